@@ -1,0 +1,94 @@
+# Helpers shared by every folder of the project.
+
+find_program(LUMIVO_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT LUMIVO_PYTHON)
+  find_program(LUMIVO_PYTHON NAMES python3)
+endif()
+
+if(LUMIVO_TESTS AND NOT LUMIVO_FUZZ)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# Environment every test runs in: offscreen Qt, sanitizers that stop on the first fault.
+set(LUMIVO_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  "LUMIVO_BIN_DIR=${LUMIVO_BIN_DIR}"
+  "LUMIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "LUMIVO_PYTHON=${LUMIVO_PYTHON}")
+
+# Python tests load our sanitized libraries through ctypes: the sanitizer runtime must come first.
+set(LUMIVO_PY_PRELOAD "")
+if(LUMIVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE _asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
+                  OUTPUT_VARIABLE _ubsan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(LUMIVO_PY_PRELOAD "LD_PRELOAD=${_asan}:${_ubsan}")
+endif()
+
+# lumivo_shared_library(<name> SOURCES ... [LINK ...] [PUBLIC_INCLUDE dir])
+# Builds lib<name>.so into build/bin with hidden symbols; exports are marked LUMIVO_EXPORT.
+function(lumivo_shared_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;PUBLIC_INCLUDE" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+  if(A_PUBLIC_INCLUDE)
+    target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
+  endif()
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# lumivo_gtest(<name> SOURCES ... [LINK ...])
+function(lumivo_gtest name)
+  if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${LUMIVO_TEST_ENV}" TIMEOUT 300)
+endfunction()
+
+# lumivo_python_test(<name> <script> [args...]): a test judged from outside C++.
+function(lumivo_python_test name script)
+  if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${LUMIVO_PYTHON} ${script} ${ARGN})
+  set(env ${LUMIVO_TEST_ENV})
+  list(TRANSFORM env REPLACE "detect_leaks=1" "detect_leaks=0")
+  if(LUMIVO_PY_PRELOAD)
+    list(APPEND env ${LUMIVO_PY_PRELOAD})
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# lumivo_fuzzer(<name> SOURCES ... [LINK ...] [CORPUS dir]): a libFuzzer target, built only with LUMIVO_FUZZ.
+function(lumivo_fuzzer name)
+  if(NOT LUMIVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY LUMIVO_FUZZER_LIST "${name}|${A_CORPUS}")
+endfunction()
+
+# lumivo_benchmark(<name> SOURCES ... [LINK ...])
+function(lumivo_benchmark name)
+  if(NOT LUMIVO_BENCH OR LUMIVO_FUZZ)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark)
+endfunction()

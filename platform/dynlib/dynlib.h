@@ -1,0 +1,28 @@
+#pragma once
+// Libraries of the program are bound by file name and export name when first used;
+// a library counts only when its file lies in the program folder.
+#include <string>
+
+namespace dynlib {
+
+// Folder of the running executable, without a trailing separator.
+std::string programFolder();
+// Overrides the program folder (tests place libraries elsewhere); empty restores it.
+void setProgramFolder(const std::string& folder);
+// True when fileName exists in the program folder.
+bool existsInProgramFolder(const std::string& fileName);
+// Loads fileName from the program folder only; null when missing or not loadable.
+void* load(const std::string& fileName);
+// Address of an export; null when absent.
+void* symbol(void* library, const char* exportName);
+// Loads (once, cached for the process) and resolves; null on either failure.
+void* resolve(const std::string& fileName, const char* exportName);
+// Text of the last load or resolve failure.
+std::string lastError();
+
+template <class Fn>
+Fn bind(const std::string& fileName, const char* exportName) {
+    return reinterpret_cast<Fn>(resolve(fileName, exportName));
+}
+
+}  // namespace dynlib
