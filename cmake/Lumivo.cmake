@@ -5,6 +5,9 @@ if(NOT LUMIVO_PYTHON)
   find_program(LUMIVO_PYTHON NAMES python3)
 endif()
 
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
+set(CMAKE_AUTOMOC ON)
+
 if(LUMIVO_TESTS AND NOT LUMIVO_FUZZ)
   find_package(GTest REQUIRED)
   include(GoogleTest)
