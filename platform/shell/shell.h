@@ -1,0 +1,34 @@
+#pragma once
+// The few shell services the program uses, each done without a command interpreter:
+// nothing a user or a peer supplies is ever parsed by a shell.
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// Opens a web address or a local document with the desktop's default handler.
+// False when nothing could be started; callers of the program report no failure here.
+bool openUrl(const QUrl& url);
+bool openDocument(const QString& path);
+
+// Tests replace the desktop opener; an empty function restores it.
+void setUrlOpener(std::function<bool(const QUrl&)> opener);
+
+// Starts argv[0] (looked up in PATH when it holds no "/") with exactly these arguments,
+// output discarded, not waited for (the child is reaped in the background).
+// Returns the process id, or -1 when it could not be started.
+long startHidden(const std::vector<std::string>& argv);
+
+// Deletes one file; a missing file or a failure is reported through the result only.
+bool deleteFile(const QString& path);
+// Moves a file or folder to the desktop trash; never falls back to a plain delete.
+bool moveToTrash(const QString& path);
+
+// The read-only attribute of a file is the owner-write bit.
+bool isReadOnly(const QString& path);
+bool setReadOnly(const QString& path, bool readOnly);
+
+}  // namespace shell
