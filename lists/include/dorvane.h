@@ -21,3 +21,9 @@ using BSTR = char16_t*;
 // ---- correction set ----
 
 // ---- level units ----
+
+// value converted from level unit code `unit` to `targetUnit` (low bytes used); the reference
+// level and its unit serve dB and percent of a reference. No error code; a missing value
+// (1.7976931348623e308) stays missing.
+LUMIVO_EXPORT double ConvertQvYvalueToUnit(double value, int32_t unit, int32_t referenceUnit, double reference,
+                                           int32_t reserved, int32_t targetUnit);
