@@ -1,0 +1,169 @@
+#include "save_as_dialog.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <vector>
+
+#include "split_path.h"
+
+namespace fennick {
+namespace {
+
+SaveAsDriver& driverSlot() {
+    static SaveAsDriver d;
+    return d;
+}
+
+SaveAsHelpHandler& helpSlot() {
+    static SaveAsHelpHandler h;
+    return h;
+}
+
+std::vector<std::string_view> splitBars(std::string_view s) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t bar = s.find('|', start);
+        parts.push_back(s.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return parts;
+}
+
+// A wildcard extension ("*" of "*.*") never becomes part of a file name.
+bool usable(const std::string& ext) {
+    return !ext.empty() && ext.find_first_of("*?") == std::string::npos;
+}
+
+bool hasExtension(const QString& name) { return !splitPath(name.toStdString()).ext.empty(); }
+
+// The typed name with its final part lower-cased; the folder part keeps its case because
+// the file system tells cases apart.
+QString lowerFinalPart(const QString& typed) {
+    qsizetype sep = std::max(typed.lastIndexOf(u'/'), typed.lastIndexOf(u'\\'));
+    return typed.left(sep + 1) + typed.mid(sep + 1).toLower();
+}
+
+QString withExtension(const QString& typed, const std::string& ext) {
+    PathParts p = splitPath(typed.toStdString());
+    return lowerFinalPart(QString::fromStdString(p.drive + p.dir + p.name + "." + ext));
+}
+
+class SaveAsDialog : public QFileDialog {
+public:
+    SaveAsDialog(const SaveAsRequest& r, QWidget* parent) : QFileDialog(parent, r.title), filter_(r.filter) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & kSaveAsOverwritePrompt));
+        setOption(QFileDialog::HideNameFilterDetails);
+        const QStringList filters = nameFiltersOf(r.filter);
+        if (!filters.isEmpty()) {
+            setNameFilters(filters);
+            if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) selectNameFilter(filters[r.filterIndex - 1]);
+        }
+        if (!r.initialFolder.isEmpty()) setDirectory(r.initialFolder);
+        if (!r.initialFile.isEmpty()) selectFile(r.initialFile);
+
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString&) { followType(); });
+        if (r.flags & kSaveAsShowHelp) {
+            if (auto* box = findChild<QDialogButtonBox*>()) {
+                box->addButton(QDialogButtonBox::Help);
+                std::string file = r.helpFile;
+                int context = r.helpContext;
+                connect(box, &QDialogButtonBox::helpRequested, this, [file, context] {
+                    if (helpSlot()) helpSlot()(file, context);
+                });
+            }
+        }
+    }
+
+    int typeIndex() const { return int(nameFilters().indexOf(selectedNameFilter())) + 1; }
+
+    void accept() override {
+        // A name typed without extension gets the type's; a folder name still opens the folder.
+        if (QLineEdit* edit = nameEdit()) {
+            const QString typed = edit->text();
+            const std::string ext = filterExtension(filter_, typeIndex());
+            if (!typed.isEmpty() && !hasExtension(typed) && usable(ext) &&
+                !QFileInfo(directory().absoluteFilePath(typed)).isDir())
+                edit->setText(withExtension(typed, ext));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QLineEdit* nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    void followType() {
+        QLineEdit* edit = nameEdit();
+        const std::string ext = filterExtension(filter_, typeIndex());
+        if (!edit || edit->text().isEmpty() || !usable(ext)) return;
+        edit->setText(withExtension(edit->text(), ext));
+    }
+
+    std::string filter_;
+};
+
+}  // namespace
+
+QStringList nameFiltersOf(std::string_view filter) {
+    QStringList out;
+    std::vector<std::string_view> parts = splitBars(filter);
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty() && parts[i + 1].empty()) break;  // the closing bars of a list
+        QString patterns = QString::fromUtf8(parts[i + 1].data(), qsizetype(parts[i + 1].size()));
+        patterns.replace(u';', u' ');
+        out << QString::fromUtf8(parts[i].data(), qsizetype(parts[i].size())) + " (" + patterns.trimmed() + ")";
+    }
+    return out;
+}
+
+std::string filterExtension(std::string_view filter, int index) {
+    if (index < 1) return {};
+    std::vector<std::string_view> parts = splitBars(filter);
+    size_t at = size_t(index - 1) * 2 + 1;
+    if (at >= parts.size()) return {};
+    std::string_view pattern = parts[at];
+    pattern = pattern.substr(0, pattern.find(';'));
+    size_t dot = pattern.find('.');
+    if (dot == std::string_view::npos) return {};
+    std::string ext;
+    for (char c : pattern.substr(dot + 1))
+        if (c != '.') ext += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return ext;
+}
+
+void setSaveAsDriver(SaveAsDriver driver) { driverSlot() = std::move(driver); }
+void setSaveAsHelpHandler(SaveAsHelpHandler handler) { helpSlot() = std::move(handler); }
+
+std::optional<QString> runSaveAsDialog(const SaveAsRequest& request) {
+    // One Save As dialog at a time; without a widget application there is none to show.
+    static bool open = false;
+    if (open || !qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+    open = true;
+
+    SaveAsDialog dialog(request, request.owner);
+    if (driverSlot()) {
+        SaveAsDriver driver = driverSlot();
+        QTimer::singleShot(0, &dialog, [driver, &dialog] { driver(dialog); });
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    open = false;
+    if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+
+    QString path = dialog.selectedFiles().first();
+    const std::string ext = filterExtension(request.filter, dialog.typeIndex());
+    if (!hasExtension(path) && usable(ext)) path += "." + QString::fromStdString(ext);
+    return path;
+}
+
+}  // namespace fennick
