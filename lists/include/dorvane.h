@@ -9,6 +9,35 @@
 using BSTR = char16_t*;
 
 // ---- frame, limits and checks ----
+LUMIVO_EXPORT void VbLoad();
+LUMIVO_EXPORT BSTR GetExceptionStringQV(int16_t* err);
+LUMIVO_EXPORT BSTR GetQvFwVersion(int16_t* err);
+LUMIVO_EXPORT int16_t CheckBandwidthAndDemodulation(int16_t bandwidth, int16_t demodulation);
+LUMIVO_EXPORT int16_t CheckAutoFreqControlAndDemodulation(int16_t afc, int16_t demodulation);
+LUMIVO_EXPORT int16_t CheckIfPanSpanAndIfPanStep(int16_t span, int16_t step);
+LUMIVO_EXPORT void GetMinFrequencyApplication(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxFrequencyApplication(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinAntennaConverterOffset(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxAntennaConverterOffset(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinSquelchLevel(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxSquelchLevel(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinDfSquelchLevel(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxDfSquelchLevel(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinDfMeasTimeInSec(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxDfMeasTimeInSec(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinKFactorLevel(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxKFactorLevel(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinNorthOffset(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMaxNorthOffset(int16_t* err, double* value);
+LUMIVO_EXPORT void GetMinAntennaNr(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMaxAntennaNr(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMaxAntennasIncluded(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMinAntennaBitPattern(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMaxAntennaBitPattern(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMinAntennaCode(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMaxAntennaCode(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMinMemoryNr(int16_t* err, int16_t* value);
+LUMIVO_EXPORT void GetMaxMemoryNr(int16_t* err, int16_t* value);
 
 // ---- memory list ----
 

@@ -1,0 +1,74 @@
+#include "serialization/file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "serialization/errors.h"
+
+namespace Sys::Serialization {
+
+FileSourceBase::FileSourceBase(const std::string& path) {
+    std::error_code ec;
+    // A folder opens as a stream on some systems; it is no list file.
+    if (!path.empty() && !std::filesystem::is_directory(path, ec))
+        file_.open(path, std::ios::in | std::ios::binary);
+    if (!file_.is_open()) throw ReadError(Text::OpenForReading);
+}
+
+FileSource::FileSource(const std::string& path) : FileSourceBase(path), StreamSource(file_) {}
+
+namespace {
+
+// Mode for the new file: the old file's, or what a plain create would give under the umask.
+mode_t modeFor(const std::string& target) {
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+FileDestinationBase::FileDestinationBase(const std::string& path) : target_(path) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) throw WriteError(Text::OpenForWriting);
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof(suffix));
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) throw WriteError(Text::OpenForWriting);
+    temporary_.assign(name.data());
+    ::fchmod(fd, modeFor(path));
+    ::close(fd);
+    file_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file_.is_open()) {
+        std::remove(temporary_.c_str());
+        throw WriteError(Text::OpenForWriting);
+    }
+}
+
+FileDestinationBase::~FileDestinationBase() {
+    if (committed_) return;
+    file_.close();
+    std::remove(temporary_.c_str());
+}
+
+void FileDestinationBase::commitFile() {
+    file_.flush();
+    bool written = static_cast<bool>(file_);
+    file_.close();
+    if (!written || file_.fail()) throw WriteError(Text::WritingStream);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) throw WriteError(Text::OpenForWriting);
+    committed_ = true;
+}
+
+FileDestination::FileDestination(const std::string& path)
+    : FileDestinationBase(path), StreamDestination(file_) {}
+
+}  // namespace Sys::Serialization

@@ -1,0 +1,48 @@
+#pragma once
+// List files on disk. Paths are in the file system's encoding (UTF-8); the exported functions
+// convert the caller's ANSI text first.
+#include <fstream>
+#include <string>
+
+#include "serialization/stream.h"
+
+namespace Sys::Serialization {
+
+// Owns the input file; opened binary and shared, so other programs may read it meanwhile.
+class FileSourceBase {
+protected:
+    explicit FileSourceBase(const std::string& path);
+    std::ifstream file_;
+};
+
+class FileSource : private FileSourceBase, public StreamSource {
+public:
+    // Throws ReadError "Error opening file for reading" when the file cannot be opened.
+    explicit FileSource(const std::string& path);
+};
+
+// Owns a temporary file beside the target. Nothing reaches the target until commit() renames
+// the complete temporary file over it, so a failed save leaves the old file as it was.
+class FileDestinationBase {
+protected:
+    explicit FileDestinationBase(const std::string& path);
+    ~FileDestinationBase();
+    void commitFile();
+
+    std::ofstream file_;
+
+private:
+    std::string target_;
+    std::string temporary_;
+    bool committed_ = false;
+};
+
+class FileDestination : private FileDestinationBase, public StreamDestination {
+public:
+    // Throws WriteError "Error opening file for writing" when the file cannot be created.
+    explicit FileDestination(const std::string& path);
+    // Flushes, closes and renames over the target; WriteError when any of it fails.
+    void commit() { commitFile(); }
+};
+
+}  // namespace Sys::Serialization

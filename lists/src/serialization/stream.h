@@ -1,0 +1,70 @@
+#pragma once
+// The binary, versioned encoding over a byte stream that the source or destination does not own.
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "serialization/serializeable.h"
+
+namespace Sys::Serialization {
+
+class StreamSource : public Source {
+public:
+    // Deepest nesting of objects, collections and pairs a stream may hold; the lists need
+    // three levels, foreign members a few more.
+    static constexpr int kMaxDepth = 64;
+
+    explicit StreamSource(std::istream& stream);
+
+    uint8_t readTypeCode() override;
+    void readMembers(MemberMap& map) override;
+    void readWideString(std::u16string& value) override;
+    void readByteString(std::string& value) override;
+    void readDouble(double& value) override;
+    void readFloat(float& value) override;
+    void readUInt32(uint32_t& value) override;
+    void readInt32(int32_t& value) override;
+    void readUInt8(uint8_t& value) override;
+    void readBool(bool& value) override;
+    void skipValue(uint8_t code) override;
+    void checkCount(uint32_t count, uint8_t elementCode) override;
+
+    // Bytes not yet read; the stream's own size bounds every stored count.
+    uint64_t bytesLeft() const { return size_ - position_; }
+
+private:
+    class Nesting;
+    void readRaw(void* target, size_t n);
+    void skipBytes(uint64_t n);
+
+    std::streambuf* buffer_;
+    uint64_t size_;
+    uint64_t position_ = 0;
+    int depth_ = 0;
+    std::string scratch_;
+};
+
+class StreamDestination : public Destination {
+public:
+    explicit StreamDestination(std::ostream& stream);
+
+    void writeTypeCode(TypeCode code) override;
+    void writeMembers(MemberMap& map) override;
+    void writeWideString(const std::u16string& value) override;
+    void writeByteString(const std::string& value) override;
+    void writeDouble(double value) override;
+    void writeFloat(float value) override;
+    void writeUInt32(uint32_t value) override;
+    void writeInt32(int32_t value) override;
+    void writeUInt8(uint8_t value) override;
+    void writeBool(bool value) override;
+
+private:
+    void writeRaw(const void* data, size_t n);
+
+    std::streambuf* buffer_;
+    std::string scratch_;
+};
+
+}  // namespace Sys::Serialization
