@@ -1,0 +1,32 @@
+#pragma once
+// Small text rules shared by the SCPI side of the link.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using BSTR = char16_t*;
+
+namespace ombrix {
+
+// An answer line "answer;code" split at its last ";". Without ";" the answer is empty
+// and the whole line is the code.
+struct SplitAnswer {
+    std::string_view answer;
+    std::string_view code;
+};
+SplitAnswer splitAnswer(std::string_view line);
+
+// The leading decimal integer of text as atoi reads it (blanks, sign, digits), saturated.
+int64_t leadingInteger(std::string_view text);
+
+// False when text would change the command it is quoted into: a double quote, ";", CR, LF
+// or NUL ends the quoted name or adds a command.
+bool isSafeQuotedArgument(std::string_view text);
+
+// Lower case of Windows-1252 text, letter by letter.
+std::string lowerAnsi(std::string_view text);
+
+// New UTF-16 BSTR of ANSI text.
+BSTR ansiToBstr(std::string_view ansi);
+
+}  // namespace ombrix

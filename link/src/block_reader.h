@@ -1,0 +1,42 @@
+#pragma once
+// The one reader of IEEE 488.2 definite-length blocks: "#", a digit n (1-9), n length
+// digits, the data, then LF or CR LF. Bytes are fed as they arrive; data goes to a sink.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace ombrix {
+
+class BlockReader {
+public:
+    // Longest block taken: larger announcements are refused before any data is read.
+    static constexpr uint64_t kMaxLength = 256ull * 1024 * 1024;
+
+    enum class State { Hash, Count, Length, Data, End, CrLf, Done, Failed };
+    using Sink = std::function<void(std::string_view)>;
+
+    explicit BlockReader(Sink sink) : sink_(std::move(sink)) {}
+
+    // Consumes bytes up to the end of the block (or the first fault) and returns how many
+    // were used; bytes behind the terminator are left to the caller.
+    size_t feed(std::string_view bytes);
+
+    // How many bytes the reader can use next at most (1 outside the data).
+    uint64_t wanted() const;
+
+    State state() const { return state_; }
+    bool done() const { return state_ == State::Done; }
+    bool failed() const { return state_ == State::Failed; }
+    uint64_t length() const { return length_; }
+    uint64_t written() const { return written_; }
+
+private:
+    Sink sink_;
+    State state_ = State::Hash;
+    int digitsLeft_ = 0;
+    uint64_t length_ = 0;
+    uint64_t written_ = 0;
+};
+
+}  // namespace ombrix

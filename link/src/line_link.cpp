@@ -1,0 +1,85 @@
+#include "line_link.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ombrix {
+namespace {
+
+// Sends wait this long each time the peer stops taking bytes.
+int32_t sendStall(int32_t timeoutMs) { return std::max<int32_t>(timeoutMs, 1000); }
+
+}  // namespace
+
+void LineLink::connect(ScpiStatus& status, const char* host, int16_t port, int32_t timeoutMs) {
+    status = 1;
+    connected_ = false;
+    close();
+    if (!host || std::strlen(host) > kMaxHost) return;
+    host_ = host;
+    port_ = port;
+    timeout_ = timeoutMs;
+    if (socket_.connect(host_, static_cast<uint16_t>(port), timeoutMs)) {
+        connected_ = true;
+        status = 0;
+    }
+}
+
+void LineLink::close() {
+    socket_.close();
+    connected_ = false;
+    dropBuffered();
+}
+
+net::SendResult LineLink::sendRaw(std::string_view bytes) {
+    return socket_.sendAll(bytes.data(), bytes.size(), sendStall(timeout_));
+}
+
+void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
+    status = 1;
+    if (!connected_ || !socket_.valid()) {
+        connected_ = false;
+        return;
+    }
+    std::string line(command);
+    line += '\n';
+    net::SendResult r = sendRaw(line);
+    if (r == net::SendResult::Ok) {
+        status = 0;
+        return;
+    }
+    if (r == net::SendResult::Reset) {
+        std::string host = host_;
+        ScpiStatus again = 1;
+        connect(again, host.c_str(), static_cast<int16_t>(port_), timeout_);
+        if (again == 0 && sendRaw(line) == net::SendResult::Ok) {
+            status = 0;
+            return;
+        }
+    }
+    connected_ = false;
+}
+
+bool LineLink::fill(int32_t timeoutMs) {
+    if (pos_ < end_) return true;
+    pos_ = end_ = 0;
+    if (socket_.waitReadable(wholeSeconds(timeoutMs)) != net::WaitResult::Ready) return false;
+    long n = socket_.receive(buf_.data(), buf_.size());
+    if (n < 1) return false;
+    end_ = size_t(n);
+    return true;
+}
+
+LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_t maxBytes) {
+    size_t count = 0;
+    while (count < maxBytes) {
+        if (!fill(timeoutMs)) return LineEnd::Failed;
+        char c = buf_[pos_++];
+        line += c;
+        ++count;
+        if (c == '\n') return LineEnd::Lf;
+    }
+    return LineEnd::Full;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,60 @@
+#pragma once
+// The line transport under CScpi and CPlainLink: one TCP socket, the host, port and
+// time-out of the last connection attempt, the connected flag, and a receive buffer
+// that lines and blocks are read from.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/tcp_socket.h"
+
+namespace ombrix {
+
+using ScpiStatus = int16_t;
+
+class LineLink {
+public:
+    // Longest host text taken; longer ones are refused.
+    static constexpr size_t kMaxHost = 127;
+
+    // One connection attempt; status 0 when connected. Any socket held before is closed.
+    void connect(ScpiStatus& status, const char* host, int16_t port, int32_t timeoutMs);
+    // Closes the socket and clears the connected flag.
+    void close();
+    bool connected() const { return connected_; }
+    void clearConnected() { connected_ = false; }
+    bool hasSocket() const { return socket_.valid(); }
+    int32_t timeout() const { return timeout_; }
+
+    // Sends command and LF. A peer reset leads to one new connection and one resend;
+    // any failure clears the connected flag.
+    void sendLine(ScpiStatus& status, std::string_view command);
+    // Sends bytes as they are, without reconnecting.
+    net::SendResult sendRaw(std::string_view bytes);
+
+    enum class LineEnd { Lf, Full, Failed };
+    // Appends bytes to line up to and including LF, or until maxBytes were read. Each wait
+    // for a byte lasts timeoutMs cut to whole seconds, as the instrument protocol always had.
+    LineEnd readLine(std::string& line, int32_t timeoutMs, size_t maxBytes);
+
+    // Block reading: waits (whole seconds) for more bytes when none are buffered.
+    bool fill(int32_t timeoutMs);
+    std::string_view buffered() const { return {buf_.data() + pos_, end_ - pos_}; }
+    void consume(size_t n) { pos_ += n; }
+    void dropBuffered() { pos_ = end_ = 0; }
+
+    // Wait before each byte: the time-out in whole seconds.
+    static int32_t wholeSeconds(int32_t timeoutMs) { return timeoutMs > 0 ? timeoutMs / 1000 * 1000 : 0; }
+
+private:
+    net::TcpSocket socket_;
+    std::string host_;
+    int32_t port_ = 0;
+    int32_t timeout_ = 0;
+    bool connected_ = false;
+    std::vector<char> buf_ = std::vector<char>(64 * 1024);
+    size_t pos_ = 0, end_ = 0;
+};
+
+}  // namespace ombrix

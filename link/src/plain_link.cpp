@@ -1,0 +1,62 @@
+#include "plain_link.h"
+
+#include "answer_line.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 1024;
+// A device that never ends its lines with "OK" is not followed past this.
+constexpr size_t kMaxCollected = 1024 * 1024;
+
+}  // namespace
+
+std::optional<std::string> CPlainLink::ReceiveLine(ScpiStatus& status, int32_t timeoutMs) {
+    status = 1;
+    std::string raw;
+    if (link_.readLine(raw, timeoutMs, kMaxLine) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
+    std::string line;
+    for (char c : raw)
+        if (c != '\r' && c != '\n') line += c;
+    status = 0;
+    return line;
+}
+
+namespace ombrix {
+
+BSTR runStartSequence(ScpiStatus& status, const char* host, int16_t port, int32_t timeoutMs) {
+    status = 1;
+    CPlainLink link;
+    link.Connect(status, host, port, timeoutMs);
+    if (status != 0) {
+        link.Close();
+        return nullptr;
+    }
+    auto fail = [&]() -> BSTR {
+        status = 1;
+        link.Close();
+        return nullptr;
+    };
+
+    for (;;) {
+        auto line = link.ReceiveLine(status, timeoutMs);
+        if (!line) return fail();
+        if (*line == "OK") break;
+    }
+    link.SendLine(status, "scpi");
+    if (status != 0 || !link.ReceiveLine(status, timeoutMs)) return fail();
+
+    std::string collected;
+    for (;;) {
+        auto line = link.ReceiveLine(status, timeoutMs);
+        if (!line) return fail();
+        collected += ' ';
+        collected += *line;
+        if (*line == "OK") break;
+        if (collected.size() > kMaxCollected) return fail();
+    }
+    link.Close();
+    status = 0;
+    return ansiToBstr(collected);
+}
+
+}  // namespace ombrix

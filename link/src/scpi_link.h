@@ -1,0 +1,88 @@
+#pragma once
+// CScpi: the SCPI link to the instrument over one TCP socket. Commands are lines ended by
+// LF; queries carry the error query with them; set commands are followed by
+// "SYST:ERR:CODE?". It also serves the file-system exports as a CCom file channel
+// (directories, catalogs, files moved as definite-length blocks).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "com_channel.h"
+#include "file_props.h"
+#include "line_link.h"
+#include "local_file.h"
+
+namespace ombrix {
+// Percentage of the running or last upload; read by scpiGetPutFileProgress.
+int32_t putFileProgress();
+}  // namespace ombrix
+
+class CScpi : public CCom {
+public:
+    CScpi() = default;
+    virtual ~CScpi() = default;
+
+    // CCom
+    void Connect(ScpiStatus* status, const char* host, int16_t port, int32_t timeoutMs) override;
+    bool IsConnected() override { return link_.connected(); }
+    BSTR GetCurrentDirectory(ScpiStatus* status) override;
+    void SetCurrentDirectory(ScpiStatus* status, const char* directory) override;
+    void CreateDirectory(ScpiStatus* status, const char* directory) override;
+    void RemoveDirectory(ScpiStatus* status, const char* directory) override;
+    void Rename(ScpiStatus* status, const char* oldName, const char* newName) override;
+    void GetFile(ScpiStatus* status, const char* instrumentFile, const char* localFile, int32_t timeoutMs) override;
+    void PutFile(ScpiStatus* status, const char* localFile, const char* instrumentFile, int32_t timeoutMs) override;
+    void RemoveFile(ScpiStatus* status, const char* file) override;
+    int16_t FindFile(ScpiStatus* status, const char* name, int16_t* directory) override;
+    void StartFind(ScpiStatus* status, int16_t* noEntries, double* used, double* free) override;
+    BSTR GetNextFile(ScpiStatus* status, int16_t* directory, int16_t* last, int16_t* year, int16_t* month,
+                     int16_t* day, int16_t* hour, int16_t* minute, int16_t* second) override;
+
+    // Line level.
+    void SendLine(ScpiStatus& status, std::string_view command) { link_.sendLine(status, command); }
+    // One answer line without CR and LF. With the query flag the line is "answer;code" and
+    // only the answer is returned; an empty line or one of 1024 bytes or more fails.
+    std::optional<std::string> ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query);
+    // command + ";*WAI;:SYST:ERR:CODE?", then the answer; a failure leaves the link not connected.
+    std::optional<std::string> Query(ScpiStatus& status, std::string_view command, int32_t timeoutMs);
+    std::optional<std::string> Query(ScpiStatus& status, std::string_view command) {
+        return Query(status, command, link_.timeout());
+    }
+    // The instrument's error code, or -1 when the error query failed; status 0 for code 0.
+    int32_t CheckError(ScpiStatus& status);
+    // Sends a set command and checks the error code: 0, 1 (not sent) or 2 (instrument error).
+    void SetCommand(ScpiStatus& status, std::string_view command);
+    void CloseLink() { link_.close(); }
+
+    // Blocks. ReceiveBlock reads one block already requested into localFile.
+    void ReceiveBlock(ScpiStatus& status, const char* localFile, int32_t timeoutMs);
+    // name may be null (no quoted name behind the command).
+    void GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
+                     int32_t timeoutMs);
+    void SendBlock(ScpiStatus& status, std::string_view command, const char* localFile, const char* name,
+                   int32_t timeoutMs);
+
+    // Catalogs. directoryQuery may be empty.
+    void ReadCatalog(ScpiStatus& status, std::string_view filesQuery, std::string_view directoryQuery,
+                     int16_t* noEntries, double* used, double* free);
+    // Case-insensitive search of a list catalog for name (with its suffix).
+    int16_t FindInCatalog(ScpiStatus& status, std::string_view catalogQuery, const char* name, int16_t* directory);
+
+    // A name or folder put inside the quotes of a command; refused names send nothing.
+    static bool acceptsName(const char* name);
+
+    const CFilePropsList& entries() const { return entries_; }
+
+private:
+    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs);
+    // Reads an answer line with CR and LF kept; status 3 when 1024 bytes were read.
+    std::optional<std::string> ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs);
+    // Collects a catalog answer over as many lines as it spans; status of the last read.
+    std::string ReceiveCatalogText(ScpiStatus& status);
+    int16_t SearchEntries(ScpiStatus& status, const char* name, int16_t* directory);
+
+    ombrix::LineLink link_;
+    CFilePropsList entries_;
+    int32_t nextEntry_ = 1;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// A TCP client socket as the instrument link needs it: a connection attempt that keeps
+// its time-out, sends that never raise SIGPIPE and always write everything, and waits
+// bounded by poll(). The only code of the link that talks to the operating system.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace net {
+
+enum class SendResult { Ok, Reset, Failed };
+enum class WaitResult { Ready, Timeout, Failed };
+
+// True for a dotted IPv4 literal such as "192.168.0.10" (no host names, no short forms).
+bool isDottedIPv4(const std::string& host);
+
+class TcpSocket {
+public:
+    TcpSocket() = default;
+    ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+    // One attempt to reach host:port. connect() runs in a short-lived worker thread while
+    // the caller sleeps in ten slices of timeoutMs / 10 and looks at the outcome after each
+    // one: success ends the wait at the end of its slice, failure always lasts the whole
+    // time-out. Any socket held before is closed first.
+    bool connect(const std::string& host, uint16_t port, int32_t timeoutMs);
+
+    bool valid() const { return fd_ >= 0; }
+    void close();
+
+    // Writes all of data, waiting at most stallMs each time the peer stops taking bytes.
+    // A reset or broken pipe is Reset; SIGPIPE is never raised.
+    SendResult sendAll(const void* data, size_t len, int32_t stallMs);
+
+    // Waits until bytes (or the end of the stream) can be read.
+    WaitResult waitReadable(int32_t timeoutMs);
+
+    // Reads what is there without waiting: >0 bytes, 0 when the peer closed, -1 on error
+    // or when nothing is there.
+    long receive(void* buffer, size_t capacity);
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace net
