@@ -1,0 +1,212 @@
+#include "shell/dialog_stack.h"
+
+#include "shell/message_service.h"
+#include "shell/shell_hooks.h"
+#include "shell/status_bar.h"
+#include "shell/test_seam.h"
+#include "shell/utilities.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+
+int16_t DialogCount = 0;
+int16_t DialogResult = 0;
+
+namespace {
+
+// One place above the four dialogs is kept for the message box, so that any dialog of
+// the deepest chain can still report, and a refusal never needs a place it cannot get.
+constexpr int kStackPlaces = kDialogStackSize + 1;
+std::array<QPointer<QDialog>, kStackPlaces + 1> gStack;  // 1-based
+
+constexpr const char* kUnloadedProperty = "lumivoDlgUnloaded";
+constexpr const char* kMessageBoxProperty = "lumivoMessageBox";
+constexpr int kMsgCouldNotOpen = 12715;
+
+bool isMessageBox(QDialog* form) { return form->property(kMessageBoxProperty).toBool(); }
+
+int indexOf(QDialog* form) {
+    for (int i = 1; i <= DialogCount; ++i)
+        if (gStack[i] == form) return i;
+    return 0;
+}
+
+// The form's Unload: runs once per show, at the moment it closes, as the form event did.
+void unloadForm(QDialog* form) {
+    if (!form || form->property(kUnloadedProperty).toBool()) return;
+    form->setProperty(kUnloadedProperty, true);
+    if (auto* sd = qobject_cast<StackedDialog*>(form)) sd->dlgUnload();
+    const int i = indexOf(form);
+    if (i > 0 && i != DialogCount) {
+        // Closed out of order: move it to the top, keeping the others in their order.
+        for (int k = i; k < DialogCount; ++k) gStack[k] = gStack[k + 1];
+        gStack[DialogCount] = form;
+    }
+    if (i > 0) DlgPop();
+}
+
+bool queryUnload(QDialog* form) {
+    auto* sd = qobject_cast<StackedDialog*>(form);
+    return !sd || sd->dlgQueryUnload();
+}
+
+}  // namespace
+
+StackedDialog::StackedDialog(QWidget* parent) : QDialog(parent) {}
+
+void StackedDialog::reject() {
+    if (!dlgQueryUnload()) return;
+    QDialog::reject();
+    unloadForm(this);
+}
+
+void StackedDialog::closeEvent(QCloseEvent* event) {
+    // Close box and Alt+F4: the dialog's own Cancel code does not run.
+    if (!dlgQueryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+    unloadForm(this);
+}
+
+void StackedDialog::keyPressEvent(QKeyEvent* event) {
+    // Esc belongs to the application's keyboard hook (DlgCancelActive).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool DlgPush(QDialog* form, bool noClose) {
+    if (!form) return false;
+    if (indexOf(form) > 0) return true;
+    const int limit = isMessageBox(form) ? kStackPlaces : kDialogStackSize;
+    if (DialogCount >= limit) return false;
+    ++DialogCount;
+    gStack[DialogCount] = form;
+    FrmCenter(form);
+    FrmTrimSystemMenu(form, noClose);
+    ShellMenuRefresh();
+    return true;
+}
+
+void DlgPop() {
+    StatusClearMessage();
+    if (DialogCount > 0) {
+        gStack[DialogCount] = nullptr;
+        --DialogCount;
+    }
+    ShellMenuRefresh();
+}
+
+void DlgReset() {
+    for (auto& p : gStack) p = nullptr;
+    DialogCount = 0;
+}
+
+QDialog* DlgAt(int index) {
+    if (index < 1 || index > DialogCount) return nullptr;
+    return gStack[index].data();
+}
+
+QDialog* DlgTop() { return DlgAt(DialogCount); }
+
+int16_t DlgShowModal(QDialog* form) {
+    if (!form) return 3;
+    const bool messageBox = isMessageBox(form);
+
+    const bool savedBusy = Busy;
+    const QString savedText = StatusPanelText(1);
+    Busy = false;
+    StatusReady();
+    const int16_t savedResult = DialogResult;
+    DialogResult = 1;
+
+    if (DialogCount == 0) ShellTipHide();
+    QWidget* main = ShellMainWindow();
+    bool mainHidden = false;
+    if (DialogCount == 0 && main && main->isMinimized()) {
+        main->hide();
+        mainHidden = true;
+    }
+
+    bool loaded = false;
+    form->setProperty(kUnloadedProperty, false);
+    try {
+        const int limit = messageBox ? kStackPlaces : kDialogStackSize;
+        if (DialogCount < limit) {
+            if (auto* sd = qobject_cast<StackedDialog*>(form)) sd->dlgLoad();
+            auto* sd = qobject_cast<StackedDialog*>(form);
+            loaded = DlgPush(form, sd && sd->noClose);
+        }
+    } catch (...) {
+        loaded = false;
+    }
+    if (!loaded) {
+        form->setProperty(kUnloadedProperty, true);
+        if (mainHidden && DialogCount == 0) main->show();
+        DialogResult = savedResult;
+        // The message box reports nothing about itself: a refusal must not recurse.
+        if (!messageBox) MsgShow(kMsgCouldNotOpen);
+        return 3;
+    }
+
+    if (seam::active()) {
+        QPointer<QDialog> guard(form);
+        QTimer::singleShot(0, form, [guard] {
+            if (guard) seam::dialogShown(guard.data());
+        });
+    }
+    form->setWindowModality(Qt::ApplicationModal);
+    form->exec();
+    unloadForm(form);
+
+    if (mainHidden && DialogCount == 0 && main) main->show();
+    const int16_t result = DialogResult;
+    DialogResult = savedResult;
+    Busy = savedBusy;
+    if (Busy) StatusShowBusy(savedText);
+    else StatusShowIdle(savedText);
+    return result;
+}
+
+int16_t DlgShow(QDialog* form) { return DlgShowModal(form); }
+
+bool DlgUnload(QDialog* form, int16_t result) {
+    if (!form) return false;
+    if (!queryUnload(form)) return false;
+    DialogResult = result;
+    form->QDialog::done(result);  // not the form's own reject(): its Cancel code stays out
+    unloadForm(form);
+    return true;
+}
+
+bool DlgIsActiveWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (!active) return false;
+    for (int i = DialogCount; i >= 1; --i)
+        if (gStack[i] == active) return true;
+    return false;
+}
+
+bool DlgAnyOpen() { return DialogCount >= 1; }
+
+bool DlgCancelActive() {
+    if (DialogCount < 1) return false;
+    QWidget* active = QApplication::activeWindow();
+    if (!active) return false;
+    for (int i = 1; i <= DialogCount; ++i) {
+        if (gStack[i] == active) return DlgUnload(gStack[i].data(), 1);
+    }
+    return false;
+}
+
+bool PrjIsIdle() { return DialogCount == 0 && ReadyFlag; }

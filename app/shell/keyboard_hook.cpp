@@ -1,0 +1,80 @@
+#include "shell/keyboard_hook.h"
+
+#include "shell/dialog_stack.h"
+#include "shell/shell_hooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+QPointer<KeyboardHook> gHook;
+
+// The highlighted item of an open menu: 0 when no menu is open, else the item's help id
+// (which may itself be 0).
+bool highlightedMenuItem(int& helpId) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    QAction* action = menu->activeAction();
+    if (!action) return false;
+    helpId = action->property("helpContextId").toInt();
+    return true;
+}
+}  // namespace
+
+bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key event not taken by a child is offered to its parents: act on it once.
+    if (event == lastEvent_ && key->timestamp() == lastTimestamp_ && key->key() == lastKey_) return lastResult_;
+    lastEvent_ = event;
+    lastTimestamp_ = key->timestamp();
+    lastKey_ = key->key();
+    lastResult_ = false;
+
+    if (type == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat()) shiftDown_ = false;
+        return false;
+    }
+    if (key->key() == Qt::Key_Shift) {
+        shiftDown_ = true;
+        return false;
+    }
+    if (key->isAutoRepeat()) return false;
+    if (key->key() == Qt::Key_Escape) {
+        // One press ends at most one dialog; once it is closed the key has done its work.
+        lastResult_ = DlgCancelActive();
+        return lastResult_;
+    }
+    if (key->key() == Qt::Key_F1) {
+        if (shiftDown_ || (key->modifiers() & Qt::ShiftModifier)) {
+            ShellWhatsThis();
+            lastResult_ = true;
+            return true;
+        }
+        int helpId = 0;
+        if (highlightedMenuItem(helpId)) {
+            if (helpId != 0) ShellHelpShow(nullptr, helpId);
+            lastResult_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrjHookKeyboard() {
+    if (gHook) return;
+    gHook = new KeyboardHook(qApp);
+    qApp->installEventFilter(gHook);
+}
+
+void PrjUnhookKeyboard() {
+    if (!gHook) return;
+    qApp->removeEventFilter(gHook);
+    delete gHook.data();
+}
+
+bool PrjKeyboardHooked() { return !gHook.isNull(); }

@@ -1,0 +1,314 @@
+#include "shell/settings_file.h"
+
+#include "dynlib/dynlib.h"
+#include "locale/locale.h"
+#include "profile/profile.h"
+#include "shell/screen_services.h"
+#include "shell/utilities.h"
+#include "text/cp1252.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+bool ToolbarVisible = true;
+bool StatusBarVisible = true;
+bool AutoTileOn = false;
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kReadBuffer = 255;  // 254 characters come back at most
+const QString kProduct = QStringLiteral("Lumivo");
+
+QString gAppFolder;
+IniSectionHooks gHooks;
+
+std::string ansi(const QString& s) {
+    return text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
+}
+
+QString fromAnsi(const std::string& s) { return QString::fromStdU16String(text::ansiToUtf16(s)); }
+
+// File names are local paths; only values are Windows-1252 text.
+std::string path(const QString& file) { return file.toStdString(); }
+
+QString readText(const QString& file, const QString& section, const QString& key, const QString& def) {
+    return fromAnsi(profile::getString(path(file), ansi(section), ansi(key), ansi(def), kReadBuffer)).trimmed();
+}
+
+struct KindFolder {
+    const char* suffix;
+    const char* name;
+};
+// Indexed by file kind 1..6.
+constexpr KindFolder kKindFolders[] = {
+    {nullptr, nullptr},           {"Al", "Antenna List"},  {"Kf", "K-Factor Table"}, {"Ml", "Memory List"},
+    {"Sl", "Suppress List"},      {"Ss", "Screen Shots"}, {"Cs", "Correction Set"},
+};
+
+bool validKind(int16_t kind) { return kind >= 1 && kind <= 6; }
+
+QSize screenSize() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+QString IniAppFolder() {
+    QString f = gAppFolder.isEmpty() ? QString::fromStdString(dynlib::programFolder()) : gAppFolder;
+    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    return f;
+}
+
+void IniSetAppFolder(const QString& folder) { gAppFolder = folder; }
+
+QString IniFileName() { return IniAppFolder() + kProduct + QStringLiteral(".ini"); }
+
+QString IniNumberText(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
+    return QString::number(value, 'g', 7);  // a Single holds 7 significant digits
+}
+
+bool IniReadBool(const QString& file, const QString& section, const QString& key, bool def) {
+    return profile::getInt(path(file), ansi(section), ansi(key), def ? 1 : 0) == 1;
+}
+
+uint8_t IniReadByte(const QString& file, const QString& section, const QString& key, uint8_t def) {
+    return uint8_t(profile::getInt(path(file), ansi(section), ansi(key), def) & 0xFF);
+}
+
+int16_t IniReadInteger(const QString& file, const QString& section, const QString& key, int16_t def) {
+    return GnlIntFromText(readText(file, section, key, IniNumberText(def))).value_or(def);
+}
+
+int32_t IniReadLong(const QString& file, const QString& section, const QString& key, int32_t def) {
+    return GnlLongFromText(readText(file, section, key, IniNumberText(def))).value_or(def);
+}
+
+float IniReadSingle(const QString& file, const QString& section, const QString& key, float def) {
+    const double v = GnlVal(readText(file, section, key, IniNumberText(def)));
+    if (std::fabs(v) > double(std::numeric_limits<float>::max())) return def;
+    return float(v);
+}
+
+int32_t IniReadColor(const QString& file, const QString& section, const QString& key, int32_t def) {
+    const int32_t v = IniReadLong(file, section, key, def);
+    return v > 0xFFFFFF ? def : v;
+}
+
+QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def) {
+    return readText(file, section, key, def);
+}
+
+void IniReadFormPosition(const QString& file, const QString& section, const QString& prefix, float& left,
+                         float& top, float& width, float& height) {
+    left = IniReadSingle(file, section, prefix + QStringLiteral("Left"), -1);
+    top = IniReadSingle(file, section, prefix + QStringLiteral("Top"), -1);
+    width = IniReadSingle(file, section, prefix + QStringLiteral("Width"), -1);
+    height = IniReadSingle(file, section, prefix + QStringLiteral("Height"), -1);
+    if (left < -1) left = -1;
+}
+
+QString IniReadModelPcPath(const QString& file, int16_t kind) {
+    const QString app = IniAppFolder();
+    if (!validKind(kind)) return app;
+    const KindFolder& k = kKindFolders[kind];
+    const QString value = IniReadString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(k.suffix),
+                                        app + QLatin1String(k.name));
+    if (value.isEmpty() || !QFileInfo(value).isDir()) return app;
+    return value;
+}
+
+QString IniReadModelInstrPath(const QString& file, int16_t kind) {
+    if (!validKind(kind)) return QStringLiteral("\\Public");
+    const KindFolder& k = kKindFolders[kind];
+    const QString value =
+        IniReadString(file, QStringLiteral("File"), QStringLiteral("InstrPath") + QLatin1String(k.suffix),
+                      QStringLiteral("\\Public\\") + QLatin1String(k.name));
+    return value.isEmpty() ? QStringLiteral("\\Public") : value;
+}
+
+bool IniWriteString(const QString& file, const QString& section, const QString& key, QString& value) {
+    // Values from outside (paths, names, connection entries) must not add lines to the file.
+    value.remove(QLatin1Char('\r'));
+    value.remove(QLatin1Char('\n'));
+    value.remove(QChar(0));
+    value = value.trimmed();
+    return profile::writeString(path(file), ansi(section), ansi(key), ansi(value));
+}
+
+bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value) {
+    QString copy = value;
+    return IniWriteString(file, section, key, copy);
+}
+
+bool IniWriteBool(const QString& file, const QString& section, const QString& key, bool value) {
+    return IniWriteString(file, section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniWriteByte(const QString& file, const QString& section, const QString& key, uint8_t value) {
+    return IniWriteString(file, section, key, QString::number(value));
+}
+
+bool IniWriteInteger(const QString& file, const QString& section, const QString& key, int16_t value) {
+    return IniWriteString(file, section, key, QString::number(value));
+}
+
+bool IniWriteLong(const QString& file, const QString& section, const QString& key, int32_t value) {
+    return IniWriteString(file, section, key, QString::number(value));
+}
+
+bool IniWriteSingle(const QString& file, const QString& section, const QString& key, float value) {
+    return IniWriteString(file, section, key, IniNumberText(double(value)));
+}
+
+bool IniWriteFormPosition(const QString& file, const QString& section, const QString& prefix, float left,
+                          float top, float width, float height) {
+    bool ok = IniWriteSingle(file, section, prefix + QStringLiteral("Left"), left);
+    ok = IniWriteSingle(file, section, prefix + QStringLiteral("Top"), top) && ok;
+    ok = IniWriteSingle(file, section, prefix + QStringLiteral("Width"), width) && ok;
+    return IniWriteSingle(file, section, prefix + QStringLiteral("Height"), height) && ok;
+}
+
+bool IniWriteModelPcPath(const QString& file, int16_t kind, const QString& pcPath) {
+    if (!validKind(kind)) return false;
+    return IniWriteString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(kKindFolders[kind].suffix),
+                          pcPath);
+}
+
+bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& instrPath) {
+    if (!validKind(kind)) return false;
+    return IniWriteString(file, QStringLiteral("File"),
+                          QStringLiteral("InstrPath") + QLatin1String(kKindFolders[kind].suffix), instrPath);
+}
+
+void IniSetHooks(const IniSectionHooks& hooks) { gHooks = hooks; }
+
+int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
+    const QString section = kProduct;
+    const int16_t state = IniReadInteger(file, section, QStringLiteral("WinState"), 2);
+    const QSize screen = screenSize();
+    const float width = IniReadSingle(file, section, QStringLiteral("WinWidth"), float(screen.width() * kTwipsPerPixel));
+    const float height =
+        IniReadSingle(file, section, QStringLiteral("WinHeight"), float(screen.height() * kTwipsPerPixel));
+    const float left = IniReadSingle(file, section, QStringLiteral("WinLeft"), float(screen.width() * kTwipsPerPixel) - width);
+    const float top = IniReadSingle(file, section, QStringLiteral("WinTop"), float(screen.height() * kTwipsPerPixel) - height);
+    if (mainWindow) {
+        const int w = std::max(1, int(std::lround(width / kTwipsPerPixel)));
+        const int h = std::max(1, int(std::lround(height / kTwipsPerPixel)));
+        mainWindow->resize(w, h);
+        mainWindow->move(int(std::lround(left / kTwipsPerPixel)), int(std::lround(top / kTwipsPerPixel)));
+        Qt::WindowStates ws = Qt::WindowNoState;
+        if (state == 1) ws = Qt::WindowMinimized;
+        else if (state == 2) ws = Qt::WindowMaximized;
+        mainWindow->setWindowState(ws);
+    }
+    return state;
+}
+
+void IniWriteWindow(const QString& file, QWidget* mainWindow) {
+    if (!mainWindow) return;
+    const QString section = kProduct;
+    int16_t state = 0;
+    if (mainWindow->isMinimized()) state = 1;
+    else if (mainWindow->isMaximized()) state = 2;
+    // The restored rectangle: a maximized or minimized window stores its normal size.
+    QRect r = (state == 0) ? mainWindow->geometry() : mainWindow->normalGeometry();
+    if (!r.isValid()) r = mainWindow->geometry();
+    IniWriteInteger(file, section, QStringLiteral("WinState"), state);
+    IniWriteSingle(file, section, QStringLiteral("WinLeft"), float(r.x() * kTwipsPerPixel));
+    IniWriteSingle(file, section, QStringLiteral("WinTop"), float(r.y() * kTwipsPerPixel));
+    IniWriteSingle(file, section, QStringLiteral("WinWidth"), float(r.width() * kTwipsPerPixel));
+    IniWriteSingle(file, section, QStringLiteral("WinHeight"), float(r.height() * kTwipsPerPixel));
+}
+
+void IniReadLastFile(const QString& file) {
+    const QString folder = IniReadString(file, QStringLiteral("File"), QStringLiteral("Path"), IniAppFolder());
+    const QString name = IniReadString(file, QStringLiteral("File"), QStringLiteral("Name"), QString());
+    if (gHooks.setLastFile) gHooks.setLastFile(folder + name);
+}
+
+void IniWriteLastFile(const QString& file) {
+    const QString last = gHooks.lastFile ? gHooks.lastFile() : QString();
+    QString folder, name;
+    if (!last.isEmpty()) {
+        const qsizetype cut = std::max(last.lastIndexOf(QLatin1Char('/')), last.lastIndexOf(QLatin1Char('\\')));
+        folder = last.left(cut + 1);
+        name = last.mid(cut + 1);
+    }
+    IniWriteString(file, QStringLiteral("File"), QStringLiteral("Path"), folder);
+    IniWriteString(file, QStringLiteral("File"), QStringLiteral("Name"), name);
+}
+
+int16_t IniReadAll(QWidget* mainWindow) {
+    const QString file = IniFileName();
+    const int16_t state = IniReadWindow(file, mainWindow);
+    IniReadLastFile(file);
+    if (gHooks.readFolders) gHooks.readFolders(file);
+    PrnLoadSettings(file);
+    if (gHooks.readConnection) gHooks.readConnection(file);
+    ScLoadSettings(file);
+    ToolbarVisible = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("Toolbar"), true);
+    StatusBarVisible = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("Statusbar"), true);
+    AutoTileOn = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("AutoTile"), false);
+    return state;
+}
+
+void IniWriteAll(QWidget* mainWindow) {
+    const QString file = IniFileName();
+    IniWriteWindow(file, mainWindow);
+    IniWriteLastFile(file);
+    if (gHooks.writeFolders) gHooks.writeFolders(file);
+    PrnSaveSettings(file);
+    if (gHooks.writeConnection) gHooks.writeConnection(file);
+    ScSaveSettings(file);
+    IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("Toolbar"), ToolbarVisible);
+    IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("Statusbar"), StatusBarVisible);
+    IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("AutoTile"), AutoTileOn);
+}
+
+int16_t IniGetDateOrder() {
+    const QString v = plat_locale::getProfileString(QStringLiteral("intl"), QStringLiteral("iDate"),
+                                                    QStringLiteral("mmddyy")).left(9);
+    if (v.isEmpty()) return -1;
+    const QChar c = v.at(0);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? int16_t(c.unicode() - '0') : 0;
+}
+
+QString IniGetDecimalSeparator() {
+    const QString v = plat_locale::getProfileString(QStringLiteral("intl"), QStringLiteral("sDecimal"), QStringLiteral("."));
+    return v.isEmpty() ? QStringLiteral(".") : v.left(1);
+}
+
+QString IniGetListSeparator() {
+    const QString v = plat_locale::getProfileString(QStringLiteral("intl"), QStringLiteral("sList"), QStringLiteral(";"));
+    return v.isEmpty() ? QStringLiteral(";") : v.left(1);
+}
+
+QString IniGetDefaultPrinter() {
+    return plat_locale::getProfileString(QStringLiteral("windows"), QStringLiteral("device"), QString())
+        .left(255)
+        .trimmed();
+}
+
+namespace {
+QDateTime fromOleDate(double date) {
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    if (!std::isfinite(date) || std::fabs(date) > 3.0e6) return epoch;
+    const double days = std::trunc(date);
+    const double fraction = std::fabs(date - days);
+    return epoch.addDays(qint64(days)).addMSecs(qint64(std::llround(fraction * 86400000.0)));
+}
+}  // namespace
+
+QString IniFormatShortDate(double date) { return QLocale().toString(fromOleDate(date).date(), QLocale::ShortFormat); }
+
+QString IniFormatLongTime(double date) { return QLocale().toString(fromOleDate(date).time(), QLocale::LongFormat); }

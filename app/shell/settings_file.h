@@ -1,0 +1,82 @@
+#pragma once
+// Settings file Lumivo.ini beside the program, read whole once at start-up (IniReadAll)
+// and written whole at close (IniWriteAll). Owners of a section read and write their keys
+// with the typed helpers: IniReadBool(IniFileName(), "Window", "Toolbar", true), ...
+// Values are stored as Windows-1252 text; numbers with "." as decimal point. Integers,
+// longs, singles and colours that are out of range or above 0xFFFFFF read as the default.
+// IniWriteString trims the value and strips CR, LF and NUL so no value can add an entry.
+// Sections of other owners are reached through IniSetHooks (folders, connections, last
+// file); [Print] and [Screen] are kept in PrintSettings / ScreenSettings (screen_services.h).
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+// Flags of the menu module, stored in [Window]; the main window applies them after IniReadAll.
+extern bool ToolbarVisible;
+extern bool StatusBarVisible;
+extern bool AutoTileOn;
+
+// Program folder, ending in "/" (tests point it elsewhere; empty restores the default).
+QString IniAppFolder();
+void IniSetAppFolder(const QString& folder);
+QString IniFileName();
+
+bool IniReadBool(const QString& file, const QString& section, const QString& key, bool def);
+uint8_t IniReadByte(const QString& file, const QString& section, const QString& key, uint8_t def);
+int16_t IniReadInteger(const QString& file, const QString& section, const QString& key, int16_t def);
+int32_t IniReadLong(const QString& file, const QString& section, const QString& key, int32_t def);
+float IniReadSingle(const QString& file, const QString& section, const QString& key, float def);
+int32_t IniReadColor(const QString& file, const QString& section, const QString& key, int32_t def);
+QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def);
+void IniReadFormPosition(const QString& file, const QString& section, const QString& prefix, float& left,
+                         float& top, float& width, float& height);
+QString IniReadModelPcPath(const QString& file, int16_t kind);
+QString IniReadModelInstrPath(const QString& file, int16_t kind);
+
+bool IniWriteBool(const QString& file, const QString& section, const QString& key, bool value);
+bool IniWriteByte(const QString& file, const QString& section, const QString& key, uint8_t value);
+bool IniWriteInteger(const QString& file, const QString& section, const QString& key, int16_t value);
+bool IniWriteLong(const QString& file, const QString& section, const QString& key, int32_t value);
+bool IniWriteSingle(const QString& file, const QString& section, const QString& key, float value);
+bool IniWriteString(const QString& file, const QString& section, const QString& key, QString& value);
+bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value);
+bool IniWriteFormPosition(const QString& file, const QString& section, const QString& prefix, float left,
+                          float top, float width, float height);
+bool IniWriteModelPcPath(const QString& file, int16_t kind, const QString& path);
+bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& path);
+
+// Locale-independent number text as written to the file ("1.5", "-3", "15360").
+QString IniNumberText(double value);
+
+// Entry points of the other owners of sections, called in the file's order.
+struct IniSectionHooks {
+    void (*setLastFile)(const QString& path) = nullptr;  // FileSetLastFile
+    QString (*lastFile)() = nullptr;                     // LastFile
+    void (*readFolders)(const QString& file) = nullptr;  // ModReadFolders
+    void (*writeFolders)(const QString& file) = nullptr; // ModWriteFolders
+    void (*readConnection)(const QString& file) = nullptr;   // conReadIni
+    void (*writeConnection)(const QString& file) = nullptr;  // conWriteIni
+};
+void IniSetHooks(const IniSectionHooks& hooks);
+
+// [Lumivo] window keys. Read returns WinState (0 normal, 1 minimized, 2 maximized) and
+// sets the main window's state and normal geometry (twips in the file, pixels on screen).
+int16_t IniReadWindow(const QString& file, QWidget* mainWindow);
+void IniWriteWindow(const QString& file, QWidget* mainWindow);
+void IniReadLastFile(const QString& file);
+void IniWriteLastFile(const QString& file);
+// Whole file; IniReadAll returns WinState for AppInfo.
+int16_t IniReadAll(QWidget* mainWindow);
+void IniWriteAll(QWidget* mainWindow);
+
+// [intl] / [windows] of the system settings.
+int16_t IniGetDateOrder();
+QString IniGetDecimalSeparator();
+QString IniGetListSeparator();
+QString IniGetDefaultPrinter();
+// Dates are days since 30 December 1899 with the time as fraction.
+QString IniFormatShortDate(double date);
+QString IniFormatLongTime(double date);

@@ -1,0 +1,203 @@
+#include "shell/text_service.h"
+
+#include "dynlib/dynlib.h"
+#include "oleaut/bstr.h"
+#include "text/cp1252.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+using LngGetStrFn = BSTR (*)(uint32_t, const char*);
+using LngGetStr1ArgFn = BSTR (*)(uint32_t, const char*, const char*);
+using LngGetStr2ArgFn = BSTR (*)(uint32_t, const char*, const char*, const char*);
+using LngGetCtrlSizeFn = int16_t (*)(uint32_t, int32_t*, int32_t*, int32_t*, int32_t*);
+
+constexpr int kTwipsPerPixel = 15;
+// A replacement text that led back to itself would never end; the shipped table has no
+// placeholders in the replacement texts, so a shallow limit costs nothing.
+constexpr int kMaxExpandDepth = 4;
+
+InstrumentPrefixFn gPrefixSource = nullptr;
+thread_local int gExpandDepth = 0;
+
+// Bound on first successful use; a library that is missing now may be found later.
+template <class Fn>
+Fn bound(Fn& slot, const char* exportName) {
+    if (!slot) slot = dynlib::bind<Fn>(kStringLibraryFile, exportName);
+    return slot;
+}
+
+std::string toAnsi(const QString& s) {
+    return text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
+}
+
+// The library's results hold ANSI bytes; they are widened once, here, and freed.
+QString takeAnsi(BSTR b) {
+    if (!b) return QString();
+    QString s = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(b)));
+    oleaut::freeString(b);
+    return s;
+}
+
+QString lookup(uint32_t id, const QString& def) {
+    static LngGetStrFn slot = nullptr;
+    auto fn = bound(slot, "LngGetStr");
+    if (!fn) return def;
+    const std::string d = toAnsi(def);
+    return takeAnsi(fn(id, d.c_str()));
+}
+
+int pixels(int32_t twips) { return twips / kTwipsPerPixel; }
+
+}  // namespace
+
+QString LangExpandPlaceholders(const QString& text) {
+    if (!text.contains(QLatin1Char('@'))) return text;
+    QString out;
+    out.reserve(text.size());
+    const bool tooDeep = gExpandDepth >= kMaxExpandDepth;
+    ++gExpandDepth;
+    qsizetype p = 0;
+    while (p < text.size()) {
+        const QChar c = text.at(p);
+        if (c != QLatin1Char('@')) {
+            out += c;
+            ++p;
+            continue;
+        }
+        ++p;
+        const QChar n = p < text.size() ? text.at(p) : QChar();
+        if (tooDeep && n >= QLatin1Char('1') && n <= QLatin1Char('5')) {
+            out += QLatin1Char('@');
+            continue;
+        }
+        if (n == QLatin1Char('1') || n == QLatin1Char('2')) {
+            out += LangGetString(11806);
+            ++p;
+        } else if (n == QLatin1Char('3')) {
+            out += gPrefixSource ? LangExpandPlaceholders(gPrefixSource()) : LangGetString(11805);
+            ++p;
+        } else if (n == QLatin1Char('4')) {
+            out += LangGetString(11802);
+            ++p;
+        } else if (n == QLatin1Char('5')) {
+            out += LangGetString(11803);
+            ++p;
+        } else {
+            out += QLatin1Char('@');  // the next character is read again as an ordinary one
+        }
+    }
+    --gExpandDepth;
+    return out;
+}
+
+QString LangGetString(uint32_t id) { return LangExpandPlaceholders(lookup(id, QString())); }
+
+QString LangGetStringDef(uint32_t id, const QString& defaultText) {
+    return LangExpandPlaceholders(lookup(id, defaultText));
+}
+
+QString LangGetString1(uint32_t id, const QString& arg1) {
+    static LngGetStr1ArgFn slot = nullptr;
+    auto fn = bound(slot, "LngGetStr1Arg");
+    if (!fn) return QString();
+    const std::string a1 = toAnsi(arg1);
+    return LangExpandPlaceholders(takeAnsi(fn(id, "", a1.c_str())));
+}
+
+QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
+    static LngGetStr2ArgFn slot = nullptr;
+    auto fn = bound(slot, "LngGetStr2Arg");
+    if (!fn) return QString();
+    const std::string a1 = toAnsi(arg1), a2 = toAnsi(arg2);
+    return LangExpandPlaceholders(takeAnsi(fn(id, "", a1.c_str(), a2.c_str())));
+}
+
+int LangCtrlSize(uint32_t id, int32_t values[4]) {
+    static LngGetCtrlSizeFn slot = nullptr;
+    auto fn = bound(slot, "LngGetCtrlSize");
+    if (!fn) return 0;
+    int n = fn(id, &values[0], &values[1], &values[2], &values[3]);
+    return n < 0 ? 0 : (n > 4 ? 4 : n);
+}
+
+void LangApplyControl(QWidget* control, uint32_t id) {
+    if (!control) return;
+    int32_t v[4] = {0, 0, 0, 0};
+    const int count = LangCtrlSize(id + 10000, v);
+    const QRect g = control->geometry();
+
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (count < 3) return;
+        const bool simple = combo->property("comboStyle").toInt() == 1;
+        const int d = (count == 4 && simple) ? pixels(v[3]) : 0;
+        control->setGeometry(g.x() + pixels(v[0]), g.y() + pixels(v[1]), g.width() + pixels(v[2]),
+                             g.height() + d);
+        return;
+    }
+    auto* frame = qobject_cast<QFrame*>(control);
+    if (frame && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine) &&
+        !qobject_cast<QLabel*>(control)) {
+        if (count != 4) return;
+        // A line: its two end points move independently.
+        const int x1 = g.left() + pixels(v[0]), y1 = g.top() + pixels(v[1]);
+        const int x2 = g.right() + pixels(v[2]), y2 = g.bottom() + pixels(v[3]);
+        control->setGeometry(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+        return;
+    }
+
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (label->pixmap().isNull()) {
+            label->setTextFormat(Qt::PlainText);
+            label->setText(LangGetStringDef(id, label->text()));
+        }
+    } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setText(LangGetStringDef(id, line->text()));
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        edit->setPlainText(LangGetStringDef(id, edit->toPlainText()));
+    } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+        rich->setPlainText(LangGetStringDef(id, rich->toPlainText()));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(LangGetStringDef(id, button->text()));
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        group->setTitle(LangGetStringDef(id, group->title()));
+    } else if (qobject_cast<QAbstractItemView*>(control) || qobject_cast<QScrollBar*>(control)) {
+        // lists and scroll bars carry no caption
+    } else if (control->property("caption").isValid()) {
+        control->setProperty("caption", LangGetStringDef(id, control->property("caption").toString()));
+    }
+    if (count == 4)
+        control->setGeometry(g.x() + pixels(v[0]), g.y() + pixels(v[1]), g.width() + pixels(v[2]),
+                             g.height() + pixels(v[3]));
+}
+
+void LangApplyForm(QWidget* form, uint32_t layoutId, uint32_t captionId) {
+    if (!form) return;
+    form->setWindowTitle(LangGetStringDef(captionId, form->windowTitle()));
+    int32_t v[4] = {0, 0, 0, 0};
+    if (LangCtrlSize(layoutId + 10000, v) != 4) return;
+    const QRect g = form->geometry();
+    form->setGeometry(g.x() + pixels(v[0]), g.y() + pixels(v[1]), g.width() + pixels(v[2]),
+                      g.height() + pixels(v[3]));
+}
+
+QString LangLibraryMissingText(const QString& libraryFileName) {
+    const QString product = QStringLiteral("Lumivo");
+    return product + QStringLiteral(" library ") + libraryFileName.toUpper() +
+           QStringLiteral(" can not be loaded.\nRun setup again.\n") + product + QStringLiteral(" aborted.");
+}
+
+void LangSetInstrumentPrefixSource(InstrumentPrefixFn fn) { gPrefixSource = fn; }

@@ -1,0 +1,59 @@
+#pragma once
+// Private-profile (INI) files as the program's settings code expects them: section and
+// key names compare without letter case, a write updates the entry where it stands and
+// rewrites the whole file through a temporary file, reads are capped like a fixed
+// buffer, and nothing is ever reported as an error to the reader (missing file or key
+// gives the default). Text is handled as raw ANSI bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace profile {
+
+// One parsed file. Lines are kept as read so that a rewrite changes only what was set.
+class Document {
+public:
+    static Document parse(std::string_view bytes);
+    std::string serialize() const;
+
+    // Value of the first matching key in the first matching section, trimmed and
+    // without one pair of surrounding quotes; false when absent.
+    bool find(std::string_view section, std::string_view key, std::string& value) const;
+    // Replaces the value in place, or appends the key to its section, or the section
+    // to the end. Refuses (false) names or values that would add lines or entries.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
+
+    // Section names and, per section, key names in file order (tests and tools).
+    std::vector<std::string> sections() const;
+    std::vector<std::string> keys(std::string_view section) const;
+
+private:
+    struct Line {
+        std::string text;
+        std::string section;  // section this line belongs to (for keys) or opens
+        std::string key;      // empty unless a key line
+        bool header = false;
+    };
+    std::vector<Line> lines_;
+    std::string eol_ = "\n";
+};
+
+// GetPrivateProfileString: at most bufferSize - 1 characters of the value, else def.
+std::string getString(const std::string& file, std::string_view section, std::string_view key,
+                      std::string_view def, size_t bufferSize = 255);
+// GetPrivateProfileInt: the leading integer of the value (0 when it has none), the
+// default when the key is absent; out-of-range values saturate instead of wrapping.
+int32_t getInt(const std::string& file, std::string_view section, std::string_view key, int32_t def);
+// WritePrivateProfileString: creates the file on first write; false on refusal or I/O failure,
+// in which case the old file stays as it was.
+bool writeString(const std::string& file, std::string_view section, std::string_view key,
+                 std::string_view value);
+
+// True when text may stand in a profile entry (no CR, LF or NUL).
+bool isSafeEntryText(std::string_view text);
+// Leading integer as the profile functions read it: blanks, sign, decimal or 0x-hex digits.
+int32_t parseLeadingInt(std::string_view text);
+
+}  // namespace profile
