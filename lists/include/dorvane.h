@@ -40,6 +40,56 @@ LUMIVO_EXPORT void GetMinMemoryNr(int16_t* err, int16_t* value);
 LUMIVO_EXPORT void GetMaxMemoryNr(int16_t* err, int16_t* value);
 
 // ---- memory list ----
+LUMIVO_EXPORT void MemorySetMemItemNumber(int16_t* err, int16_t number);
+LUMIVO_EXPORT void MemorySetDescription(int16_t* err, const char** text);
+LUMIVO_EXPORT void MemorySetSuppressed(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetFrequency(int16_t* err, double v);
+LUMIVO_EXPORT void MemorySetDemodulation(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetBandWidth(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetAttenuatorSetting(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetAFCSetting(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetSquelchSetting(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetSquelchLevel(int16_t* err, double v);
+LUMIVO_EXPORT void MemorySetAntennaNumber(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetDfSquelchSetting(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetDfSquelchLevel(int16_t* err, double v);
+LUMIVO_EXPORT void MemorySetDfMeasurementTime(int16_t* err, double v);
+LUMIVO_EXPORT void MemorySetFrequencySpan(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetDfStep(int16_t* err, int16_t v);
+LUMIVO_EXPORT void MemorySetReserved1(int16_t* err, int32_t v);
+LUMIVO_EXPORT void MemorySetReserved2(int16_t* err, int32_t v);
+LUMIVO_EXPORT void MemorySetReserved3(int16_t* err, int32_t v);
+LUMIVO_EXPORT void MemorySetData(int16_t* err, int16_t index);
+LUMIVO_EXPORT void MemoryListItemIsInUse(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetSuppressed(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetFrequency(int16_t* err, int16_t i, double* out);
+LUMIVO_EXPORT void MemoryGetDemodulation(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetBandWidth(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetAttenuatorSetting(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetAFCSetting(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetSquelchSetting(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetSquelchLevel(int16_t* err, int16_t i, double* out);
+LUMIVO_EXPORT void MemoryGetAntennaNumber(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetDfSquelchSetting(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetDfSquelchLevel(int16_t* err, int16_t i, double* out);
+LUMIVO_EXPORT void MemoryGetDfMeasurementTime(int16_t* err, int16_t i, double* out);
+LUMIVO_EXPORT void MemoryGetFrequencySpan(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetDfStep(int16_t* err, int16_t i, int16_t* out);
+LUMIVO_EXPORT void MemoryGetReserved1(int16_t* err, int16_t i, int32_t* out);
+LUMIVO_EXPORT void MemoryGetReserved2(int16_t* err, int16_t i, int32_t* out);
+LUMIVO_EXPORT void MemoryGetReserved3(int16_t* err, int16_t i, int32_t* out);
+LUMIVO_EXPORT BSTR MemoryGetDescription(int16_t* err, int16_t i);
+LUMIVO_EXPORT void MemoryGetData(int16_t* err, int16_t i);
+LUMIVO_EXPORT void MemoryGetMemItemNumber(int16_t* err, int16_t line, int16_t* number);
+LUMIVO_EXPORT void MemoryListClear(int16_t* err);
+LUMIVO_EXPORT void MemoryListGetMaxNumberOfItems(int16_t* err, int16_t* n);
+LUMIVO_EXPORT BSTR MemoryListGetName(int16_t* err);
+LUMIVO_EXPORT BSTR MemoryListGetDescription(int16_t* err);
+LUMIVO_EXPORT void MemoryListSetName(int16_t* err, const char** text);
+LUMIVO_EXPORT void MemoryListSetDescription(int16_t* err, const char** text);
+LUMIVO_EXPORT void MemoryListSort(int16_t* err, int16_t type);
+LUMIVO_EXPORT void MemoryListLoadFile(int16_t* err, const char** path);
+LUMIVO_EXPORT void MemoryListSaveFile(int16_t* err, const char** path);
 
 // ---- suppress list ----
 

@@ -1,10 +1,15 @@
 // The versioned object encoding: member merge, skipping, type checks, collections, bounds.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "serialization/file.h"
 #include "serialization/serialization.h"
 
 using namespace Sys::Serialization;
@@ -197,4 +202,33 @@ TEST(Serialization, FailingEndHookIsReportedNotFatal) {
         void EndRead(bool) override { throw std::runtime_error("hook broke"); }
     } t;
     EXPECT_EQ(failureOf<HookFailure>(Bytes().u8(0xFF).s, t), "hook broke");
+}
+
+TEST(Serialization, FailedSaveLeavesTheOldFile) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("dorvane_save_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::path target = folder / "list.memlst";
+    { std::ofstream(target) << "old"; }
+
+    struct RefusesWrite : ThreeDoubles {
+        void PreWrite() override { throw WriteError("Can't write this"); }
+    } refused;
+    EXPECT_THROW(WriteListFile(target.string(), refused), WriteError);
+    {
+        FileDestination half(target.string());
+        half.writeUInt32(42);  // never committed
+    }
+    std::ifstream in(target);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    ThreeDoubles fine;
+    WriteListFile(target.string(), fine);
+    ThreeDoubles back;
+    back.a = 5;
+    ReadListFile(target.string(), back);
+    EXPECT_EQ(back.a, -1);
+    fs::remove_all(folder);
 }

@@ -10,7 +10,7 @@ struct BuildAtLoad {
         // 1: correctionSet();   (added with the correction-set family)
         // 2: antennaList();
         // 3: kFactorTable();    (added with the k-factor family)
-        // 4: memoryList();
+        memoryList();
         // 5: suppressList();
     }
 };
