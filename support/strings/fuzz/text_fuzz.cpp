@@ -33,16 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t sizes[4];
     parseCtrlSizes(texts[0], sizes);
 
-    // The other texts are the "%s" arguments, each in a buffer of exactly its size and
-    // terminator, so reading past one is caught; numbers follow for the other specifiers.
+    // The other texts are the arguments, each in a buffer of exactly its size and terminator
+    // (a zero UTF-16 unit too, for "%S"), so reading past one is caught. Specifiers beyond
+    // them take 0, as the exports pass it.
     std::vector<std::vector<char>> buffers;
     std::vector<uintptr_t> args;
     for (size_t k = 1; k < texts.size(); ++k) {
         buffers.emplace_back(texts[k].begin(), texts[k].end());
         buffers.back().push_back('\0');
+        buffers.back().push_back('\0');
+        if (buffers.back().size() % 2) buffers.back().push_back('\0');
     }
     for (auto& b : buffers) args.push_back(reinterpret_cast<uintptr_t>(b.data()));
-    for (uint32_t n = 0; n < 8; ++n) args.push_back(n * 37u);
 
     std::optional<std::string> joined = loadJoinedText(entries, 10);
     if (joined) {

@@ -120,6 +120,17 @@ class LookUp(unittest.TestCase):
             self.assertEqual(bstr_bytes(lib.LngGetStr(ident, b"?")), expected, ident)
 
 
+class FileVersion(unittest.TestCase):
+    def test_library_file_carries_its_version(self):
+        with open(os.path.join(BIN, "libVoxlin.so"), "rb") as f:
+            data = f.read()
+        marker = b"Lumivo-FileVer1\0"
+        at = data.find(marker)
+        self.assertGreaterEqual(at, 0)
+        numbers = struct.unpack("<8H", data[at + 16:at + 32])
+        self.assertEqual(numbers, (4, 3, 0, 0, 4, 3, 0, 0))
+
+
 class Formatting(unittest.TestCase):
     def word(self, s):
         buf = ctypes.create_string_buffer(s)
