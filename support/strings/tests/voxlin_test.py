@@ -2,6 +2,7 @@
 """libVoxlin judged from outside C++: ctypes calls of the exported functions."""
 import ctypes
 import os
+import re
 import struct
 import unittest
 
@@ -67,6 +68,20 @@ def bstr_bytes(ptr):
     return data[:length]
 
 
+def unescape(value):
+    """The table file's escapes, read independently of the build's generator."""
+    out = bytearray()
+    parts = re.split(r"(\\x[0-9A-Fa-f]{2}|\\.)", value)
+    for part in parts:
+        if part.startswith("\\x") and len(part) == 4:
+            out.append(int(part[2:], 16))
+        elif part.startswith("\\") and len(part) == 2:
+            out += {"n": b"\n", "r": b"\r", "t": b"\t", "\\": b"\\"}[part[1]]
+        else:
+            out += part.encode("cp1252")
+    return bytes(out)
+
+
 def tsv_texts():
     """The table file as the library should carry it: id -> Windows-1252 bytes."""
     out = {}
@@ -76,8 +91,7 @@ def tsv_texts():
             if not line or line.startswith("#"):
                 continue
             key, _, value = line.partition("\t")
-            value = value.replace("\\n", "\n").replace("\\t", "\t")
-            out[int(key)] = value.encode("cp1252")
+            out[int(key)] = unescape(value)
     return out
 
 
