@@ -92,6 +92,28 @@ LUMIVO_EXPORT void MemoryListLoadFile(int16_t* err, const char** path);
 LUMIVO_EXPORT void MemoryListSaveFile(int16_t* err, const char** path);
 
 // ---- suppress list ----
+LUMIVO_EXPORT void SuppressSetInclude(int16_t* err, int16_t include);
+LUMIVO_EXPORT void SuppressSetStartFrequency(int16_t* err, double frequency);
+LUMIVO_EXPORT void SuppressSetStopFrequency(int16_t* err, double frequency);
+LUMIVO_EXPORT void SuppressSetDescription(int16_t* err, const char** text);
+LUMIVO_EXPORT void SuppressSetData(int16_t* err, int16_t index);
+LUMIVO_EXPORT void SuppressIsInUse(int16_t* err, int16_t index, int16_t* used);
+LUMIVO_EXPORT void SuppressGetInclude(int16_t* err, int16_t index, int16_t* include);
+LUMIVO_EXPORT void SuppressGetStartFrequency(int16_t* err, int16_t index, double* frequency);
+LUMIVO_EXPORT void SuppressGetStopFrequency(int16_t* err, int16_t index, double* frequency);
+LUMIVO_EXPORT BSTR SuppressGetDescription(int16_t* err, int16_t index);
+LUMIVO_EXPORT void SuppressGetData(int16_t* err, int16_t index);
+LUMIVO_EXPORT void SuppressListGetFirstFreeIndex(int16_t* err, int16_t* index);
+LUMIVO_EXPORT void SuppressListGetMaxNumberOfItems(int16_t* err, int16_t* n);
+LUMIVO_EXPORT void SuppressListClear(int16_t* err);
+LUMIVO_EXPORT BSTR SuppressListGetName(int16_t* err);
+LUMIVO_EXPORT BSTR SuppressListGetDescription(int16_t* err);
+LUMIVO_EXPORT void SuppressListSetName(int16_t* err, const char** text);
+LUMIVO_EXPORT void SuppressListSetDescription(int16_t* err, const char** text);
+LUMIVO_EXPORT void SuppressListSort(int16_t* err);
+LUMIVO_EXPORT void SuppressListSortAndMerge(int16_t* err);
+LUMIVO_EXPORT void SuppressListLoadFile(int16_t* err, const char** path);
+LUMIVO_EXPORT void SuppressListSaveFile(int16_t* err, const char** path);
 
 // ---- antenna list ----
 

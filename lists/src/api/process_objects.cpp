@@ -11,7 +11,7 @@ struct BuildAtLoad {
         // 2: antennaList();
         // 3: kFactorTable();    (added with the k-factor family)
         memoryList();
-        // 5: suppressList();
+        suppressList();
     }
 };
 
