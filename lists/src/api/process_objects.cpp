@@ -9,7 +9,7 @@ namespace {
 struct BuildAtLoad {
     BuildAtLoad() {
         correctionSet();
-        antennaList();
+        // 2: antennaList();
         kFactorTable();
         memoryList();
         suppressList();
