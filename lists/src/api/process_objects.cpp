@@ -9,7 +9,7 @@ namespace {
 struct BuildAtLoad {
     BuildAtLoad() {
         correctionSet();
-        // 2: antennaList();
+        antennaList();
         kFactorTable();
         memoryList();
         suppressList();
