@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Draws the program's simple pictures: 21 toolbar buttons, the connection images,
+the window icon and the splash logo. Run by hand after a change; the PNGs are committed."""
+from PIL import Image, ImageDraw, ImageFont
+import os
+
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
+BLUE, DARK, GREEN, RED, GREY, YEL = (30, 80, 170), (40, 40, 40), (20, 150, 60), (200, 40, 40), (128, 128, 128), (235, 190, 40)
+
+
+def canvas(size=16):
+    return Image.new("RGBA", (size, size), (0, 0, 0, 0))
+
+
+def save(img, name):
+    img.save(os.path.join(here, name))
+
+
+def page(d, color=(255, 255, 255)):
+    d.rectangle([3, 1, 12, 14], fill=color, outline=DARK)
+
+
+def letter(d, text, color, xy=(4, 3)):
+    d.text(xy, text, fill=color, font=ImageFont.load_default())
+
+
+def plug(d, color):
+    d.rectangle([2, 6, 7, 10], fill=color)
+    d.line([7, 7, 10, 7], fill=color)
+    d.line([7, 9, 10, 9], fill=color)
+    d.line([0, 8, 2, 8], fill=color, width=2)
+    d.rectangle([11, 5, 14, 11], outline=color)
+
+
+def tool(index):
+    img = canvas()
+    d = ImageDraw.Draw(img)
+    if index == 0:
+        plug(d, GREEN)
+    elif index == 1:  # open: folder
+        d.polygon([(1, 4), (6, 4), (7, 6), (14, 6), (14, 13), (1, 13)], fill=YEL, outline=DARK)
+    elif index == 2:  # save: disk
+        d.rectangle([2, 2, 13, 13], fill=BLUE, outline=DARK)
+        d.rectangle([5, 2, 10, 6], fill=(255, 255, 255))
+    elif index == 3:  # print
+        d.rectangle([4, 1, 11, 6], fill=(255, 255, 255), outline=DARK)
+        d.rectangle([1, 6, 14, 12], fill=GREY, outline=DARK)
+    elif index == 4:  # preview: page and lens
+        page(d)
+        d.ellipse([6, 6, 12, 12], outline=BLUE, width=2)
+    elif index == 5:  # copy: two pages
+        d.rectangle([1, 1, 9, 10], fill=(255, 255, 255), outline=DARK)
+        d.rectangle([6, 5, 14, 14], fill=(255, 255, 255), outline=DARK)
+    elif 6 <= index <= 10:  # file windows: two panes with the kind's letter
+        d.rectangle([1, 2, 7, 13], fill=(255, 255, 255), outline=DARK)
+        d.rectangle([8, 2, 14, 13], fill=(220, 230, 250), outline=DARK)
+        letter(d, "AKMSC"[index - 6], BLUE, (5, 3))
+    elif 11 <= index <= 15:  # editors: page with pencil and letter
+        page(d)
+        letter(d, "AKMSC"[index - 11], RED, (5, 3))
+    elif index == 16:  # instrument screen
+        d.rectangle([1, 2, 14, 12], fill=DARK)
+        d.line([2, 10, 5, 6, 8, 9, 11, 4, 13, 7], fill=GREEN)
+        d.line([6, 13, 9, 13], fill=DARK)
+    elif 17 <= index <= 19:  # zoom (never shown)
+        d.ellipse([2, 2, 11, 11], outline=DARK, width=2)
+        d.line([10, 10, 14, 14], fill=DARK, width=2)
+    elif index == 20:  # what's this
+        d.polygon([(1, 1), (1, 12), (4, 9), (7, 14), (9, 13), (6, 8), (10, 8)], fill=(255, 255, 255), outline=DARK)
+        letter(d, "?", BLUE, (10, 2))
+    save(img, "tool%02d.png" % index)
+
+
+for i in range(21):
+    tool(i)
+
+img = canvas(); d = ImageDraw.Draw(img); plug(d, GREEN); save(img, "connect.png")
+img = canvas(); d = ImageDraw.Draw(img); plug(d, RED); d.line([1, 14, 14, 1], fill=RED, width=2); save(img, "noconnect.png")
+img = canvas(); d = ImageDraw.Draw(img); plug(d, BLUE); save(img, "connect_big.png")
+
+img = canvas(32); d = ImageDraw.Draw(img)
+d.rectangle([1, 5, 30, 26], fill=DARK, outline=BLUE)
+d.line([3, 22, 9, 12, 15, 19, 21, 8, 28, 15], fill=GREEN, width=2)
+save(img, "icon.png")
+
+logo = Image.new("RGB", (360, 200), (245, 247, 252))
+d = ImageDraw.Draw(logo)
+d.rectangle([0, 0, 359, 199], outline=BLUE, width=3)
+d.rectangle([20, 40, 120, 150], fill=DARK)
+d.line([26, 130, 45, 90, 65, 115, 85, 60, 114, 100], fill=GREEN, width=3)
+try:
+    big = ImageFont.truetype("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", 44)
+    small = ImageFont.truetype("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 16)
+except OSError:
+    big = small = ImageFont.load_default()
+d.text((140, 62), "Lumivo", fill=BLUE, font=big)
+d.text((142, 118), "Tarvenix", fill=DARK, font=small)
+logo.save(os.path.join(here, "logo.png"))

@@ -1,0 +1,193 @@
+#include "shell/about_box.h"
+
+#include "shell/help.h"
+#include "shell/menus.h"
+#include "shell/status_bar.h"
+#include "shell/shell_hooks.h"
+#include "shell/text_service.h"
+
+#include <dynlib/dynlib.h>
+#include <help/help.h>
+#include <oleaut/bstr.h>
+#include <shell/file_version.h>
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kUnknownVersionFallback = "?.?.?.?";
+
+QString unknownVersion() { return LangGetStringDef(11712, kUnknownVersionFallback); }
+
+// Status help of a control under the mouse.
+class HoverHelp : public QObject {
+public:
+    HoverHelp(QObject* parent, void (*fn)()) : QObject(parent), fn_(fn) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) fn_();
+        return false;
+    }
+private:
+    void (*fn_)();
+};
+
+void hover(QWidget* w, void (*fn)()) {
+    w->setMouseTracking(true);
+    w->installEventFilter(new HoverHelp(w, fn));
+}
+
+}  // namespace
+
+QString PrjVersion() { return QString("%1.%2.%3").arg(PrjVersionMajor, PrjVersionMinor, PrjVersionRevision); }
+
+void AboutShow() {
+    FmAbout dlg(ShellMainWindow());
+    DlgShow(&dlg);
+}
+
+FmAbout::FmAbout(QWidget* parent) : StackedDialog(parent) {
+    LbProd = new QLabel(this);
+    LbUse1 = new QLabel(this);
+    LbCopy = new QLabel(this);
+    LbCopy->setWordWrap(true);
+    LbVers = new QLabel(this);
+    BtClose = new QPushButton(this);
+    BtHelp = new QPushButton(this);
+    BtInfo = new QPushButton(this);
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QPixmap(":/lumivo/logo.png").scaledToHeight(64, Qt::SmoothTransformation));
+    auto* texts = new QVBoxLayout;
+    for (QLabel* l : {LbProd, LbVers, LbUse1, LbCopy}) texts->addWidget(l);
+    auto* top = new QHBoxLayout;
+    top->addWidget(logo, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {BtClose, BtHelp, BtInfo}) buttons->addWidget(b);
+    buttons->addStretch();
+    top->addLayout(buttons);
+    setLayout(top);
+    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 10008); });
+    connect(BtInfo, &QPushButton::clicked, this, [this] {
+        StatusBeginAction();
+        FmInfo info(this);
+        DlgShow(&info);
+        StatusEndAction();
+    });
+    hover(BtClose, StatusHelpClose);
+    hover(BtHelp, StatusHelpHelp);
+    hover(BtInfo, [] { StatusShowHelpId(10011); });
+    hover(this, StatusClearMessage);
+}
+
+void FmAbout::dlgLoad() {
+    setWindowTitle(MnUndoubleAmp(LangGetString(10002)));
+    LangApplyControl(LbProd, 10003);
+    LangApplyControl(LbUse1, 10012);
+    LangApplyControl(LbCopy, 10013);
+    LangApplyControl(BtClose, 10004);
+    LangApplyControl(BtInfo, 10009);
+    LangApplyControl(BtHelp, 10006);
+    setWhatsThis(QString::number(10001));
+    LbVers->setText(versionLine());
+}
+
+QString FmAbout::versionLine() const {
+    QString line = LangGetString1(10014, PrjVersion());
+    if (QString(PrjTestName).size() > 0) line += " " + QString(PrjTestName);
+    return line;
+}
+
+void InfoFileVersion(const QString& path, QString& fileVersion, QString& productVersion, bool& found) {
+    shell::FileVersion v;
+    found = shell::readFileVersion(path.toStdString(), v);
+    if (!found) {
+        fileVersion = productVersion = unknownVersion();
+        return;
+    }
+    fileVersion = QString::fromStdString(shell::versionText(v.file));
+    productVersion = QString::fromStdString(shell::versionText(v.product));
+}
+
+QList<InfoRow> InfoRows(const QString& folder) {
+    const QString dir = folder.endsWith('/') ? folder : folder + "/";
+    QList<InfoRow> rows;
+    QString fv, pv;
+    bool found = false;
+
+    InfoFileVersion(dir + PrjProductName, fv, pv, found);
+    if (found) rows.append({"Lumivo", "0.0.0.0", pv.left(pv.size() - 3) + PrjVersionRevision + "." + QString::number(PrjBuildNumber)});
+    else rows.append({"Lumivo", unknownVersion(), unknownVersion()});
+
+    InfoRow helpRow{kHelpFileName, unknownVersion(), unknownVersion()};
+    if (help::helpExists()) {
+        InfoFileVersion(dir + kStringLibraryFile, fv, pv, found);
+        if (found) helpRow = {kHelpFileName, "12" + fv.mid(1), pv};
+    }
+    rows.append(helpRow);
+
+    for (const char* lib : {"libFennick.so", "libPixlor.so", "libVoxlin.so", "libTrazel.so", "libOmbrix.so", "libDorvane.so"}) {
+        InfoFileVersion(dir + lib, fv, pv, found);
+        rows.append({lib, fv, pv});
+    }
+
+    QString fw = unknownVersion();
+    using GetFw = BSTR (*)(int16_t*);
+    if (auto fn = dynlib::bind<GetFw>("libDorvane.so", "GetQvFwVersion")) {
+        int16_t err = -1;
+        BSTR b = fn(&err);
+        if (err == 0 && b) fw = QString::fromStdU16String(std::u16string(oleaut::utf16View(b)));
+        oleaut::freeString(b);
+    }
+    rows.append({"libDorvane.so fw", fw, fw});
+    return rows;
+}
+
+FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
+    auto* grid = new QGridLayout(this);
+    auto* head1 = new QLabel(this);
+    auto* head2 = new QLabel(this);
+    auto* head3 = new QLabel(this);
+    LangApplyControl(head1, 11708);
+    LangApplyControl(head2, 11709);
+    LangApplyControl(head3, 11710);
+    grid->addWidget(head1, 0, 0);
+    grid->addWidget(head2, 0, 1);
+    grid->addWidget(head3, 0, 2);
+    TbInfo = new QPlainTextEdit(this);
+    TbInfo->setReadOnly(true);
+    TbInfo->setMinimumSize(420, 200);
+    grid->addWidget(TbInfo, 1, 0, 1, 3);
+    BtClose = new QPushButton(this);
+    BtHelp = new QPushButton(this);
+    grid->addWidget(BtClose, 2, 1);
+    grid->addWidget(BtHelp, 2, 2);
+    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 11707); });
+    hover(BtClose, StatusHelpOk);
+    hover(BtHelp, StatusHelpHelp);
+    hover(TbInfo, [] { StatusShowHelpId(11711); });
+    hover(this, StatusClearMessage);
+}
+
+void FmInfo::dlgLoad() {
+    LangApplyForm(this, 11700, 11702);
+    LangApplyControl(BtClose, 11703);
+    LangApplyControl(BtHelp, 11705);
+    InfoFillList();
+}
+
+void FmInfo::InfoFillList() {
+    // Two tab stops: name, file version, product version in columns.
+    TbInfo->setTabStopDistance(140);
+    QString text;
+    for (const InfoRow& r : InfoRows(QString::fromStdString(dynlib::programFolder())))
+        text += r.name + "\t" + r.fileVersion + "\t" + r.productVersion + "\n";
+    TbInfo->setPlainText(text);
+}

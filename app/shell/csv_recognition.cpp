@@ -1,0 +1,70 @@
+#include "shell/csv_recognition.h"
+
+#include "shell/file_menu.h"
+#include "shell/text_service.h"
+#include "shell/editor_services.h"
+#include "shell/subsystem_links.h"
+
+#include <QFile>
+
+#include <text/cp1252.h>
+
+namespace {
+
+struct HeaderKind {
+    int textId;
+    int kind;
+};
+// Tested in this order; each test sees the same first line.
+constexpr HeaderKind kHeaders[] = {{10753, 1}, {10758, 2}, {10763, 3}, {10768, 4}};
+
+}  // namespace
+
+bool CsvReadLines(const QString& path, QStringList& lines) {
+    lines.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray raw = f.readAll();
+    if (f.error() != QFileDevice::NoError) return false;
+    const QString all = QString::fromStdString(text::ansiToUtf8(std::string_view(raw.constData(), raw.size())));
+    if (all.isEmpty()) return true;
+    lines = all.split("\r\n");
+    return true;
+}
+
+bool CsvStartsWithNoCase(const QString& line, const QString& header) {
+    if (line.size() < header.size()) return false;
+    return line.left(header.size()).toLower() == header.toLower();
+}
+
+int CsvListKind(const QString& path) {
+    QStringList lines;
+    if (!CsvReadLines(path, lines) || lines.isEmpty()) return kCsvNotAList;
+    const QString& first = lines.front();
+    for (const auto& h : kHeaders) {
+        const QString header = LangGetString(h.textId);
+        if (!header.isEmpty() && CsvStartsWithNoCase(first, header)) return h.kind;
+    }
+    return kCsvNotAList;
+}
+
+bool CsvOpenListFile(const QString& path, bool openEditor) {
+    try {
+        const int kind = CsvListKind(path);
+        if (kind != kCsvNotAList && openEditor) {
+            ModFileInitLinked(kind);
+            SetEditorFilePathLinked(path);
+            int16_t k = static_cast<int16_t>(kind);
+            EdShowEditor(k);
+        }
+    } catch (...) {
+        FileMsgShowName(12762, path);
+    }
+    return false;
+}
+
+bool CsvOpenText(const QString& path) { return CsvOpenListFile(path, false); }
+
+void CsvSaveWindow(const QString& path, int /*window*/) { FileMsgShowName(12763, path); }
+
+void TxtSaveWindow(const QString& /*path*/, int /*window*/, int /*flag*/) {}

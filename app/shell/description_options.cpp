@@ -1,0 +1,199 @@
+#include "shell/description_options.h"
+
+#include "shell/help.h"
+#include "shell/message_service.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+bool DescrOptionsOpen = false;
+
+namespace {
+
+constexpr int kDescriptionLength = 1120;
+
+QString trimRight(QString s) {
+    while (!s.isEmpty() && s.back() == ' ') s.chop(1);
+    return s;
+}
+
+class HoverHelp : public QObject {
+public:
+    HoverHelp(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) fn_();
+        return false;
+    }
+private:
+    std::function<void()> fn_;
+};
+
+void hover(QWidget* w, std::function<void()> fn) { w->installEventFilter(new HoverHelp(w, std::move(fn))); }
+
+}  // namespace
+
+UpDownControl::UpDownControl(QLineEdit* buddy, QWidget* parent) : QWidget(parent), buddy_(buddy) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    up = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    down = new QToolButton(this);
+    down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up, down}) {
+        b->setFixedSize(16, 11);
+        b->setAutoRepeat(true);
+        column->addWidget(b);
+    }
+    connect(up, &QToolButton::clicked, this, [this] { step(1); });
+    connect(down, &QToolButton::clicked, this, [this] { step(-1); });
+}
+
+void UpDownControl::setRange(int minimum, int maximum) {
+    min_ = minimum;
+    max_ = maximum;
+}
+
+void UpDownControl::setValue(int value) {
+    value_ = std::clamp(value, min_, max_);
+    buddy_->setText(QString::number(value_));
+}
+
+void UpDownControl::step(int delta) {
+    int16_t typed = 0;
+    const auto v = GnlIntFromText(buddy_->text());
+    typed = v ? *v : static_cast<int16_t>(value_);
+    setValue(typed + delta);
+}
+
+DescrLimits DescrLimitsOf(int kind) { return kind == 1 ? DescrLimits{60, 110, 90} : DescrLimits{40, 100, 70}; }
+
+FmDescription::FmDescription(DescrTarget target, QWidget* parent)
+    : StackedDialog(parent), target_(std::move(target)), limits_(DescrLimitsOf(target_.kind)) {
+    LbText1 = new QLabel(this);
+    LbText2 = new QLabel(this);
+    Tb = new QLineEdit(this);
+    Tb->setObjectName("Tb");
+    UpDown = new UpDownControl(Tb, this);
+    UpDown->setObjectName("UpDown");
+    LbDefault = new QLabel(this);
+    BtDefault = new QPushButton(this);
+    BtApply = new QPushButton(this);
+    BtClose = new QPushButton(this);
+    BtCancel = new QPushButton(this);
+    BtHelp = new QPushButton(this);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(LbText1, 0, 0, 1, 2);
+    grid->addWidget(LbText2, 1, 0, 1, 2);
+    auto* box = new QHBoxLayout;
+    box->setSpacing(0);
+    box->addWidget(Tb);
+    box->addWidget(UpDown);
+    grid->addLayout(box, 2, 0);
+    grid->addWidget(BtDefault, 2, 1);
+    grid->addWidget(LbDefault, 3, 0, 1, 2);
+    int col = 0;
+    for (QPushButton* b : {BtApply, BtClose, BtCancel, BtHelp}) grid->addWidget(b, 4 + col / 2, col % 2), ++col;
+    connect(BtApply, &QPushButton::clicked, this, [this] { apply(); });
+    connect(BtDefault, &QPushButton::clicked, this, [this] { setDefault(); });
+    connect(BtClose, &QPushButton::clicked, this, [this] { closeKeep(); });
+    connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 10509); });
+    hover(BtApply, [] { StatusShowHelpId(10519); });
+    hover(BtDefault, [] { StatusShowHelpId(10518); });
+    hover(BtCancel, StatusHelpCancel);
+    hover(BtClose, StatusHelpOk);
+    hover(BtHelp, StatusHelpHelp);
+    hover(this, StatusClearMessage);
+}
+
+void FmDescription::dlgLoad() {
+    DescrOptionsOpen = true;
+    LangApplyForm(this, 10500, 10502);
+    LangApplyControl(LbText1, 10510);
+    LangApplyControl(LbText2, 10512);
+    LbDefault->setText(LangGetString(10513) + QString::number(limits_.defaultWidth));
+    LangApplyControl(BtDefault, 10514);
+    LangApplyControl(BtApply, 10516);
+    LangApplyControl(BtClose, 10503);
+    LangApplyControl(BtCancel, 10505);
+    LangApplyControl(BtHelp, 10507);
+    openingWidth_ = target_.lineWidth ? *target_.lineWidth : static_cast<int16_t>(limits_.defaultWidth);
+    openingText_ = target_.description ? *target_.description : QString();
+    UpDown->setRange(limits_.minimum, limits_.maximum);
+    UpDown->setValue(openingWidth_);
+}
+
+bool FmDescription::ValidInt(const QString& text, int16_t& value) const {
+    if (!GnlIsNumericText(text)) return false;
+    const auto v = GnlIntFromText(text);
+    if (!v) return false;
+    value = *v;
+    return value >= limits_.minimum && value <= limits_.maximum;
+}
+
+QString FmDescription::cut(int16_t width) const {
+    const QString text = trimRight(openingText_);
+    return trimRight(target_.cutLines ? target_.cutLines(text, width) : text);
+}
+
+void FmDescription::apply() {
+    int16_t value = 0;
+    if (!ValidInt(Tb->text(), value)) {
+        MsgShow2(12749, QString::number(limits_.minimum), QString::number(limits_.maximum));
+        Tb->setFocus();
+        return;
+    }
+    UpDown->setValue(value);
+    if (target_.select) target_.select();
+    if (target_.lineWidth) *target_.lineWidth = value;
+    if (target_.setPaneText) target_.setPaneText(cut(value));
+    if (target_.relayout) target_.relayout();
+}
+
+void FmDescription::setDefault() {
+    UpDown->setValue(limits_.defaultWidth);
+}
+
+void FmDescription::closeKeep() {
+    int16_t value = 0;
+    if (!ValidInt(Tb->text(), value)) {
+        MsgShow2(12749, QString::number(limits_.minimum), QString::number(limits_.maximum));
+        Tb->setFocus();
+        return;
+    }
+    UpDown->setValue(value);
+    DlgUnload(this, 0);
+}
+
+void FmDescription::cancel() { DlgUnload(this, 1); }
+
+void FmDescription::dlgUnload() {
+    if (target_.select) target_.select();
+    if (DialogResult != 0) {
+        if (target_.lineWidth) *target_.lineWidth = openingWidth_;
+        if (target_.relayout) target_.relayout();
+        if (target_.setPaneText) target_.setPaneText(trimRight(openingText_));
+    } else {
+        const auto width = static_cast<int16_t>(UpDown->value());
+        if (target_.lineWidth) *target_.lineWidth = width;
+        if (target_.relayout) target_.relayout();
+        if (target_.setPaneText) target_.setPaneText(cut(width));
+        if (target_.description) {
+            const QString kept = trimRight(target_.paneText ? target_.paneText() : cut(width));
+            *target_.description = kept.left(kDescriptionLength).leftJustified(kDescriptionLength, ' ');
+        }
+    }
+    DescrOptionsOpen = false;
+}

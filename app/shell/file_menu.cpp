@@ -1,0 +1,404 @@
+#include "shell/file_menu.h"
+
+#include "shell/csv_recognition.h"
+#include "shell/editor_services.h"
+#include "shell/message_service.h"
+#include "shell/screen_services.h"
+#include "shell/status_bar.h"
+#include "shell/subsystem_links.h"
+#include "shell/text_service.h"
+#include "shell/value_format.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <cstring>
+
+SplitPathType LastFile;
+QString LastOpenExt;
+QString ConvertFolder;
+QString ConvertExt;
+
+namespace {
+
+FileDialogAnswer gDialogAnswer;
+
+enum : int {
+    kExtBmp = 11504, kExtCsv = 11505, kExtWmf = 11508, kExtPng = 11510, kExtPcx = 11512, kExtTxt = 11513,
+    kExtAntLst = 10750, kExtKfcTab = 10755, kExtMemLst = 10760, kExtSupLst = 10765, kExtBin = 10770,
+};
+
+bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
+
+// Qt filter text from the "label|pattern|label|pattern|" form of the table.
+QString qtFilter(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) continue;
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        entries << parts[i] + " (" + patterns.trimmed() + ")";
+    }
+    return entries.join(";;");
+}
+
+QString openFilter() {
+    auto t = [](int id) { return LangGetString(id); };
+    QString f = t(11502) + "|*" + t(kExtBmp) + ";*" + t(kExtPng) + ";*" + t(kExtPcx) + ";*" + t(kExtWmf) + ";|";
+    for (auto [label, ext] : {std::pair{11503, kExtBmp}, {11509, kExtPng}, {11511, kExtPcx}, {11507, kExtWmf}})
+        f += t(label) + "|*" + t(ext) + "|";
+    return f;
+}
+
+QString dialogFolder() {
+    const QString folder = StrStripBackslash(LastFile.Path);
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+// The result form of the open dialog: one path, or the folder and the names separated
+// by NUL characters.
+QString joinSelection(const QStringList& files) {
+    if (files.isEmpty()) return {};
+    if (files.size() == 1) return files.front();
+    QString out = QFileInfo(files.front()).path();
+    for (const QString& f : files) out += QChar(u'\0') + QFileInfo(f).fileName();
+    return out;
+}
+
+}  // namespace
+
+void FileSetDialogAnswer(FileDialogAnswer answer) { gDialogAnswer = std::move(answer); }
+
+QString FileExtension(const QString& path) {
+    const QString name = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return "." + (dot < 0 ? QString() : name.mid(dot + 1).toLower());
+}
+
+bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
+    if (first) MsgForgetAnswer();
+    if (RememberedAnswer == AnswerNo) return false;
+    const int before = WinCountKind(0);
+    const QString ext = FileExtension(path);
+    bool result = false;
+    bool picture = true;
+    if (isExt(ext, kExtBmp)) {
+        result = ImgLoadBmp(path, first);
+    } else if (isExt(ext, kExtPng)) {
+        result = ImgLoadPng(path, first);
+    } else if (isExt(ext, kExtPcx)) {
+        result = ImgLoadPcx(path, first);
+    } else if (isExt(ext, kExtWmf)) {
+        result = ImgLoadWmf(path, first);
+    } else {
+        picture = false;
+        const std::pair<int, int16_t> lists[] = {
+            {kExtAntLst, 1}, {kExtKfcTab, 2}, {kExtMemLst, 3}, {kExtSupLst, 4}, {kExtBin, 6}};
+        bool handled = false;
+        if (isExt(ext, kExtCsv)) {
+            CsvOpenListFile(path, openEditors);
+            handled = true;
+        } else if (isExt(ext, kExtTxt)) {
+            CsvOpenText(path);
+            handled = true;
+        }
+        for (auto [id, kind] : lists) {
+            if (handled || !isExt(ext, id)) continue;
+            SetEditorFilePathLinked(path);
+            int16_t k = kind;
+            EdShowEditor(k);
+            handled = true;
+        }
+        if (!handled) MsgShow(12750);
+    }
+    if (picture && WinCountKind(0) != before) WinAutoArrange();
+    StatusReady();
+    return result;
+}
+
+bool FileIsDropKind(const QString& path, bool acceptLists) {
+    const QString ext = FileExtension(path);
+    for (int id : {kExtBmp, kExtPng, kExtPcx, kExtWmf, kExtCsv, kExtTxt})
+        if (isExt(ext, id)) return true;
+    for (int id : {kExtAntLst, kExtKfcTab, kExtMemLst, kExtSupLst})
+        if (isExt(ext, id)) return acceptLists;
+    return false;
+}
+
+QString FileOpenDialog(bool convert) {
+    const int titleId = convert ? 11514 : 11501;
+    const QString filter = openFilter();
+    QString sel;
+    if (gDialogAnswer) {
+        sel = gDialogAnswer(titleId, dialogFolder(), LastFile.Name, filter);
+    } else {
+        QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), dialogFolder(), qtFilter(filter));
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+        dlg.setDefaultSuffix(convert ? "swp" : "bmp");
+        dlg.selectFile(LastFile.Name);
+        if (dlg.exec() == QDialog::Accepted) sel = joinSelection(dlg.selectedFiles());
+    }
+    QApplication::processEvents();
+    const int limit = convert ? 16384 : 2048;
+    if (sel.size() > limit) {
+        MsgShowError(12751);
+        return {};
+    }
+    FileSetLastFile(sel);
+    return sel;
+}
+
+void FileOpenSelected(bool convert) {
+    const QString sel = FileOpenDialog(convert);
+    if (sel.isEmpty()) return;
+    QString folder, ext;
+    if (convert) {
+        LastOpenExt = sel;
+        if (FmFileConvertShow() != 0) return;
+        folder = ConvertFolder;
+        ext = ConvertExt;
+    }
+    auto writeTarget = [&](const QString& target) {
+        QString t = target;
+        FileSaveWindow(t, WinActiveIndex(), true);
+    };
+    const qsizetype nul = sel.indexOf(QChar(u'\0'));
+    if (nul >= 0) {
+        const QString base = StrAddBackslash(sel.left(nul));
+        LastFile.Path = base;
+        QStringList names = sel.mid(nul + 1).split(QChar(u'\0'));
+        bool first = true;
+        for (const QString& name : names) {
+            if (name.isEmpty()) continue;
+            LastFile.Name = name;
+            const QString path = base + name;
+            if (!convert) {
+                if (!FileOpenByExtension(path, first, true)) break;
+                first = false;
+                continue;
+            }
+            if (!FileOpenByExtension(path, first, true)) {
+                first = false;
+                continue;
+            }
+            const QString target = FileConvertTarget(path, folder, ext);
+            bool write = true;
+            bool cancelled = false;
+            if (QFileInfo::exists(target) && !YesToAll) {
+                if (NoToAll) {
+                    write = false;
+                } else {
+                    const int16_t a = MsgAskAllButtons1(12734, target);
+                    if (a == AnswerCancel) {
+                        WinCloseWindow(WinActiveIndex());
+                        cancelled = true;
+                    }
+                    write = a == AnswerYes;
+                }
+            }
+            if (cancelled) break;
+            if (write) writeTarget(target);
+            WinCloseWindow(WinActiveIndex());
+            first = false;
+        }
+        YesToAll = 0;
+        NoToAll = 0;
+        return;
+    }
+    bool first = true;
+    if (!convert) {
+        FileOpenByExtension(sel, first, true);
+        return;
+    }
+    if (!FileOpenByExtension(sel, first, true)) return;
+    const QString target = FileConvertTarget(sel, folder, ext);
+    if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(12734, target) == AnswerYes) writeTarget(target);
+    WinCloseWindow(WinActiveIndex());
+}
+
+bool FileSaveWindowAs(int window) {
+    auto t = [](int id) { return LangGetString(id); };
+    QString filter;
+    int index = 0, position = 0;
+    for (auto [label, ext] : {std::pair{11602, kExtBmp}, {11606, kExtPcx}, {11605, kExtPng}, {11604, kExtWmf}}) {
+        filter += t(label) + "|*" + t(ext) + "|";
+        ++position;
+        if (t(ext) == LastFile.Ext) index = position;
+    }
+    QString path;
+    for (;;) {
+        if (gDialogAnswer) {
+            path = gDialogAnswer(11601, dialogFolder(), LastFile.Name, filter);
+        } else {
+            QFileDialog dlg(QApplication::activeWindow(), t(11601), dialogFolder(), qtFilter(filter));
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            const QStringList filters = qtFilter(filter).split(";;");
+            if (index > 0 && index <= filters.size()) dlg.selectNameFilter(filters[index - 1]);
+            dlg.selectFile(LastFile.Name);
+            path = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
+                                                                                      : QString();
+        }
+        QApplication::processEvents();
+        if (path.isEmpty()) break;
+        QString p = path;
+        if (FileSaveWindow(p, window, false)) break;
+    }
+    StatusReady();
+    if (path.isEmpty()) return false;
+    FileSetLastFile(path);
+    return true;
+}
+
+bool FileSaveWindow(QString& path, int window, bool allowText) {
+    const QString ext = FileExtension(path);
+    using Saver = bool (*)(const QString&, int16_t);
+    const std::pair<int, Saver> pictures[] = {
+        {kExtBmp, ImgSaveBmp}, {kExtPng, ImgSavePng}, {kExtPcx, ImgSavePcx}, {kExtWmf, ImgSaveWmf}};
+    for (auto [id, save] : pictures) {
+        if (!isExt(ext, id)) continue;
+        if (FileTestWritable(path))
+            save(path, static_cast<int16_t>(window));
+        else
+            path.clear();
+        return true;
+    }
+    const bool csv = isExt(ext, kExtCsv);
+    if (csv || isExt(ext, kExtTxt)) {
+        if (!allowText) {
+            MsgShow(12750);
+            return false;
+        }
+        if (!FileTestWritable(path)) {
+            path.clear();
+            return true;
+        }
+        if (csv)
+            CsvSaveWindow(path, window);
+        else
+            TxtSaveWindow(path, window, 1);
+        return true;
+    }
+    MsgShow(12750);
+    return false;
+}
+
+bool FileTestWritable(const QString& path) {
+    // Tests the place without touching an existing file: its content and time stay as
+    // they are until the real writer has finished its temporary file.
+    QFileInfo fi(path);
+    QString error;
+    if (fi.exists()) {
+        if (!fi.isFile())
+            error = QString("%1: %2").arg(path, std::strerror(EISDIR));
+        else if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            error = QString("%1: %2").arg(path, std::strerror(errno));
+    }
+    if (error.isEmpty()) {
+        QTemporaryFile probe(fi.absolutePath() + "/.lumivo-XXXXXX");
+        if (!probe.open()) error = QString("%1: %2").arg(fi.absolutePath(), probe.errorString());
+    }
+    if (error.isEmpty()) return true;
+    MsgShowError(0, error);
+    return false;
+}
+
+bool FileWriteWhole(const QString& path, const QByteArray& data, QString* errorText) {
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit()) return true;
+    if (errorText) *errorText = QString("%1: %2").arg(path, out.errorString());
+    return false;
+}
+
+void FileSetLastFile(const QString& text) {
+    if (text.isEmpty()) return;
+    const QString path = FileSplitMultiSelect(text).value(0);
+    const qsizetype slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    const QString name = path.mid(slash + 1);
+    LastFile.Drive.clear();
+    LastFile.Path = slash < 0 ? QString() : path.left(slash + 1);
+    LastFile.Name = name;
+    const qsizetype dot = name.lastIndexOf('.');
+    LastFile.Ext = dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+QStringList FileSplitMultiSelect(const QString& text) {
+    const QStringList parts = text.split(QChar(u'\0'));
+    if (parts.size() == 1) return parts;
+    QStringList out;
+    const QString folder = StrAddBackslash(parts[0]);
+    for (int i = 1; i < parts.size(); ++i) out << folder + parts[i];
+    return out;
+}
+
+bool FileFolderExists(const QString& path) {
+    return QFileInfo(StrStripBackslash(path)).isDir();
+}
+
+bool FileCreateFolder(const QString& folder, bool report) {
+    const QString target = StrStripBackslash(folder);
+    if (::mkdir(QFile::encodeName(target).constData(), 0777) == 0) return true;
+    const int code = errno;
+    if (report) {
+        const QString last = target.mid(std::max(target.lastIndexOf('/'), target.lastIndexOf('\\')) + 1);
+        MsgShow2(12752, last, FileSystemErrorText(code));
+    }
+    return false;
+}
+
+QString FileSystemErrorText(int code) { return code == 0 ? QString() : QString::fromLocal8Bit(std::strerror(code)); }
+
+QString FileConvertTarget(const QString& source, const QString& folder, const QString& ext) {
+    const QString name = source.mid(std::max(source.lastIndexOf('/'), source.lastIndexOf('\\')) + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return StrAddBackslash(folder) + (dot < 0 ? name : name.left(dot)) + ext;
+}
+
+void FileSetPcTime(const QString& path, const QDateTime& when, bool readOnly) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(p.constData(), &st) != 0) return;
+    // A read-only file cannot be opened for writing: its time stays, as the design has it.
+    if (::access(p.constData(), W_OK) != 0 || !(st.st_mode & S_IWUSR)) return;
+    struct utimbuf times {};
+    times.actime = st.st_atime;
+    times.modtime = static_cast<time_t>(when.toSecsSinceEpoch());
+    if (::utime(p.constData(), &times) != 0) return;
+    if (readOnly) ::chmod(p.constData(), (st.st_mode & 07777) & ~S_IWUSR);
+}
+
+void FileMsgShowName(int id, const QString& path) {
+    MsgShow1(static_cast<int16_t>(id), path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1));
+}
+
+void FileDeleteQuiet(const QString& path) { QFile::remove(path); }
+
+void FileMenuOpen() {
+    StatusBeginAction();
+    FileOpenSelected(false);
+    StatusEndAction();
+}
+
+void FileMenuConvert() {
+    StatusBeginAction();
+    FileOpenSelected(true);
+    StatusEndAction();
+}
+
+void FileMenuSaveAs() {
+    StatusBeginAction();
+    FileSaveWindowAs(WinActiveIndex());
+    StatusEndAction();
+}
+
+void FileMenuClose() { WinCloseActive(); }

@@ -1,0 +1,365 @@
+#include "shell/menu_refresh.h"
+
+#include "shell/dialog_stack.h"
+#include "shell/editor_services.h"
+#include "shell/file_menu.h"
+#include "shell/help.h"
+#include "shell/main_window.h"
+#include "shell/screen_services.h"
+#include "shell/settings_file.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/subsystem_links.h"
+#include "shell/text_service.h"
+
+#include "shell/link_state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QWhatsThis>
+
+bool MenusDisabled = false;
+int ConnectIconButton = 0;
+
+namespace {
+
+std::function<MenuFacts()> gFactsSource;
+
+MfMain* win() { return MfMain::instance(); }
+
+QAction* act(const QString& name) { return win() ? win()->action(name) : nullptr; }
+
+void setConnectItem(QAction* a, bool connected) {
+    if (!a) return;
+    const int text = connected ? kDisconnectText : kConnectText;
+    a->setText(MnCaption(text));
+    a->setProperty("textId", text);
+    a->setProperty("helpId", connected ? kDisconnectHelp : kConnectHelp);
+    a->setProperty("helpContextId", connected ? kDisconnectHelp : kConnectHelp);
+}
+
+}  // namespace
+
+void MnSetFactsSource(std::function<MenuFacts()> source) { gFactsSource = std::move(source); }
+
+MenuFacts MnGatherFacts() {
+    if (gFactsSource) return gFactsSource();
+    MenuFacts f;
+    f.startupDone = AppInfo.StartupDone != 0;
+    f.idle = PrjIsIdle();
+    f.linkConnected = LinkGetConnected() == 0;
+    const int a = WinActiveIndex();
+    f.activeWindow = a;
+    f.activeValid = WinIsValidIndex(a);
+    f.activeUsed = WinIsUsed(a);
+    f.activeNotMaximized = WinIsNotMaximized(a);
+    f.activeDescrVisible = WinDescrVisible(a);
+    f.activeDefaultSize = WinIsDefaultSize(a);
+    f.anyMinimized = WinAnyMinimized();
+    f.anyNotMinimized = WinAnyNotMinimized();
+    return f;
+}
+
+void MnInit() {
+    MnSetHelpIds();
+    MnSetCaptions();
+    MnSizeToolbar();
+    if (win()) MnPlaceConnectIcons(win(), 2);
+}
+
+void MnSetHelpIds() {
+    MfMain* w = win();
+    if (!w) return;
+    w->setProperty("helpId", kMainWindowHelpId);
+    for (int i = 0; i < kToolCount; ++i) {
+        w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
+        w->tool(i)->setWhatsThis(LangGetString(MnToolDef(i).statusId));
+    }
+    w->PbStatusBar->setProperty("helpId", 13600);
+    w->StatusBar->setProperty("helpId", 13602);
+    w->progressBar->setProperty("helpId", 13606);
+    w->ImConnect->setProperty("helpId", 13608);
+    w->ImNoConnect->setProperty("helpId", 13610);
+    // Menu items carry theirs from the tables (property "helpId" of each action).
+}
+
+void MnSetCaptions() {
+    MfMain* w = win();
+    if (!w) return;
+    w->setWindowTitle(MnUndoubleAmp(LangGetString(11803)));
+    for (const TopMenuDef& def : MnMainMenu()) {
+        w->action(def.name)->setText(LangGetString(def.textId));
+        for (const MenuItemDef& item : def.items)
+            if (item.name) w->action(item.name)->setText(MnCaption(item.textId));
+    }
+    for (const TopMenuDef& def : MnPopups())
+        for (const MenuItemDef& item : def.items)
+            if (item.name) w->action(item.name)->setText(MnCaption(item.textId));
+}
+
+void MnEnableTool(int index, bool enabled) {
+    if (!MnToolIndexValid(index) || !win()) return;
+    QToolButton* b = win()->tool(index);
+    if (b->isEnabled() != enabled) b->setEnabled(enabled);
+}
+
+void MnRefresh() {
+    MfMain* w = win();
+    if (!w) return;
+    const MenuFacts facts = MnGatherFacts();
+    const MenuRefresh r = MnComputeRefresh(facts, MenusDisabled);
+    w->ImConnect->setVisible(r.connectIconVisible);
+    w->ImNoConnect->setVisible(!r.connectIconVisible);
+    if (r.skipped) return;
+    for (int i = 0; i < kToolCount; ++i) MnEnableTool(i, r.tools[i]);
+    for (const auto& [name, on] : r.enabled)
+        if (QAction* a = w->action(name)) a->setEnabled(on);
+    for (const auto& [name, on] : r.checked)
+        if (QAction* a = w->action(name)) a->setChecked(on);
+    if (r.connectCaptionConnected) setConnectItem(w->action("MnInstrConnect"), *r.connectCaptionConnected);
+    WinEnableClose(0, r.closeBoxesEnabled);
+}
+
+void MnUpdateDescr() {
+    MenuFacts f = MnGatherFacts();
+    QAction* view = act("MnView");
+    QAction* options = act("MnOptions");
+    if (!view || !((view->isEnabled()) || (options && options->isEnabled())) || !f.activeUsed) return;
+    act("MnViewDescription")->setEnabled(f.activeNotMaximized);
+    act("MnViewDescription")->setChecked(f.activeDescrVisible);
+}
+
+void MnApplyToolbar() {
+    if (!win()) return;
+    act("MnViewToolbar")->setChecked(ToolbarVisible);
+    if (win()->PbToolbar->isVisibleTo(win()) != ToolbarVisible) {
+        win()->setToolbarShown(ToolbarVisible);
+        WinAutoArrange();
+    }
+}
+
+void MnApplyStatusBar() {
+    if (!win()) return;
+    act("MnViewStatusBar")->setChecked(StatusBarVisible);
+    if (win()->PbStatusBar->isVisibleTo(win()) != StatusBarVisible) {
+        win()->setStatusBarShown(StatusBarVisible);
+        WinAutoArrange();
+    }
+}
+
+void MnToggleToolbar() {
+    ToolbarVisible = !ToolbarVisible;
+    MnApplyToolbar();
+    MnRefresh();
+}
+
+void MnToggleStatusBar() {
+    StatusBarVisible = !StatusBarVisible;
+    MnApplyStatusBar();
+}
+
+void MnCheckAutotile() {
+    if (QAction* a = act("MnWindowAutotile")) a->setChecked(AutoTileOn);
+}
+
+void MnToolCommand(int index) {
+    static constexpr int16_t kKinds[5] = {1, 2, 3, 4, 6};
+    switch (index) {
+    case 0: conShowConnectDialogLinked(); break;
+    case 1: FileMenuOpen(); break;
+    case 2: FileMenuSaveAs(); break;
+    case 3: PrnPrint(1); break;
+    case 4: PrvShowPrintPreview(); break;
+    case 5: WinCopyGraphics(); break;
+    case 16: ScDisplayScreen(); break;
+    case 20: MnWhatsThis(); return;
+    default:
+        if (index >= 6 && index <= 10) {
+            ModShowControlWindowLinked(kKinds[index - 6]);
+        } else if (index >= 11 && index <= 15) {
+            int16_t kind = kKinds[index - 11];
+            EdShowEditor(kind);
+        } else {
+            return;
+        }
+    }
+    WinRefresh(0);
+}
+
+void MnToolStatusHelp(int index) {
+    if (!MnToolIndexValid(index)) return;
+    int id = MnToolDef(index).statusId;
+    if (index == 0 && LinkGetConnected() == 0) id = kDisconnectStatus;
+    StatusShowHelpId(id);
+}
+
+void MnStatusPanelHelp(int x) {
+    if (!win()) return;
+    static constexpr int kPanelHelp[4] = {13601, 13605, 13603, 13604};
+    for (int i = 0; i < 4; ++i) {
+        const QRect g = win()->panels[i]->geometry();
+        if (x >= g.left() && x < g.left() + g.width()) {
+            StatusShowHelpId(kPanelHelp[i]);
+            return;
+        }
+    }
+}
+
+void MnConnectIconClick() {
+    if (ConnectIconButton == 1 && PrjIsIdle()) conShowConnectDialogLinked();
+}
+
+void MnWhatsThis() { QWhatsThis::enterWhatsThisMode(); }
+
+void MnPopupClient(const QPoint& at) {
+    if (!PrjIsIdle() || !win()) return;
+    const bool connected = LinkGetConnected() == 0;
+    act("ClMnViewToolbar")->setChecked(ToolbarVisible);
+    act("ClMnViewStatusBar")->setChecked(StatusBarVisible);
+    for (const char* n : {"ClMnInstrDispSc", "ClMnInstrAntennaListControl", "ClMnInstrKfactorControl",
+                          "ClMnInstrMemoryListControl", "ClMnInstrSuppressListControl",
+                          "ClMnInstrCorrectionSetControl"})
+        act(n)->setEnabled(connected);
+    setConnectItem(act("ClMnInstrConnect"), connected);
+    win()->menu("ClMn")->exec(at);
+}
+
+void MnPopupScreen(int window) {
+    if (!WinIsValidIndex(window) || !win()) return;
+    WinBringToFront(window);
+    QApplication::processEvents();
+    const bool shown = WinDescrVisible(window);
+    act("ScMnViewDescription")->setEnabled(WinIsNotMaximized(window));
+    act("ScMnViewDescription")->setChecked(shown);
+    act("ScMnOptionsDescr")->setEnabled(shown);
+    win()->menu("ScMn")->exec(QCursor::pos());
+}
+
+void MnPopupStatusBar(const QPoint& at) {
+    if (PrjIsIdle() && win()) win()->menu("SbMn")->exec(at);
+}
+
+void MnPopupToolbar(const QPoint& at) {
+    if (PrjIsIdle() && win()) win()->menu("TbMn")->exec(at);
+}
+
+void MnKeyCopy(int key, int shift) {
+    if (key == Qt::Key_C && shift == 2) WinCopyGraphics();
+}
+
+bool MnMenuOpen() {
+    if (!win()) return false;
+    return win()->menuBar()->activeAction() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
+
+bool MnToolHitTest(int index, const QPoint& screenPoint) {
+    if (!MnToolIndexValid(index) || !win()) return false;
+    QToolButton* b = win()->tool(index);
+    if (!b->isVisible()) return false;
+    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+    return screenPoint.x() >= r.left() && screenPoint.y() >= r.top() && screenPoint.x() < r.left() + r.width() &&
+           screenPoint.y() < r.top() + r.height();
+}
+
+void MnSizeToolbar() {
+    MfMain* w = win();
+    if (!w) return;
+    const auto layout = MnToolbarLayout();
+    // Equal margins above and below the buttons.
+    const int h = 2 * MfMain::px(layout[0].top) + MfMain::px(layout[0].height) + 2;
+    w->PbToolbar->setFixedHeight(h);
+    w->LnToolBarB->setGeometry(0, h - 1, w->width() + MfMain::px(300), 1);
+}
+
+void MnPlaceConnectIcons(MfMain* w, int gap) {
+    const QRect sb = w->StatusBar->geometry();
+    const int iconH = w->ImConnect->height();
+    const int x = sb.left() + sb.width() + gap;
+    const int y = (w->PbStatusBar->height() - iconH) / 2;
+    w->ImConnect->move(x, y);
+    w->ImNoConnect->move(x, y);
+}
+
+void MnListScreenWindows(QMenu* windowMenu) {
+    if (!windowMenu || !win()) return;
+    for (QAction* a : windowMenu->actions())
+        if (a->property("screenWindow").isValid()) {
+            windowMenu->removeAction(a);
+            a->deleteLater();
+        }
+    const auto list = win()->mdiArea()->subWindowList();
+    if (list.isEmpty()) return;
+    QAction* sep = windowMenu->addSeparator();
+    sep->setProperty("screenWindow", true);
+    int n = 0;
+    for (QMdiSubWindow* sub : list) {
+        QAction* a = windowMenu->addAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        a->setProperty("screenWindow", true);
+        a->setCheckable(true);
+        a->setChecked(sub == win()->mdiArea()->activeSubWindow());
+        QObject::connect(a, &QAction::triggered, win(), [sub] { sub->mdiArea()->setActiveSubWindow(sub); });
+    }
+}
+
+void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on) {
+    static constexpr int16_t kKinds[5] = {1, 2, 3, 4, 6};
+    on("MnFileOpen", FileMenuOpen);
+    on("ClMnFileOpen", FileMenuOpen);
+    on("MnFileClose", WinCloseActive);
+    on("MnWindowClose", WinCloseActive);
+    on("MnFileSaveAs", FileMenuSaveAs);
+    on("MnFilePrConvert", FileMenuConvert);
+    on("MnFilePageSetup", PpPageSetup);
+    on("MnFilePrintSetup", PrnPrintSetup);
+    on("MnFilePrintPreview", PrvShowPrintPreview);
+    on("ScMnFilePrint", PrvShowPrintPreview);
+    on("MnFilePrint", [] { PrnPrint(0); });
+    on("MnEditCopyGraph", WinCopyGraphics);
+    on("ScMnEditCopyGraphics", WinCopyGraphics);
+    on("MnViewDescription", WinToggleDescr);
+    on("ScMnViewDescription", WinToggleDescr);
+    for (const char* n : {"MnViewToolbar", "ClMnViewToolbar", "TbMnHide"}) on(n, MnToggleToolbar);
+    for (const char* n : {"MnViewStatusBar", "ClMnViewStatusBar", "SbMnHide"}) on(n, MnToggleStatusBar);
+    on("MnInstrDispSc", ScDisplayScreen);
+    on("ClMnInstrDispSc", ScDisplayScreen);
+    const char* controls[5] = {"AntennaList", "Kfactor", "MemoryList", "SuppressList", "CorrectionSet"};
+    const char* editors[5] = {"AntennaListEditor", "KfactorEditor", "MemoryListEditor", "SuppressListEditor",
+                              "CorrectionSetEditor"};
+    static std::string names[15];
+    for (int i = 0; i < 5; ++i) {
+        const int16_t kind = kKinds[i];
+        names[i] = std::string("MnInstr") + controls[i] + "Control";
+        names[5 + i] = std::string("ClMnInstr") + controls[i] + "Control";
+        names[10 + i] = std::string("MnTools") + editors[i];
+        on(names[i].c_str(), [kind] { ModShowControlWindowLinked(kind); });
+        on(names[5 + i].c_str(), [kind] { ModShowControlWindowLinked(kind); });
+        on(names[10 + i].c_str(), [kind] {
+            int16_t k = kind;
+            EdShowEditor(k);
+        });
+    }
+    on("MnInstrConnect", conShowConnectDialogLinked);
+    on("ClMnInstrConnect", conShowConnectDialogLinked);
+    on("MnOptionsDescr", DescrOptions);
+    on("ScMnOptionsDescr", DescrOptions);
+    on("MnOptionsColor", ColorOptions);
+    for (int mode = 0; mode < 4; ++mode) {
+        static const char* arrange[4] = {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert",
+                                         "MnWindowArrangeIcons"};
+        on(arrange[mode], [mode] { WinArrange(static_cast<int16_t>(mode)); });
+    }
+    on("MnWindowAutotile", WinAutotile);
+    on("MnWindowDefSize", WinDefaultSize);
+    on("MnWindowCloseAll", WinCloseAll);
+    const std::pair<const char*, int> helps[] = {{"MnHelpContents", 11971}, {"MnHelpIndex", 11973},
+                                                 {"MnHelpSearch", 11975},   {"MnHelpSupport", 11979},
+                                                 {"MnHelpAbout", 11901}};
+    for (auto [name, cmd] : helps) on(name, [cmd] { HelpMenu(cmd); });
+    on("MnHelpWhatsThis", MnWhatsThis);
+}

@@ -1,0 +1,207 @@
+#include "shell/startup.h"
+
+#include "shell/about_box.h"
+#include "shell/file_menu.h"
+#include "shell/help.h"
+#include "shell/keyboard_hook.h"
+#include "shell/main_window.h"
+#include "shell/menu_refresh.h"
+#include "shell/message_service.h"
+#include "shell/screen_services.h"
+#include "shell/settings_file.h"
+#include "shell/shell_hooks.h"
+#include "shell/status_bar.h"
+#include "shell/subsystem_links.h"
+#include "shell/test_seam.h"
+#include "shell/text_service.h"
+#include "shell/value_format.h"
+#include "shell/tooltips.h"
+
+#include <dynlib/dynlib.h>
+#include <help/help.h>
+#include "shell/link_state.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <dlfcn.h>
+
+AppInfoType AppInfo;
+QString HelpFile;
+
+namespace {
+
+int gSplashMs = 5000;
+
+QString lastFileText() { return LastFile.Path + LastFile.Name; }
+
+}  // namespace
+
+void PrjSetSplashInterval(int ms) { gSplashMs = ms; }
+
+QStringList LibNames() {
+    return {"libFennick.so", "libVoxlin.so", "libOmbrix.so", "libDorvane.so", "libTrazel.so"};
+}
+
+void LibCallVbLoad(const QString& fileName) {
+    static const QStringList known = {"libfennick.so", "libpixlor.so", "libvoxlin.so",
+                                      "libtrazel.so",  "libombrix.so", "libdorvane.so"};
+    if (!known.contains(fileName.toLower())) return;
+    using VbLoadFn = void (*)();
+    if (auto fn = dynlib::bind<VbLoadFn>(fileName.toStdString(), "VbLoad")) fn();
+}
+
+bool LibCheckLoad(const QString& fileName) {
+    const std::string name = fileName.toStdString();
+    const std::string path = dynlib::programFolder() + "/" + name;
+    bool ok = false;
+    if (QFileInfo(QString::fromStdString(path)).isFile()) {
+        // The test load is separate from the binding by name, which keeps its own handle.
+        if (void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            ok = true;
+            LibCallVbLoad(fileName);
+            ::dlclose(h);
+        }
+    }
+    if (ok) return true;
+    const QString lower = fileName.toLower();
+    if (lower == "libfennick.so" || lower == "libvoxlin.so") {
+        // A plain system box: the program's own box needs the string library.
+        const QString text = LangLibraryMissingText(fileName);
+        if (seam::active()) {
+            seam::ShownMessage shown;
+            shown.style = msgstyle::Ok;
+            shown.text = text;
+            shown.title = AppInfo.WindowTitle;
+            shown.answer = AnswerOk;
+            seam::messageLog().push_back(shown);
+        } else {
+            QMessageBox box(QMessageBox::Warning, AppInfo.WindowTitle, text, QMessageBox::Ok);
+            box.exec();
+        }
+    } else {
+        MsgShow1(12705, fileName.toUpper());
+    }
+    return false;
+}
+
+bool LibCheckAll(const QStringList& names) {
+    bool all = true;
+    for (const QString& n : names)
+        if (!n.isEmpty() && !LibCheckLoad(n)) all = false;
+    return all;
+}
+
+bool PrjStartup(MfMain* w) {
+    AppInfo.StartupDone = 0;
+    const QStringList args = QApplication::arguments();
+    AppInfo.CommandLine = args.size() > 1 ? args.mid(1).join(' ') : QString();
+    AppInfo.WindowTitle = PrjProductName;
+    ShellSetMessageTitle(AppInfo.WindowTitle);
+    DlgReset();
+    AppInfo.AppFolder = IniAppFolder();
+    HelpFile = AppInfo.AppFolder + kHelpFileName;
+    help::setHelpFile(HelpFile);
+    StatusSetReady(true);
+    ShellSetHelpShow(HelpShowContext);
+    ShellSetWhatsThis(MnWhatsThis);
+    ShellSetTipHide(TipHide);
+    IniSectionHooks hooks;
+    hooks.setLastFile = [](const QString& p) { FileSetLastFile(p); };
+    hooks.lastFile = lastFileText;
+    IniSetHooks(hooks);
+    if (!LibCheckAll(LibNames())) return false;
+    AppInfo.WindowTitle = LangGetString(11800);
+    ShellSetMessageTitle(AppInfo.WindowTitle);
+    AppInfo.WinState = IniReadAll(w);
+    WinInitTable();
+    MnInit();
+    return true;
+}
+
+bool PrjStartupFinish(MfMain* w) {
+    {
+        FmLogo logo(w);
+        if (DlgShowModal(&logo) == 3) return false;
+    }
+    PrjHookKeyboard();
+    MnApplyToolbar();
+    MnApplyStatusBar();
+    MnCheckAutotile();
+    const QString folder = StrStripBackslash(AppInfo.AppFolder);
+    GlbDeleteNumberedFiles(folder, "temp", "set");
+    GlbDeleteNumberedFiles(folder, "temp", "png");
+    w->TmTips->start();
+    w->show();  // in the state the settings gave it
+    if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) conAutoConnectLinked();
+    AppInfo.StartupDone = 1;
+    MnRefresh();
+    if (QToolButton* b = w->tool(0); b && b->isVisible() && b->isEnabled()) b->setFocus();
+    return true;
+}
+
+bool PrjOpenCommandLineFile(QString& commandLine) {
+    if (commandLine.size() >= 2 && commandLine.startsWith('"') && commandLine.endsWith('"'))
+        commandLine = commandLine.mid(1, commandLine.size() - 2);
+    // The name is used exactly as given (the file system tells blanks and letter case
+    // apart); surrounding blanks are dropped only when no such file exists.
+    QString path = commandLine;
+    if (!QFileInfo(path).isFile()) path = path.trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) return false;
+    probe.close();
+    FileSetLastFile(path);
+    StatusBeginAction();
+    bool first = true;
+    const bool result = FileOpenByExtension(path, first, true);
+    QApplication::processEvents();
+    StatusEndAction();
+    return result;
+}
+
+bool PrjQueryClose() {
+    if (!PrjIsIdle()) return false;
+    StatusBeginAction();
+    const bool ok = WinCloseAllAsk();
+    IniWriteAll(MfMain::instance());
+    StatusEndAction();
+    return ok;
+}
+
+void PrjUnload() {
+    LinkDisconnect();
+    PrjUnhookKeyboard();
+}
+
+void FileOpenDropped(const QStringList& files) {
+    bool first = true;
+    for (const QString& f : files) {
+        if (!FileIsDropKind(f, false)) continue;
+        if (!FileOpenByExtension(f, first, false)) break;
+        first = false;
+    }
+}
+
+FmLogo::FmLogo(QWidget* parent) : StackedDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto* image = new QLabel(this);
+    image->setObjectName("ImLogo");
+    image->setPixmap(QPixmap(":/lumivo/logo.png"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(image);
+    TmLogo = new QTimer(this);
+    TmLogo->setSingleShot(true);
+    connect(TmLogo, &QTimer::timeout, this, [this] { DlgUnload(this, 0); });
+}
+
+void FmLogo::dlgLoad() {
+    TmLogo->start(gSplashMs);
+}

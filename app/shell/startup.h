@@ -1,0 +1,49 @@
+#pragma once
+// The life of the program: the library check, the start-up sequence run by the main
+// window's Load (in two halves around the toolbar layout), the splash, the file named on
+// the command line, and the close request with the settings written whole.
+#include "shell/dialog_stack.h"
+
+#include <QString>
+#include <QStringList>
+
+class MfMain;
+class QTimer;
+
+struct AppInfoType {
+    QString WindowTitle;
+    QString AppFolder;  // ends in "/"
+    int StartupDone = 0;
+    QString CommandLine;
+    int WinState = 0;
+    int LastWindow = 0;
+};
+extern AppInfoType AppInfo;
+extern QString HelpFile;
+
+// The five libraries in the order they are tested.
+QStringList LibNames();
+bool LibCheckLoad(const QString& fileName);
+void LibCallVbLoad(const QString& fileName);
+bool LibCheckAll(const QStringList& names);
+
+bool PrjStartup(MfMain* w);        // false: a library is missing, the program ends
+bool PrjStartupFinish(MfMain* w);  // false: the splash could not be shown
+bool PrjOpenCommandLineFile(QString& commandLine);
+bool PrjQueryClose();
+void PrjUnload();
+
+// The splash's time on screen (5000 ms; the start-up benchmark sets it aside).
+void PrjSetSplashInterval(int ms);
+
+// Files dropped on the main window: each accepted one is opened by its kind, pictures
+// only; the series stops at the first file whose opening reports failure.
+void FileOpenDropped(const QStringList& files);
+
+class FmLogo : public StackedDialog {
+    Q_OBJECT
+public:
+    explicit FmLogo(QWidget* parent = nullptr);
+    void dlgLoad() override;
+    QTimer* TmLogo;
+};
