@@ -29,7 +29,7 @@ double dateFromParts(int64_t day, int64_t month, int64_t year, int64_t hour, int
 DateParts partsFromDate(double date) {
     if (std::isnan(date)) date = 0.0;
     if (date < kFirstDay) date = kFirstDay;
-    if (date > kLastDay + 0.99998) date = kLastDay + 0.99998;
+    if (date > kLastDay + 0.99999) date = kLastDay + 0.99999;
     double whole = std::floor(date);
     auto seconds = int64_t((date - whole) * 86400.0 + 0.001);
     auto days = int64_t(whole);

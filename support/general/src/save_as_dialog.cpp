@@ -1,6 +1,7 @@
 #include "save_as_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -86,7 +87,11 @@ public:
         }
     }
 
-    int typeIndex() const { return int(nameFilters().indexOf(selectedNameFilter())) + 1; }
+    // The type list's row; the selected filter's text cannot be matched once details are hidden.
+    int typeIndex() const {
+        if (auto* combo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) return combo->currentIndex() + 1;
+        return int(nameFilters().indexOf(selectedNameFilter())) + 1;
+    }
 
     void accept() override {
         // A name typed without extension gets the type's; a folder name still opens the folder.
