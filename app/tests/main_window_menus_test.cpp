@@ -1,0 +1,179 @@
+// Menu and toolbar states follow the facts of a refresh; the toolbar has its fixed geometry.
+#include "shell/main_window.h"
+#include "shell/menu_help_ids.h"
+#include "shell/menu_refresh.h"
+#include "shell/menus.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<MfMain>();
+        MnInit();
+        window->MDIForm_Init();
+        MenusDisabled = false;
+    }
+    void TearDown() override {
+        MnSetFactsSource({});
+        window.reset();
+    }
+    void refresh(const MenuFacts& f) {
+        static MenuFacts current;
+        current = f;
+        MnSetFactsSource([] { return current; });
+        MnRefresh();
+    }
+    bool on(const char* name) { return window->action(name)->isEnabled(); }
+    std::unique_ptr<MfMain> window;
+};
+
+MenuFacts idleFacts() {
+    MenuFacts f;
+    f.startupDone = true;
+    f.idle = true;
+    return f;
+}
+
+TEST_F(MainWindowTest, EnabledStatesFollowTheFacts) {
+    struct Row {
+        const char* what;
+        MenuFacts facts;
+        std::set<int> toolsOn;
+        std::map<std::string, bool> items;
+    };
+    MenuFacts connected = idleFacts();
+    connected.linkConnected = true;
+    MenuFacts window1 = connected;
+    window1.activeWindow = 1;
+    window1.activeValid = window1.activeUsed = window1.activeNotMaximized = true;
+    window1.activeDescrVisible = true;
+    window1.anyNotMinimized = true;
+    MenuFacts minimized = window1;
+    minimized.anyMinimized = true;
+    minimized.anyNotMinimized = false;
+    minimized.activeDefaultSize = true;
+    MenuFacts starting = connected;
+    starting.startupDone = false;
+
+    const Row rows[] = {
+        {"idle, no instrument, no window", idleFacts(), {0, 1, 11, 12, 13, 14, 15, 20},
+         {{"MnFile", true}, {"MnFileOpen", true}, {"MnFileClose", false}, {"MnFileSaveAs", false},
+          {"MnFilePrintPreview", false}, {"MnFilePrint", false}, {"MnInstrDispSc", false},
+          {"MnInstrMemoryListControl", false}, {"MnOptionsColor", false}, {"MnWindowCascade", false},
+          {"MnWindowTileHoriz", false}, {"MnWindowTileVert", false}, {"MnWindowArrangeIcons", false},
+          {"MnWindowDefSize", false}, {"MnWindowClose", false}, {"MnWindowCloseAll", false},
+          {"MnWindowAutotile", true}, {"MnHelp", true}}},
+        {"idle, connected", connected, {0, 1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20},
+         {{"MnInstrDispSc", true}, {"MnInstrAntennaListControl", true}, {"MnInstrCorrectionSetControl", true},
+          {"MnFileClose", false}}},
+        {"connected with a normal window", window1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20},
+         {{"MnFileClose", true}, {"MnFileSaveAs", true}, {"MnFilePrint", true}, {"MnOptionsColor", true},
+          {"MnOptionsDescr", true}, {"MnViewDescription", true}, {"MnWindowCascade", true},
+          {"MnWindowArrangeIcons", false}, {"MnWindowDefSize", true}, {"MnWindowCloseAll", true}}},
+        {"all windows minimized", minimized, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20},
+         {{"MnWindowCascade", false}, {"MnWindowTileHoriz", false}, {"MnWindowTileVert", false},
+          {"MnWindowArrangeIcons", true}, {"MnWindowDefSize", false}}},
+        {"start-up not finished", starting, {},
+         {{"MnFile", false}, {"MnEdit", false}, {"MnView", false}, {"MnInstr", false}, {"MnTools", false},
+          {"MnOptions", false}, {"MnWindow", false}, {"MnHelp", false}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        MenusDisabled = false;
+        refresh(r.facts);
+        for (int i = 0; i < kToolCount; ++i) EXPECT_EQ(window->tool(i)->isEnabled(), r.toolsOn.count(i) == 1) << "tool " << i;
+        for (const auto& [name, enabled] : r.items) EXPECT_EQ(on(name.c_str()), enabled) << name;
+        EXPECT_EQ(window->ImConnect->isVisibleTo(window.get()), r.facts.linkConnected);
+        EXPECT_EQ(window->ImNoConnect->isVisibleTo(window.get()), !r.facts.linkConnected);
+    }
+}
+
+TEST_F(MainWindowTest, ConnectItemFollowsTheConnectionWhileIdle) {
+    MenuFacts f = idleFacts();
+    f.linkConnected = true;
+    refresh(f);
+    QAction* connect = window->action("MnInstrConnect");
+    EXPECT_EQ(connect->text().toStdString(), "&Disconnect...");
+    EXPECT_EQ(connect->property("helpContextId").toInt(), 11941);
+    // A dialog opens: everything is disabled, the caption keeps its last state, and the
+    // connection image still follows the link.
+    f.idle = false;
+    f.linkConnected = false;
+    refresh(f);
+    EXPECT_TRUE(MenusDisabled);
+    for (const char* top : {"MnFile", "MnEdit", "MnView", "MnInstr", "MnTools", "MnOptions", "MnWindow", "MnHelp"})
+        EXPECT_FALSE(on(top)) << top;
+    for (int i = 0; i < kToolCount; ++i) EXPECT_FALSE(window->tool(i)->isEnabled()) << i;
+    EXPECT_EQ(connect->text().toStdString(), "&Disconnect...");
+    EXPECT_FALSE(window->ImConnect->isVisibleTo(window.get()));
+    // Idle again and disconnected.
+    f.idle = true;
+    refresh(f);
+    EXPECT_EQ(connect->text().toStdString(), "&Connect...");
+    EXPECT_EQ(connect->property("helpContextId").toInt(), 11939);
+    EXPECT_TRUE(on("MnFile"));
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsSitAtTheirPlaces) {
+    const int lefts[kToolCount] = {120,  600,  960,  1440, 1800, 2280, 2760, 3120, 3480, 3840, 4200,
+                                   4680, 5040, 5400, 5760, 6120, 6600, 20000, 20000, 20000, 7080};
+    const auto layout = MnToolbarLayout();
+    for (int i = 0; i < kToolCount; ++i) {
+        EXPECT_EQ(layout[i].left, lefts[i]) << i;
+        EXPECT_EQ(layout[i].top, 60);
+        EXPECT_EQ(layout[i].height, 330);
+        EXPECT_EQ(layout[i].width, (i >= 17 && i <= 19) ? 0 : 360) << i;
+        QToolButton* b = window->tool(i);
+        if (i >= 17 && i <= 19) {
+            EXPECT_FALSE(b->isVisibleTo(window.get()));
+            EXPECT_FALSE(b->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(b->geometry(), QRect(lefts[i] / 15, 4, 24, 22)) << i;
+    }
+    // Equal margins above and below the buttons.
+    EXPECT_EQ(window->PbToolbar->height(), 2 * 4 + 22 + 2);
+    // Zoom buttons never enable, whatever the facts.
+    MenuFacts f = idleFacts();
+    f.linkConnected = true;
+    f.activeValid = true;
+    refresh(f);
+    for (int i = 17; i <= 19; ++i) EXPECT_FALSE(window->tool(i)->isEnabled());
+}
+
+TEST_F(MainWindowTest, CaptionsAndMenuHelpIdsByText) {
+    EXPECT_EQ(window->windowTitle().toStdString(), "Lumivo");
+    EXPECT_EQ(window->action("MnFile")->text().toStdString(), "&File");
+    EXPECT_EQ(window->action("MnFileOpen")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(window->action("SbMnHide")->text().toStdString(), "Hide Statusbar");
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"&File", "&Open...", 11905}, {"&File", "E&xit", 11921}, {"&File", "", 11903},
+        {"&Help", "&About Lumivo...", 11901}, {"&Window", "C&lose", 11965},
+        {"", "Hide Toolbar", 11931}, {"", "&Print", 11919}, {"", "unknown", 11801}, {"Restore", "", 11801},
+    };
+    for (auto [top, item, id] : cases) EXPECT_EQ(MnHelpIdByText(top, item), id) << top << " / " << item;
+    MenuFacts f = idleFacts();
+    f.linkConnected = true;
+    refresh(f);
+    EXPECT_EQ(MnHelpIdByText("&Instrument", "&Disconnect..."), 11941);
+    // No menu open: F1 passes on.
+    int16_t top = 5, item = 5;
+    EXPECT_EQ(MnFindHighlighted(top, item), 0);
+    EXPECT_EQ(top, -1);
+    EXPECT_EQ(item, -1);
+    EXPECT_EQ(MnItemHelpId(-1, -1), 0);
+    EXPECT_EQ(MnItemHelpId(0, 0), 11905);  // File > Open by position
+}
+
+}  // namespace
