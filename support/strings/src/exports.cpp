@@ -10,24 +10,14 @@
 #include "text_lookup.h"
 #include "voxlin.h"
 
-#if defined(VOXLIN_WITH_FENNICK)
 #include "fennick.h"
-#else
-#include "oleaut/bstr.h"
-#endif
 
 namespace {
 
 using namespace voxlin;
 
 // Result strings are made by the general support library, as every ANSI BSTR of the system.
-BSTR makeResult(const std::string& text) {
-#if defined(VOXLIN_WITH_FENNICK)
-    return GenCtoBstr(text.c_str(), nullptr, 0);
-#else
-    return oleaut::allocBytes(text.c_str());
-#endif
-}
+BSTR makeResult(const std::string& text) { return GenCtoBstr(text.c_str(), nullptr, 0); }
 
 BSTR defaultResult(const char* defaultText) { return makeResult(defaultText ? defaultText : ""); }
 
