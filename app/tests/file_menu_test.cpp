@@ -1,0 +1,207 @@
+// Opening files by kind, the drop rule, the last-file record and the writability test.
+#include "shell/file_menu.h"
+#include "shell/message_service.h"
+#include "shell/startup.h"
+#include "shell/subsystem_links.h"
+#include "shell/test_seam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString gEditorPath;
+int gFileInit = 0;
+
+class FileMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seam::activate();
+        gEditorPath.clear();
+        gFileInit = 0;
+        Links().setEditorFilePath = [](const QString& p) { gEditorPath = p; };
+        Links().modFileInit = [](int k) { gFileInit = k; };
+        RememberedAnswer = 0;
+    }
+    void TearDown() override {
+        Links() = SubsystemLinks{};
+        seam::deactivate();
+    }
+    QString write(const QString& name, const QByteArray& data) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return p;
+    }
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const auto& m : seam::messageLog()) out.push_back(m.text.toStdString());
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileMenuTest, OpensByExtensionInAnyLetterCase) {
+    struct Case {
+        const char* name;
+        bool editor;        // the editor path is set
+        bool invalid;       // 12750 is shown
+    };
+    const Case cases[] = {
+        {"list.memlst", true, false}, {"LIST.MEMLST", true, false}, {"a.AntLst", true, false},
+        {"t.kfctab", true, false},    {"s.SUPLST", true, false},    {"set.bin", true, false},
+        {"notes.ini", false, true},   {"noextension", false, true}, {"scan.BMP", false, false},
+        {"notes.txt", false, false},  {"dir.d/name", false, true},
+    };
+    for (const Case& c : cases) {
+        seam::messageLog().clear();
+        gEditorPath.clear();
+        bool first = true;
+        const QString path = dir.filePath(c.name);
+        EXPECT_FALSE(FileOpenByExtension(path, first, true)) << c.name;
+        EXPECT_EQ(gEditorPath == path, c.editor) << c.name;
+        EXPECT_EQ(!messages().empty() && messages().back() == "Invalid file extension specified.", c.invalid) << c.name;
+    }
+}
+
+TEST_F(FileMenuTest, ANameFromOutsideIsOnlyAPath) {
+    // Quotes, separators and command syntax in a name reach nothing but the editor path.
+    const QString name = "we ird;touch pwned $(touch pwned2) `x` \"q\".MEMLST";
+    const QString path = write(name, "x");
+    QString commandLine = "\"" + path + "\"";
+    EXPECT_FALSE(PrjOpenCommandLineFile(commandLine));  // a list file opens its editor: result False
+    EXPECT_EQ(gEditorPath, path);
+    EXPECT_EQ(commandLine, path);
+    EXPECT_FALSE(QFileInfo::exists("pwned"));
+    EXPECT_FALSE(QFileInfo::exists("pwned2"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("pwned")));
+    // The letter case of the path is kept, so the file is found on a case-sensitive system.
+    EXPECT_EQ(LastFile.Path, dir.path() + "/");
+    EXPECT_EQ(LastFile.Name, name);
+    EXPECT_EQ(LastFile.Ext, ".memlst");
+}
+
+TEST_F(FileMenuTest, CommandLineFileMustExist) {
+    QString missing = "\"" + dir.filePath("gone.MEMLST") + "\"";
+    EXPECT_FALSE(PrjOpenCommandLineFile(missing));
+    EXPECT_TRUE(gEditorPath.isEmpty());
+    QString empty;
+    EXPECT_FALSE(PrjOpenCommandLineFile(empty));
+    // Blanks around an existing name: the exact name wins, else the trimmed one.
+    const QString withBlank = write(" lead.MEMLST", "x");
+    QString exact = withBlank;
+    PrjOpenCommandLineFile(exact);
+    EXPECT_EQ(gEditorPath, withBlank);
+    const QString plain = write("plain.MEMLST", "x");
+    QString padded = "  " + plain + "  ";
+    PrjOpenCommandLineFile(padded);
+    EXPECT_EQ(gEditorPath, plain);
+}
+
+TEST_F(FileMenuTest, DropAcceptsPicturesAndTextsOnly) {
+    const std::tuple<const char*, bool, bool> cases[] = {
+        {"a.bmp", true, true},   {"a.PNG", true, true},     {"a.pcx", true, true},   {"a.wmf", true, true},
+        {"a.csv", true, true},   {"a.txt", true, true},     {"a.MEMLST", false, true}, {"a.antlst", false, true},
+        {"a.KFCTAB", false, true}, {"a.suplst", false, true}, {"a.BIN", false, false}, {"a.ini", false, false},
+        {"a", false, false},
+    };
+    for (auto [name, plain, withLists] : cases) {
+        EXPECT_EQ(FileIsDropKind(name, false), plain) << name;
+        EXPECT_EQ(FileIsDropKind(name, true), withLists) << name;
+    }
+    // A picture and a list file dropped together: the list file is not opened.
+    const QString mem = write("m.MEMLST", "x");
+    FileOpenDropped({dir.filePath("p.bmp"), mem});
+    EXPECT_TRUE(gEditorPath.isEmpty());
+    // A dropped CSV list file is recognised but opens no editor.
+    const QString csv = write("m.csv", "Memory List Name;M\r\n");
+    FileOpenDropped({csv});
+    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_EQ(gFileInit, 0);
+}
+
+TEST_F(FileMenuTest, LastFileAndMultiSelection) {
+    FileSetLastFile("/Data/Scans/Scan1.BMP");
+    EXPECT_EQ(LastFile.Path.toStdString(), "/Data/Scans/");
+    EXPECT_EQ(LastFile.Name.toStdString(), "Scan1.BMP");
+    EXPECT_EQ(LastFile.Ext.toStdString(), ".bmp");
+    FileSetLastFile("");
+    EXPECT_EQ(LastFile.Name.toStdString(), "Scan1.BMP");  // unchanged
+    const QString multi = QString("/dir") + QChar(u'\0') + "a.bmp" + QChar(u'\0') + "b.bmp";
+    EXPECT_EQ(FileSplitMultiSelect(multi), QStringList({"/dir/a.bmp", "/dir/b.bmp"}));
+    EXPECT_EQ(FileSplitMultiSelect("/dir/a.bmp"), QStringList({"/dir/a.bmp"}));
+    FileSetLastFile(multi);
+    EXPECT_EQ(LastFile.Name.toStdString(), "a.bmp");
+    EXPECT_EQ(FileConvertTarget("/in/scan1.bmp", "/out", ".png").toStdString(), "/out/scan1.png");
+    EXPECT_EQ(FileConvertTarget("/in/scan1.bmp", "/out/", ".png").toStdString(), "/out/scan1.png");
+}
+
+TEST_F(FileMenuTest, WritabilityTestKeepsAnExistingFile) {
+    const QString target = write("keep.png", "old picture");
+    const QDateTime before = QFileInfo(target).lastModified();
+    EXPECT_TRUE(FileTestWritable(target));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old picture"));
+    EXPECT_EQ(QFileInfo(target).lastModified(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no probe left behind
+    EXPECT_TRUE(FileTestWritable(dir.filePath("new.png")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("new.png")));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(FileTestWritable(dir.filePath("no/such/folder/x.png")));
+    EXPECT_FALSE(FileTestWritable(dir.path()));  // a folder is no file
+    EXPECT_EQ(messages().size(), 2u);
+}
+
+TEST_F(FileMenuTest, WholeWritesReplaceOnlyWhenComplete) {
+    const QString target = write("out.csv", "old");
+    QString error;
+    EXPECT_TRUE(FileWriteWhole(target, "new content", &error));
+    QFile f(target);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), QByteArray("new content"));
+    EXPECT_FALSE(FileWriteWhole(dir.filePath("missing/out.csv"), "x", &error));
+    EXPECT_TRUE(error.contains("missing/out.csv"));
+}
+
+TEST_F(FileMenuTest, SaveWindowByExtension) {
+    QString jpg = dir.filePath("a.jpg");
+    EXPECT_FALSE(FileSaveWindow(jpg, 1, false));
+    QString csv = dir.filePath("a.csv");
+    EXPECT_FALSE(FileSaveWindow(csv, 1, false));  // text types only in a conversion
+    EXPECT_EQ(messages(), std::vector<std::string>({"Invalid file extension specified.", "Invalid file extension specified."}));
+    seam::messageLog().clear();
+    EXPECT_TRUE(FileSaveWindow(csv, 1, true));
+    EXPECT_EQ(messages(), std::vector<std::string>({"Error saving CSV file."}));
+    EXPECT_FALSE(QFileInfo::exists(csv));
+}
+
+TEST_F(FileMenuTest, CreateFolderNamesTheLastLevel) {
+    EXPECT_TRUE(FileCreateFolder(dir.filePath("new1"), true));
+    EXPECT_TRUE(FileFolderExists(dir.filePath("new1/")));
+    EXPECT_FALSE(FileFolderExists(dir.filePath("nothing")));
+    EXPECT_FALSE(FileCreateFolder(dir.filePath("x1/new2"), true));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("new2"), std::string::npos);
+    EXPECT_EQ(messages()[0].find("x1"), std::string::npos);
+    EXPECT_FALSE(FileCreateFolder(dir.filePath("x1/new3"), false));
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(FileMenuTest, PcTimeAndReadOnly) {
+    const QString f = write("t.MEMLST", "x");
+    const QDateTime when(QDate(2017, 3, 15), QTime(16, 40, 38));
+    FileSetPcTime(f, when, true);
+    EXPECT_EQ(QFileInfo(f).lastModified(), when);
+    EXPECT_FALSE(QFileInfo(f).permissions() & QFileDevice::WriteOwner);
+    // Already read-only: the time stays, and so does the flag.
+    FileSetPcTime(f, when.addDays(1), true);
+    EXPECT_EQ(QFileInfo(f).lastModified(), when);
+    QFile::setPermissions(f, QFileInfo(f).permissions() | QFileDevice::WriteOwner);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The library check at start-up, and the close request that writes the settings whole.
+#include "shell/main_window.h"
+#include "shell/message_service.h"
+#include "shell/settings_file.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/test_seam.h"
+#include "shell/text_service.h"
+
+#include <dynlib/dynlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binDir = QString::fromStdString(dynlib::programFolder());
+        ASSERT_TRUE(dir.isValid());
+        seam::activate();
+    }
+    void TearDown() override {
+        seam::deactivate();
+        dynlib::setProgramFolder("");
+        IniSetAppFolder("");
+    }
+    // The program folder holds every library of the system except those named.
+    void placeLibrariesExcept(const QStringList& missing) {
+        for (const QString& lib : LibNames()) {
+            if (missing.contains(lib)) continue;
+            const QString from = binDir + "/" + lib;
+            if (QFileInfo::exists(from)) {
+                ASSERT_TRUE(QFile::copy(from, dir.filePath(lib))) << lib.toStdString();
+            } else {
+                // A library not built yet stands in as an empty one with its VbLoad.
+                QFile::copy(binDir + "/libDorvane.so", dir.filePath(lib));
+            }
+        }
+        dynlib::setProgramFolder(dir.path().toStdString());
+        IniSetAppFolder(dir.path() + "/");
+    }
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const auto& m : seam::messageLog()) out.push_back(m.text.toStdString());
+        return out;
+    }
+    QString binDir;
+    QTemporaryDir dir;
+};
+
+TEST_F(StartupTest, MissingDrawingLibraryEndsWithoutSettings) {
+    placeLibrariesExcept({"libTrazel.so"});
+    MfMain w;
+    EXPECT_FALSE(w.load());
+    EXPECT_EQ(texts(), std::vector<std::string>({"LIBTRAZEL.SO  library not found."}));
+    EXPECT_EQ(seam::messageLog().front().title.toStdString(), "Lumivo");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Lumivo.ini")));
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(StartupTest, EveryLibraryIsTestedBeforeTheEnd) {
+    placeLibrariesExcept({"libFennick.so", "libOmbrix.so", "libTrazel.so"});
+    EXPECT_FALSE(LibCheckAll(LibNames()));
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0], LangLibraryMissingText("libFennick.so").toStdString());  // plain box, fixed text
+    EXPECT_EQ(t[1], "LIBOMBRIX.SO  library not found.");
+    EXPECT_EQ(t[2], "LIBTRAZEL.SO  library not found.");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Lumivo.ini")));
+}
+
+TEST_F(StartupTest, AFileThatIsNoLibraryFailsTheCheck) {
+    placeLibrariesExcept({"libOmbrix.so"});
+    QFile junk(dir.filePath("libOmbrix.so"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+    EXPECT_FALSE(LibCheckLoad("libOmbrix.so"));
+    EXPECT_TRUE(LibCheckLoad("libDorvane.so"));
+    EXPECT_EQ(texts(), std::vector<std::string>({"LIBOMBRIX.SO  library not found."}));
+}
+
+TEST_F(StartupTest, CloseWritesSettingsOnlyWhenIdle) {
+    placeLibrariesExcept({});
+    MfMain w;
+    const QString ini = dir.filePath("Lumivo.ini");
+    StatusBeginAction();  // an action runs: the close is refused silently
+    EXPECT_FALSE(PrjQueryClose());
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    StatusEndAction();
+    EXPECT_TRUE(PrjQueryClose());
+    EXPECT_TRUE(QFileInfo::exists(ini));
+    EXPECT_TRUE(texts().empty());
+}
+
+}  // namespace
