@@ -1,0 +1,67 @@
+// The About box's version line and the version list of the system's files.
+#include "shell/about_box.h"
+
+#include <help/help.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in binary carrying a version blob between other bytes.
+void writeVersioned(const QString& path, std::array<uint16_t, 8> numbers) {
+    QByteArray data("\x7f" "ELF some code before the blob ");
+    data.append("Lumivo-FileVer1", 15);
+    data.append('\0');
+    for (uint16_t n : numbers) {
+        data.append(static_cast<char>(n & 0xFF));
+        data.append(static_cast<char>(n >> 8));
+    }
+    data.append(" and after");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+TEST(AboutBox, VersionLine) {
+    FmAbout about;
+    about.dlgLoad();
+    EXPECT_EQ(about.versionLine().toStdString(), "Version: 4.3.0");
+    EXPECT_EQ(about.LbVers->text(), about.versionLine());
+    EXPECT_EQ(about.windowTitle().toStdString(), "About Lumivo");
+}
+
+TEST(AboutBox, VersionRowsFromTheFiles) {
+    QTemporaryDir dir;
+    writeVersioned(dir.filePath("Lumivo"), {4, 3, 0, 0, 4, 3, 0, 0});
+    writeVersioned(dir.filePath("libVoxlin.so"), {3, 3, 0, 0, 3, 3, 1, 0});
+    writeVersioned(dir.filePath("libFennick.so"), {1, 0, 40000, 2, 1, 0, 0, 0});
+    QFile(dir.filePath("LUMIVO.chm")).open(QIODevice::WriteOnly);
+    help::setHelpFile(dir.filePath("LUMIVO.chm"));
+
+    const QList<InfoRow> rows = InfoRows(dir.path());
+    ASSERT_EQ(rows.size(), 9);
+    auto row = [&](int i) { return rows[i].name + "|" + rows[i].fileVersion + "|" + rows[i].productVersion; };
+    EXPECT_EQ(row(0).toStdString(), "Lumivo|0.0.0.0|4.3.0.0");
+    EXPECT_EQ(row(1).toStdString(), "LUMIVO.chm|12.3.0.0|3.3.1.0");
+    EXPECT_EQ(row(2).toStdString(), "libFennick.so|1.0.40000.2|1.0.0.0");  // halves above 32767 stay positive
+    EXPECT_EQ(row(3).toStdString(), "libPixlor.so|?.?.?.?|?.?.?.?");
+    EXPECT_EQ(rows[8].name.toStdString(), "libDorvane.so fw");
+    EXPECT_EQ(rows[8].fileVersion, rows[8].productVersion);
+
+    // Without the help file its row is unknown whatever the string library holds.
+    QFile::remove(dir.filePath("LUMIVO.chm"));
+    EXPECT_EQ(InfoRows(dir.path())[1].fileVersion.toStdString(), "?.?.?.?");
+    help::setHelpFile({});
+}
+
+TEST(AboutBox, FirmwareRowFromTheListLibrary) {
+    const QList<InfoRow> rows = InfoRows(QDir::tempPath());
+    EXPECT_EQ(rows[8].fileVersion.toStdString(), "5.40.0000");
+    EXPECT_EQ(rows[0].fileVersion.toStdString(), "?.?.?.?");  // no program file there
+}
+
+}  // namespace
