@@ -42,7 +42,10 @@ function(lumivo_shared_library name)
   if(A_PUBLIC_INCLUDE)
     target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
   endif()
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # clang's sanitizer runtime stays unresolved in shared objects: check undefined symbols elsewhere.
+  if(NOT LUMIVO_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # lumivo_gtest(<name> SOURCES ... [LINK ...])
