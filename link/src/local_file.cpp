@@ -11,6 +11,7 @@ namespace ombrix {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kDirectWrite = 8 * 1024;
 
 bool writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -55,9 +56,10 @@ bool LocalFileWriter::flush() {
 
 void LocalFileWriter::write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
-    if (buffer_.size() + bytes.size() > kBufferSize) {
+    // Large pieces go straight to the file; small ones are gathered first.
+    if (bytes.size() >= kDirectWrite || buffer_.size() + bytes.size() > kBufferSize) {
         if (!flush()) return;
-        if (bytes.size() >= kBufferSize) {
+        if (bytes.size() >= kDirectWrite) {
             if (!writeAll(fd_, bytes.data(), bytes.size())) failed_ = true;
             return;
         }

@@ -1,0 +1,212 @@
+// CScpi at the socket level against a scripted peer: connect timing, resets, partial
+// sends, line limits, and local files that cannot be written.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
+#include "peer.h"
+#include "scpi_link.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t) {
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+void connect(CScpi& link, uint16_t port, int32_t timeoutMs = 1000) {
+    ScpiStatus st = 7;
+    link.Connect(&st, "127.0.0.1", int16_t(port), timeoutMs);
+    ASSERT_EQ(st, 0);
+}
+
+class ScpiSocket : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A reset peer must never raise SIGPIPE: keep its default action, which would end us.
+        ::signal(SIGPIPE, SIG_DFL);
+    }
+};
+
+uint16_t closedPort() {
+    Peer p({});
+    return p.port();
+}
+
+}  // namespace
+
+TEST_F(ScpiSocket, ConnectEndsAtTheSliceOfSuccessAndFailureLastsTheTimeOut) {
+    Peer peer({[](int fd) { Peer::readLine(fd); }});
+    CScpi link;
+    auto t = Clock::now();
+    connect(link, peer.port(), 1000);
+    long ms = msSince(t);
+    EXPECT_GE(ms, 95);
+    EXPECT_LT(ms, 450);
+    link.CloseLink();
+
+    ScpiStatus st = 7;
+    t = Clock::now();
+    link.Connect(&st, "127.0.0.1", int16_t(closedPort()), 1000);
+    EXPECT_EQ(st, 1);
+    EXPECT_GE(msSince(t), 990);
+    EXPECT_FALSE(link.IsConnected());
+}
+
+TEST_F(ScpiSocket, ResetPeerIsReconnectedOnceAndTheLineSentAgain) {
+    std::promise<void> resetDone;
+    std::string received;
+    Peer peer({[&](int fd) {
+                   Peer::readLine(fd);
+                   Peer::reset(fd);
+                   resetDone.set_value();
+               },
+               [&](int fd) { received = Peer::readLine(fd); }});
+    CScpi link;
+    connect(link, peer.port());
+    ScpiStatus first = 7;
+    link.SendLine(first, "first");
+    resetDone.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ScpiStatus st = 7;
+    link.SendLine(st, "*CLS");
+    peer.join();
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_EQ(received, "*CLS\n");
+}
+
+TEST_F(ScpiSocket, ResetPeerThatIsGoneLeavesTheLinkNotConnected) {
+    std::promise<void> resetDone;
+    Peer peer({[&](int fd) {
+        Peer::readLine(fd);
+        Peer::reset(fd);
+        resetDone.set_value();
+    }});
+    CScpi link;
+    connect(link, peer.port(), 500);
+    ScpiStatus first = 7;
+    link.SendLine(first, "first");
+    resetDone.get_future().wait();
+    peer.join();
+    peer.closeListener();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ScpiStatus st = 7;
+    link.SendLine(st, "*CLS");
+    EXPECT_EQ(st, 1);
+    EXPECT_FALSE(link.IsConnected());
+    auto t = Clock::now();
+    link.SendLine(st, "*CLS");
+    EXPECT_EQ(st, 1);
+    EXPECT_LT(msSince(t), 100);
+}
+
+TEST_F(ScpiSocket, LongCommandIsSentWhole) {
+    const std::string command(8 * 1024 * 1024, 'A');
+    std::atomic<size_t> got{0};
+    Peer peer({[&](int fd) {
+        char buf[65536];
+        pollfd p{fd, POLLIN, 0};
+        while (got < command.size() + 1 && ::poll(&p, 1, 5000) > 0) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got += size_t(n);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }});
+    CScpi link;
+    connect(link, peer.port(), 5000);
+    ScpiStatus st = 7;
+    link.SendLine(st, command);
+    peer.join();
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(got.load(), command.size() + 1);
+}
+
+TEST_F(ScpiSocket, LineLengthLimits) {
+    const std::string s1022(1022, 'x'), s1023(1023, 'y'), s1024(1024, 'z');
+    Peer peer({[&](int fd) {
+        Peer::send(fd, s1023 + "\n" + s1024 + "\r\n" + s1023 + "\n" + s1022 + "\n" + "\n" + "a;b;7\n");
+        Peer::readLine(fd);
+    }});
+    CScpi link;
+    connect(link, peer.port());
+    ScpiStatus st = 7;
+    EXPECT_EQ(link.ReceiveLine(st, 2000, false), s1023);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(link.ReceiveLine(st, 2000, false), s1024);  // cut at 1024 bytes
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(link.ReceiveLine(st, 2000, false), "");      // the rest of that line
+    EXPECT_FALSE(link.ReceiveLine(st, 2000, true));        // 1023 + LF is too long for an answer
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(link.ReceiveLine(st, 2000, true), "");       // 1022 + LF: no ";" gives an empty answer
+    EXPECT_EQ(st, 0);
+    EXPECT_FALSE(link.ReceiveLine(st, 2000, true));        // empty line
+    EXPECT_EQ(link.ReceiveLine(st, 2000, true), "a;b");
+    ScpiStatus done = 0;
+    link.SendLine(done, "end");
+}
+
+TEST_F(ScpiSocket, WaitsAreWholeSeconds) {
+    Peer peer({[&](int fd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Peer::send(fd, "late\n");
+        Peer::readLine(fd);
+    }});
+    CScpi link;
+    connect(link, peer.port());
+    ScpiStatus st = 7;
+    auto t = Clock::now();
+    EXPECT_FALSE(link.ReceiveLine(st, 999, false));  // below a second: no wait at all
+    EXPECT_LT(msSince(t), 200);
+    EXPECT_EQ(link.ReceiveLine(st, 1000, false), "late");
+    link.SendLine(st, "end");
+}
+
+TEST_F(ScpiSocket, DownloadThatCannotBeWrittenLeavesNoFile) {
+    const std::string data(100000, 'd');
+    Peer peer({[&](int fd) {
+        Peer::readLine(fd);
+        Peer::send(fd, "#6100000" + data + "\n");
+        Peer::readLine(fd);
+        Peer::send(fd, "Tarvenix;0\n");
+        Peer::readLine(fd);
+    }});
+    CScpi link;
+    connect(link, peer.port());
+    char folder[] = "/tmp/ombrix-full-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    std::string path = std::string(folder) + "/list.bin";
+
+    // A file size limit stands in for a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ScpiStatus st = 7;
+    link.GetListFile(st, "MEM:CONF?", nullptr, path.c_str(), 5000);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(st, 1);
+    DIR* d = ::opendir(folder);
+    int entries = 0;
+    while (auto* e = ::readdir(d))
+        if (e->d_name[0] != '.') ++entries;
+    ::closedir(d);
+    EXPECT_EQ(entries, 0);
+    // The block was read off whole: the link goes on.
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.Query(st, "*IDN?"), "Tarvenix");
+    ::rmdir(folder);
+    link.SendLine(st, "end");
+}
