@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "help/help.h"
 #include "split_path.h"
 
 namespace fennick {
@@ -81,7 +82,12 @@ public:
                 std::string file = r.helpFile;
                 int context = r.helpContext;
                 connect(box, &QDialogButtonBox::helpRequested, this, [file, context] {
-                    if (helpSlot()) helpSlot()(file, context);
+                    if (helpSlot()) {
+                        helpSlot()(file, context);
+                    } else {
+                        help::setHelpFile(QString::fromStdString(file));
+                        help::showContext(context);
+                    }
                 });
             }
         }

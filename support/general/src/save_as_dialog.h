@@ -40,7 +40,7 @@ QStringList nameFiltersOf(std::string_view filter);
 std::string filterExtension(std::string_view filter, int index);
 
 // Test seams. The driver runs once the dialog shows and answers it (it must accept or
-// reject); the help handler gets the Help button's file and context.
+// reject); the help handler gets the Help button's file and context in place of the help layer.
 using SaveAsDriver = std::function<void(QFileDialog&)>;
 void setSaveAsDriver(SaveAsDriver driver);
 using SaveAsHelpHandler = std::function<void(const std::string& helpFile, int context)>;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "fennick.h"
 #include "oleaut/bstr.h"
 #include "save_as_dialog.h"
+#include "shell/shell.h"
 
 // Fontconfig keeps its caches to the end of the process; the widget tests load it.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -159,6 +161,31 @@ TEST_F(SaveAsDialogTest, HelpButtonCallsHelpAndLeavesDialogOpen) {
     EXPECT_EQ(context, 11600);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(path, "<null>");
+}
+
+TEST_F(SaveAsDialogTest, HelpButtonOpensTheTopicThroughTheHelpLayer) {
+    QDir(dir.path()).mkpath("LUMIVO");
+    QFile map(dir.filePath("LUMIVO/map.txt"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("11600=save_as.html\n");
+    map.close();
+    QFile page(dir.filePath("LUMIVO/save_as.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    QUrl opened;
+    shell::setUrlOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    fennick::setSaveAsDriver([](QFileDialog& d) {
+        QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help), Qt::LeftButton);
+        d.reject();
+    });
+    std::string helpFile = dir.filePath("LUMIVO.chm").toStdString();
+    EXPECT_EQ(GenFileSaveDlg(nullptr, "File Save", kFilter, 1, 0x10, helpFile.c_str(), 11600, nullptr, nullptr),
+              nullptr);
+    shell::setUrlOpener(nullptr);
+    EXPECT_EQ(opened, QUrl::fromLocalFile(dir.filePath("LUMIVO/save_as.html")));
 }
 
 TEST_F(SaveAsDialogTest, NoHelpButtonWithoutTheFlag) {
