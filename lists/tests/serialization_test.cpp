@@ -62,6 +62,7 @@ template <class T> std::string writeOut(T& object) {
     std::ostringstream out;
     StreamDestination destination(out);
     WriteObject(object, destination);
+    destination.flush();
     return out.str();
 }
 

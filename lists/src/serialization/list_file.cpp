@@ -13,6 +13,7 @@ void WriteListFile(const std::string& path, Serializeable& list) {
     destination.writeByteString(kCreatorName);
     destination.writeTypeCode(TypeCode::Object);
     WriteObject(list, destination);
+    destination.flush();
     destination.commit();
 }
 

@@ -1,5 +1,6 @@
 // The object read and write protocol with its hooks.
 #include <algorithm>
+#include <memory>
 #include <exception>
 #include <stdexcept>
 
@@ -8,24 +9,33 @@
 
 namespace Sys::Serialization {
 
-MemberMap::MemberMap(Purpose purpose) : purpose_(purpose) {
-    owned_.reserve(24);
-    entries_.reserve(24);
+MemberMap::~MemberMap() {
+    for (size_t i = 0; i < ownedCount_; ++i) owned_[i]->~Member();
 }
 
-MemberMap::~MemberMap() {
-    // The arena frees the memory; the members only need their destructors.
-    for (Member* member : owned_) member->~Member();
+void* MemberMap::allocate(size_t size, size_t align) {
+    if (ownedCount_ == kMaxMembers) throw std::logic_error("Too many members in one class");
+    size_t at = (used_ + align - 1) / align * align;
+    if (at + size <= sizeof(buffer_)) {
+        used_ = at + size;
+        return buffer_ + at;
+    }
+    spill_.push_back(std::make_unique<std::byte[]>(size + align));
+    void* p = spill_.back().get();
+    size_t space = size + align;
+    return std::align(align, size, p, space);
 }
 
 void MemberMap::insert(uint8_t id, Member* member) {
     if (id == kEndOfObject) throw std::logic_error("Member id 255 is the end mark");
     // A member that cannot move in this direction stays owned but is left out of the map.
     if (purpose_ == Purpose::Read ? !member->readable() : !member->writable()) return;
-    auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
-                               [](const Entry& e, uint8_t key) { return e.id < key; });
-    if (at != entries_.end() && at->id == id) throw std::logic_error("Member id used twice");
-    entries_.insert(at, Entry{id, member});
+    size_t at = size_;
+    while (at > 0 && entries_[at - 1].id > id) --at;  // ids usually come in order
+    if (at > 0 && entries_[at - 1].id == id) throw std::logic_error("Member id used twice");
+    for (size_t i = size_; i > at; --i) entries_[i] = entries_[i - 1];
+    entries_[at] = Entry{id, member};
+    ++size_;
 }
 
 namespace {

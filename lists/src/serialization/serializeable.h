@@ -2,7 +2,7 @@
 // Serializeable objects, their members and the abstract source and destination.
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -52,7 +52,7 @@ public:
 template <class T> class MemberVar;
 
 // Members of one object by ascending id. Lives for one object read or write; its members
-// come from a small arena, since a full memory list builds some twenty thousand of them.
+// live in an inline buffer, since a full memory list builds some twenty thousand of them.
 class MemberMap {
 public:
     enum class Purpose { Read, Write };
@@ -60,8 +60,10 @@ public:
         uint8_t id;
         Member* member;
     };
+    // More members than this in one class is a programming error (std::logic_error).
+    static constexpr size_t kMaxMembers = 64;
 
-    explicit MemberMap(Purpose purpose);
+    explicit MemberMap(Purpose purpose) : purpose_(purpose) {}
     ~MemberMap();
     MemberMap(const MemberMap&) = delete;
     MemberMap& operator=(const MemberMap&) = delete;
@@ -71,23 +73,30 @@ public:
 
     // A member of a class of its own (a container with its own rules, a capped vector).
     template <class M, class... Args> void emplace(uint8_t id, Args&&... args) {
-        void* place = arena_.allocate(sizeof(M), alignof(M));
+        void* place = allocate(sizeof(M), alignof(M));
         M* member = new (place) M(std::forward<Args>(args)...);
-        owned_.push_back(member);
+        owned_[ownedCount_++] = member;
         insert(id, member);
     }
 
-    const std::pmr::vector<Entry>& entries() const { return entries_; }
+    const Entry* begin() const { return entries_; }
+    const Entry* end() const { return entries_ + size_; }
+    size_t size() const { return size_; }
+    const Entry& operator[](size_t i) const { return entries_[i]; }
     Purpose purpose() const { return purpose_; }
 
 private:
+    void* allocate(size_t size, size_t align);
     void insert(uint8_t id, Member* member);
 
     Purpose purpose_;
-    alignas(std::max_align_t) std::byte buffer_[1536];
-    std::pmr::monotonic_buffer_resource arena_{buffer_, sizeof(buffer_)};
-    std::pmr::vector<Member*> owned_{&arena_};
-    std::pmr::vector<Entry> entries_{&arena_};
+    Entry entries_[kMaxMembers];
+    size_t size_ = 0;
+    Member* owned_[kMaxMembers];
+    size_t ownedCount_ = 0;
+    alignas(std::max_align_t) std::byte buffer_[1024];
+    size_t used_ = 0;
+    std::vector<std::unique_ptr<std::byte[]>> spill_;  // members that did not fit the buffer
 };
 
 // Reads typed values from an encoded byte stream.

@@ -1,5 +1,6 @@
 #include "serialization/stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -42,12 +43,34 @@ StreamSource::StreamSource(std::istream& stream) : buffer_(stream.rdbuf()) {
     }
 }
 
+namespace {
+constexpr size_t kChunk = 64 * 1024;
+}
+
+void StreamSource::refill() {
+    chunk_.erase(0, chunkPos_);
+    chunkPos_ = 0;
+    size_t have = chunk_.size();
+    chunk_.resize(kChunk);
+    std::streamsize got = buffer_ ? buffer_->sgetn(chunk_.data() + have, static_cast<std::streamsize>(kChunk - have)) : 0;
+    chunk_.resize(have + static_cast<size_t>(got > 0 ? got : 0));
+}
+
 void StreamSource::readRaw(void* target, size_t n) {
-    if (!buffer_ || n > bytesLeft() ||
-        buffer_->sgetn(static_cast<char*>(target), static_cast<std::streamsize>(n)) !=
-            static_cast<std::streamsize>(n))
-        throw ReadError(Text::ReadingStream);
-    position_ += n;
+    if (n > bytesLeft()) throw ReadError(Text::ReadingStream);
+    char* out = static_cast<char*>(target);
+    while (n > 0) {
+        if (chunkPos_ == chunk_.size()) {
+            refill();
+            if (chunk_.empty()) throw ReadError(Text::ReadingStream);
+        }
+        size_t step = std::min(n, chunk_.size() - chunkPos_);
+        std::memcpy(out, chunk_.data() + chunkPos_, step);
+        chunkPos_ += step;
+        out += step;
+        n -= step;
+        position_ += step;
+    }
 }
 
 void StreamSource::skipBytes(uint64_t n) {
@@ -142,7 +165,7 @@ void StreamSource::skipValue(uint8_t code) {
 
 void StreamSource::readMembers(MemberMap& map) {
     Nesting level(*this);
-    const auto& entries = map.entries();
+    const MemberMap& entries = map;
     size_t current = 0;
     uint8_t id;
     readUInt8(id);
@@ -163,12 +186,27 @@ void StreamSource::readMembers(MemberMap& map) {
     }
 }
 
-StreamDestination::StreamDestination(std::ostream& stream) : buffer_(stream.rdbuf()) {}
+StreamDestination::StreamDestination(std::ostream& stream) : buffer_(stream.rdbuf()) { pending_.reserve(kChunk); }
+
+StreamDestination::~StreamDestination() {
+    try {
+        flush();
+    } catch (...) {
+        // Nothing to report to: whoever needed the bytes called flush() and saw the failure.
+    }
+}
+
+void StreamDestination::flush() {
+    if (pending_.empty()) return;
+    bool ok = buffer_ && buffer_->sputn(pending_.data(), static_cast<std::streamsize>(pending_.size())) ==
+                             static_cast<std::streamsize>(pending_.size());
+    pending_.clear();
+    if (!ok) throw WriteError(Text::WritingStream);
+}
 
 void StreamDestination::writeRaw(const void* data, size_t n) {
-    if (!buffer_ || buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(n)) !=
-                        static_cast<std::streamsize>(n))
-        throw WriteError(Text::WritingStream);
+    pending_.append(static_cast<const char*>(data), n);
+    if (pending_.size() >= kChunk) flush();
 }
 
 void StreamDestination::writeTypeCode(TypeCode code) {
@@ -200,7 +238,7 @@ void StreamDestination::writeWideString(const std::u16string& value) {
 }
 
 void StreamDestination::writeMembers(MemberMap& map) {
-    for (const auto& entry : map.entries()) {
+    for (const auto& entry : map) {
         writeUInt8(entry.id);
         entry.member->Write(*this);
     }

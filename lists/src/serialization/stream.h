@@ -36,6 +36,7 @@ public:
 private:
     class Nesting;
     void readRaw(void* target, size_t n);
+    void refill();
     void skipBytes(uint64_t n);
 
     std::streambuf* buffer_;
@@ -43,11 +44,18 @@ private:
     uint64_t position_ = 0;
     int depth_ = 0;
     std::string scratch_;
+    // Read-ahead: values are a few bytes each, so the stream is read in chunks.
+    std::string chunk_;
+    size_t chunkPos_ = 0;
 };
 
 class StreamDestination : public Destination {
 public:
     explicit StreamDestination(std::ostream& stream);
+    // Hands what is still buffered to the stream (WriteError when it refuses); the
+    // destructor does the same and ignores a failure.
+    void flush();
+    ~StreamDestination() override;
 
     void writeTypeCode(TypeCode code) override;
     void writeMembers(MemberMap& map) override;
@@ -65,6 +73,7 @@ private:
 
     std::streambuf* buffer_;
     std::string scratch_;
+    std::string pending_;  // written to the stream in large pieces
 };
 
 }  // namespace Sys::Serialization
