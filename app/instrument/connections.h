@@ -60,3 +60,7 @@ using ConWriteBool = std::function<void(const QString& key, bool value)>;
 using ConWriteText = std::function<void(const QString& key, const QString& value)>;
 void conReadSettings(const ConReadBool& readBool, const ConReadText& readText);
 void conWriteSettings(bool connected, const ConWriteBool& writeBool, const ConWriteText& writeText);
+
+// The [connection] section of the settings file (read-all and write-all sequences).
+void conReadIni(const QString& file);
+void conWriteIni(const QString& file);

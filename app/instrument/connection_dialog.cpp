@@ -1,0 +1,132 @@
+#include "instrument/connection_dialog.h"
+
+#include "instrument/connections.h"
+#include "shell/message_service.h"
+#include "shell/shell_hooks.h"
+#include "shell/text_service.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeBox(const char* name, QWidget* parent) {
+    auto* t = new QLineEdit(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    return t;
+}
+
+QLabel* makeLabel(const char* name, const char* caption, QWidget* parent) {
+    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+}  // namespace
+
+FmConnection::FmConnection(QWidget* parent) : StackedDialog(parent) {
+    setObjectName(QStringLiteral("FmConnection"));
+    setWindowTitle(QStringLiteral("Configure Lan Instrument"));
+    FrIpConfig = new QGroupBox(QStringLiteral("IP Configuration"), this);
+    FrIpConfig->setObjectName(QStringLiteral("FrIpConfig"));
+    LbConnectionName = makeLabel("LbConnectionName", "Name", FrIpConfig);
+    LbIpAddress = makeLabel("LbIpAddress", "IP Address", FrIpConfig);
+    LbIpPort = makeLabel("LbIpPort", "Port", FrIpConfig);
+    TbConnectionName = makeBox("TbConnectionName", FrIpConfig);
+    TbIpAddress = makeBox("TbIpAddress", FrIpConfig);
+    TbIpPort = makeBox("TbIpPort", FrIpConfig);
+    BtOk = makeButton("BtOk", "&OK", this);
+    BtDefault = makeButton("BtDefault", "&Default", this);
+    BtCancel = makeButton("BtCancel", "&Cancel", this);
+    BtHelp = makeButton("BtHelp", "&Help", this);
+    BtOk->setDefault(true);
+
+    auto* grid = new QGridLayout(FrIpConfig);
+    grid->addWidget(LbConnectionName, 0, 0);
+    grid->addWidget(TbConnectionName, 0, 1);
+    grid->addWidget(LbIpAddress, 1, 0);
+    grid->addWidget(TbIpAddress, 1, 1);
+    grid->addWidget(LbIpPort, 2, 0);
+    grid->addWidget(TbIpPort, 2, 1);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {BtOk, BtDefault, BtCancel, BtHelp}) buttons->addWidget(b);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(FrIpConfig);
+    layout->addLayout(buttons);
+
+    connect(BtOk, &QPushButton::clicked, this, &FmConnection::okClicked);
+    connect(BtDefault, &QPushButton::clicked, this, [this] {
+        const QStringList preset = conSplitEntry(QString::fromLatin1(ConPresetLan));
+        TbConnectionName->setText(preset[0]);
+        TbIpAddress->setText(preset[1]);
+        TbIpPort->setText(preset[2]);
+    });
+    connect(BtCancel, &QPushButton::clicked, this, [this] { DlgUnload(this, 1); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { ShellHelpShow(this, 10446); });
+}
+
+void FmConnection::dlgLoad() {
+    FmInitLang();
+    FmInitHelp();
+    FmInit();
+}
+
+void FmConnection::FmInit() {
+    const QStringList parts = conSplitEntry(Connections.Selected);
+    if (parts.size() != 3) return;
+    TbConnectionName->setText(parts[0]);
+    TbIpAddress->setText(parts[1]);
+    TbIpPort->setText(parts[2]);
+}
+
+void FmConnection::FmInitLang() {
+    LangApplyForm(this, 10400, 10437);
+    LangApplyControl(BtOk, 10438);
+    LangApplyControl(BtDefault, 10440);
+    LangApplyControl(BtCancel, 10442);
+    LangApplyControl(BtHelp, 10444);
+    LangApplyControl(FrIpConfig, 10419);
+    LangApplyControl(LbConnectionName, 10447);
+    LangApplyControl(LbIpAddress, 10448);
+    LangApplyControl(LbIpPort, 10450);
+}
+
+void FmConnection::FmInitHelp() {
+    setProperty("helpContextId", 10436);
+    BtOk->setProperty("helpContextId", 10439);
+    BtDefault->setProperty("helpContextId", 10441);
+    BtCancel->setProperty("helpContextId", 10443);
+    BtHelp->setProperty("helpContextId", 10445);
+}
+
+void FmConnection::okClicked() {
+    const QString name = TbConnectionName->text();
+    const QString address = TbIpAddress->text();
+    const QString port = TbIpPort->text();
+    const bool editing = !Connections.Selected.isEmpty();
+    const bool nameChanged = !editing || name != conSplitEntry(Connections.Selected).value(0);
+    if (nameChanged && !conNameUnused(name)) {
+        MsgShow(10451);
+        return;
+    }
+    const bool stored = editing ? conUpdateSelected(name, address, port) : conAddEntry(name, address, port);
+    if (stored) {
+        DlgUnload(this, 0);
+    } else {
+        MsgShow(10435);
+    }
+}
