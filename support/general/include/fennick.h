@@ -88,10 +88,11 @@ LUMIVO_EXPORT uint16_t GenBinStrToUint(const uint8_t* p);
 LUMIVO_EXPORT uint32_t GenBinStrToUlong(const uint8_t* p);
 LUMIVO_EXPORT float GenBinStrToSingle(const uint8_t* p);
 
-// ---- window helpers (windows are QWidget pointers) ----
+// ---- window helpers ----
 
 // Dispatches the events waiting on the calling thread; 1 when any were, else 0.
 LUMIVO_EXPORT int32_t GenDoEvents();
+// The top-level window (a QWindow) at a screen point; null when there is none.
 LUMIVO_EXPORT void* GenWindowFromPoint(int32_t x, int32_t y);
 LUMIVO_EXPORT int32_t GenSwapBits(int32_t value);
 // a rounded to the nearest multiple of b, halves away from zero; 0 when b is 0.
@@ -100,6 +101,7 @@ LUMIVO_EXPORT void VbLoad();
 
 // ---- Save As dialog ----
 
+// owner: the owner QWidget or null.
 // Filter: "description|pattern|description|pattern..." (patterns of one type joined by ";").
 // Flags: 0x2 asks before overwriting, 0x10 shows a Help button. Returns the chosen path as a
 // new ANSI BSTR, its type's extension added when typed without one; null on cancel.

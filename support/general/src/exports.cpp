@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QWidget>
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdio>
@@ -367,8 +369,8 @@ LUMIVO_EXPORT int32_t GenDoEvents() {
 }
 
 LUMIVO_EXPORT void* GenWindowFromPoint(int32_t x, int32_t y) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    return QApplication::widgetAt(x, y);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    return QGuiApplication::topLevelAt(QPoint(x, y));
 }
 
 LUMIVO_EXPORT int32_t GenSwapBits(int32_t value) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <string>
 
@@ -208,6 +210,15 @@ TEST(SaveAsFilter, ExtensionsOfTypes) {
     for (const Case& c : cases) EXPECT_EQ(fennick::filterExtension(c.filter, c.index), c.ext) << c.filter;
     QStringList filters = fennick::nameFiltersOf("PNG|*.png;*.PNG|BMP|*.bmp||");
     EXPECT_EQ(filters, QStringList({"PNG (*.png *.PNG)", "BMP (*.bmp)"}));
+}
+
+TEST_F(SaveAsDialogTest, WindowFromPointFindsTheTopLevelWindow) {
+    QWidget w;
+    w.setGeometry(100, 100, 200, 150);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(GenWindowFromPoint(150, 150), w.windowHandle());
+    EXPECT_EQ(GenWindowFromPoint(5000, 5000), nullptr);
 }
 
 TEST_F(SaveAsDialogTest, DoEventsDispatchesWaitingEvents) {
