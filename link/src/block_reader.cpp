@@ -4,11 +4,6 @@
 
 namespace ombrix {
 
-uint64_t BlockReader::wanted() const {
-    if (state_ == State::Data) return length_ - written_;
-    return (state_ == State::Done || state_ == State::Failed) ? 0 : 1;
-}
-
 size_t BlockReader::feed(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size() && state_ != State::Done && state_ != State::Failed) {

@@ -22,9 +22,6 @@ public:
     // were used; bytes behind the terminator are left to the caller.
     size_t feed(std::string_view bytes);
 
-    // How many bytes the reader can use next at most (1 outside the data).
-    uint64_t wanted() const;
-
     State state() const { return state_; }
     bool done() const { return state_ == State::Done; }
     bool failed() const { return state_ == State::Failed; }

@@ -24,7 +24,6 @@ public:
     void close();
     bool connected() const { return connected_; }
     void clearConnected() { connected_ = false; }
-    bool hasSocket() const { return socket_.valid(); }
     int32_t timeout() const { return timeout_; }
 
     // Sends command and LF. A peer reset leads to one new connection and one resend;

@@ -72,8 +72,6 @@ public:
     // A name or folder put inside the quotes of a command; refused names send nothing.
     static bool acceptsName(const char* name);
 
-    const CFilePropsList& entries() const { return entries_; }
-
 private:
     void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs);
     // Reads an answer line with CR and LF kept; status 3 when 1024 bytes were read.

@@ -59,13 +59,15 @@ TEST(BlockReader, CasesWholeAndInPieces) {
     }
 }
 
-TEST(BlockReader, WantsOnlyWhatTheBlockStillHolds) {
-    BlockReader r([](std::string_view) {});
-    EXPECT_EQ(r.wanted(), 1u);
-    r.feed("#3100");
-    EXPECT_EQ(r.wanted(), 100u);
-    r.feed(std::string(40, 'x'));
-    EXPECT_EQ(r.wanted(), 60u);
+TEST(BlockReader, CountsLengthAndWrittenBytes) {
+    std::string data;
+    BlockReader r([&](std::string_view d) { data.append(d); });
+    EXPECT_EQ(r.feed("#3100"), 5u);
+    EXPECT_EQ(r.feed(std::string(40, 'x')), 40u);
     EXPECT_EQ(r.length(), 100u);
     EXPECT_EQ(r.written(), 40u);
+    EXPECT_EQ(r.state(), BlockReader::State::Data);
+    EXPECT_EQ(r.feed(std::string(60, 'y') + "\nnext"), 61u);
+    EXPECT_TRUE(r.done());
+    EXPECT_EQ(data.size(), 100u);
 }

@@ -194,7 +194,8 @@ TEST_F(FtpChannel, ListingErrorIsAFailureNotNotFound) {
 }
 
 TEST_F(FtpChannel, ConnectModeZeroUsesTheFtpChannelForFiles) {
-    ChildProcess sim("tests/instrument/instrument_sim.py", {"--port", "0"});
+    const std::string log = (base_ / "sim.log").string();
+    ChildProcess sim("tests/instrument/instrument_sim.py", {"--port", "0", "--log", log});
     ASSERT_NE(sim.port(), 0);
     int16_t st = 7;
     BSTR idn = scpiConnect(&st, 0, "127.0.0.1", int16_t(sim.port()), 3000);
@@ -211,4 +212,5 @@ TEST_F(FtpChannel, ConnectModeZeroUsesTheFtpChannelForFiles) {
     EXPECT_EQ(scpiCheckConnection(), 0);
     scpiDisconnect();
     EXPECT_EQ(scpiGetConnected(), 1);
+    EXPECT_EQ(readAll(log), "*IDN?;*WAI;:SYST:ERR:CODE?\n*IDN?;*WAI;:SYST:ERR:CODE?\n");
 }

@@ -12,6 +12,8 @@ from pyvisa import util
 
 from ombrix_ctypes import SimInstrument, Status, connect, lib, take_bstr, txt
 
+import instrument_sim  # noqa: E402  (on the path through ombrix_ctypes)
+
 ERROR_QUERY = b";*WAI;:SYST:ERR:CODE?\n"
 
 
@@ -138,6 +140,14 @@ class QueryTest(LinkCase):
         self.assertEqual(st.value, 0)
         self.assertEqual(lib.scpiCheckConnection(), 0)
         self.assertEqual(self.sim.lines[0], b"*CLS\n")
+
+    def test_faults_set_through_the_link(self):
+        st = Status()
+        lib.scpiSend(st.p, txt('SIM:FAULT "*IDN?=error:-9@once"'))
+        self.assertEqual(st.value, 0)
+        self.assertEqual(take_bstr(lib.scpiSendCommand(st.p, txt("*IDN?"))), self.idn)
+        self.assertEqual(self.sim.lines, [b"*IDN?" + ERROR_QUERY])
+        self.assertEqual(self.sim.errors, [])
 
     def test_slow_answer_within_time_out_and_silent_answer(self):
         self.sim.set_fault("*IDN?", "slow", 0.3, once=True)
@@ -271,6 +281,8 @@ class DownloadTest(LinkCase):
             (lib.scpiGetKfactorTableFile, "T1.KFCTAB", b'ROUT:PATH:KFAC:CONF? "T1.KFCTAB"\n', data[1:]),
             (lib.scpiGetCorrectionSetFile, "C1.BIN", b'SENS:CORR:ANT:CONF? "C1.BIN"\n', data[2:]),
         ]
+        # The simulated instrument's blocks are the ones pyvisa builds.
+        self.assertEqual(instrument_sim.block(data), util.to_ieee_block(list(data), "B"))
         for fn, name, line, expected in cases:
             del self.sim.lines[:]
             st, path = self.download(fn, name)
@@ -293,7 +305,8 @@ class DownloadTest(LinkCase):
     def test_misbehaving_blocks_fail_without_leaving_a_file(self):
         self.sim.put_list("memory", "M.MEMLST", b"0123456789" * 50)
         for fault, arg in (("close-mid-block", None), ("short-block", None), ("wrong-length", 5),
-                           ("wrong-length", -5), ("bad-header", None), ("bad-terminator", None), ("silent", None)):
+                           ("wrong-length", -5), ("wrong-length", 300000000), ("bad-header", None),
+                           ("bad-terminator", None), ("silent", None)):
             self.sim.set_fault("MEM:CONF?", fault, arg, once=True)
             old = self.local("kept.bin", b"old content")
             start = time.monotonic()
