@@ -5,6 +5,8 @@
 #include "instrument/connection_dialog.h"
 #include "instrument/connections.h"
 #include "shell/dialog_stack.h"
+#include "shell/subsystem_links.h"
+#include "shell/text_service.h"
 #include "shell/test_seam.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,27 @@ TEST_F(ConnectionDialogs, CancelIsIgnoredWhileAnAttemptRuns) {
         EXPECT_TRUE(f->isVisible());
         Connections.Connecting = false;
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Once linked in, the menus, the start-up and the "@3" placeholder reach this subsystem.
+TEST(ConnectionLinks, EntryPointsAndInstrumentPrefix) {
+    conRegisterLinks();
+    EXPECT_EQ(Links().conShowConnectDialog, &conShowConnectDialog);
+    EXPECT_EQ(Links().conAutoConnect, &conAutoConnect);
+    ConnectedAtExit = true;
+    ASSERT_TRUE(Links().connectedAtExit);
+    EXPECT_TRUE(Links().connectedAtExit());
+    ConnectedAtExit = false;
+
+    Connections.InstrumentKnown = 0;
+    EXPECT_EQ(LangExpandPlaceholders("@3 list"), "NO list");
+    Connections.InstrumentKnown = 1;
+    EXPECT_EQ(LangExpandPlaceholders("@3 list"), "QV list");
+    Connections.InstrumentKnown = 0;
 }
 
 }  // namespace
