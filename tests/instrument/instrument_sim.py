@@ -15,10 +15,16 @@ DISP:WIND:FETC? (a small PNG screen as a block). Unknown commands queue error -1
 missing file -256. A query for a missing list sends no block (the client times out).
 
 Command line (the chosen port is printed alone on stdout's first line):
-  instrument_sim.py [--port N] [--idn TEXT] [--store DIR] [--log FILE]
+  instrument_sim.py [--port N] [--idn TEXT] [--store DIR] [--log FILE] [--screen PNG]
                     [--catalog text|numeric] [--catalog-split] [--plain]
                     [--fault HEADER=KIND[:ARG][@once] ...] [--lifetime SECONDS]
   --port 0 picks a free port (default 5555 from scripts/instrument-sim, 0 here).
+  --store DIR uses (and keeps) DIR as the file store; tests may fill it before the start:
+  DIR/fs/Public/... is "\\Public\\...", DIR/lists/<kind>/<NAME.EXT> a list, kinds memory,
+  suppress, antenna, dataset (one file each) and kfactor, corrset (any number); catalog
+  dates are the files' modification times.
+  --screen PNG serves that file's bytes for DISP:WIND:FETC? (default: an 8x6 PNG).
+  --catalog numeric sends catalogs in the numeric form; --catalog-split one entry a line.
   --log FILE gets every received line, one per line, with bytes outside printable
   ASCII and the backslash written as \\xHH and \\\\ (lines of the SIM: side channel left out).
   --plain greets every connection with the start sequence ("Tarvenix start", "OK"),
@@ -655,11 +661,14 @@ def main(argv=None):
     p.add_argument("--catalog", choices=("text", "numeric"), default="text")
     p.add_argument("--catalog-split", action="store_true")
     p.add_argument("--plain", action="store_true")
+    p.add_argument("--screen")
     p.add_argument("--fault", action="append", default=[])
     p.add_argument("--lifetime", type=float, default=900)
     a = p.parse_args(argv)
     sim = SimInstrument(port=a.port, idn=a.idn, store=a.store, log=a.log, catalog=a.catalog,
                         catalog_split=a.catalog_split, plain=a.plain, faults=a.fault)
+    if a.screen:
+        sim.screen_png = _read(a.screen)
     sim.start()
     print(sim.port, flush=True)
     parent = os.getppid()
