@@ -161,7 +161,8 @@ int16_t DlgShowModal(QDialog* form) {
 
     if (seam::active()) {
         QPointer<QDialog> guard(form);
-        QTimer::singleShot(0, form, [guard] {
+        // A timer, not a posted call: it must also fire in loops nested inside a posted call.
+        QTimer::singleShot(1, form, [guard] {
             if (guard) seam::dialogShown(guard.data());
         });
     }

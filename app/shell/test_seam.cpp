@@ -2,6 +2,7 @@
 
 #include "shell/message_box.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -19,14 +20,20 @@ QStringList gFolders;
 
 void answerBox(QPointer<FmMessage> box, int attempt) {
     if (!box || !box->isVisible()) return;
+    // Keys go to the active window, as a user's would: wait until the box has become it.
+    if (QApplication::activeWindow() != box && attempt < 20) {
+        box->activateWindow();
+        QTimer::singleShot(attempt < 10 ? 1 : 10, box.data(), [box, attempt] { answerBox(box, attempt + 1); });
+        return;
+    }
     bool scripted = false;
     Press p = takeMessagePress(scripted);
     if (!scripted && !gLog.empty()) gLog.back().unscripted = true;
     // Too many refused presses: fall back to the default button so no test can hang.
-    if (attempt > 8) p = Press::Default;
+    if (attempt > 28) p = Press::Default;
     box->press(p);
     if (box && box->isVisible())
-        QTimer::singleShot(0, box.data(), [box, attempt] { answerBox(box, attempt + 1); });
+        QTimer::singleShot(1, box.data(), [box, attempt] { answerBox(box, attempt + 1); });
 }
 
 }  // namespace

@@ -21,8 +21,9 @@
 namespace {
 
 using LngGetStrFn = BSTR (*)(uint32_t, const char*);
-using LngGetStr1ArgFn = BSTR (*)(uint32_t, const char*, const char*);
-using LngGetStr2ArgFn = BSTR (*)(uint32_t, const char*, const char*, const char*);
+// "%s" arguments travel as machine words holding the address of ANSI text.
+using LngGetStr1ArgFn = BSTR (*)(uint32_t, const char*, uintptr_t);
+using LngGetStr2ArgFn = BSTR (*)(uint32_t, const char*, uintptr_t, uintptr_t);
 using LngGetCtrlSizeFn = int16_t (*)(uint32_t, int32_t*, int32_t*, int32_t*, int32_t*);
 
 constexpr int kTwipsPerPixel = 15;
@@ -115,7 +116,7 @@ QString LangGetString1(uint32_t id, const QString& arg1) {
     auto fn = bound(slot, "LngGetStr1Arg");
     if (!fn) return QString();
     const std::string a1 = toAnsi(arg1);
-    return LangExpandPlaceholders(takeAnsi(fn(id, "", a1.c_str())));
+    return LangExpandPlaceholders(takeAnsi(fn(id, "", reinterpret_cast<uintptr_t>(a1.c_str()))));
 }
 
 QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
@@ -123,7 +124,7 @@ QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
     auto fn = bound(slot, "LngGetStr2Arg");
     if (!fn) return QString();
     const std::string a1 = toAnsi(arg1), a2 = toAnsi(arg2);
-    return LangExpandPlaceholders(takeAnsi(fn(id, "", a1.c_str(), a2.c_str())));
+    return LangExpandPlaceholders(takeAnsi(fn(id, "", reinterpret_cast<uintptr_t>(a1.c_str()), reinterpret_cast<uintptr_t>(a2.c_str()))));
 }
 
 int LangCtrlSize(uint32_t id, int32_t values[4]) {

@@ -1,0 +1,290 @@
+// Message service and message box, answered through the test seam on the program's path.
+#include "dynlib/dynlib.h"
+#include "shell/dialog_stack.h"
+#include "shell/keyboard_hook.h"
+#include "shell/message_box.h"
+#include "shell/message_service.h"
+#include "shell/test_seam.h"
+#include "shell/text_service.h"
+#include "shell_test_support.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using seam::Press;
+
+namespace {
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seam::deactivate();
+        seam::activate();
+        YesToAll = NoToAll = DefaultToNo = RememberedAnswer = 0;
+        MessageBoxState = MessageBoxType{};
+        DlgReset();
+        PrjHookKeyboard();
+    }
+    void TearDown() override {
+        seam::deactivate();
+        DlgReset();
+    }
+    static std::vector<seam::ShownMessage>& log() { return seam::messageLog(); }
+};
+
+TEST_F(Messages, AnswersByStyleAndButton) {
+    struct Case {
+        int16_t style;
+        Press press;
+        int16_t answer;
+        int16_t yesToAll, noToAll;
+    } cases[] = {
+        {msgstyle::Ok, Press::Ok, AnswerOk, 0, 0},
+        {msgstyle::Ok, Press::Enter, AnswerOk, 0, 0},
+        {msgstyle::Ok, Press::Escape, AnswerNone, 0, 0},     // an OK box may be closed without a button
+        {msgstyle::Ok, Press::CloseBox, AnswerNone, 0, 0},
+        {msgstyle::YesNo, Press::Yes, AnswerYes, 0, 0},
+        {msgstyle::YesNo, Press::No, AnswerNo, 0, 0},
+        {msgstyle::YesNo, Press::Enter, AnswerYes, 0, 0},    // Yes is the default button
+        {msgstyle::YesNoCancel, Press::Cancel, AnswerCancel, 0, 0},
+        {msgstyle::YesNoNoAllCancel, Press::NoToAll, AnswerNo, 0, -1},
+        {msgstyle::AllButtons, Press::YesToAll, AnswerYes, -1, 0},
+        {msgstyle::AllButtons, Press::NoToAll, AnswerNo, 0, -1},
+        {msgstyle::AllButtons, Press::Cancel, AnswerCancel, 0, 0},
+        {1, Press::Cancel, AnswerCancel, 0, 0},              // OK/Cancel: supported, unused
+    };
+    for (const Case& c : cases) {
+        YesToAll = NoToAll = 0;
+        seam::scriptMessages({c.press});
+        EXPECT_EQ(MsgAskText(QStringLiteral("text"), c.style, 12700), c.answer) << c.style << " " << int(c.press);
+        EXPECT_EQ(YesToAll, c.yesToAll);
+        EXPECT_EQ(NoToAll, c.noToAll);
+        EXPECT_EQ(MessageBoxState.Showing, 0);
+        EXPECT_EQ(DialogCount, 0);
+    }
+    for (const auto& shown : log()) EXPECT_FALSE(shown.unscripted);
+}
+
+TEST_F(Messages, QuestionBoxesRefuseToCloseWithoutAButton) {
+    // Esc and the close box do nothing; the next press answers.
+    seam::scriptMessages({Press::Escape, Press::CloseBox, Press::No});
+    EXPECT_EQ(MsgAskYesNo(12700), AnswerNo);
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_FALSE(log()[0].unscripted);
+}
+
+TEST_F(Messages, FamilyComposesTextsStylesAndHelpIds) {
+    if (!dynlib::existsInProgramFolder(kStringLibraryFile)) GTEST_SKIP() << "libVoxlin.so not built";
+    seam::scriptMessages({Press::Ok, Press::Ok, Press::Ok, Press::Yes, Press::Ok, Press::Ok});
+    MsgShow(12715);
+    MsgShowNum(12705, -5);
+    MsgShow2(12705, QStringLiteral("A"), QStringLiteral("B"));  // surplus argument ignored
+    MsgAskYesNo(12715);
+    MsgShowError(12751);
+    MsgShowError(0, QStringLiteral("Overflow"));
+    ASSERT_EQ(log().size(), 6u);
+    EXPECT_EQ(log()[0].text, QStringLiteral("Could not open window, because of reading error."));
+    EXPECT_EQ(log()[0].style, msgstyle::Ok);
+    EXPECT_EQ(log()[0].helpId, 12715);
+    EXPECT_EQ(log()[1].text, QStringLiteral("-5  library not found."));
+    EXPECT_EQ(log()[2].text, QStringLiteral("A  library not found."));
+    EXPECT_EQ(log()[3].style, msgstyle::YesNo);
+    EXPECT_EQ(log()[4].text, QStringLiteral("Too many files selected."));
+    EXPECT_EQ(log()[4].helpId, 13107);
+    EXPECT_EQ(log()[5].text, QStringLiteral("Overflow"));
+}
+
+TEST_F(Messages, ToAllAnswersHoldAcrossASeries) {
+    // A series of four overwrite questions, run as an owner of a series does.
+    auto runSeries = [](int items) {
+        std::vector<int16_t> answers;
+        for (int i = 0; i < items; ++i) {
+            int16_t a;
+            if (YesToAll) a = AnswerYes;
+            else if (NoToAll) a = AnswerNo;
+            else a = MsgAskAllButtons1(12734, QStringLiteral("file%1").arg(i));
+            answers.push_back(a);
+        }
+        YesToAll = NoToAll = 0;  // the owner clears them when the series ends
+        return answers;
+    };
+    seam::scriptMessages({Press::No, Press::YesToAll});
+    EXPECT_EQ(runSeries(4), (std::vector<int16_t>{AnswerNo, AnswerYes, AnswerYes, AnswerYes}));
+    EXPECT_EQ(log().size(), 2u);
+    seam::scriptMessages({Press::NoToAll});
+    EXPECT_EQ(runSeries(3), (std::vector<int16_t>{AnswerNo, AnswerNo, AnswerNo}));
+    EXPECT_EQ(log().size(), 3u);
+    EXPECT_EQ(YesToAll, 0);
+    EXPECT_EQ(NoToAll, 0);
+    // The service itself never clears them.
+    seam::scriptMessages({Press::NoToAll, Press::Ok});
+    MsgAskNoToAll1(12734, QStringLiteral("x"));
+    MsgShow(12700);
+    EXPECT_EQ(NoToAll, -1);
+}
+
+TEST_F(Messages, AskOnceRemembersUntilForgotten) {
+    seam::scriptMessages({Press::No, Press::Yes});
+    EXPECT_EQ(MsgAskOnce(12713), AnswerNo);
+    EXPECT_EQ(MsgAskOnce(12713), AnswerNo);
+    EXPECT_EQ(log().size(), 1u);
+    MsgForgetAnswer();
+    EXPECT_EQ(MsgAskOnce(12713), AnswerYes);
+    EXPECT_EQ(log().size(), 2u);
+}
+
+TEST_F(Messages, DefaultToNoPutsEnterOnNo) {
+    seam::scriptMessages({Press::Enter});
+    EXPECT_EQ(MsgAskYesNoDefNo(12700), AnswerNo);
+    EXPECT_EQ(DefaultToNo, 0);
+    // Consumed by the next box even without a No button.
+    DefaultToNo = -1;
+    seam::scriptMessages({Press::Enter});
+    MsgShow(12700);
+    EXPECT_EQ(DefaultToNo, 0);
+    seam::scriptMessages({Press::Enter});
+    EXPECT_EQ(MsgAskYesNo(12700), AnswerYes);
+}
+
+TEST_F(Messages, TypingOnOkAnswersCancel) {
+    seam::setDialogResponder(nullptr);
+    MessageBoxState.Style = msgstyle::Ok;
+    MessageBoxState.Text = QStringLiteral("t");
+    FmMessage box;
+    box.dlgLoad();
+    box.show();
+    box.BtOk->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(box.BtOk, &key);
+    EXPECT_EQ(box.answer(), AnswerCancel);
+    box.dlgUnload();
+}
+
+TEST_F(Messages, MessageFromATimerWaitsForTheOpenQuestion) {
+    std::vector<int16_t> order;
+    seam::scriptMessages({Press::Yes, Press::Ok});
+    QTimer::singleShot(1, [&] {
+        // Runs while the question is open: it must wait for it, then show.
+        MsgShowText(QStringLiteral("from timer"), 12700);
+        order.push_back(2);
+    });
+    const int16_t answer = MsgAskText(QStringLiteral("question"), msgstyle::YesNo, 12700);
+    order.push_back(1);
+    EXPECT_EQ(answer, AnswerYes);  // not disturbed by the later box
+    ASSERT_EQ(log().size(), 2u);
+    EXPECT_EQ(log()[0].text, QStringLiteral("question"));
+    EXPECT_EQ(log()[1].text, QStringLiteral("from timer"));
+    EXPECT_EQ(log()[1].answer, AnswerOk);
+    EXPECT_EQ(MessageBoxState.Showing, 0);
+}
+
+TEST_F(Messages, ProgramFailureDoesNotTouchTheBox) {
+    MessageBoxState.Showing = -1;  // a box is open
+    MsgShowVbError(QStringLiteral("DrawScreenWindow"), 7, QStringLiteral("Out of memory"));
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].text,
+              QStringLiteral("Program Failure: DrawScreenWindow( )\nError = 7\n -> Out of memory"));
+    EXPECT_EQ(MessageBoxState.Showing, -1);
+    MessageBoxState.Showing = 0;
+}
+
+TEST_F(Messages, UnscriptedBoxIsFlaggedNotHung) {
+    MsgAskYesNo(12700);
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_TRUE(log()[0].unscripted);
+    EXPECT_EQ(log()[0].answer, AnswerYes);
+}
+
+// Layout: the box is laid out by its Load; positions in client pixels.
+struct Placement {
+    const char* name;
+    int x;
+};
+struct LayoutCase {
+    int16_t style;
+    int width;
+    std::vector<Placement> visible;
+};
+
+TEST_F(Messages, BoxLayoutPerStyle) {
+    const LayoutCase cases[] = {
+        {msgstyle::Ok, 200, {{"BtOk", 60}}},
+        {1, 208, {{"BtOk", 16}, {"BtCancel", 112}}},
+        {msgstyle::YesNo, 208, {{"BtYes", 16}, {"BtNo", 112}}},
+        {msgstyle::YesNoCancel, 304, {{"BtYes", 16}, {"BtNo", 112}, {"BtCancel", 208}}},
+        {msgstyle::AllButtons, 496,
+         {{"BtYes", 16}, {"BtNo", 112}, {"BtYesAll", 208}, {"BtNoAll", 304}, {"BtCancel", 400}}},
+        {msgstyle::YesNoNoAllCancel, 400, {{"BtYes", 16}, {"BtNo", 112}, {"BtNoAll", 208}, {"BtCancel", 304}}},
+    };
+    for (const LayoutCase& c : cases) {
+        MessageBoxState.Style = c.style;
+        MessageBoxState.Text = QStringLiteral("Short.");
+        FmMessage box;
+        box.dlgLoad();
+        const int textHeight = box.LbMsg->height();
+        ASSERT_LT(textHeight, 32);
+        const int top = 32 + 32;
+        EXPECT_EQ(box.size(), QSize(c.width, top + 25 + 16)) << c.style;
+        EXPECT_EQ(box.LbMsg->y(), (32 - textHeight) / 2 + 16);
+        QStringList shown;
+        for (QPushButton* b : box.findChildren<QPushButton*>())
+            if (b->isVisibleTo(&box)) shown << b->objectName();
+        EXPECT_EQ(shown.size(), qsizetype(c.visible.size())) << c.style << shown.join(QLatin1Char(',')).toStdString();
+        for (const Placement& p : c.visible) {
+            auto* b = box.findChild<QPushButton*>(QLatin1String(p.name));
+            ASSERT_TRUE(b);
+            EXPECT_TRUE(b->isVisibleTo(&box)) << p.name;
+            EXPECT_EQ(b->geometry(), QRect(p.x, top, 80, 25)) << c.style << " " << p.name;
+        }
+        const bool question = (c.style & 0x70) == 0x20;
+        EXPECT_EQ(box.ImQuest->isVisibleTo(&box), question);
+        EXPECT_EQ(box.ImExcl->isVisibleTo(&box), !question);
+        EXPECT_EQ(box.property("helpContextId").toInt(), 0);
+        box.dlgUnload();
+    }
+    EXPECT_EQ(MessageBoxState.Showing, 0);
+}
+
+TEST_F(Messages, LongAndTallTexts) {
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    MessageBoxState.Style = msgstyle::Ok;
+    MessageBoxState.Text = QString(QStringLiteral("word ")).repeated(400);
+    {
+        FmMessage box;
+        box.dlgLoad();
+        EXPECT_EQ(box.LbMsg->width(), screenWidth - 274);
+        EXPECT_TRUE(box.LbMsg->wordWrap());
+        EXPECT_EQ(box.width(), 58 + screenWidth - 274 + 16);
+        EXPECT_GT(box.LbMsg->height(), 32);
+        EXPECT_EQ(box.LbMsg->y(), 16);
+        EXPECT_EQ(box.ImExcl->y(), (box.LbMsg->height() - 32) / 2 + 16);
+        EXPECT_EQ(box.BtOk->y(), box.LbMsg->height() + 32);
+        EXPECT_EQ(box.height(), box.LbMsg->height() + 32 + 25 + 16);
+        box.dlgUnload();
+    }
+    MessageBoxState.Text = QStringLiteral("1\n2\n3\n4\n5\n6");
+    FmMessage tall;
+    tall.dlgLoad();
+    EXPECT_FALSE(tall.LbMsg->wordWrap());
+    EXPECT_EQ(tall.LbMsg->y(), 16);
+    EXPECT_EQ(tall.ImExcl->y(), (tall.LbMsg->height() - 32) / 2 + 16);
+    tall.dlgUnload();
+}
+
+TEST_F(Messages, OutsideTextIsShownPlain) {
+    MessageBoxState.Style = msgstyle::Ok;
+    MessageBoxState.Text = QStringLiteral("<b>file</b>.png");
+    FmMessage box;
+    box.dlgLoad();
+    EXPECT_EQ(box.LbMsg->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.LbMsg->text(), QStringLiteral("<b>file</b>.png"));
+    box.dlgUnload();
+}
+
+}  // namespace

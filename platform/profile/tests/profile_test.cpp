@@ -1,0 +1,125 @@
+#include "profile/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()) + "_" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        file_ = (dir_ / "Lumivo.ini").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void put(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
+    std::string content() {
+        std::ifstream in(file_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path dir_;
+    std::string file_;
+};
+
+TEST(ProfileInt, LeadingIntegerTable) {
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"12", 12},          {"  -7 ", -7},      {"+3", 3},         {"42abc", 42},
+        {"abc", 0},          {"", 0},            {"0x1F", 31},      {"0X10", 16},
+        {"1.9", 1},          {"2147483647", 2147483647},
+        {"99999999999999999999", 2147483647},   // saturates, never wraps
+        {"-99999999999999999999", -2147483647 - 1},
+        {"-2147483648", -2147483647 - 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(profile::parseLeadingInt(c.text), c.value) << c.text;
+}
+
+TEST_F(ProfileFile, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+    EXPECT_EQ(profile::getString(file_, "Lumivo", "WinState", "dflt"), "dflt");
+    EXPECT_EQ(profile::getInt(file_, "Lumivo", "WinState", 2), 2);
+    ASSERT_TRUE(profile::writeString(file_, "Lumivo", "WinState", "0"));
+    EXPECT_EQ(content(), "[Lumivo]\nWinState=0\n");
+}
+
+TEST_F(ProfileFile, NamesCompareWithoutCaseAndUpdatesStayInPlace) {
+    put("; kept\r\n[window]\r\ntoolbar = 0\r\nStatusbar=1\r\n\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(profile::getInt(file_, "Window", "Toolbar", 1), 0);
+    EXPECT_EQ(profile::getString(file_, "WINDOW", "STATUSBAR", ""), "1");
+    ASSERT_TRUE(profile::writeString(file_, "Window", "TOOLBAR", "1"));
+    ASSERT_TRUE(profile::writeString(file_, "Window", "AutoTile", "0"));
+    ASSERT_TRUE(profile::writeString(file_, "New", "k", "v"));
+    // The stored spelling of an existing key is kept, new keys follow the section's last
+    // entry, new sections go to the end, and the file keeps its line ends.
+    EXPECT_EQ(content(),
+              "; kept\r\n[window]\r\ntoolbar=1\r\nStatusbar=1\r\nAutoTile=0\r\n\r\n[Other]\r\nx=1\r\n"
+              "[New]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileFile, ValuesAreTrimmedUnquotedAndCapped) {
+    const std::string longValue(300, 'x');
+    put("[File]\nPath =   \"/a b/\"  \nName=  n  \nLong=" + longValue + "\n");
+    EXPECT_EQ(profile::getString(file_, "File", "Path", ""), "/a b/");
+    EXPECT_EQ(profile::getString(file_, "File", "Name", ""), "n");
+    EXPECT_EQ(profile::getString(file_, "File", "Long", "").size(), 254u);
+    EXPECT_EQ(profile::getString(file_, "File", "Absent", std::string(300, 'd')).size(), 254u);
+}
+
+TEST_F(ProfileFile, EntriesThatWouldAddLinesAreRefused) {
+    put("[A]\nk=1\n");
+    const std::string before = content();
+    EXPECT_FALSE(profile::writeString(file_, "A", "k", "1\r\n[Evil]\r\nx=1"));
+    EXPECT_FALSE(profile::writeString(file_, "A", "k", std::string("a\0b", 3)));
+    EXPECT_FALSE(profile::writeString(file_, "A\n[B", "k", "v"));
+    EXPECT_FALSE(profile::writeString(file_, "A]", "k", "v"));
+    EXPECT_FALSE(profile::writeString(file_, "A", "k=v", "v"));
+    EXPECT_FALSE(profile::writeString(file_, "A", "", "v"));
+    EXPECT_EQ(content(), before);
+}
+
+TEST_F(ProfileFile, FailedWriteLeavesTheOldFile) {
+    put("[A]\nk=1\n");
+    // A file-size limit makes the rewrite fail halfway, as a full disk would.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 12;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = profile::writeString(file_, "A", "k", std::string(100, 'v'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(content(), "[A]\nk=1\n");
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(ProfileDocument, FirstSectionOfANameWins) {
+    auto doc = profile::Document::parse("[A]\nk=1\n[a]\nk=2\nj=3\n");
+    std::string v;
+    ASSERT_TRUE(doc.find("A", "k", v));
+    EXPECT_EQ(v, "1");
+    EXPECT_FALSE(doc.find("A", "j", v));
+    ASSERT_TRUE(doc.set("a", "k", "9"));
+    ASSERT_TRUE(doc.find("A", "k", v));
+    EXPECT_EQ(v, "9");
+}
+
+}  // namespace
