@@ -193,6 +193,25 @@ TEST_F(FtpChannel, ListingErrorIsAFailureNotNotFound) {
     EXPECT_EQ(cst, 1);
 }
 
+TEST_F(FtpChannel, FailedFtpConnectionInModeZeroKeepsTheScpiLink) {
+    ChildProcess sim("tests/instrument/instrument_sim.py", {"--port", "0"});
+    server_->stop();
+    int16_t st = 7;
+    BSTR idn = scpiConnect(&st, 0, "127.0.0.1", int16_t(sim.port()), 1000);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(take(idn), u"Tarvenix,Quarn,100123/004,2.10");
+    EXPECT_EQ(scpiGetConnected(), 1);
+    // The SCPI link stays connected: a second attempt is refused until scpiDisconnect.
+    EXPECT_EQ(scpiConnect(&st, 1, "127.0.0.1", int16_t(sim.port()), 1000), nullptr);
+    EXPECT_EQ(st, 1);
+    scpiDisconnect();
+    EXPECT_NE(idn = scpiConnect(&st, 1, "127.0.0.1", int16_t(sim.port()), 1000), nullptr);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(scpiGetConnected(), 0);
+    oleaut::freeString(idn);
+    scpiDisconnect();
+}
+
 TEST_F(FtpChannel, ConnectModeZeroUsesTheFtpChannelForFiles) {
     const std::string log = (base_ / "sim.log").string();
     ChildProcess sim("tests/instrument/instrument_sim.py", {"--port", "0", "--log", log});
