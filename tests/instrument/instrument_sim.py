@@ -142,8 +142,8 @@ class _Closed(Exception):
 
 
 class Fault:
-    def __init__(self, spec):
-        header, _, rest = spec.partition("=")
+    def __init__(self, rule):
+        header, _, rest = rule.partition("=")
         self.once = rest.endswith("@once")
         if self.once:
             rest = rest[:-5]
@@ -177,8 +177,8 @@ class SimInstrument:
         self._lock = threading.RLock()
         self._server = None
         self._thread = None
-        for spec in faults:
-            self.add_fault(spec)
+        for rule in faults:
+            self.add_fault(rule)
 
     # ---- life ----
     def start(self):
@@ -214,8 +214,8 @@ class SimInstrument:
         self.stop()
 
     # ---- faults ----
-    def add_fault(self, spec):
-        f = Fault(spec)
+    def add_fault(self, rule):
+        f = Fault(rule)
         with self._lock:
             self._faults[f.header] = f
 
