@@ -7,6 +7,7 @@
 #include "instrument/connections.h"
 #include "instrument/ombrix_calls.h"
 #include "shell/dialog_stack.h"
+#include "shell/message_service.h"
 #include "shell/test_seam.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,28 @@ TEST_F(ConnectionSequence, CancelDuringTheFinalWaitDisconnectsWithResultOne) {
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.statuses.last(), "Successfully connected");
     EXPECT_EQ(ombrix::scpiGetConnected(), 1);
+}
+
+TEST_F(ConnectionSequence, ReactivationDoesNotRepeatTheSequence) {
+    contest::Sim sim(QStringLiteral("Tarvenix,Quarn,1,2"));
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    useEntry(QString("Bench:127.0.0.1:%1").arg(sim.port()));
+    int boxes = 0;
+    const Outcome o = runConnecting([&](FmConnecting* d, const QString& text) {
+        if (text != "Successfully connected") return;
+        // A box over the dialog closes and hands the activation back to it.
+        QTimer::singleShot(20, d, [&, d] {
+            seam::scriptMessages({seam::Press::Ok});
+            MsgShow(10435);
+            ++boxes;
+            d->activateWindow();
+        });
+    });
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.statuses, QStringList({"Start connecting to Bench", "Successfully connected"}));
+    EXPECT_EQ(sim.received(), QStringList{kIdnQuery});
+    EXPECT_EQ(ombrix::scpiGetConnected(), 0);
 }
 
 TEST_F(ConnectionSequence, SelectedEntryMustBeAStoredValidEntry) {
