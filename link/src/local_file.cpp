@@ -33,7 +33,10 @@ bool LocalFileWriter::open(const std::string& path) {
     failed_ = false;
     if (path.empty() || path.back() == '/') return false;
     target_ = path;
-    temp_ = path + ".partXXXXXX";
+    // A short name of its own in the same folder, so that the rename stays on one file system
+    // and a long target name still leaves room for it.
+    size_t slash = path.rfind('/');
+    temp_ = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".download-XXXXXX";
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) {
         temp_.clear();

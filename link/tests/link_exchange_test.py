@@ -22,6 +22,12 @@ def read(path):
         return f.read()
 
 
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -318,6 +324,14 @@ class DownloadTest(LinkCase):
             self.assertEqual(lib.scpiGetConnected(), 1, fault)
             lib.scpiDisconnect()
             self.assertEqual(connect(self.sim.port)[0], 0)
+
+    def test_long_local_name_and_replaced_file(self):
+        self.sim.put_list("memory", "M.MEMLST", b"new")
+        path = self.local("L" * 245 + ".MEMLST", b"old")
+        st, _ = self.download(path=path)
+        self.assertEqual((st, read(path)), (0, b"new"))
+        self.assertEqual(os.listdir(self.tmp), [os.path.basename(path)])
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o666 & ~current_umask())
 
     def test_missing_list_ends_by_time_out(self):
         st, path = self.download(lib.scpiGetKfactorTableFile, "NOPE.KFCTAB", timeout=1000)

@@ -33,7 +33,8 @@ struct TempFile {
 
     bool open(const std::string& path) {
         target = path;
-        temp = path + ".partXXXXXX";
+        size_t slash = path.rfind('/');
+        temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".download-XXXXXX";
         fd = ::mkstemp(temp.data());
         if (fd < 0) return false;
         mode_t mask = ::umask(0);
