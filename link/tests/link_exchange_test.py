@@ -3,6 +3,7 @@ with pyvisa's block helpers as the outside judge of definite-length blocks."""
 
 import ctypes
 import os
+import shutil
 import socket
 import tempfile
 import time
@@ -49,6 +50,7 @@ class LinkCase(unittest.TestCase):
     def tearDown(self):
         lib.scpiDisconnect()
         self.sim.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def local(self, name, data=None):
         path = os.path.join(self.tmp, name)

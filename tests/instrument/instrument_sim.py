@@ -63,6 +63,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import socket
 import socketserver
 import struct
@@ -671,14 +672,17 @@ def main(argv=None):
         sim.screen_png = _read(a.screen)
     sim.start()
     print(sim.port, flush=True)
+    # A terminating signal still removes the temporary store.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     parent = os.getppid()
     deadline = time.monotonic() + a.lifetime
     try:
         while time.monotonic() < deadline and os.getppid() == parent:
             time.sleep(0.2)
-    except KeyboardInterrupt:
+    except (KeyboardInterrupt, SystemExit):
         pass
-    sim.stop()
+    finally:
+        sim.stop()
 
 
 if __name__ == "__main__":
