@@ -231,12 +231,16 @@ TEST_F(ConnectionSequence, SelectedEntryMustBeAStoredValidEntry) {
     seam::setDialogResponder([&](QDialog* d) {
         if (qobject_cast<FmConnecting*>(d)) ++shown;
     });
-    for (const QString& selected : {foreign, QStringLiteral("junk"), QStringLiteral("a:127.0.0.1")}) {
+    // Stored and valid, but not a plain dotted address: it never reaches the route command.
+    const QString spaced = QString("Spaced: 127.0.0.1:%1").arg(sim.port());
+    Connections.Lan[2] = spaced;
+    ASSERT_TRUE(conValidEntry(spaced));
+    for (const QString& selected : {foreign, QStringLiteral("junk"), QStringLiteral("a:127.0.0.1"), spaced}) {
         Connections.Selected = selected;  // as read from a settings file, not in the lists
         conStartConnecting();
         EXPECT_FALSE(Connections.Connecting) << selected.toStdString();  // a later attempt is not blocked
     }
-    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(shown, 4);
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_NE(ombrix::scpiGetConnected(), 0);
     // The same entry once stored is used.
