@@ -402,8 +402,18 @@ class MemoryFiles(unittest.TestCase):
             self.assertEqual(c.MemoryListSaveFile(path), (53, None), what)
             self.assertEqual(last_text(), "Error opening file for writing", what)
         self.assertEqual(c.MemoryListSaveFile(None), (53, None))
+        os.chmod(good, 0o444)  # read-only: refused as before, never replaced
+        self.assertEqual(c.MemoryListSaveFile(good), (53, None))
+        os.chmod(good, 0o640)
         self.assertEqual(read(good), before)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["keep.memlst"])
+        # A save keeps the file's permissions and writes through a link.
+        os.symlink("keep.memlst", self.path("link.memlst"))
+        c.MemoryListSetName("two")
+        self.assertEqual(c.MemoryListSaveFile(self.path("link.memlst")), (0, None))
+        self.assertTrue(os.path.islink(self.path("link.memlst")))
+        self.assertNotEqual(read(good), before)
+        self.assertEqual(os.stat(good).st_mode & 0o777, 0o640)
 
     def test_ansi_path_becomes_a_utf8_file_name(self):
         path = os.path.join(self.dir.name, "M\xfcller.memlst")  # 'ü' is one byte in Windows-1252

@@ -36,15 +36,24 @@ mode_t modeFor(const std::string& target) {
 }  // namespace
 
 FileDestinationBase::FileDestinationBase(const std::string& path) : target_(path) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec)) throw WriteError(Text::OpenForWriting);
-    std::vector<char> name(path.begin(), path.end());
+    if (path.empty() || fs::is_directory(path, ec)) throw WriteError(Text::OpenForWriting);
+    // A link is written through, as opening it would: the file it names gets replaced.
+    if (fs::is_symlink(path, ec)) {
+        fs::path real = fs::canonical(path, ec);
+        if (!ec) target_ = real.string();
+    }
+    // A read-only file (owner-write bit clear) could not be opened for writing: keep it so.
+    struct stat info;
+    if (::stat(target_.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) throw WriteError(Text::OpenForWriting);
+    std::vector<char> name(target_.begin(), target_.end());
     const char suffix[] = ".tmpXXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof(suffix));
     int fd = ::mkstemp(name.data());
     if (fd < 0) throw WriteError(Text::OpenForWriting);
     temporary_.assign(name.data());
-    ::fchmod(fd, modeFor(path));
+    ::fchmod(fd, modeFor(target_));
     ::close(fd);
     file_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file_.is_open()) {
