@@ -1,0 +1,55 @@
+#pragma once
+// The registry of the six list-file kinds: ModelInfo holds the current kind, its mask and
+// text ids, and the PC and instrument folder of every kind. ModFileInit(kind) makes a kind
+// current before a file window or editor opens; the listings test files against
+// ModelInfo.KindMask with ModFileMatchesKinds.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+using FileKind = int16_t;
+
+namespace filekind {
+inline constexpr FileKind Antenna = 1;
+inline constexpr FileKind Kfactor = 2;
+inline constexpr FileKind Memory = 3;
+inline constexpr FileKind Suppress = 4;
+inline constexpr FileKind ScreenShot = 5;
+inline constexpr FileKind CorrectionSet = 6;
+inline constexpr FileKind Invalid = 7;
+}  // namespace filekind
+
+struct ModelInfoType {
+    FileKind Kind = 0;
+    int32_t KindMask = 0;
+    std::array<QString, 8> PcPath;     // indexed by FileKind, 1..6 used
+    std::array<QString, 8> InstrPath;  // indexed by FileKind, 1..6 used
+    uint32_t TipEdit = 0;
+    uint32_t TipSelectAll = 0;
+    uint32_t TipDownload = 0;
+    uint32_t TipUpload = 0;
+    uint32_t TipNew = 0;
+    uint32_t WindowCaption = 0;
+    uint32_t Noun = 0;
+    uint32_t OnInstrument = 0;
+    uint32_t OnPc = 0;
+    uint32_t SelectAll = 0;
+    uint32_t NameLabel = 0;
+};
+extern ModelInfoType ModelInfo;
+
+// 2 to the power of the kind; 0 for anything outside 1..6.
+int32_t ModKindMask(FileKind kind);
+void ModFileInit(FileKind kind);
+// ".ANTLST" .. ".BIN" for kinds 1-4 and 6; empty for every other kind.
+QString ModGetExtension(FileKind kind);
+bool ModFileMatchesKinds(const QString& path, int32_t kindMask);
+void ModReadFolders(const QString& settingsFile);
+void ModWriteFolders(const QString& settingsFile);
+QString ModNumberToText(const double& value, const bool& localeFlag);
+bool ModIsCsvKind();
+
+// Hands the entry points of this subsystem to the shell (file windows, kind changes,
+// the editor hand-over path) and the folder keys to the settings file.
+void modRegisterLinks();

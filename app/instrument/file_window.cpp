@@ -1,0 +1,313 @@
+#include "instrument/file_window.h"
+
+#include "instrument/file_listing.h"
+#include "instrument/folder_combos.h"
+#include "instrument/list_link.h"
+#include "instrument/list_names.h"
+#include "instrument/pane_icons.h"
+#include "instrument/connections.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "shell/shell_hooks.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// Design sizes in pixels (15 twips each).
+constexpr int kInitialWidth = 760;
+constexpr int kInitialHeight = 470;
+constexpr int kButton = 26;
+constexpr int kButtonHeight = 24;
+constexpr int kButtonRowTop = 48;
+constexpr int kListTop = 78;
+constexpr int kMiddleWidth = 80;
+constexpr int kMiddleHeight = 28;
+
+QPushButton* smallButton(QWidget* parent, int slot, QStyle::StandardPixmap pixmap) {
+    auto* b = new QPushButton(parent);
+    b->setIcon(QApplication::style()->standardIcon(pixmap));
+    b->setGeometry(8 + slot * (kButton + 2), kButtonRowTop, kButton, kButtonHeight);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QPointer<FmControlGeneral> gWindow;
+
+}  // namespace
+
+FmControlGeneral::FmControlGeneral(QWidget* parent) : StackedDialog(parent) {
+    buildForm();
+    wireEvents();
+}
+
+void FmControlGeneral::buildForm() {
+    setSizeGripEnabled(false);
+    resize(kInitialWidth, kInitialHeight);
+
+    FrInstr = new QGroupBox(this);
+    FrInstr->setGeometry(8, 8, 324, kInitialHeight - 16);
+    CmbInstr = new QComboBox(FrInstr);
+    CmbInstr->setGeometry(8, 18, 300, 24);
+    ComboPrepare(CmbInstr);
+    BtInstrDel = smallButton(FrInstr, 0, QStyle::SP_TrashIcon);
+    BtInstrRef = smallButton(FrInstr, 1, QStyle::SP_BrowserReload);
+    BtInstrDirOpen = smallButton(FrInstr, 2, QStyle::SP_DirOpenIcon);
+    BtInstrDirUp = smallButton(FrInstr, 3, QStyle::SP_FileDialogToParent);
+    BtInstrDirNew = smallButton(FrInstr, 4, QStyle::SP_FileDialogNewFolder);
+    BtInstrRen = smallButton(FrInstr, 5, QStyle::SP_FileDialogDetailedView);
+    LvInstr = TrfCreatePane(FrInstr);
+    LvInstr->move(8, kListTop);
+    BtInstrSel = new QPushButton(FrInstr);
+
+    FrPc = new QGroupBox(this);
+    CmbPc = new QComboBox(FrPc);
+    CmbPc->setGeometry(8, 18, 300, 24);
+    ComboPrepare(CmbPc);
+    BtPcDirOpen = smallButton(FrPc, 0, QStyle::SP_DirOpenIcon);
+    BtPcDirUp = smallButton(FrPc, 1, QStyle::SP_FileDialogToParent);
+    BtPcDirNew = smallButton(FrPc, 2, QStyle::SP_FileDialogNewFolder);
+    BtPcRef = smallButton(FrPc, 3, QStyle::SP_BrowserReload);
+    BtPcRen = smallButton(FrPc, 4, QStyle::SP_FileDialogDetailedView);
+    BtPcDel = smallButton(FrPc, 5, QStyle::SP_TrashIcon);
+    for (size_t i = 0; i < BtPcEdit.size(); ++i) BtPcEdit[i] = smallButton(FrPc, 6 + int(i), QStyle::SP_FileDialogContentsView);
+    BtNew = smallButton(FrPc, 11, QStyle::SP_FileIcon);
+    LvPc = TrfCreatePane(FrPc);
+    LvPc->move(8, kListTop);
+    BtPcSel = new QPushButton(FrPc);
+
+    BtUl = new QPushButton(this);
+    BtUl->setGeometry(0, 120, kMiddleWidth, kMiddleHeight);
+    BtDl = new QPushButton(this);
+    BtDl->setGeometry(0, 160, kMiddleWidth, kMiddleHeight);
+    BtWhatsThis = new QPushButton(QStringLiteral("?"), this);
+    BtHlp = new QPushButton(this);
+    BtClose = new QPushButton(this);
+    for (QPushButton* b : {BtWhatsThis, BtHlp, BtClose}) b->resize(kMiddleWidth, kMiddleHeight);
+    LbFree = new QLabel(this);
+    LbFree->setGeometry(0, 200, kMiddleWidth, 20);
+    layoutControls();
+}
+
+int16_t FmControlGeneral::GetBtPcEditNumber(FileKind kind) {
+    switch (kind) {
+    case filekind::Antenna: return 0;
+    case filekind::Kfactor: return 1;
+    case filekind::Memory: return 2;
+    case filekind::Suppress: return 3;
+    case filekind::CorrectionSet: return 4;
+    default: return 5;  // no button; the error report is silent
+    }
+}
+
+void FmControlGeneral::dlgLoad() {
+    FirstActivation = true;
+    activatePending_ = false;
+    loaded_ = true;
+    InitOk = FmInit();
+    FmInitHelp();
+    FmInitLang();
+    LoadWidth = width();
+    LoadHeight = height();
+    MinSizeSubclass.Window = this;
+    MinSizeSubclass.MinWidth = width();
+    MinSizeSubclass.MinHeight = height();
+    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(4096, 4096);
+    MinSizeSubclass.MaxWidth = std::max(screen.width(), width());
+    MinSizeSubclass.MaxHeight = std::max(screen.height(), height());
+    GnlSubclassMinSize(this);
+}
+
+bool FmControlGeneral::FmInit() {
+    const FileKind kind = ModelInfo.Kind;
+    CgInitPcFolder();
+    const int16_t edit = GetBtPcEditNumber(kind);
+    for (int i = 0; i < int(BtPcEdit.size()); ++i) {
+        BtPcEdit[size_t(i)]->setVisible(i == edit);
+        if (i == edit) BtPcEdit[size_t(i)]->move(BtPcEdit[0]->pos());
+    }
+    ComboPcShowCurrent(CmbPc);
+    const bool ok = ComboInstrInit(CmbInstr);
+    setWindowIcon(PaneKindIcon(kind));
+    for (QWidget* w : {static_cast<QWidget*>(BtInstrRen), static_cast<QWidget*>(CmbInstr),
+                       static_cast<QWidget*>(BtInstrDirOpen), static_cast<QWidget*>(BtInstrDirUp),
+                       static_cast<QWidget*>(BtInstrDirNew)})
+        w->setVisible(false);
+    const bool namesOnly = kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
+    BtInstrDel->setVisible(!namesOnly);
+    BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kButton + 2, kButtonRowTop));
+    for (QTreeWidget* list : {LvInstr, LvPc}) {
+        list->setColumnHidden(2, namesOnly);
+        list->setColumnHidden(1, namesOnly);
+        TrfSetHeaderCount(list, namesOnly ? 2 : 4);
+        if (namesOnly) list->setColumnWidth(0, list->width());
+        else list->setColumnWidth(0, list->width() / 2);
+    }
+    UpdateTransferButtons();
+    return ok;
+}
+
+void FmControlGeneral::FmInitHelp() {
+    setProperty("helpContextId", 12401);
+    const struct {
+        QWidget* w;
+        int id;
+    } ids[] = {
+        {LvInstr, 12429}, {BtInstrDel, 12421}, {BtInstrRef, 12425}, {BtInstrSel, 12442}, {BtInstrDirOpen, 12427},
+        {BtInstrDirUp, 12426}, {BtInstrDirNew, 12428}, {BtInstrRen, 12424}, {BtPcDirOpen, 12427},
+        {BtPcDirUp, 12426}, {BtPcDirNew, 12428}, {BtPcRef, 12425}, {BtPcRen, 12424}, {BtPcDel, 12421},
+        {BtNew, 12423}, {BtPcSel, 12442}, {LvPc, 12430}, {BtUl, 12420}, {BtDl, 12418}, {BtWhatsThis, 12431},
+        {BtHlp, 12413}, {BtClose, 12411}, {LbFree, 12432},
+    };
+    for (const auto& e : ids) e.w->setProperty("whatsThisHelpId", e.id);
+    for (QPushButton* b : BtPcEdit) b->setProperty("whatsThisHelpId", 12422);
+}
+
+void FmControlGeneral::FmInitLang() {
+    LangApplyForm(this, 12400, ModelInfo.WindowCaption);
+    LangApplyControl(BtClose, 12410);
+    LangApplyControl(BtHlp, 12412);
+    LangApplyControl(FrInstr, 12415);
+    LangApplyControl(FrPc, 12416);
+    LangApplyControl(BtUl, 12419);
+    LangApplyControl(BtDl, 12417);
+    LangApplyControl(BtInstrSel, ModelInfo.SelectAll);
+    LangApplyControl(BtPcSel, ModelInfo.SelectAll);
+    const struct {
+        QWidget* w;
+        uint32_t id;
+    } tips[] = {
+        {BtInstrDel, 12402}, {BtInstrRef, 12403}, {BtInstrDirOpen, 12406}, {BtInstrDirUp, 12407},
+        {BtInstrDirNew, 12408}, {BtInstrRen, 12404}, {BtPcDirOpen, 12406}, {BtPcDirUp, 12407},
+        {BtPcDirNew, 12408}, {BtPcRef, 12403}, {BtPcRen, 12404}, {BtPcDel, 12402}, {BtNew, 12409},
+    };
+    for (const auto& t : tips) t.w->setToolTip(LangGetString(t.id));
+    for (QPushButton* b : BtPcEdit) b->setToolTip(LangGetString(12405));
+}
+
+void FmControlGeneral::CloseWindow() { DlgUnload(this, 1); }
+
+void FmControlGeneral::UpdateTransferButtons() {
+    BtDl->setEnabled(TrfCountSelectedFiles(LvInstr) > 0);
+    const FileKind kind = ModelInfo.Kind;
+    const int16_t n = TrfCountSelectedFiles(LvPc);
+    const bool oneList = kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
+    BtUl->setEnabled(oneList ? n == 1 : n >= 1);
+    LbFree->setText(QString());
+}
+
+bool FmControlGeneral::dlgQueryUnload() { return !Connections.Connecting && !FirstActivation; }
+
+void FmControlGeneral::dlgUnload() {
+    releasePointer();
+    GnlUnsubclass(this);
+    const FileKind kind = ModelInfo.Kind;
+    if (kind >= 1 && kind <= 6) {
+        ModelInfo.PcPath[size_t(kind)] = PcFolder;
+        int16_t status = 1;
+        const QString directory = listlink::scpiGetCurrentDirectory(status);
+        ModelInfo.InstrPath[size_t(kind)] = status == 0 ? directory : QStringLiteral("\\Public");
+    }
+    loaded_ = false;
+}
+
+bool FmControlGeneral::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && loaded_) scheduleActivate();
+    return StackedDialog::event(e);
+}
+
+void FmControlGeneral::showEvent(QShowEvent* e) {
+    StackedDialog::showEvent(e);
+    if (loaded_) scheduleActivate();
+}
+
+void FmControlGeneral::scheduleActivate() {
+    if (activatePending_) return;
+    activatePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!activatePending_ || !loaded_) return;
+        activatePending_ = false;
+        onActivate();
+    });
+}
+
+void FmControlGeneral::onActivate() {
+    // A nested dialog still open above the window: its closing activates the window again.
+    if (DlgTop() != this) return;
+    if (!InitOk) {
+        FirstActivation = false;
+        CloseWindow();
+        return;
+    }
+    QCoreApplication::processEvents();
+    busy(true);
+    const int32_t mask = ModelInfo.KindMask;
+    TrfListPc(LvPc, mask, FirstActivation);
+    TrfListInstrument(LvInstr, mask, FirstActivation);
+    UpdateTransferButtons();
+    busy(false);
+    FirstActivation = false;
+}
+
+void FmControlGeneral::busy(bool on) {
+    StatusSetBusy(on);
+    MouseUpdate();
+}
+
+void FmControlGeneral::refillPc() { TrfListPc(LvPc, ModelInfo.KindMask, false); }
+
+void FmControlGeneral::resizeEvent(QResizeEvent* e) {
+    StackedDialog::resizeEvent(e);
+    if (isMinimized()) return;
+    if (LoadWidth > 0 && width() < LoadWidth) {
+        resize(LoadWidth, height());
+        return;
+    }
+    if (LoadHeight > 0 && height() < LoadHeight) {
+        resize(width(), LoadHeight);
+        return;
+    }
+    layoutControls();
+}
+
+void FmControlGeneral::layoutControls() {
+    const int sw = width();
+    const int sh = height();
+    BtClose->move(sw / 2 - 40, sh - 33);
+    BtHlp->move(sw / 2 - 40, sh - 65);
+    BtWhatsThis->move(sw / 2 - 40, sh - 98);
+    BtUl->move(sw / 2 - 40, BtUl->y());
+    BtDl->move(sw / 2 - 40, BtDl->y());
+    LbFree->move(sw / 2 - 40, LbFree->y());
+    const int frameHeight = sh - 16;
+    const int frameLeft = sw / 2 + 48;
+    const int frameWidth = sw - frameLeft - 8;
+    FrPc->setGeometry(frameLeft, 8, frameWidth, frameHeight);
+    FrInstr->setGeometry(8, 8, frameWidth, frameHeight);
+    const int selTop = frameHeight - 25;
+    for (QPushButton* sel : {BtPcSel, BtInstrSel}) sel->setGeometry(8, selTop, frameWidth - 16, 22);
+    for (QTreeWidget* list : {LvPc, LvInstr}) list->resize(frameWidth - 16, selTop - kListTop - 2);
+}
+
+void ModShowControlWindow(FileKind kind) {
+    StatusBeginAction();
+    ModFileInit(kind);
+    DlgShow(ModControlWindow());
+    StatusEndAction();
+}
+
+FmControlGeneral* ModControlWindow() {
+    if (!gWindow) gWindow = new FmControlGeneral(ShellMainWindow());
+    return gWindow;
+}

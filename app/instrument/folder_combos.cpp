@@ -1,0 +1,246 @@
+#include "instrument/folder_combos.h"
+
+#include "instrument/list_link.h"
+#include "instrument/list_names.h"
+#include "instrument/pane_icons.h"
+#include "shell/message_service.h"
+#include "shell/status_bar.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStorageInfo>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kIndentPixels = 10;
+
+// Drop-down rows indented by their level, as an image combo shows them.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(index.data(combo::IndentRole).toInt() * kIndentPixels, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
+
+void setTag(QComboBox* box, const char* tag) { box->setProperty("Tag", QString::fromLatin1(tag)); }
+
+QString cleanFolder(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
+
+QString folderName(const QString& folder) {
+    const QString name = QFileInfo(folder).fileName();
+    return name.isEmpty() ? folder : name;
+}
+
+int depthBelowRoot(const QString& folder) {
+    int depth = 0;
+    for (QString f = folder; !PcIsRootFolder(f) && depth < 4096; f = PcParentFolder(f)) ++depth;
+    return depth;
+}
+
+QString driveImage(const QStorageInfo& volume) {
+    const QByteArray type = volume.fileSystemType().toLower();
+    if (type == "iso9660" || type == "udf") return QStringLiteral("Cdrom");
+    if (type.startsWith("nfs") || type.startsWith("cifs") || type.startsWith("smb") || type.contains("sshfs"))
+        return QStringLiteral("NetDrive");
+    const QString root = volume.rootPath();
+    if ((type == "vfat" || type == "exfat" || type == "msdos") &&
+        (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))))
+        return QStringLiteral("Floppy");
+    return QStringLiteral("HardDrive");
+}
+
+QString driveText(const QStorageInfo& volume) {
+    const QString inBrackets = QStringLiteral(" (") + volume.rootPath() + QStringLiteral(")");
+    return volume.isReady() ? volume.name() + inBrackets : inBrackets;
+}
+
+void insertItem(QComboBox* box, int at, const QString& key, const QString& text, const QString& image, int indent) {
+    box->insertItem(at, PaneIcon(image), text);
+    box->setItemData(at, key, combo::KeyRole);
+    box->setItemData(at, indent, combo::IndentRole);
+    box->setItemData(at, image, combo::ImageRole);
+}
+
+void setImage(QComboBox* box, int index, const QString& image) {
+    if (index < 0) return;
+    box->setItemIcon(index, PaneIcon(image));
+    box->setItemData(index, image, combo::ImageRole);
+}
+
+int findKey(const QComboBox* box, const QString& key) { return box->findData(key, combo::KeyRole); }
+
+void removeKey(QComboBox* box, const QString& key) {
+    const int i = findKey(box, key);
+    if (i >= 0) box->removeItem(i);
+}
+
+}  // namespace
+
+QString PcDriveRoot(const QString& folder) {
+    const QStorageInfo volume(folder);
+    const QString root = volume.isValid() ? QDir::cleanPath(volume.rootPath()) : QString();
+    return root.isEmpty() ? QStringLiteral("/") : root;
+}
+
+bool PcIsRootFolder(const QString& folder) {
+    const QString f = cleanFolder(folder);
+    return f == QLatin1String("/") || f == PcDriveRoot(f);
+}
+
+QString PcParentFolder(const QString& folder) {
+    if (PcIsRootFolder(folder)) return cleanFolder(folder);
+    return QDir::cleanPath(cleanFolder(folder) + QStringLiteral("/.."));
+}
+
+void ComboPrepare(QComboBox* box) {
+    box->setItemDelegate(new IndentDelegate(box));
+    setTag(box, "0");
+}
+
+QString ComboTag(const QComboBox* box) { return box->property("Tag").toString(); }
+
+void ComboPcShowCurrent(QComboBox* box) {
+    setTag(box, "0");
+    box->clear();
+    if (PcIsRootFolder(PcFolder)) {
+        const QStorageInfo volume(PcFolder);
+        insertItem(box, 0, PcFolder, driveText(volume), QStringLiteral("HardDrive"), 1);
+    } else {
+        insertItem(box, 0, PcFolder, folderName(PcFolder), QStringLiteral("OpenFolder"), depthBelowRoot(PcFolder) + 1);
+    }
+    box->setCurrentIndex(0);
+    box->setToolTip(PcFolder);
+    box->update();
+}
+
+void ComboPcFill(QComboBox* box) {
+    if (ComboTag(box) == QLatin1String("1")) return;
+    const bool wasBusy = StatusSetBusy(true);
+    StatusShowBusy(QString());
+    box->clear();
+    const QString currentRoot = PcDriveRoot(PcFolder);
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = QDir::cleanPath(volume.rootPath());
+        if (findKey(box, root) >= 0) continue;
+        insertItem(box, box->count(), root, driveText(volume), driveImage(volume), 1);
+        if (root != currentRoot || PcIsRootFolder(PcFolder)) continue;
+        // The levels of the current folder, top level first, follow its drive.
+        const int driveIndex = box->count() - 1;
+        int indent = depthBelowRoot(PcFolder) + 1;
+        QString image = QStringLiteral("OpenFolder");
+        for (QString f = PcFolder; !PcIsRootFolder(f); f = PcParentFolder(f)) {
+            insertItem(box, driveIndex + 1, f, folderName(f), image, indent--);
+            image = QStringLiteral("ClosedFolder");
+        }
+    }
+    if (findKey(box, currentRoot) < 0) {
+        // A folder on a volume the list does not name still gets its drive and levels.
+        insertItem(box, box->count(), currentRoot, driveText(QStorageInfo(currentRoot)), QStringLiteral("HardDrive"), 1);
+        const int driveIndex = box->count() - 1;
+        int indent = depthBelowRoot(PcFolder) + 1;
+        QString image = QStringLiteral("OpenFolder");
+        for (QString f = PcFolder; !PcIsRootFolder(f); f = PcParentFolder(f)) {
+            insertItem(box, driveIndex + 1, f, folderName(f), image, indent--);
+            image = QStringLiteral("ClosedFolder");
+        }
+    }
+    setTag(box, "1");
+    ComboPcSelectCurrent(box);
+    StatusSetBusy(wasBusy);
+    StatusReady();
+}
+
+void ComboPcSelectCurrent(QComboBox* box) {
+    if (ComboTag(box) != QLatin1String("1")) ComboPcFill(box);
+    const QSignalBlocker block(box);
+    if (PcIsRootFolder(PcFolder)) {
+        box->setCurrentIndex(findKey(box, PcDriveRoot(PcFolder)));
+    } else {
+        const int i = findKey(box, PcFolder);
+        box->setCurrentIndex(i);
+        setImage(box, i, QStringLiteral("OpenFolder"));
+    }
+    box->setToolTip(PcFolder);
+    box->update();
+}
+
+void ComboPcUp(QComboBox* box) {
+    if (ComboTag(box) != QLatin1String("1")) ComboPcFill(box);
+    removeKey(box, PcFolder);
+    PcFolder = PcParentFolder(PcFolder);
+    ComboPcSelectCurrent(box);
+}
+
+void ComboPcOpen(QComboBox* box, const QString& name) {
+    if (ComboTag(box) != QLatin1String("1")) ComboPcFill(box);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return;
+    const QString folder = cleanFolder(PcFolder + QLatin1Char('/') + name);
+    if (!QFileInfo(folder).isDir()) return;
+    if (PcIsRootFolder(folder)) {
+        // A mount point below the current folder is a drive of its own.
+        PcFolder = folder;
+        ComboPcSelectCurrent(box);
+        return;
+    }
+    if (PcIsRootFolder(PcFolder)) {
+        const int drive = findKey(box, PcDriveRoot(PcFolder));
+        insertItem(box, drive + 1, folder, folderName(folder), QStringLiteral("OpenFolder"), 2);
+    } else {
+        const int current = findKey(box, PcFolder);
+        setImage(box, current, QStringLiteral("ClosedFolder"));
+        const int indent = current >= 0 ? box->itemData(current, combo::IndentRole).toInt() + 1 : 2;
+        insertItem(box, current + 1, folder, folderName(folder), QStringLiteral("OpenFolder"), indent);
+    }
+    PcFolder = folder;
+    ComboPcSelectCurrent(box);
+}
+
+void ComboPcChoose(QComboBox* box, int index) {
+    if (index < 0 || index >= box->count()) return;
+    const QString key = box->itemData(index, combo::KeyRole).toString();
+    const QString previous = PcFolder;
+    while (!PcIsRootFolder(PcFolder) && key != PcFolder) PcFolder = PcParentFolder(PcFolder);
+    if (PcIsRootFolder(PcFolder) && PcDriveRoot(PcFolder) != key && PcFolder != key) {
+        const QStorageInfo volume(key);
+        if (volume.isValid() && volume.isReady() && QDir::cleanPath(volume.rootPath()) == key) {
+            PcFolder = key;
+        } else {
+            MsgShow(12727);
+            PcFolder = previous;
+            ComboPcSelectCurrent(box);
+            return;
+        }
+    }
+    for (QString f = previous; !PcIsRootFolder(f) && f != PcFolder; f = PcParentFolder(f)) removeKey(box, f);
+    ComboPcSelectCurrent(box);
+}
+
+bool ComboInstrInit(QComboBox* box) {
+    setTag(box, "0");
+    box->clear();
+    int16_t status = 1;
+    const QString directory = listlink::scpiGetCurrentDirectory(status);
+    if (status == 0) {
+        const bool root = ComboIsRoot(directory);
+        const QString last = directory.mid(directory.lastIndexOf(QLatin1Char('\\')) + 1);
+        insertItem(box, 0, directory, root ? directory : last, root ? QStringLiteral("HardDrive") : QStringLiteral("OpenFolder"),
+                   1);
+        box->setCurrentIndex(0);
+        box->setToolTip(directory);
+        return true;
+    }
+    listlink::scpiDisconnect();
+    MsgShow(12703);
+    insertItem(box, 0, QString(), QStringLiteral(" "), QStringLiteral("HardDrive"), 1);
+    box->setCurrentIndex(0);
+    return false;
+}
+
+bool ComboIsRoot(const QString& instrumentPath) { return instrumentPath == QLatin1String("\\"); }

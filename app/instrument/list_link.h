@@ -1,0 +1,36 @@
+#pragma once
+// The link calls of the file windows and the transfer engine, bound by file and export
+// name in libOmbrix.so on first use. A library or export that cannot be bound answers
+// like a link that is not connected (status 1). Texts cross as Windows-1252; a PC path
+// that Windows-1252 cannot hold is refused with status 1 rather than sent mangled.
+#include <QString>
+
+#include <cstdint>
+
+namespace listlink {
+
+// One catalog entry as scpiGetNextFile hands it out.
+struct Entry {
+    int16_t status = 1;
+    bool directory = false;
+    bool last = true;
+    int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    QString name;
+};
+
+QString scpiGetCurrentDirectory(int16_t& status);
+int16_t scpiCheckConnection();
+void scpiDisconnect();
+int16_t scpiGetConnected();
+
+// Catalog of a kind (1-4, 6); false in noEntries means entries follow.
+void startFind(int16_t kind, int16_t& status, bool& noEntries);
+Entry scpiGetNextFile();
+
+// Is name in the catalog of a k-factor (2) or correction-set (6) kind: 1 yes, 0 no.
+int16_t findIn(int16_t kind, int16_t& status, const QString& name);
+void removeNamed(int16_t kind, int16_t& status, const QString& name);
+void putList(int16_t kind, int16_t& status, const QString& localFile, const QString& name, int32_t timeoutMs);
+void getList(int16_t kind, int16_t& status, const QString& name, const QString& localFile, int32_t timeoutMs);
+
+}  // namespace listlink

@@ -1,0 +1,148 @@
+#include "instrument/list_names.h"
+
+#include "instrument/file_kinds.h"
+#include "instrument/file_listing.h"
+#include "instrument/file_window.h"
+#include "dynlib/dynlib.h"
+#include "shell/editor_services.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "text/cp1252.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QFileInfo>
+
+#include <string>
+
+QString EditorFilePath;
+QString PcFolder;
+
+namespace {
+
+constexpr const char* kListLibraryFile = "libDorvane.so";
+
+bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// The list library's calls that rename a list inside its file, per kind 1 to 4.
+struct RenameCalls {
+    const char* clear;
+    const char* load;
+    const char* setName;
+    const char* save;
+};
+constexpr RenameCalls kRenameCalls[] = {
+    {"AntennaListClear", "AntennaListLoadFile", "AntennaListSetName", "AntennaListSaveFile"},
+    {"KfactorTableClear", "KfactorTableLoadFile", "KfactorTableSetName", "KfactorTableSaveFile"},
+    {"MemoryListClear", "MemoryListLoadFile", "MemoryListSetName", "MemoryListSaveFile"},
+    {"SuppressListClear", "SuppressListLoadFile", "SuppressListSetName", "SuppressListSaveFile"},
+};
+
+}  // namespace
+
+void CgEnableControls(FmControlGeneral* form) {
+    if (!form) return;
+    form->BtClose->setEnabled(true);
+    form->BtHlp->setEnabled(true);
+    form->BtWhatsThis->setEnabled(true);
+    if (TrfAnySelected(form->LvInstr)) form->BtDl->setEnabled(true);
+    if (TrfCountSelectedFiles(form->LvPc) >= 1) form->BtUl->setEnabled(true);
+    form->FrInstr->setEnabled(true);
+    form->FrPc->setEnabled(true);
+}
+
+void CgDisableControls(FmControlGeneral* form) {
+    if (!form) return;
+    for (QWidget* w : {static_cast<QWidget*>(form->BtClose), static_cast<QWidget*>(form->BtHlp),
+                       static_cast<QWidget*>(form->BtWhatsThis), static_cast<QWidget*>(form->BtDl),
+                       static_cast<QWidget*>(form->BtUl), static_cast<QWidget*>(form->FrInstr),
+                       static_cast<QWidget*>(form->FrPc)})
+        w->setEnabled(false);
+}
+
+void CgOpenEditor(const QString& path, FmControlGeneral* form) {
+    // The editor uses the one minimum-size subclass: keep the window's limits aside.
+    const MinSizeSubclassType saved = MinSizeSubclass;
+    if (form) GnlUnsubclass(form);
+    EditorFilePath = path;
+    FileKind kind = ModelInfo.Kind;
+    EdShowEditor(kind);
+    if (form) {
+        MinSizeSubclass.Window = form;
+        MinSizeSubclass.MinWidth = saved.MinWidth;
+        MinSizeSubclass.MinHeight = saved.MinHeight;
+        MinSizeSubclass.MaxWidth = saved.MaxWidth;
+        MinSizeSubclass.MaxHeight = saved.MaxHeight;
+        GnlSubclassMinSize(form);
+    }
+}
+
+void CgInitPcFolder() {
+    const QString stored = ModelInfo.Kind >= 0 && ModelInfo.Kind < 8 ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
+    const QString folder = folderExists(stored) ? stored : QDir::currentPath();
+    PcFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+bool CgIsFreeOfCsvDelimiters(const QString& text) {
+    for (QChar c : text)
+        if (c == QLatin1Char('"') || c == QLatin1Char(';') || c == QLatin1Char('\'') || c == QLatin1Char(','))
+            return false;
+    return true;
+}
+
+bool CgIsValidNameText(const QString& text) {
+    if (text.isEmpty() || text.size() > 32) return false;
+    static const QString allowed = QString::fromLatin1(kListNameCharacters);
+    for (QChar c : text)
+        if (!allowed.contains(c)) return false;
+    return true;
+}
+
+bool CgCheckListName(const QString& name) {
+    const QString noun = LangGetString(ModelInfo.Noun);
+    if (!CgIsValidNameText(name)) {
+        MsgShow1(12766, noun);
+        return false;
+    }
+    if (name.toLower() == QLatin1String("none")) {
+        MsgShow1(12770, noun);
+        return false;
+    }
+    return true;
+}
+
+QString CgGetDefaultDirectory() {
+    const QString pcPath = ModelInfo.Kind >= 0 && ModelInfo.Kind < 8 ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
+    auto pcOrCurrent = [&] { return folderExists(pcPath) ? pcPath : QDir::currentPath(); };
+    if (EditorFilePath.isEmpty()) return pcOrCurrent();
+    const QString candidate = QFileInfo(EditorFilePath).absoluteFilePath();
+    return folderExists(candidate) ? candidate : pcOrCurrent();
+}
+
+void CgRenameListInFile(const QString& path, const QString& name) {
+    const FileKind kind = ModelInfo.Kind;
+    if (kind < filekind::Antenna || kind > filekind::Suppress) return;
+    const RenameCalls& calls = kRenameCalls[kind - 1];
+    using ErrFn = void (*)(int16_t*);
+    using TextFn = void (*)(int16_t*, const char**);
+    const std::string ansiPath = text::utf16ToAnsi(path.toStdU16String());
+    const std::string ansiName = text::utf16ToAnsi(name.toStdU16String());
+    // A path the list library cannot be given in Windows-1252 is left alone.
+    if (QString::fromStdU16String(text::ansiToUtf16(ansiPath)) != path) return;
+    auto clear = dynlib::bind<ErrFn>(kListLibraryFile, calls.clear);
+    auto load = dynlib::bind<TextFn>(kListLibraryFile, calls.load);
+    auto setName = dynlib::bind<TextFn>(kListLibraryFile, calls.setName);
+    auto save = dynlib::bind<TextFn>(kListLibraryFile, calls.save);
+    if (!clear || !load || !setName || !save) return;
+    int16_t err = 0;
+    const char* p = ansiPath.c_str();
+    const char* n = ansiName.c_str();
+    clear(&err);
+    if (err == 0) load(&err, &p);
+    if (err == 0) setName(&err, &n);
+    if (err == 0) save(&err, &p);
+}
+
+void CgEmptySub() {}

@@ -1,0 +1,242 @@
+#include "instrument/transfer_engine.h"
+
+#include "instrument/file_kinds.h"
+#include "instrument/file_listing.h"
+#include "instrument/list_link.h"
+#include "instrument/list_names.h"
+#include "shell/file_menu.h"
+#include "shell/keyboard_hook.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+bool TransferCancel = false;
+
+namespace {
+
+void pump() { QCoreApplication::processEvents(); }
+
+bool holdsOneList(FileKind kind) {
+    return kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
+}
+
+// Counts finished rows, shows them and answers whether the series is to stop.
+class Series {
+public:
+    Series(TransferProgress* progress, int maximum) : progress_(progress) {
+        if (progress_) progress_->setMaximum(maximum);
+    }
+    void label(uint32_t id, const QString& name) {
+        if (progress_) progress_->setLabel(LangGetString1(id, name));
+    }
+    bool countAndStop() {
+        ++done_;
+        if (progress_) progress_->setValue(done_);
+        pump();
+        return TransferCancel;
+    }
+
+private:
+    TransferProgress* progress_;
+    int done_ = 0;
+};
+
+void clearToAll() {
+    YesToAll = 0;
+    NoToAll = 0;
+}
+
+// Yes from a "to all" answer or the question; No, No to all and Cancel skip the row.
+bool decide(bool allButtons, int16_t id, const QString& argument, bool* asked = nullptr) {
+    if (asked) *asked = false;
+    if (YesToAll) return true;
+    if (NoToAll) return false;
+    if (asked) *asked = true;
+    const int16_t answer = allButtons ? MsgAskAllButtons1(id, argument) : MsgAskYesNoDefNo1(id, argument);
+    return answer == AnswerYes;
+}
+
+bool shiftDown() {
+    if (auto* hook = qApp->findChild<KeyboardHook*>()) return hook->shiftDown();
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampRole).toDateTime(); }
+
+}  // namespace
+
+QString TrfLocalPath(const QString& name) {
+    if (!TrfIsSafeName(name)) return QString();
+    const QString path = TrfJoin(PcFolder, name);
+    // The name must stay a direct entry of the chosen folder.
+    if (QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(PcFolder)) return QString();
+    return path;
+}
+
+void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
+    const FileKind kind = ModelInfo.Kind;
+    Series series(progress, TrfCountSelectedFiles(pcList));
+    clearToAll();
+    for (int i = 0; i < pcList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = pcList->topLevelItem(i);
+        if (!row->isSelected()) {
+            pump();
+            continue;
+        }
+        series.label(14006, row->text(0));
+        if (TrfListItemIsFolder(row)) {
+            MsgShow1(12744, row->text(0));
+            pump();
+            continue;
+        }
+        const QString name = TrfItemKey(row);
+        const QString local = TrfLocalPath(name);
+        bool present = holdsOneList(kind);
+        if (!present) {
+            int16_t status = 1;
+            present = listlink::findIn(kind, status, name) == 1;
+            if (status != 0) {
+                MsgShow(12703);
+                break;
+            }
+        }
+        int32_t timeout = kTransferTimeoutMs;
+        bool send = !local.isEmpty();
+        if (send && present) {
+            int16_t id = 12734;
+            if (kind == filekind::Antenna) id = 12735;
+            if (kind == filekind::Memory) id = 12736;
+            if (kind == filekind::Suppress) id = 12737;
+            bool asked = false;
+            const bool yes = decide(!holdsOneList(kind), id, name, &asked);
+            if (asked) pump();
+            if (!yes) {
+                send = false;
+            } else if (!holdsOneList(kind)) {
+                // The instrument replaces a named list only after its copy is deleted.
+                int16_t status = 1;
+                listlink::removeNamed(kind, status, name);
+                pump();
+                if (status != 0) {
+                    MsgShow1(12746, name);
+                    send = false;
+                }
+                if (kind == filekind::CorrectionSet) timeout = kReplaceCorrectionSetTimeoutMs;
+            }
+        }
+        if (send) {
+            int16_t status = 1;
+            listlink::putList(kind, status, local, name, timeout);
+            if (status == 2) {
+                MsgShow1(12723, name);
+            } else if (status != 0) {
+                MsgShow(12704);
+                pump();
+                if (listlink::scpiCheckConnection() == 1) {
+                    listlink::scpiDisconnect();
+                    break;
+                }
+            }
+        }
+        if (series.countAndStop()) break;
+        pump();
+    }
+    clearToAll();
+}
+
+void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
+    const FileKind kind = ModelInfo.Kind;
+    pump();
+    Series series(progress, TrfCountSelectedFiles(instrumentList));
+    clearToAll();
+    for (int i = 0; i < instrumentList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = instrumentList->topLevelItem(i);
+        if (!row->isSelected()) continue;
+        series.label(14007, row->text(0));
+        if (TrfListItemIsFolder(row)) {
+            MsgShow1(12745, row->text(0));
+            continue;
+        }
+        const QString name = TrfItemKey(row);
+        const QString local = TrfLocalPath(name);
+        bool fetch = !local.isEmpty();
+        // An existing file of that name in any letter case is the one replaced.
+        const QString existing = local.isEmpty() ? QString() : TrfFindNoCase(PcFolder, name, false);
+        if (fetch && !existing.isEmpty()) {
+            if (!decide(!holdsOneList(kind), 12734, local)) {
+                fetch = false;
+            } else {
+                pump();
+                const QString old = TrfJoin(PcFolder, existing);
+                GnlRecycleFile(old);
+                if (QFileInfo::exists(old)) {
+                    MsgShow1(12746, name);
+                    fetch = false;
+                }
+            }
+        }
+        if (fetch) {
+            pump();
+            int16_t status = 1;
+            listlink::getList(kind, status, name, local, kTransferTimeoutMs);
+            if (status == 0) {
+                const QDateTime when = rowTime(row);
+                if (!holdsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
+            } else {
+                MsgShow(12704);
+                pump();
+                if (listlink::scpiCheckConnection() == 1) {
+                    listlink::scpiDisconnect();
+                    break;
+                }
+            }
+        }
+        if (series.countAndStop()) break;
+    }
+    clearToAll();
+}
+
+void TrfDeleteInstrument(QTreeWidget* instrumentList, TransferProgress* progress) {
+    const FileKind kind = ModelInfo.Kind;
+    Series series(progress, TrfCountSelected(instrumentList));
+    pump();
+    for (int i = 0; i < instrumentList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = instrumentList->topLevelItem(i);
+        if (!row->isSelected()) continue;
+        series.label(14008, row->text(0));
+        int16_t status = 1;
+        if (!holdsOneList(kind) && TrfIsSafeName(TrfItemKey(row))) listlink::removeNamed(kind, status, TrfItemKey(row));
+        if (status != 0) MsgShow1(12724, TrfItemKey(row));
+        if (series.countAndStop()) break;
+    }
+}
+
+void TrfDeletePc(QTreeWidget* pcList, TransferProgress* progress) {
+    Series series(progress, TrfCountSelected(pcList));
+    pump();
+    for (int i = 0; i < pcList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = pcList->topLevelItem(i);
+        if (!row->isSelected()) continue;
+        series.label(14008, row->text(0));
+        const bool folder = TrfListItemIsFolder(row);
+        const QString name = folder ? row->text(0) : TrfItemKey(row);
+        const QString path = TrfLocalPath(name);
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists() || info.isDir() != folder) return;
+        if (!(info.permissions() & QFileDevice::WriteOwner)) {
+            MsgShow1(12728, name);
+        } else if (shiftDown()) {
+            // Shift held: deleted for good, as the user asked.
+            if (folder) QDir(path).removeRecursively();
+            else QFile::remove(path);
+        } else {
+            GnlRecycleFile(path);
+            pump();
+        }
+        if (series.countAndStop()) break;
+    }
+}
