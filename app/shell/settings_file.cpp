@@ -264,6 +264,7 @@ int16_t IniReadAll(QWidget* mainWindow) {
 
 void IniWriteAll(QWidget* mainWindow) {
     const QString file = IniFileName();
+    profile::Batch batch(path(file));  // the whole file is written once, at the end
     IniWriteWindow(file, mainWindow);
     IniWriteLastFile(file);
     if (gHooks.writeFolders) gHooks.writeFolders(file);

@@ -73,6 +73,17 @@ bool writeFileAtomically(const std::string& file, const std::string& bytes) {
     return true;
 }
 
+// The one open batch (the program writes one settings file at a time, on the GUI thread).
+struct OpenBatch {
+    std::string file;
+    Document doc;
+    bool dirty = false;
+    bool active = false;
+};
+OpenBatch gBatch;
+
+bool batched(const std::string& file) { return gBatch.active && gBatch.file == file; }
+
 }  // namespace
 
 bool isSafeEntryText(std::string_view text) {
@@ -247,11 +258,37 @@ std::vector<std::string> Document::keys(std::string_view section) const {
     return out;
 }
 
+Batch::Batch(const std::string& file) {
+    if (gBatch.active) {  // inside an open batch: that one writes
+        open_ = false;
+        return;
+    }
+    std::string bytes;
+    readFile(file, bytes);
+    gBatch.file = file;
+    gBatch.doc = Document::parse(bytes);
+    gBatch.active = true;
+}
+
+Batch::~Batch() { close(); }
+
+bool Batch::close() {
+    if (!open_) return ok_;
+    open_ = false;
+    if (gBatch.active && gBatch.dirty) ok_ = writeFileAtomically(gBatch.file, gBatch.doc.serialize());
+    gBatch = OpenBatch{};
+    return ok_;
+}
+
 std::string getString(const std::string& file, std::string_view section, std::string_view key,
                       std::string_view def, size_t bufferSize) {
     std::string bytes, value;
     std::string result(def);
-    if (readFile(file, bytes) && Document::parse(bytes).find(section, key, value)) result = value;
+    if (batched(file)) {
+        if (gBatch.doc.find(section, key, value)) result = value;
+    } else if (readFile(file, bytes) && Document::parse(bytes).find(section, key, value)) {
+        result = value;
+    }
     size_t cap = bufferSize > 0 ? bufferSize - 1 : 0;
     if (result.size() > cap) result.resize(cap);
     return result;
@@ -259,12 +296,21 @@ std::string getString(const std::string& file, std::string_view section, std::st
 
 int32_t getInt(const std::string& file, std::string_view section, std::string_view key, int32_t def) {
     std::string bytes, value;
-    if (!readFile(file, bytes) || !Document::parse(bytes).find(section, key, value)) return def;
+    if (batched(file)) {
+        if (!gBatch.doc.find(section, key, value)) return def;
+    } else if (!readFile(file, bytes) || !Document::parse(bytes).find(section, key, value)) {
+        return def;
+    }
     return parseLeadingInt(value);
 }
 
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value) {
+    if (batched(file)) {
+        if (!gBatch.doc.set(section, key, value)) return false;
+        gBatch.dirty = true;
+        return true;
+    }
     std::string bytes;
     readFile(file, bytes);  // a missing file starts empty
     Document doc = Document::parse(bytes);

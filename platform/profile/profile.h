@@ -51,6 +51,22 @@ int32_t getInt(const std::string& file, std::string_view section, std::string_vi
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
 
+// While a batch is open for a file, reads and writes of that file work on one parsed copy
+// and the file is written once, when the batch closes (a whole-file save of many keys).
+class Batch {
+public:
+    explicit Batch(const std::string& file);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool ok() const { return ok_; }  // false when the closing write failed (after close)
+    bool close();
+
+private:
+    bool ok_ = true;
+    bool open_ = true;
+};
+
 // True when text may stand in a profile entry (no CR, LF or NUL).
 bool isSafeEntryText(std::string_view text);
 // Leading integer as the profile functions read it: blanks, sign, decimal or 0x-hex digits.

@@ -123,3 +123,21 @@ TEST(ProfileDocument, FirstSectionOfANameWins) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileFile, BatchWritesOnceAndReadsItsOwnChanges) {
+    put("[A]\nk=1\n");
+    {
+        profile::Batch batch(file_);
+        ASSERT_TRUE(profile::writeString(file_, "A", "k", "2"));
+        ASSERT_TRUE(profile::writeString(file_, "B", "j", "3"));
+        EXPECT_EQ(profile::getInt(file_, "A", "k", 0), 2);
+        EXPECT_EQ(content(), "[A]\nk=1\n");  // nothing written before the batch closes
+        EXPECT_FALSE(profile::writeString(file_, "A", "k", "x\ny"));
+        EXPECT_TRUE(batch.close());
+    }
+    EXPECT_EQ(content(), "[A]\nk=2\n[B]\nj=3\n");
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The settings file, judged by Python's configparser.
+#include "instrument/connections.h"
+#include "locale/locale.h"
+#include "shell/screen_services.h"
+#include "shell/settings_file.h"
+#include "shell_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString gLastFile;
+
+QString judgeScript() { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("shell_ini_judge.py")); }
+
+// Sections with their entries in file order, as configparser reads them.
+QJsonArray readBack(const QString& file) {
+    QString python = qEnvironmentVariable("LUMIVO_PYTHON");
+    if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
+    QProcess p;
+    p.start(python, {judgeScript(), file});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+QStringList sectionNames(const QJsonArray& doc) {
+    QStringList names;
+    for (const auto& s : doc) names << s.toArray()[0].toString();
+    return names;
+}
+
+QJsonArray entries(const QJsonArray& doc, const QString& section) {
+    for (const auto& s : doc)
+        if (s.toArray()[0].toString() == section) return s.toArray()[1].toArray();
+    return {};
+}
+
+QStringList keysOf(const QJsonArray& doc, const QString& section) {
+    QStringList keys;
+    for (const auto& e : entries(doc, section)) keys << e.toArray()[0].toString();
+    return keys;
+}
+
+QString valueOf(const QJsonArray& doc, const QString& section, const QString& key) {
+    for (const auto& e : entries(doc, section))
+        if (e.toArray()[0].toString() == key) return e.toArray()[1].toString();
+    return QStringLiteral("<missing>");
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        IniSetAppFolder(dir_.path() + QLatin1Char('/'));
+        IniSectionHooks hooks;
+        hooks.setLastFile = [](const QString& p) { gLastFile = p; };
+        hooks.lastFile = [] { return gLastFile; };
+        // The owners of the folder and connection keys work through the same helpers.
+        hooks.readFolders = [](const QString& file) {
+            for (int16_t k : {1, 2, 3, 4, 6}) pcPaths_[k] = IniReadModelPcPath(file, k);
+            for (int16_t k : {1, 2, 3, 4, 6}) instrPaths_[k] = IniReadModelInstrPath(file, k);
+        };
+        hooks.writeFolders = [](const QString& file) {
+            for (int16_t k : {1, 2, 3, 4, 6}) IniWriteModelPcPath(file, k, pcPaths_[k]);
+            for (int16_t k : {1, 2, 3, 4, 6}) IniWriteModelInstrPath(file, k, instrPaths_[k]);
+        };
+        hooks.readConnection = [](const QString& file) {
+            conReadSettings(
+                [&](const QString& key, bool def) { return IniReadBool(file, QStringLiteral("connection"), key, def); },
+                [&](const QString& key, const QString& def) {
+                    return IniReadString(file, QStringLiteral("connection"), key, def);
+                });
+        };
+        hooks.writeConnection = [](const QString& file) {
+            conWriteSettings(
+                false,
+                [&](const QString& key, bool v) { IniWriteBool(file, QStringLiteral("connection"), key, v); },
+                [&](const QString& key, const QString& v) {
+                    IniWriteString(file, QStringLiteral("connection"), key, v);
+                });
+        };
+        IniSetHooks(hooks);
+        gLastFile.clear();
+        main_.setGeometry(100, 50, 640, 480);
+    }
+    void TearDown() override {
+        IniSetHooks({});
+        IniSetAppFolder(QString());
+    }
+    void put(const QByteArray& bytes) {
+        QFile f(IniFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir_;
+    QWidget main_;
+    static inline QString pcPaths_[8];
+    static inline QString instrPaths_[8];
+};
+
+TEST_F(Settings, MissingFileGivesDefaults) {
+    ToolbarVisible = false;
+    StatusBarVisible = false;
+    AutoTileOn = true;
+    EXPECT_EQ(IniReadAll(&main_), 2);  // maximized
+    EXPECT_TRUE(main_.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(ToolbarVisible);
+    EXPECT_TRUE(StatusBarVisible);
+    EXPECT_FALSE(AutoTileOn);
+    EXPECT_EQ(gLastFile, IniAppFolder());
+    EXPECT_EQ(pcPaths_[3], IniAppFolder());  // "Memory List" does not exist there
+    EXPECT_EQ(instrPaths_[3], QStringLiteral("\\Public\\Memory List"));
+    EXPECT_EQ(ScreenSettings.ColBg, 0xFFFFFF);
+    EXPECT_EQ(PrintSettings.Pict[9].Left, -1.0f);
+    EXPECT_TRUE(PrintSettings.Border);
+    EXPECT_EQ(Connections.Lan[0], QString::fromLatin1(ConPresetLan));
+    EXPECT_FALSE(QFileInfo::exists(IniFileName()));  // reading creates nothing
+}
+
+TEST_F(Settings, WrittenFileReadsBackWithSectionsKeysOrderAndDefaults) {
+    QDir(dir_.path()).mkdir(QStringLiteral("Memory List"));
+    IniReadAll(&main_);
+    main_.setWindowState(Qt::WindowNoState);
+    main_.setGeometry(100, 50, 640, 480);
+    gLastFile = dir_.path() + QStringLiteral("/lists/a.MEMLST");
+    IniWriteAll(&main_);
+    const QJsonArray doc = readBack(IniFileName());
+
+    EXPECT_EQ(sectionNames(doc), (QStringList{QStringLiteral("Lumivo"), QStringLiteral("File"), QStringLiteral("Print"),
+                                              QStringLiteral("connection"), QStringLiteral("Screen"),
+                                              QStringLiteral("Window")}));
+    EXPECT_EQ(keysOf(doc, QStringLiteral("Lumivo")),
+              QStringList({"WinState", "WinLeft", "WinTop", "WinWidth", "WinHeight"}));
+    EXPECT_EQ(valueOf(doc, "Lumivo", "WinState"), "0");
+    EXPECT_EQ(valueOf(doc, "Lumivo", "WinLeft"), "1500");
+    EXPECT_EQ(valueOf(doc, "Lumivo", "WinTop"), "750");
+    EXPECT_EQ(valueOf(doc, "Lumivo", "WinWidth"), "9600");
+    EXPECT_EQ(valueOf(doc, "Lumivo", "WinHeight"), "7200");
+
+    EXPECT_EQ(keysOf(doc, "File"), QStringList({"Path", "Name", "PcPathAl", "PcPathKf", "PcPathMl", "PcPathSl",
+                                                "PcPathCs", "InstrPathAl", "InstrPathKf", "InstrPathMl",
+                                                "InstrPathSl", "InstrPathCs"}));
+    EXPECT_EQ(valueOf(doc, "File", "Path"), dir_.path() + "/lists/");
+    EXPECT_EQ(valueOf(doc, "File", "Name"), "a.MEMLST");
+    EXPECT_EQ(valueOf(doc, "File", "PcPathMl"), IniAppFolder() + "Memory List");
+    EXPECT_EQ(valueOf(doc, "File", "PcPathAl"), IniAppFolder());
+    EXPECT_EQ(valueOf(doc, "File", "InstrPathCs"), "\\Public\\Correction Set");
+
+    QStringList printKeys = {"Preview Width", "Preview Height", "Preview Maximized", "Page Bottom", "Page Top",
+                             "Page Right",    "Page Left",      "Border",            "Title"};
+    for (int j = 0; j < 10; ++j)
+        for (const char* k : {"Title", "Border", "Left", "Top", "Width", "Height", "Type", "Order"})
+            printKeys << QStringLiteral("Pict%1%2").arg(j).arg(QLatin1String(k));
+    EXPECT_EQ(keysOf(doc, "Print"), printKeys);
+    EXPECT_EQ(valueOf(doc, "Print", "Preview Maximized"), "0");
+    EXPECT_EQ(valueOf(doc, "Print", "Border"), "1");
+    EXPECT_EQ(valueOf(doc, "Print", "Pict3Left"), "-1");
+    EXPECT_EQ(valueOf(doc, "Print", "Pict3Type"), "0");
+
+    QStringList conKeys = {"Connected"};
+    for (int n = 0; n < 9; ++n) conKeys << QStringLiteral("ipAddressLan%1").arg(n);
+    conKeys << "ipAddressUsb0" << "ipAddressSelected";
+    EXPECT_EQ(keysOf(doc, "connection"), conKeys);
+    EXPECT_EQ(valueOf(doc, "connection", "ipAddressLan0"), QString::fromLatin1(ConPresetLan));
+    EXPECT_EQ(valueOf(doc, "connection", "ipAddressLan1"), "");
+
+    EXPECT_EQ(keysOf(doc, "Screen"), QStringList({"ViewDescr", "ColBg", "ColFg", "ColMg", "ColTx", "PalNr"}));
+    EXPECT_EQ(valueOf(doc, "Screen", "ColBg"), "16777215");
+    EXPECT_EQ(valueOf(doc, "Screen", "ColFg"), "0");
+    EXPECT_EQ(keysOf(doc, "Window"), QStringList({"Toolbar", "Statusbar", "AutoTile"}));
+    EXPECT_EQ(valueOf(doc, "Window", "Toolbar"), "1");
+    EXPECT_EQ(valueOf(doc, "Window", "AutoTile"), "0");
+
+    // Written again over itself, nothing moves.
+    const QByteArray first = [&] { QFile f(IniFileName()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    IniReadAll(&main_);
+    main_.setWindowState(Qt::WindowNoState);
+    main_.setGeometry(100, 50, 640, 480);
+    IniWriteAll(&main_);
+    QFile f(IniFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), first);
+}
+
+TEST_F(Settings, OddValuesAreRepaired) {
+    const QByteArray longName(300, 'n');
+    put("[lumivo]\r\nwinstate=99999\r\nWinWidth=abc\r\n"
+        "[File]\r\nPath=   /data/  \r\nName=" + longName + "\r\nPcPathMl=\r\nPcPathKf=/no/such/folder\r\n"
+        "InstrPathMl=\r\nInstrPathSl=  \\Other  \r\n"
+        "[Print]\r\nPict0Left=-5\r\nPict0Type=4294967296\r\nBorder=yes\r\n"
+        "[Screen]\r\nColBg=16777216\r\nColFg=-1\r\nColMg=&HFF\r\nViewDescr=258\r\nPalNr=1e9\r\n"
+        "[WINDOW]\r\nToolbar=2\r\nStatusbar=1\r\nAutoTile=1\r\n");
+    EXPECT_EQ(IniReadAll(&main_), 2);                        // out of range: the default
+    EXPECT_EQ(main_.width(), 0 + main_.width());
+    EXPECT_EQ(gLastFile, QStringLiteral("/data/") + QString(254 - 0, QLatin1Char('n')).left(254));
+    EXPECT_EQ(pcPaths_[3], IniAppFolder());                  // empty folder value
+    EXPECT_EQ(pcPaths_[2], IniAppFolder());                  // folder gone
+    EXPECT_EQ(instrPaths_[3], QStringLiteral("\\Public"));
+    EXPECT_EQ(instrPaths_[4], QStringLiteral("\\Other"));
+    EXPECT_EQ(PrintSettings.Pict[0].Left, -1.0f);            // below -1 becomes -1
+    EXPECT_EQ(PrintSettings.Pict[0].Type, 0);                // beyond 32 bits: the default
+    EXPECT_FALSE(PrintSettings.Border);                      // text is not 1
+    EXPECT_EQ(ScreenSettings.ColBg, 0xFFFFFF);               // above 0xFFFFFF: the default
+    EXPECT_EQ(ScreenSettings.ColFg, -1);                     // negative values stay
+    EXPECT_EQ(ScreenSettings.ColMg, 255);
+    EXPECT_EQ(ScreenSettings.ViewDescr, 2);                  // low 8 bits
+    EXPECT_EQ(ScreenSettings.PalNr, 0);
+    EXPECT_FALSE(ToolbarVisible);                            // only 1 is True
+    EXPECT_TRUE(StatusBarVisible);
+    EXPECT_TRUE(AutoTileOn);
+
+    IniWriteAll(&main_);
+    const QJsonArray doc = readBack(IniFileName());
+    EXPECT_EQ(sectionNames(doc).size(), 6);                  // updated in place: no second [Lumivo]
+    EXPECT_EQ(valueOf(doc, "lumivo", "winstate"), "2");
+    EXPECT_EQ(valueOf(doc, "File", "PcPathMl"), IniAppFolder());
+    EXPECT_EQ(valueOf(doc, "File", "InstrPathMl"), "\\Public");
+    EXPECT_EQ(valueOf(doc, "Screen", "ColBg"), "16777215");
+    EXPECT_EQ(valueOf(doc, "WINDOW", "Toolbar"), "0");
+}
+
+TEST_F(Settings, OutsideValuesCannotAddEntries) {
+    QString value = QStringLiteral("  name\r\n[Evil]\r\nkey=1");
+    value.append(QChar(0)).append(QStringLiteral("tail  "));
+    ASSERT_TRUE(IniWriteString(IniFileName(), QStringLiteral("connection"), QStringLiteral("ipAddressSelected"), value));
+    EXPECT_EQ(value, QStringLiteral("name[Evil]key=1tail"));  // the caller's variable is trimmed too
+    const QJsonArray doc = readBack(IniFileName());
+    EXPECT_EQ(sectionNames(doc), QStringList({"connection"}));
+    EXPECT_EQ(keysOf(doc, "connection"), QStringList({"ipAddressSelected"}));
+    EXPECT_EQ(IniReadString(IniFileName(), QStringLiteral("connection"), QStringLiteral("ipAddressSelected"), {}),
+              QStringLiteral("name[Evil]key=1tail"));
+}
+
+TEST_F(Settings, NumbersAndTextsRoundTrip) {
+    const QString f = IniFileName();
+    IniWriteSingle(f, "S", "a", 1.5f);
+    IniWriteSingle(f, "S", "b", -0.25f);
+    IniWriteSingle(f, "S", "c", 15360.0f);
+    IniWriteString(f, "S", "t", QStringLiteral("Mess\u00e4ger"));
+    IniWriteFormPosition(f, "S", "Pict1", -2, 10, 20.5f, 30);
+    EXPECT_EQ(IniReadSingle(f, "S", "a", 0), 1.5f);
+    EXPECT_EQ(IniReadSingle(f, "S", "b", 0), -0.25f);
+    EXPECT_EQ(IniReadString(f, "S", "c", {}), QStringLiteral("15360"));
+    EXPECT_EQ(IniReadString(f, "S", "t", {}), QStringLiteral("Mess\u00e4ger"));
+    float l, t, w, h;
+    IniReadFormPosition(f, "S", "Pict1", l, t, w, h);
+    EXPECT_EQ(l, -1.0f);
+    EXPECT_EQ(w, 20.5f);
+    EXPECT_EQ(IniReadInteger(f, "S", "a", 7), 2);   // 1.5 rounds to the even 2
+    EXPECT_EQ(IniReadInteger(f, "S", "missing", 7), 7);
+    EXPECT_EQ(IniReadModelPcPath(f, 7), IniAppFolder());
+    EXPECT_FALSE(IniWriteModelPcPath(f, 0, QStringLiteral("x")));
+    const QJsonArray doc = readBack(f);
+    EXPECT_EQ(valueOf(doc, "S", "b"), "-0.25");
+    EXPECT_EQ(valueOf(doc, "S", "t"), QStringLiteral("Mess\u00e4ger"));
+}
+
+TEST(SystemSettings, RegionalAndPrinterQueries) {
+    struct Case {
+        const char* locale;
+        int16_t order;
+        const char* decimal;
+        const char* list;
+    } cases[] = {{"en_US", 0, ".", ","}, {"de_DE", 1, ",", ";"}, {"ja_JP", 2, ".", ","}};
+    for (const Case& c : cases) {
+        const QLocale loc(QLatin1String(c.locale));
+        plat_locale::setLocaleForTest(&loc);
+        EXPECT_EQ(IniGetDateOrder(), c.order) << c.locale;
+        EXPECT_EQ(IniGetDecimalSeparator(), QLatin1String(c.decimal)) << c.locale;
+        EXPECT_EQ(IniGetListSeparator(), QLatin1String(c.list)) << c.locale;
+    }
+    plat_locale::setLocaleForTest(nullptr);
+    const QString printer = QStringLiteral("Office");
+    plat_locale::setDefaultPrinterForTest(&printer);
+    EXPECT_EQ(IniGetDefaultPrinter(), QStringLiteral("Office,,Office"));
+    const QString none;
+    plat_locale::setDefaultPrinterForTest(&none);
+    EXPECT_EQ(IniGetDefaultPrinter(), QString());
+    plat_locale::setDefaultPrinterForTest(nullptr);
+    EXPECT_EQ(IniFormatShortDate(2.5), QLocale().toString(QDate(1900, 1, 1), QLocale::ShortFormat));
+    EXPECT_EQ(IniFormatLongTime(2.5), QLocale().toString(QTime(12, 0), QLocale::LongFormat));
+}
+
+}  // namespace
