@@ -94,13 +94,17 @@ QTreeWidget* TrfCreatePane(QWidget* parent) {
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     list->setProperty(kHeaderCount, 4);
-    list->setProperty(kSortColumn, 0);
-    list->setProperty(kSortAscending, false);
-    list->setProperty(kAutoSort, false);
+    TrfResetSort(list);
     return list;
 }
 
 void TrfSetHeaderCount(QTreeWidget* list, int count) { list->setProperty(kHeaderCount, count); }
+
+void TrfResetSort(QTreeWidget* list) {
+    list->setProperty(kSortColumn, 0);
+    list->setProperty(kSortAscending, false);
+    list->setProperty(kAutoSort, false);
+}
 
 int TrfHeaderCount(const QTreeWidget* list) {
     const int n = list->property(kHeaderCount).toInt();

@@ -34,6 +34,8 @@ public:
 // the window shows names only); sorting on the name header uses headerCount - 1.
 QTreeWidget* TrfCreatePane(QWidget* parent);
 void TrfSetHeaderCount(QTreeWidget* list, int count);
+// Back to the state of a new pane: no automatic sorting, the next sort ascending.
+void TrfResetSort(QTreeWidget* list);
 int TrfHeaderCount(const QTreeWidget* list);
 
 PaneItem* TrfItem(QTreeWidgetItem* item);

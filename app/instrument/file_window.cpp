@@ -148,6 +148,8 @@ bool FmControlGeneral::FmInit() {
     BtInstrDel->setVisible(!namesOnly);
     BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kButton + 2, kButtonRowTop));
     for (QTreeWidget* list : {LvInstr, LvPc}) {
+        list->clear();
+        TrfResetSort(list);
         list->setColumnHidden(2, namesOnly);
         list->setColumnHidden(1, namesOnly);
         TrfSetHeaderCount(list, namesOnly ? 2 : 4);

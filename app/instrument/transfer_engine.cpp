@@ -95,6 +95,11 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
         }
         const QString name = TrfItemKey(row);
         const QString local = TrfLocalPath(name);
+        if (local.isEmpty()) {
+            // A name that could leave the folder or the quotes is neither read nor sent.
+            if (series.countAndStop()) break;
+            continue;
+        }
         bool present = holdsOneList(kind);
         if (!present) {
             int16_t status = 1;
@@ -105,8 +110,8 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             }
         }
         int32_t timeout = kTransferTimeoutMs;
-        bool send = !local.isEmpty();
-        if (send && present) {
+        bool send = true;
+        if (present) {
             int16_t id = 12734;
             if (kind == filekind::Antenna) id = 12735;
             if (kind == filekind::Memory) id = 12736;

@@ -1,0 +1,471 @@
+// The transfer engine against the simulated instrument: command sequences per kind, the
+// bytes and times of downloads, the questions before replacing, cancel, and what a broken
+// link or a hostile catalog leaves on the PC.
+#include "instrument/file_kinds.h"
+#include "instrument/file_listing.h"
+#include "instrument/list_names.h"
+#include "instrument/transfer_engine.h"
+#include "shell/message_service.h"
+#include "shell/test_seam.h"
+#include "transfer_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QLocale>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct KindCase {
+    FileKind kind;
+    const char* simKind;
+    const char* name;       // file name on the instrument
+    const char* catalog;    // catalog query
+    const char* query;      // download command as sent
+};
+
+const KindCase kKinds[] = {
+    {1, "antenna", "ANT1.ANTLST", "ROUT:PATH:CONF:CAT?", "ROUT:PATH:CONF?"},
+    {2, "kfactor", "Table 1.KFCTAB", "ROUT:PATH:KFAC:CONF:CAT?", "ROUT:PATH:KFAC:CONF? \"Table 1.KFCTAB\""},
+    {3, "memory", "Mem-1.MEMLST", "MEM:CONF:CAT?", "MEM:CONF?"},
+    {4, "suppress", "Sup_1.SUPLST", "TRAC:SUPP:CONF:CAT?", "TRAC:SUPP:CONF?"},
+    {6, "corrset", "Set(1).BIN", "SENS:CORR:ANT:CONF:CAT?", "SENS:CORR:ANT:CONF? \"Set(1).BIN\""},
+};
+
+QByteArray payload(int n) {
+    QByteArray data;
+    for (int i = 0; i < n; ++i) data.append(char((i * 37 + 11) & 0xFF));
+    data.append("\n#3\"x;", 6);  // block bytes that look like framing must pass untouched
+    return data;
+}
+
+class Recorder : public TransferProgress {
+public:
+    void setLabel(const QString& text) override { labels << text; }
+    void setMaximum(int m) override { maximum = m; }
+    void setValue(int v) override {
+        value = v;
+        if (onValue) onValue(v);
+    }
+    QStringList labels;
+    int maximum = -1;
+    int value = 0;
+    std::function<void(int)> onValue;
+};
+
+class TransferEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seam::activate();
+        PcFolder = QDir::cleanPath(pc.path());
+        list = TrfCreatePane(nullptr);
+        TransferCancel = false;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trash.path()));
+    }
+    void TearDown() override {
+        trftest::disconnect();
+        delete list;
+        seam::deactivate();
+    }
+    void connect(trftest::Sim& sim) {
+        ASSERT_GT(sim.port(), 0);
+        ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+        sim.clearLog();
+    }
+    void selectAll() {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) list->topLevelItem(i)->setSelected(true);
+    }
+    QStringList messages() {
+        QStringList out;
+        for (const auto& m : seam::messageLog()) out << m.text;
+        return out;
+    }
+    QString pcFile(const QString& name, const QByteArray& data) {
+        const QString p = pc.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return p;
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QTemporaryDir pc;
+    QTemporaryDir trash;
+    QTreeWidget* list = nullptr;
+};
+
+TEST_F(TransferEngine, DownloadsEveryKindByteForByte) {
+    for (const KindCase& k : kKinds) {
+        trftest::Sim sim;
+        const QByteArray data = payload(300 + k.kind);
+        const QString src = sim.put(k.simKind, k.name, data);
+        trftest::setTime(src, 2009, 3, 7, 14, 5, 9);
+        connect(sim);
+        ModFileInit(k.kind);
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        ASSERT_EQ(list->topLevelItemCount(), 1) << k.name;
+        EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromLatin1(k.name));
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "07/03/09");
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "14:05:09");
+        sim.clearLog();
+        selectAll();
+        Recorder progress;
+        TrfDownload(list, &progress);
+        EXPECT_EQ(read(pc.filePath(k.name)), data) << k.name;
+        EXPECT_EQ(sim.received(), QStringList{k.query}) << k.name;
+        EXPECT_EQ(progress.maximum, 1);
+        EXPECT_EQ(progress.value, 1);
+        EXPECT_EQ(progress.labels, QStringList{"Downloading " + QString::fromLatin1(k.name)});
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        trftest::disconnect();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Judges the definite-length block of one logged upload line with pyvisa's helpers:
+// prints the command text around the block, or fails.
+const char* kBlockJudge = R"PY(
+import sys, re
+from pyvisa import util
+log, index, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+line = open(log, encoding="ascii").read().split("\n")[index]
+raw = bytearray()
+i = 0
+while i < len(line):
+    if line[i] == "\\":
+        if line[i + 1] == "\\":
+            raw.append(0x5C); i += 2
+        else:
+            raw.append(int(line[i + 2:i + 4], 16)); i += 4
+    else:
+        raw.append(ord(line[i])); i += 1
+quoted, start = False, -1
+for j, b in enumerate(raw):
+    if b == 0x22:
+        quoted = not quoted
+    if b == 0x23 and not quoted:
+        start = j
+        break
+assert start > 0, "no block"
+offset, length = util.parse_ieee_block_header(raw[start:])
+data = bytes(util.from_ieee_block(bytes(raw[start:]), datatype="B", container=bytearray))
+want = open(path, "rb").read()
+assert data == want, "block data differs"
+assert len(data) == length
+block = util.to_ieee_block(list(want), datatype="B")
+assert bytes(raw[start:start + len(block)]) == block, "framing differs from pyvisa's"
+sys.stdout.write(raw[:start].decode("latin-1") + "<block>" + raw[start + len(block):].decode("latin-1"))
+)PY";
+
+const char* kPutHeaders[] = {"", "ROUT:PATH:CONF", "ROUT:PATH:KFAC:CONF", "MEM:CONF", "TRACE:SUPP:CONF", "",
+                             "SENS:CORR:ANT:CONF"};
+
+}  // namespace
+
+TEST_F(TransferEngine, UploadsEveryKindAsOneDefiniteLengthBlock) {
+    for (const KindCase& k : kKinds) {
+        trftest::Sim sim;
+        connect(sim);
+        ModFileInit(k.kind);
+        const QByteArray data = payload(500 + k.kind);
+        const QString local = pcFile(k.name, data);
+        TrfAddFileItem(list, k.name, 2020, 1, 2, 3, 4, 5);
+        selectAll();
+        // Single lists always count as present: the one-list question comes first.
+        if (k.kind == 1 || k.kind == 3 || k.kind == 4) seam::scriptMessages({seam::Press::Yes});
+        Recorder progress;
+        TrfUpload(list, &progress);
+        list->clear();
+        const QStringList lines = sim.received();
+        const bool named = k.kind == 2 || k.kind == 6;
+        ASSERT_EQ(lines.size(), named ? 2 : 1) << lines.join('|').toStdString();
+        if (named) EXPECT_EQ(lines[0], QString::fromLatin1(k.catalog)) << k.name;
+        QString errors;
+        const QByteArray framed = trftest::runPython(
+            kBlockJudge, {sim.logPath(), QString::number(lines.size() - 1), local}, &errors);
+        const QString quotedName = named ? QStringLiteral(" \"") + k.name + "\", " : QStringLiteral(" ");
+        EXPECT_EQ(framed.toStdString(),
+                  (QString::fromLatin1(kPutHeaders[k.kind]) + quotedName + "<block>;*WAI;:SYST:ERR:CODE?").toStdString())
+            << errors.toStdString();
+        const QString stored = named ? QString::fromLatin1(k.name) : sim.names(k.simKind).value(0);
+        EXPECT_EQ(sim.get(k.simKind, stored), data) << k.name;
+        EXPECT_EQ(progress.value, 1);
+        const QStringList asked = messages();
+        if (named) EXPECT_TRUE(asked.isEmpty());
+        else ASSERT_EQ(asked.size(), 1);
+        seam::messageLog().clear();
+        trftest::disconnect();
+    }
+}
+
+TEST_F(TransferEngine, ReplacingANamedListDeletesTheInstrumentsCopyFirst) {
+    // Three tables on both sides; Yes to all at the first question replaces the other two
+    // without asking; each replacement is catalog look-up, delete, then the new block.
+    trftest::Sim sim;
+    for (const char* n : {"A.KFCTAB", "B.KFCTAB", "C.KFCTAB"}) {
+        sim.put("kfactor", n, "old");
+        pcFile(n, QByteArray("new ") + n);
+        TrfAddFileItem(list, n, 2020, 1, 1, 0, 0, 0);
+    }
+    connect(sim);
+    ModFileInit(2);
+    selectAll();
+    seam::scriptMessages({seam::Press::YesToAll});
+    TrfUpload(list, nullptr);
+    EXPECT_EQ(messages(), QStringList{"A.KFCTAB Exists\n\nOverwrite?"});
+    QStringList commands;
+    for (const QString& line : sim.received()) commands << line.section(QLatin1Char('#'), 0, 0);
+    QStringList want;
+    for (const char* n : {"A.KFCTAB", "B.KFCTAB", "C.KFCTAB"})
+        want << "ROUT:PATH:KFAC:CONF:CAT?" << QString("ROUT:PATH:KFAC:DEL \"%1\"").arg(n) << "SYST:ERR:CODE?"
+             << QString("ROUT:PATH:KFAC:CONF \"%1\", ").arg(n);
+    EXPECT_EQ(commands.join('|').toStdString(), want.join('|').toStdString());
+    for (const char* n : {"A.KFCTAB", "B.KFCTAB", "C.KFCTAB"}) EXPECT_EQ(sim.get("kfactor", n), QByteArray("new ") + n);
+    EXPECT_EQ(YesToAll, 0);  // a following series asks again
+
+    // Cancel and No skip only their own row.
+    sim.clearLog();
+    seam::messageLog().clear();
+    seam::scriptMessages({seam::Press::Cancel, seam::Press::No, seam::Press::Yes});
+    for (const char* n : {"A.KFCTAB", "B.KFCTAB", "C.KFCTAB"}) pcFile(n, QByteArray("newer ") + n);
+    TrfUpload(list, nullptr);
+    EXPECT_EQ(messages().size(), 3);
+    EXPECT_EQ(sim.get("kfactor", "A.KFCTAB"), QByteArray("new A.KFCTAB"));
+    EXPECT_EQ(sim.get("kfactor", "B.KFCTAB"), QByteArray("new B.KFCTAB"));
+    EXPECT_EQ(sim.get("kfactor", "C.KFCTAB"), QByteArray("newer C.KFCTAB"));
+}
+
+TEST_F(TransferEngine, TheInstrumentHoldsOneListOfThreeKinds) {
+    const struct {
+        FileKind kind;
+        const char* file;
+        const char* question;
+    } cases[] = {
+        {1, "A.ANTLST", "Only 1 antenna list can exist on the instrument.\nDo you want to overwrite the antenna list by A.ANTLST?"},
+        {3, "M.MEMLST", "Only 1 memory list can exist on the instrument.\nDo you want to overwrite the memory list by M.MEMLST?"},
+        {4, "S.SUPLST", "Only 1 suppress list can exist on the instrument.\nDo you want to overwrite the suppress list by S.SUPLST?"},
+    };
+    trftest::Sim sim;  // holds no list at all: the question still comes
+    connect(sim);
+    for (const auto& c : cases) {
+        ModFileInit(c.kind);
+        list->clear();
+        pcFile(c.file, "x");
+        TrfAddFileItem(list, c.file, 2020, 1, 1, 0, 0, 0);
+        selectAll();
+        seam::messageLog().clear();
+        seam::scriptMessages({seam::Press::No});
+        Recorder progress;
+        TrfUpload(list, &progress);
+        EXPECT_EQ(messages(), QStringList{c.question});
+        EXPECT_EQ(progress.value, 1);  // No counts the row as done
+        EXPECT_TRUE(sim.received().isEmpty()) << c.file;
+        // Deleting such a list on the instrument is refused for every row, nothing sent.
+        seam::messageLog().clear();
+        TrfDeleteInstrument(list, nullptr);
+        EXPECT_EQ(messages(), QStringList{QString("Instrument can't delete %1").arg(c.file)});
+        EXPECT_TRUE(sim.received().isEmpty());
+    }
+}
+
+TEST_F(TransferEngine, DeletesNamedListsOnTheInstrument) {
+    trftest::Sim sim;
+    sim.put("kfactor", "T1.KFCTAB", "a");
+    sim.put("corrset", "C1.BIN", "b");
+    connect(sim);
+    const struct {
+        FileKind kind;
+        const char* name;
+        const char* command;
+        const char* simKind;
+    } cases[] = {{2, "T1.KFCTAB", "ROUT:PATH:KFAC:DEL \"T1.KFCTAB\"|SYST:ERR:CODE?", "kfactor"},
+                 {6, "C1.BIN", "SENS:CORR:ANT:CONF:DEL \"C1.BIN\"|SYST:ERR:CODE?", "corrset"}};
+    for (const auto& c : cases) {
+        ModFileInit(c.kind);
+        list->clear();
+        TrfAddFileItem(list, c.name, 2020, 1, 1, 0, 0, 0);
+        TrfAddFileItem(list, "Gone.KFCTAB", 2020, 1, 1, 0, 0, 0);
+        selectAll();
+        sim.clearLog();
+        seam::messageLog().clear();
+        TrfDeleteInstrument(list, nullptr);
+        EXPECT_EQ(sim.received().mid(0, 2).join('|').toStdString(), c.command);
+        EXPECT_TRUE(sim.names(c.simKind).isEmpty());
+        // The instrument refuses the missing one: reported, the series went on.
+        EXPECT_EQ(messages(), QStringList{"Instrument can't delete Gone.KFCTAB"});
+    }
+}
+
+TEST_F(TransferEngine, DownloadedTablesCarryTheCatalogTimeInEveryLocale) {
+    trftest::Sim sim;
+    const QString t = sim.put("kfactor", "T1.KFCTAB", "table");
+    trftest::setTime(t, 2009, 3, 7, 14, 5, 9);
+    const QString m = sim.put("memory", "M.MEMLST", "memory");
+    trftest::setTime(m, 2009, 3, 7, 14, 5, 9);
+    connect(sim);
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Japanese, QLocale::Japan)}) {
+        QLocale::setDefault(locale);
+        for (FileKind kind : {FileKind(2), FileKind(3)}) {
+            ModFileInit(kind);
+            TrfListInstrument(list, ModelInfo.KindMask, true);
+            ASSERT_EQ(list->topLevelItemCount(), 1);
+            selectAll();
+            const QString local = pc.filePath(list->topLevelItem(0)->text(0));
+            QFile::remove(local);
+            TrfDownload(list, nullptr);
+            const QDateTime when = QFileInfo(local).lastModified();
+            if (kind == 2) EXPECT_EQ(when, QDateTime(QDate(2009, 3, 7), QTime(14, 5, 9))) << locale.name().toStdString();
+            else EXPECT_GT(when.date().year(), 2020);  // a memory list keeps the download time
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST_F(TransferEngine, DownloadAsksBeforeReplacingAPcFileInAnyLetterCase) {
+    trftest::Sim sim;
+    sim.put("memory", "M.MEMLST", "from instrument");
+    sim.put("kfactor", "T.KFCTAB", "table");
+    connect(sim);
+    const QString oldMemory = pcFile("m.memlst", "old memory");
+    ModFileInit(3);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    seam::scriptMessages({seam::Press::No});
+    TrfDownload(list, nullptr);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, pc.filePath("M.MEMLST") + " Exists\n\nOverwrite?");
+    EXPECT_EQ(seam::messageLog()[0].style & 7, 4);  // Yes and No only for a single list
+    EXPECT_EQ(read(oldMemory), QByteArray("old memory"));
+    EXPECT_FALSE(QFileInfo::exists(pc.filePath("M.MEMLST")));
+
+    seam::messageLog().clear();
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(oldMemory));  // moved to the trash, not deleted
+    EXPECT_EQ(read(pc.filePath("M.MEMLST")), QByteArray("from instrument"));
+    EXPECT_EQ(QDir(trash.filePath("Trash/files")).entryList(QDir::Files), QStringList{"m.memlst"});
+
+    // Tables ask with all five buttons.
+    pcFile("T.KFCTAB", "old");
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    seam::messageLog().clear();
+    seam::scriptMessages({seam::Press::NoToAll});
+    TrfDownload(list, nullptr);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].style & 7, 2);
+    EXPECT_EQ(NoToAll, 0);
+}
+
+TEST_F(TransferEngine, CancelStopsAfterTheFileInHand) {
+    trftest::Sim sim;
+    QStringList names;
+    for (int i = 1; i <= 4; ++i) {
+        names << QString("T%1.KFCTAB").arg(i);
+        sim.put("kfactor", names.last(), payload(20000 + i));
+    }
+    connect(sim);
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    selectAll();
+    Recorder progress;
+    progress.onValue = [](int v) {
+        if (v == 2) TransferCancel = true;  // pressed while the second file was in hand
+    };
+    TrfDownload(list, &progress);
+    EXPECT_EQ(progress.value, 2);
+    QStringList here = QDir(pc.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(here.size(), 2) << here.join(',').toStdString();
+    for (const QString& n : here) EXPECT_EQ(read(pc.filePath(n)), sim.get("kfactor", n)) << n.toStdString();
+}
+
+TEST_F(TransferEngine, AnInstrumentThatClosesMidBlockLeavesNoPartialFile) {
+    trftest::Sim sim({QStringLiteral("--fault"), QStringLiteral("ROUT:PATH:KFAC:CONF?=close-mid-block")});
+    sim.put("kfactor", "T1.KFCTAB", payload(50000));
+    sim.put("kfactor", "T2.KFCTAB", payload(100));
+    connect(sim);
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    selectAll();
+    TrfDownload(list, nullptr);
+    EXPECT_TRUE(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(pc.path()).entryList(QDir::Files | QDir::Hidden).join(',').toStdString();
+    // The link is gone: reported once, disconnected, the series ended.
+    EXPECT_EQ(messages().size(), 1);
+    using Fn = int16_t (*)();
+    EXPECT_EQ(dynlib::bind<Fn>("libOmbrix.so", "scpiGetConnected")(), 1);
+}
+
+TEST_F(TransferEngine, HostileCatalogNamesAreNeitherListedNorWritten) {
+    trftest::Sim sim;
+    const char* hostile[] = {"a\"b.KFCTAB", "..KFCTAB", "a\\b.KFCTAB", "a\x01" "b.KFCTAB", "a..b.KFCTAB",
+                             "abcdefghijklmnopqrstuvwxyz1234567.KFCTAB"};
+    for (const char* n : hostile) sim.put("kfactor", QString::fromLatin1(n), "x");
+    sim.put("kfactor", "Good one.kfctab", "good");
+    sim.put("kfactor", "none.KFCTAB", "none");
+    sim.put("kfactor", "other.MEMLST", "other kind");
+    connect(sim);
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    QStringList listed;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(listed, QStringList({"Good one.kfctab", "none.KFCTAB"}));
+
+    // A row that names a place outside the folder is never fetched nor written.
+    QTemporaryDir outside;
+    const QString escape = "../" + QFileInfo(outside.path()).fileName() + "/x.KFCTAB";
+    list->clear();
+    TrfAddFileItem(list, escape, 2020, 1, 1, 0, 0, 0);
+    TrfAddFileItem(list, "a\"b.KFCTAB", 2020, 1, 1, 0, 0, 0);
+    selectAll();
+    sim.clearLog();
+    TrfDownload(list, nullptr);
+    TrfUpload(list, nullptr);
+    TrfDeleteInstrument(list, nullptr);
+    EXPECT_TRUE(sim.received().isEmpty()) << sim.received().join('|').toStdString();
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    EXPECT_TRUE(QDir(pc.path()).isEmpty());
+}
+
+TEST_F(TransferEngine, PcDeleteGoesToTheTrashAndKeepsReadOnlyFiles) {
+    pcFile("a.MEMLST", "a");
+    const QString ro = pcFile("b.MEMLST", "b");
+    QFile(ro).setPermissions(QFileDevice::ReadOwner);
+    pcFile("c.MEMLST", "c");
+    QDir(pc.path()).mkdir("Sub");
+    ModFileInit(3);
+    TrfListPc(list, ModelInfo.KindMask, true);
+    selectAll();
+    TrfDeletePc(list, nullptr);
+    EXPECT_EQ(messages(), QStringList{"b.MEMLST is read only"});
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"b.MEMLST"});
+    QStringList trashed = QDir(trash.filePath("Trash/files")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    trashed.sort();
+    EXPECT_EQ(trashed, QStringList({"Sub", "a.MEMLST", "c.MEMLST"}));
+    QFile(ro).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A row whose file vanished ends the series there.
+    delete list;
+    list = TrfCreatePane(nullptr);
+    pcFile("d.MEMLST", "d");
+    pcFile("e.MEMLST", "e");
+    TrfListPc(list, ModelInfo.KindMask, true);
+    selectAll();
+    QFile::remove(pc.filePath("b.MEMLST"));
+    seam::messageLog().clear();
+    TrfDeletePc(list, nullptr);
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files, QDir::Name), QStringList({"d.MEMLST", "e.MEMLST"}));
+}
