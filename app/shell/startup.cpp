@@ -197,6 +197,8 @@ FmLogo::FmLogo(QWidget* parent) : StackedDialog(parent) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(image);
+    // The form takes the picture's size, known before the stack centres it.
+    setFixedSize(image->pixmap().size());
     TmLogo = new QTimer(this);
     TmLogo->setSingleShot(true);
     connect(TmLogo, &QTimer::timeout, this, [this] { DlgUnload(this, 0); });
