@@ -1,0 +1,233 @@
+// The file window of each list kind, offscreen against the simulated instrument: both
+// panes filled, columns and buttons of the kind, buttons that follow the selection, a
+// transfer started from the window, and the window without an instrument.
+#include "instrument/file_kinds.h"
+#include "instrument/file_listing.h"
+#include "instrument/file_window.h"
+#include "instrument/list_names.h"
+#include "shell/dialog_stack.h"
+#include "shell/test_seam.h"
+#include "transfer_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+struct KindCase {
+    FileKind kind;
+    const char* simKind;
+    const char* instrumentFile;
+    const char* pcFile;
+    const char* caption;
+};
+const KindCase kKinds[] = {
+    {1, "antenna", "ANT.ANTLST", "a.antlst", "Antenna list Control"},
+    {2, "kfactor", "T1.KFCTAB", "k.kfctab", "K-factor table Control"},
+    {3, "memory", "MEM.MEMLST", "m.memlst", "Memory list Control"},
+    {4, "suppress", "SUP.SUPLST", "s.suplst", "Suppress list Control"},
+    {6, "corrset", "C1.BIN", "c.bin", "Correction set Control"},
+};
+
+class FileWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seam::activate();
+        DlgReset();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trash.path()));
+    }
+    void TearDown() override {
+        trftest::disconnect();
+        seam::deactivate();
+    }
+    void pcFile(const QString& name, const QByteArray& data = "x") {
+        QFile f(pc.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    }
+    static QStringList rows(QTreeWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+        return out;
+    }
+    static QTreeWidgetItem* row(QTreeWidget* list, const QString& text) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == text) return list->topLevelItem(i);
+        return nullptr;
+    }
+    // Opens the window of a kind; body runs once both panes are listed, then the window closes.
+    void open(FileKind kind, const std::function<void(FmControlGeneral*)>& body) {
+        bool ran = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* w = qobject_cast<FmControlGeneral*>(d);
+            if (!w || ran) return;
+            ran = true;
+            EXPECT_TRUE(waitUntil([w] { return !w->firstActivation(); }));
+            body(w);
+            w->BtClose->click();
+        });
+        ModShowControlWindow(kind);
+        seam::setDialogResponder(nullptr);
+        EXPECT_TRUE(ran);
+    }
+    trftest::Sim sim;
+    QTemporaryDir pc;
+    QTemporaryDir trash;
+};
+
+TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {
+    ASSERT_GT(sim.port(), 0);
+    for (const KindCase& k : kKinds) {
+        sim.put(k.simKind, k.instrumentFile, "list");
+        pcFile(k.pcFile);
+    }
+    QDir(pc.path()).mkdir("Folder");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    for (const KindCase& k : kKinds) {
+        ModelInfo.PcPath[size_t(k.kind)] = pc.path();
+        open(k.kind, [&](FmControlGeneral* w) {
+            EXPECT_EQ(w->windowTitle().toStdString(), k.caption);
+            EXPECT_EQ(rows(w->LvInstr), QStringList{k.instrumentFile});
+            EXPECT_EQ(rows(w->LvPc), QStringList({"Folder", k.pcFile}));
+            const bool namesOnly = k.kind == 1 || k.kind == 3 || k.kind == 4;
+            for (QTreeWidget* list : {w->LvInstr, w->LvPc}) {
+                EXPECT_EQ(list->isColumnHidden(1), namesOnly) << k.caption;
+                EXPECT_EQ(list->isColumnHidden(2), namesOnly);
+                EXPECT_TRUE(list->isColumnHidden(3));
+            }
+            EXPECT_EQ(w->BtInstrDel->isVisibleTo(w), !namesOnly) << k.caption;
+            EXPECT_FALSE(w->CmbInstr->isVisibleTo(w));
+            EXPECT_TRUE(w->CmbPc->isVisibleTo(w));
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(w->BtPcEdit[size_t(i)]->isVisibleTo(w), i == FmControlGeneral::GetBtPcEditNumber(k.kind));
+            EXPECT_EQ(w->BtUl->text().toStdString(), "<<");
+            EXPECT_EQ(w->BtDl->text().toStdString(), ">>");
+            // Nothing selected: no transfer possible.
+            EXPECT_FALSE(w->BtUl->isEnabled());
+            EXPECT_FALSE(w->BtDl->isEnabled());
+            row(w->LvInstr, k.instrumentFile)->setSelected(true);
+            row(w->LvPc, k.pcFile)->setSelected(true);
+            w->UpdateTransferButtons();
+            EXPECT_TRUE(w->BtDl->isEnabled());
+            EXPECT_TRUE(w->BtUl->isEnabled());
+            w->LvInstr->clearSelection();
+            w->UpdateTransferButtons();
+            EXPECT_FALSE(w->BtDl->isEnabled());
+        });
+        EXPECT_EQ(ModelInfo.PcPath[size_t(k.kind)].toStdString(), QDir::cleanPath(pc.path()).toStdString());
+        EXPECT_EQ(ModelInfo.InstrPath[size_t(k.kind)].toStdString(), "\\Public");
+    }
+    EXPECT_EQ(DialogCount, 0);
+}
+
+TEST_F(FileWindow, UploadButtonFollowsTheOneListRule) {
+    ASSERT_GT(sim.port(), 0);
+    for (const char* n : {"a.memlst", "b.memlst", "t1.kfctab", "t2.kfctab"}) pcFile(n);
+    QDir(pc.path()).mkdir("Folder");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    const struct {
+        FileKind kind;
+        QStringList selected;
+        bool enabled;
+    } cases[] = {
+        {3, {"a.memlst"}, true},
+        {3, {"a.memlst", "b.memlst"}, false},
+        {3, {"a.memlst", "Folder"}, true},
+        {3, {"Folder"}, false},
+        {2, {"t1.kfctab", "t2.kfctab"}, true},
+    };
+    for (const auto& c : cases) {
+        ModelInfo.PcPath[size_t(c.kind)] = pc.path();
+        sim.clearLog();
+        open(c.kind, [&](FmControlGeneral* w) {
+            for (const QString& n : c.selected) row(w->LvPc, n)->setSelected(true);
+            w->UpdateTransferButtons();
+            EXPECT_EQ(w->BtUl->isEnabled(), c.enabled) << c.selected.join(',').toStdString();
+            // Two memory lists at once (or no file): the click does nothing at all.
+            if (!c.enabled) {
+                w->BtUl_Click();
+                EXPECT_EQ(DialogCount, 1);
+                EXPECT_TRUE(seam::messageLog().empty());
+            }
+            w->LvPc->clearSelection();
+        });
+        EXPECT_TRUE(sim.received().filter("CONF ").isEmpty());
+    }
+}
+
+TEST_F(FileWindow, DownloadAndUploadFromTheWindowRefillThePanes) {
+    ASSERT_GT(sim.port(), 0);
+    sim.put("kfactor", "T1.KFCTAB", "instrument table");
+    pcFile("mine.kfctab", "pc table");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[2] = pc.path();
+    open(2, [&](FmControlGeneral* w) {
+        row(w->LvInstr, "T1.KFCTAB")->setSelected(true);
+        w->BtDl_Click();
+        EXPECT_TRUE(waitUntil([w] { return row(w->LvPc, "T1.KFCTAB") != nullptr; }));
+        row(w->LvPc, "mine.kfctab")->setSelected(true);
+        w->UpdateTransferButtons();
+        ASSERT_TRUE(w->BtUl->isEnabled());
+        w->BtUl_Click();
+        EXPECT_TRUE(waitUntil([w] { return row(w->LvInstr, "mine.kfctab") != nullptr; }));
+        EXPECT_EQ(DialogCount, 1);
+        EXPECT_TRUE(w->FrPc->isEnabled());
+        EXPECT_TRUE(w->BtClose->isEnabled());
+    });
+    QFile f(pc.filePath("T1.KFCTAB"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("instrument table"));
+    EXPECT_EQ(sim.get("kfactor", "mine.kfctab"), QByteArray("pc table"));
+}
+
+TEST_F(FileWindow, NewFolderAndFolderNavigationInThePcPane) {
+    ASSERT_GT(sim.port(), 0);
+    QDir(pc.path()).mkdir("Sub");
+    pcFile("Sub/inner.memlst");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    open(3, [&](FmControlGeneral* w) {
+        w->LvPc->setCurrentItem(row(w->LvPc, "Sub"));
+        w->BtPcDirOpen_Click();
+        EXPECT_EQ(PcFolder.toStdString(), QDir::cleanPath(pc.filePath("Sub")).toStdString());
+        EXPECT_EQ(rows(w->LvPc), QStringList{"inner.memlst"});
+        EXPECT_EQ(w->CmbPc->toolTip(), PcFolder);
+        w->BtPcDirUp_Click();
+        EXPECT_EQ(PcFolder.toStdString(), QDir::cleanPath(pc.path()).toStdString());
+        EXPECT_EQ(w->CmbPc->property("Tag").toString().toStdString(), "1");
+        w->BtPcDirNew_Click();
+        EXPECT_TRUE(QFileInfo(pc.filePath("New Folder")).isDir());
+        EXPECT_TRUE(row(w->LvPc, "New Folder")->isSelected());
+        // Typing the name renames the folder; the pane is listed again.
+        w->LvPc_AfterLabelEdit("Named");
+        EXPECT_TRUE(QFileInfo(pc.filePath("Named")).isDir());
+        EXPECT_TRUE(row(w->LvPc, "Named"));
+    });
+}
+
+TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
+    trftest::disconnect();
+    ModelInfo.PcPath[3] = pc.path();
+    PcFolder.clear();
+    ModShowControlWindow(3);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Communication error.");
+    EXPECT_EQ(DialogCount, 0);
+    EXPECT_EQ(ModelInfo.PcPath[3].toStdString(), QDir::cleanPath(pc.path()).toStdString());
+    EXPECT_TRUE(sim.received().isEmpty());
+}
+
+}  // namespace
