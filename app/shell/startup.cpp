@@ -38,12 +38,15 @@ QString HelpFile;
 namespace {
 
 int gSplashMs = 5000;
+IniSectionHooks gSectionHooks;
 
 QString lastFileText() { return LastFile.Path + LastFile.Name; }
 
 }  // namespace
 
 void PrjSetSplashInterval(int ms) { gSplashMs = ms; }
+
+void PrjSetSectionHooks(const IniSectionHooks& hooks) { gSectionHooks = hooks; }
 
 QStringList LibNames() {
     return {"libFennick.so", "libVoxlin.so", "libOmbrix.so", "libDorvane.so", "libTrazel.so"};
@@ -112,7 +115,7 @@ bool PrjStartup(MfMain* w) {
     ShellSetHelpShow(HelpShowContext);
     ShellSetWhatsThis(MnWhatsThis);
     ShellSetTipHide(TipHide);
-    IniSectionHooks hooks;
+    IniSectionHooks hooks = gSectionHooks;
     hooks.setLastFile = [](const QString& p) { FileSetLastFile(p); };
     hooks.lastFile = lastFileText;
     IniSetHooks(hooks);

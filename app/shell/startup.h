@@ -3,6 +3,7 @@
 // window's Load (in two halves around the toolbar layout), the splash, the file named on
 // the command line, and the close request with the settings written whole.
 #include "shell/dialog_stack.h"
+#include "shell/settings_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,10 @@ void PrjUnload();
 
 // The splash's time on screen (5000 ms; the start-up benchmark sets it aside).
 void PrjSetSplashInterval(int ms);
+
+// The sections of the settings file that other modules own (folders, connections); the
+// start-up adds the last-file record of the File menu and hands them to the settings file.
+void PrjSetSectionHooks(const IniSectionHooks& hooks);
 
 // Files dropped on the main window: each accepted one is opened by its kind, pictures
 // only; the series stops at the first file whose opening reports failure.
