@@ -117,12 +117,22 @@ class FileLayoutTest(CorrectionSetCase):
         self.assertEqual(self.read("third.bin"), first)
 
     def test_failed_save_leaves_the_old_file(self):
-        # The temporary name beside a 250-character name is too long: the save fails before the rename.
-        name = "k" * 250
-        old = self.write(name, b"old contents")
+        # A read-only set is refused and stays as it was, as a list file does.
+        old = self.write("ro.bin", b"old contents")
+        os.chmod(old, 0o444)
         self.assertEqual(self.save(old), 7)
-        self.assertEqual(self.read(name), b"old contents")
-        self.assertEqual(sorted(os.listdir(self.dir)), [name])
+        os.chmod(old, 0o640)
+        self.assertEqual(self.read("ro.bin"), b"old contents")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["ro.bin"])
+        # A save writes through a link and keeps the file's permissions.
+        os.symlink("ro.bin", self.path("link.bin"))
+        self.assertEqual(self.save(self.path("link.bin")), 0)
+        self.assertTrue(os.path.islink(self.path("link.bin")))
+        self.assertEqual(self.read("ro.bin")[:2], b"\x02\x00")
+        self.assertEqual(os.stat(old).st_mode & 0o777, 0o640)
+        # A name near the length limit still saves: the temporary name beside it is short.
+        self.assertEqual(self.save(self.path("k" * 250)), 0)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["k" * 250, "link.bin", "ro.bin"])
         self.assertEqual(self.save(self.dir), 7)
         self.assertEqual(self.save(""), 7)
         self.assertEqual(LIB.AntCorrSaveFile(None), 7)

@@ -414,6 +414,9 @@ class MemoryFiles(unittest.TestCase):
         self.assertTrue(os.path.islink(self.path("link.memlst")))
         self.assertNotEqual(read(good), before)
         self.assertEqual(os.stat(good).st_mode & 0o777, 0o640)
+        # A name near the length limit saves: the temporary name beside it is short.
+        self.assertEqual(c.MemoryListSaveFile(self.path("m" * 250)), (0, None))
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["keep.memlst", "link.memlst", "m" * 250])
 
     def test_ansi_path_becomes_a_utf8_file_name(self):
         path = os.path.join(self.dir.name, "M\xfcller.memlst")  # 'ü' is one byte in Windows-1252

@@ -47,9 +47,12 @@ FileDestinationBase::FileDestinationBase(const std::string& path) : target_(path
     // A read-only file (owner-write bit clear) could not be opened for writing: keep it so.
     struct stat info;
     if (::stat(target_.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) throw WriteError(Text::OpenForWriting);
-    std::vector<char> name(target_.begin(), target_.end());
-    const char suffix[] = ".tmpXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof(suffix));
+    // A short name beside the target: a target whose name is near the length limit still saves.
+    std::string folder = fs::path(target_).parent_path().string();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string pattern = folder + ".dorvane-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
     int fd = ::mkstemp(name.data());
     if (fd < 0) throw WriteError(Text::OpenForWriting);
     temporary_.assign(name.data());
