@@ -4,6 +4,7 @@
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/file_window.h"
+#include "instrument/folder_combos.h"
 #include "instrument/list_names.h"
 #include "shell/dialog_stack.h"
 #include "shell/test_seam.h"
@@ -47,9 +48,13 @@ protected:
     void SetUp() override {
         seam::activate();
         DlgReset();
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(trash.path()));
     }
     void TearDown() override {
+        if (hadDataHome) qputenv("XDG_DATA_HOME", oldDataHome);
+        else qunsetenv("XDG_DATA_HOME");
         trftest::disconnect();
         seam::deactivate();
     }
@@ -85,7 +90,9 @@ protected:
     }
     trftest::Sim sim;
     QTemporaryDir pc;
-    QTemporaryDir trash;
+    QTemporaryDir trash;  // the desktop trash of the test
+    QByteArray oldDataHome;
+    bool hadDataHome = false;
 };
 
 TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {
@@ -215,6 +222,61 @@ TEST_F(FileWindow, NewFolderAndFolderNavigationInThePcPane) {
         w->LvPc_AfterLabelEdit("Named");
         EXPECT_TRUE(QFileInfo(pc.filePath("Named")).isDir());
         EXPECT_TRUE(row(w->LvPc, "Named"));
+    });
+}
+
+TEST_F(FileWindow, KeysHeadersAndMessagesOfThePanes) {
+    ASSERT_GT(sim.port(), 0);
+    sim.put("memory", "MEM.MEMLST", "list");
+    sim.put("kfactor", "B.KFCTAB", "b");
+    sim.put("kfactor", "A.KFCTAB", "a");
+    pcFile("z.kfctab");
+    QDir(pc.path()).mkdir("Folder");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    open(3, [&](FmControlGeneral* w) {
+        // Delete works in the instrument pane of every kind; a memory list cannot go.
+        row(w->LvInstr, "MEM.MEMLST")->setSelected(true);
+        seam::scriptMessages({seam::Press::Yes});
+        w->Lv_KeyDown(w->LvInstr, Qt::Key_Delete, Qt::NoModifier);
+        QStringList texts;
+        for (const auto& m : seam::messageLog()) texts << m.text;
+        EXPECT_EQ(texts.join('|').toStdString(),
+                  "Are you sure you want to delete the selected item(s)?|Instrument can't delete MEM.MEMLST");
+        EXPECT_EQ(rows(w->LvInstr), QStringList{"MEM.MEMLST"});
+        // Edit with nothing selected explains itself with the kind's noun.
+        seam::messageLog().clear();
+        w->LvPc->clearSelection();
+        w->BtPcEdit_Click();
+        ASSERT_EQ(seam::messageLog().size(), 1u);
+        EXPECT_EQ(seam::messageLog()[0].text.toStdString(),
+                  "You must select a Memory list in order to edit it\nor use the 'New' button to create a new Memory list.");
+    });
+    ModelInfo.PcPath[2] = pc.path();
+    open(2, [&](FmControlGeneral* w) {
+        EXPECT_EQ(rows(w->LvPc), QStringList({"Folder", "z.kfctab"}));
+        EXPECT_EQ(rows(w->LvInstr), QStringList({"A.KFCTAB", "B.KFCTAB"}));
+        w->Lv_ColumnClick(w->LvInstr, 1);  // "Name": by the sort key, the other way now
+        EXPECT_EQ(rows(w->LvInstr), QStringList({"B.KFCTAB", "A.KFCTAB"}));
+        w->Lv_ColumnClick(w->LvPc, 1);
+        EXPECT_EQ(rows(w->LvPc), QStringList({"z.kfctab", "Folder"}));
+        w->Lv_KeyDown(w->LvPc, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(TrfCountSelectedFiles(w->LvPc), 1);
+        EXPECT_FALSE(row(w->LvPc, "Folder")->isSelected());
+        EXPECT_TRUE(w->BtUl->isEnabled());
+        // The window cannot become smaller than it opened.
+        const QSize opened = w->size();
+        w->resize(opened.width() - 100, opened.height() - 100);
+        QCoreApplication::processEvents();
+        EXPECT_GE(w->width(), opened.width());
+        EXPECT_GE(w->height(), opened.height());
+        // At the top of a drive there is no way up.
+        seam::messageLog().clear();
+        PcFolder = PcDriveRoot(pc.path());
+        w->BtPcDirUp_Click();
+        ASSERT_EQ(seam::messageLog().size(), 1u);
+        EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Already at top level");
+        PcFolder = QDir::cleanPath(pc.path());
     });
 }
 
