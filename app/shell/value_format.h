@@ -2,6 +2,8 @@
 // Small text services shared by many modules: comparisons and path ends, the instrument's
 // date texts as date values, and measured values written as a number and an SI-prefixed unit.
 // Prefix letters and unit names come from the string table.
+#include "shell/date_text.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,15 +20,9 @@ int StrMaxTextWidth(const QFontMetrics& metrics, const QStringList& texts, int n
 // Formats a number text with a pattern of "0", "#", "." and "," and drops a trailing ".".
 QString StrFormatNumber(const QString& valueText, const QString& pattern);
 
-// An instrument date text ("2017.03.15") and time text ("16:40:39") as an OLE date value.
-// The date text is rewritten as year, separator, month, separator, day. dateOrder is the
-// short-date order of the settings (0 month-day-year, 1 day-month-year, 2 year-month-day).
-double StrToDateValue(QString& dateText, const QString& timeText, int dateOrder);
-// The same, with the date order of the user's settings.
+// The instrument's date text as a date value, in the date order of the user's settings
+// (date_text.h has the rule).
 double StrToDateValue(QString& dateText, const QString& timeText);
-
-// Days since 30 December 1899 plus the time of day as a fraction (valid from 1600 on).
-double OleDateFromParts(int day, int month, int year, int hour, int minute, int second);
 
 // Exponent of a significant digit of a locale-independent number text:
 // mode 0 the first, mode 1 the last one not below 10^0, any other mode the last.
