@@ -216,9 +216,16 @@ class Antenna(unittest.TestCase):
             data = antenna_file(antennas, count)
             if what == "elements not objects":
                 data = list_file(body([(10, collection(0, 7, []))]))
+            stage(include=1, name="before")
+            c.AntennaSetData(50)
             self.assertEqual(load_bytes(data), code, what)
             if text:
                 self.assertEqual(last_text(), text, what)
+            # Rows 1 to 99 are reset once the collection's head is read, before any antenna.
+            if code == 52:
+                self.assertEqual(c.AntennaGetName(50), (0, "before"), what)
+            else:
+                self.assertEqual(row(50), reset_row(50), what)
         # After a read that met antenna 12 twice, 12 counts once among the included antennas.
         twice = antenna_file([default, antenna_body(12, True, "a"), antenna_body(12, True, "b")])
         self.assertEqual(load_bytes(twice), 54)

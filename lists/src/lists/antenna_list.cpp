@@ -89,8 +89,8 @@ public:
         uint32_t count;
         s.readUInt32(count);
         s.expectType(TypeCode::Object);
-        s.checkCount(count, static_cast<uint8_t>(TypeCode::Object));
         for (uint32_t i = 1; i < kAntennaCount; ++i) list_.ResetRow(i);
+        s.checkCount(count, static_cast<uint8_t>(TypeCode::Object));
         for (uint32_t i = 0; i < count; ++i) {
             AntennaItem antenna;
             ReadObject(antenna, s);
