@@ -283,6 +283,11 @@ void FmControlGeneral::resizeEvent(QResizeEvent* e) {
     layoutControls();
 }
 
+void FmControlGeneral::enterEvent(QEnterEvent* e) {
+    StackedDialog::enterEvent(e);
+    StatusClearMessage();  // the window itself has no status help
+}
+
 void FmControlGeneral::layoutControls() {
     const int sw = width();
     const int sh = height();

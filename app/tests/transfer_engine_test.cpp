@@ -475,3 +475,33 @@ TEST_F(TransferEngine, PcDeleteGoesToTheTrashAndKeepsReadOnlyFiles) {
     TrfDeletePc(list, nullptr);
     EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files, QDir::Name), QStringList({"d.MEMLST", "e.MEMLST"}));
 }
+
+TEST_F(TransferEngine, UploadFailuresPerStep) {
+    // A refused block: reported with the name, the next row follows.
+    {
+        trftest::Sim sim({"--fault", "ROUT:PATH:KFAC:CONF=error:-256@once"});
+        connect(sim);
+        ModFileInit(2);
+        for (const char* n : {"A.KFCTAB", "B.KFCTAB"}) {
+            pcFile(n, n);
+            TrfAddFileItem(list, n, 2020, 1, 1, 0, 0, 0);
+        }
+        selectAll();
+        TrfUpload(list, nullptr);
+        EXPECT_EQ(messages().join('|').toStdString(), "Instrument does not accept A.KFCTAB");
+        EXPECT_EQ(sim.get("kfactor", "B.KFCTAB"), QByteArray("B.KFCTAB"));
+        trftest::disconnect();
+    }
+    // The link breaks during a send: reported, disconnected, the series ends there.
+    {
+        trftest::Sim sim({"--fault", "ROUT:PATH:KFAC:CONF=close@once"});
+        connect(sim);
+        seam::messageLog().clear();
+        TrfUpload(list, nullptr);
+        EXPECT_EQ(messages().size(), 1);
+        using Fn = int16_t (*)();
+        EXPECT_EQ(dynlib::bind<Fn>("libOmbrix.so", "scpiGetConnected")(), 1);
+        EXPECT_TRUE(sim.names("kfactor").isEmpty());
+        EXPECT_EQ(sim.received().filter("CONF \"B").size(), 0);
+    }
+}
