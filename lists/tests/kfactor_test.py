@@ -212,9 +212,11 @@ class KFactorTest(unittest.TestCase):
         self.write("full.kfctab", table_file("N", "D", many[:1000]))
         self.assertEqual(self.load("full.kfctab"), 0)
         self.assertEqual(count(), 1000)
-        # A stored count far beyond the data is refused before anything is allocated for it.
-        self.write("lie.kfctab", table_file("N", "D", many[:2], count=0x7FFFFFFF))
+        # A stored count far beyond the data is refused before anything is allocated for it; the
+        # rows were emptied first, as any read of the rows member does.
+        self.write("lie.kfctab", table_file("Lie", "D", many[:2], count=0x7FFFFFFF))
         self.assertEqual(self.load("lie.kfctab"), 54)
+        self.assertEqual((count(), text(LIB.KfactorTableGetName)), (0, (0, "Lie")))
 
     def test_cut_files_give_read_errors(self):
         data = table_file("N", "D", [(5e6, 1, 1), (6e6, 2, 2)])

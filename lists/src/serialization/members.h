@@ -81,14 +81,17 @@ private:
 };
 
 namespace detail {
-// Reads a collection's count and element type, and bounds the count by the data left.
+// Reads a collection's count and element type. The caller bounds the count by the data left
+// (checkCount) once it has emptied its field, so a refused count still leaves it emptied.
 inline uint32_t readCollectionHead(Source& source, TypeCode element) {
     source.expectType(TypeCode::Collection);
     uint32_t count;
     source.readUInt32(count);
     source.expectType(element);
-    source.checkCount(count, static_cast<uint8_t>(element));
     return count;
+}
+inline void checkCollectionCount(Source& source, uint32_t count, TypeCode element) {
+    source.checkCount(count, static_cast<uint8_t>(element));
 }
 inline void writeCollectionHead(Destination& d, uint32_t count, TypeCode element) {
     d.writeTypeCode(TypeCode::Collection);
@@ -107,6 +110,7 @@ public:
     void Read(Source& source) override {
         uint32_t count = detail::readCollectionHead(source, Codec<T>::code);
         field_.clear();
+        detail::checkCollectionCount(source, count, Codec<T>::code);
         field_.reserve(count < keepAtMost_ ? count : keepAtMost_);
         for (uint32_t i = 0; i < count; ++i) {
             T element{};
@@ -135,6 +139,7 @@ public:
     explicit MemberVar(std::array<T, N>& field) : field_(field) {}
     void Read(Source& source) override {
         uint32_t count = detail::readCollectionHead(source, Codec<T>::code);
+        detail::checkCollectionCount(source, count, Codec<T>::code);
         for (uint32_t i = 0; i < count; ++i) {
             T element{};
             Codec<T>::read(source, element);
@@ -159,6 +164,7 @@ public:
     void Read(Source& source) override {
         uint32_t count = detail::readCollectionHead(source, Codec<T>::code);
         field_.clear();
+        detail::checkCollectionCount(source, count, Codec<T>::code);
         for (uint32_t i = 0; i < count; ++i) {
             T element{};
             Codec<T>::read(source, element);
