@@ -192,6 +192,41 @@ TEST_F(FileMenuTest, CreateFolderNamesTheLastLevel) {
     EXPECT_EQ(messages().size(), 1u);
 }
 
+TEST_F(FileMenuTest, OpenDialogSeriesStopsAtTheFirstFailure) {
+    const QString a = write("a.MEMLST", "x");
+    write("b.SUPLST", "x");
+    QStringList asked;
+    FileSetDialogAnswer([&](int titleId, const QString& folder, const QString&, const QString& filter) {
+        asked << QString::number(titleId) << folder << filter;
+        return dir.path() + QChar(u'\0') + "a.MEMLST" + QChar(u'\0') + "b.SUPLST";
+    });
+    LastFile = SplitPathType{};
+    FileMenuOpen();
+    // A list file reports no picture opened, so the series ends after the first file.
+    EXPECT_EQ(gEditorPath, a);
+    EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
+    EXPECT_EQ(LastFile.Path, dir.path() + "/");
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].toStdString(), "11501");
+    EXPECT_EQ(asked[2].toStdString(), "All Files|*.bmp;*.png;*.pcx;*.wmf;|Graphics Files (*.BMP)|*.bmp|"
+                                      "Graphics Files (*.PNG)|*.png|Graphics Files (*.PCX)|*.pcx|"
+                                      "Windows Metafiles (*.WMF)|*.wmf|");
+
+    // Cancelled: nothing opens and the last file stays.
+    gEditorPath.clear();
+    FileSetDialogAnswer([](int, const QString&, const QString&, const QString&) { return QString(); });
+    FileMenuOpen();
+    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
+
+    // Longer than the dialog's text limit: reported, nothing opened.
+    FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return a + QString(3000, ' '); });
+    FileMenuOpen();
+    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_EQ(messages(), std::vector<std::string>({"Too many files selected."}));
+    FileSetDialogAnswer({});
+}
+
 TEST_F(FileMenuTest, PcTimeAndReadOnly) {
     const QString f = write("t.MEMLST", "x");
     const QDateTime when(QDate(2017, 3, 15), QTime(16, 40, 38));
