@@ -134,6 +134,11 @@ class FileLayoutTest(CorrectionSetCase):
         self.assertEqual(self.save(self.path("k" * 250)), 0)
         self.assertEqual(sorted(os.listdir(self.dir)), ["k" * 250, "link.bin", "ro.bin"])
         self.assertEqual(self.save(self.dir), 7)
+        # A save that could not write its file leaves the module unnamed: the next save names it.
+        self.assertEqual(LIB.AntCorrCreateNew(), 0)
+        self.assertEqual(self.save(self.path("no/such/first.bin")), 7)
+        self.assertEqual(self.save(self.path("second.bin")), 0)
+        self.assertEqual(self.read("second.bin")[30:44], b"second.bin\0\0\0\0")
         self.assertEqual(self.save(""), 7)
         self.assertEqual(LIB.AntCorrSaveFile(None), 7)
 

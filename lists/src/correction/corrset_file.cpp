@@ -259,9 +259,15 @@ bool AntennaCorrectionSetFile::BuildSetImage(const std::u16string& path, std::ve
 }
 
 bool AntennaCorrectionSetFile::WriteSetFile(const std::u16string& path) {
+    // The image names the module after the path and records the total size; a file that
+    // cannot be written leaves the module block as it was, so a later save names it afresh.
+    uint8_t module[kModuleSize];
+    std::memcpy(module, module_, kModuleSize);
     std::vector<uint8_t> image;
-    if (!BuildSetImage(path, image)) return false;
-    return WriteFileReplacing(text::utf16ToUtf8(path), image.data(), image.size());
+    if (BuildSetImage(path, image) && WriteFileReplacing(text::utf16ToUtf8(path), image.data(), image.size()))
+        return true;
+    std::memcpy(module_, module, kModuleSize);
+    return false;
 }
 
 void AntennaCorrectionSetFile::RefreshBlocks(uint32_t mask) {
