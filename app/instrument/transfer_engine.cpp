@@ -69,8 +69,11 @@ QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampR
 
 }  // namespace
 
-QString TrfLocalPath(const QString& name) {
-    if (!TrfIsSafeName(name)) return QString();
+QString TrfLocalPath(const QString& name, bool catalogName) {
+    if (catalogName ? !TrfIsSafeName(name)
+                    : (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+                       name.contains(QLatin1Char('/')) || name.contains(QChar(0))))
+        return QString();
     const QString path = TrfJoin(PcFolder, name);
     // The name must stay a direct entry of the chosen folder.
     if (QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(PcFolder)) return QString();
@@ -229,7 +232,7 @@ void TrfDeletePc(QTreeWidget* pcList, TransferProgress* progress) {
         series.label(14008, row->text(0));
         const bool folder = TrfListItemIsFolder(row);
         const QString name = folder ? row->text(0) : TrfItemKey(row);
-        const QString path = TrfLocalPath(name);
+        const QString path = TrfLocalPath(name, false);
         const QFileInfo info(path);
         if (path.isEmpty() || !info.exists() || info.isDir() != folder) return;
         if (!(info.permissions() & QFileDevice::WriteOwner)) {

@@ -31,4 +31,5 @@ void TrfDeleteInstrument(QTreeWidget* instrumentList, TransferProgress* progress
 void TrfDeletePc(QTreeWidget* pcList, TransferProgress* progress);
 
 // Where a row of a pane lives on the PC; empty when the name could leave the folder.
-QString TrfLocalPath(const QString& name);
+// Names from the instrument (catalogName) must also be fit for a quoted command argument.
+QString TrfLocalPath(const QString& name, bool catalogName = true);

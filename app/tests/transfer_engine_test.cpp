@@ -451,7 +451,7 @@ TEST_F(TransferEngine, PcDeleteGoesToTheTrashAndKeepsReadOnlyFiles) {
     const QString ro = pcFile("b.MEMLST", "b");
     QFile(ro).setPermissions(QFileDevice::ReadOwner);
     pcFile("c.MEMLST", "c");
-    QDir(pc.path()).mkdir("Sub");
+    QDir(pc.path()).mkdir("Sub..old");  // a legal local name, though no catalog name
     ModFileInit(3);
     TrfListPc(list, ModelInfo.KindMask, true);
     selectAll();
@@ -460,7 +460,7 @@ TEST_F(TransferEngine, PcDeleteGoesToTheTrashAndKeepsReadOnlyFiles) {
     EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"b.MEMLST"});
     QStringList trashed = QDir(trash.filePath("Trash/files")).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     trashed.sort();
-    EXPECT_EQ(trashed, QStringList({"Sub", "a.MEMLST", "c.MEMLST"}));
+    EXPECT_EQ(trashed, QStringList({"Sub..old", "a.MEMLST", "c.MEMLST"}));
     QFile(ro).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A row whose file vanished ends the series there.
