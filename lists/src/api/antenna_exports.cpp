@@ -49,17 +49,6 @@ constexpr Handler kSetDataHandlers[] = {
     on<SettingConflict>(20),
 };
 
-template <size_t N> void putText(char16_t (&field)[N], const std::u16string& text) {
-    std::fill(std::begin(field), std::end(field), u'\0');
-    std::copy_n(text.begin(), std::min(text.size(), N), field);
-}
-
-template <size_t N> std::u16string takeText(const char16_t (&field)[N]) {
-    return std::u16string(field, std::find(field, field + N, u'\0'));
-}
-
-uint32_t widen(int16_t index) { return static_cast<uint32_t>(static_cast<int32_t>(index)); }
-
 Yol::NK::AntennaItem stagedRecord() {
     const AntennaStagingRecord& s = gAntennaStaging;
     Yol::NK::AntennaItem r;
@@ -133,15 +122,15 @@ LUMIVO_EXPORT void AntennaSetInclude(int16_t* err, int16_t include) {
 }
 LUMIVO_EXPORT void AntennaSetName(int16_t* err, const char** text) {
     *err = 0;
-    dorvane::putText(gAntennaStaging.name, textArgument(text, 32));
+    putText(gAntennaStaging.name, textArgument(text, 32));
 }
 LUMIVO_EXPORT void AntennaSetKFactorTableName(int16_t* err, const char** text) {
     *err = 0;
-    dorvane::putText(gAntennaStaging.kFactorTableName, textArgument(text, 32));
+    putText(gAntennaStaging.kFactorTableName, textArgument(text, 32));
 }
 LUMIVO_EXPORT void AntennaSetCorrectionSetName(int16_t* err, const char** text) {
     *err = 0;
-    dorvane::putText(gAntennaStaging.correctionSetName, textArgument(text, 32));
+    putText(gAntennaStaging.correctionSetName, textArgument(text, 32));
 }
 LUMIVO_EXPORT void AntennaSetStartFrequency(int16_t* err, double v) { *err = 0; gAntennaStaging.start = v; }
 LUMIVO_EXPORT void AntennaSetStopFrequency(int16_t* err, double v) { *err = 0; gAntennaStaging.stop = v; }
@@ -156,7 +145,7 @@ LUMIVO_EXPORT void AntennaSetData(int16_t* err, int16_t index) {
     gAntennaStaging.used = true;
     gAntennaStaging.number = index;
     guarded(err, dorvane::kSetDataHandlers,
-            [&] { antennaList().StoreAntenna(dorvane::widen(index), dorvane::stagedRecord()); });
+            [&] { antennaList().StoreAntenna(widen(index), dorvane::stagedRecord()); });
 }
 
 // ---- row getters ----
@@ -202,7 +191,7 @@ LUMIVO_EXPORT void AntennaGetAntennaCode(int16_t* err, int16_t i, int16_t* out) 
 }
 LUMIVO_EXPORT void AntennaGetData(int16_t* err, int16_t i) {
     *err = 0;
-    guarded(err, kNoHandlers, [&] { dorvane::stageRow(antennaList().Row(dorvane::widen(i))); });
+    guarded(err, kNoHandlers, [&] { dorvane::stageRow(antennaList().Row(widen(i))); });
 }
 
 // ---- the whole list ----

@@ -9,6 +9,7 @@
 //       dorvane::api::guarded(err, dorvane::api::kLoadHandlers, [&] { ... });
 //   }
 // Handlers are tried in order; a failure no handler takes is code 7 with its text kept.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -99,6 +100,19 @@ inline constexpr Handler kSaveHandlers[] = {
 };
 // Only the catch-all: any failure is 7.
 inline constexpr Handlers kNoHandlers{};
+
+// A short index is widened with its sign: -1 becomes a large index that fails every test.
+inline uint32_t widen(int16_t index) { return static_cast<uint32_t>(static_cast<int32_t>(index)); }
+
+// Text fields of the staging records: UTF-16 characters padded with zeros, without a
+// terminator when all are used.
+template <size_t N> void putText(char16_t (&field)[N], const std::u16string& text) {
+    std::fill(std::begin(field), std::end(field), u'\0');
+    std::copy_n(text.begin(), std::min(text.size(), N), field);
+}
+template <size_t N> std::u16string takeText(const char16_t (&field)[N]) {
+    return std::u16string(field, std::find(field, field + N, u'\0'));
+}
 
 // Text arguments: a pointer to a pointer to ANSI text. A null inner pointer is an empty text
 // (the caller decides whether that is code 4). At most maxChars UTF-16 characters are kept.

@@ -49,14 +49,9 @@ constexpr Handler kSetDataHandlers[] = {
     on<SettingConflict>(43),
 };
 
-std::u16string stagedName() {
-    const char16_t* end = std::find(std::begin(gStaging.name), std::end(gStaging.name), u'\0');
-    return std::u16string(static_cast<const char16_t*>(gStaging.name), end);
-}
-
 Yol::NK::MemoryRecord stagedRecord() {
     Yol::NK::MemoryRecord r;
-    r.name = stagedName();
+    r.name = takeText(gStaging.name);
     r.suppressed = gStaging.suppressed;
     Yol::NK::VFODataItem& s = r.settings;
     s.frequency = gStaging.frequency;
@@ -77,9 +72,6 @@ Yol::NK::MemoryRecord stagedRecord() {
     s.reserved3 = gStaging.reserved3;
     return r;
 }
-
-// A short index is widened with its sign: -1 becomes a large index that fails every test.
-uint32_t widen(int16_t index) { return static_cast<uint32_t>(static_cast<int32_t>(index)); }
 
 // Runs get(entry) for entry index and writes its result to *out; nothing written on failure.
 template <class Out, class Get> void getField(int16_t* err, int16_t index, Out* out, Get get) {
@@ -102,9 +94,7 @@ using namespace dorvane::api;
 LUMIVO_EXPORT void MemorySetMemItemNumber(int16_t* err, int16_t number) { *err = 0; gStaging.itemNumber = number; }
 LUMIVO_EXPORT void MemorySetDescription(int16_t* err, const char** text) {
     *err = 0;
-    std::u16string name = textArgument(text, 32);
-    std::fill(std::begin(gStaging.name), std::end(gStaging.name), u'\0');
-    std::copy(name.begin(), name.end(), gStaging.name);
+    putText(gStaging.name, textArgument(text, 32));
 }
 LUMIVO_EXPORT void MemorySetSuppressed(int16_t* err, int16_t v) { *err = 0; gStaging.suppressed = v != 0; }
 LUMIVO_EXPORT void MemorySetFrequency(int16_t* err, double v) { *err = 0; gStaging.frequency = v; }
@@ -132,7 +122,7 @@ LUMIVO_EXPORT void MemorySetData(int16_t* err, int16_t index) {
     gStaging.used = true;
     gStaging.itemNumber = index;
     guarded(err, dorvane::kSetDataHandlers,
-            [&] { memoryList().StoreEntry(dorvane::widen(index), dorvane::stagedRecord()); });
+            [&] { memoryList().StoreEntry(widen(index), dorvane::stagedRecord()); });
 }
 
 // ---- entry getters ----
@@ -197,11 +187,11 @@ LUMIVO_EXPORT void MemoryGetReserved3(int16_t* err, int16_t i, int32_t* out) {
 LUMIVO_EXPORT BSTR MemoryGetDescription(int16_t* err, int16_t i) {
     *err = 0;
     return guardedText(err, dorvane::kRowHandlers,
-                       [&] { return memoryList().Entry(dorvane::widen(i)).name.substr(0, 32); });
+                       [&] { return memoryList().Entry(widen(i)).name.substr(0, 32); });
 }
 LUMIVO_EXPORT void MemoryGetData(int16_t* err, int16_t i) {
     *err = 0;
-    guarded(err, dorvane::kRowHandlers, [&] { memoryList().Entry(dorvane::widen(i)); });
+    guarded(err, dorvane::kRowHandlers, [&] { memoryList().Entry(widen(i)); });
 }
 
 // ---- the whole list ----
@@ -209,7 +199,7 @@ LUMIVO_EXPORT void MemoryGetData(int16_t* err, int16_t i) {
 LUMIVO_EXPORT void MemoryGetMemItemNumber(int16_t* err, int16_t line, int16_t* number) {
     *err = 0;
     guarded(err, dorvane::kRowHandlers, [&] {
-        *number = static_cast<int16_t>(memoryList().ItemNumberAtLine(dorvane::widen(line)));
+        *number = static_cast<int16_t>(memoryList().ItemNumberAtLine(widen(line)));
     });
 }
 

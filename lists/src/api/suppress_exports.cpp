@@ -33,19 +33,6 @@ SuppressStagingRecord gSuppressStaging{};  // all zero at load
 constexpr Handler kSetDataHandlers[] = {on<ListError>(46), on<SettingConflict>(51)};
 constexpr Handler kGetDataHandlers[] = {on<ListError>(46)};
 
-void stageDescription(const std::u16string& text) {
-    std::fill(std::begin(gSuppressStaging.description), std::end(gSuppressStaging.description), u'\0');
-    std::copy_n(text.begin(), std::min(text.size(), std::size(gSuppressStaging.description)),
-                gSuppressStaging.description);
-}
-
-std::u16string stagedDescription() {
-    const char16_t* begin = gSuppressStaging.description;
-    return std::u16string(begin, std::find(begin, begin + 20, u'\0'));
-}
-
-uint32_t widen(int16_t index) { return static_cast<uint32_t>(static_cast<int32_t>(index)); }
-
 template <class Out, class Get> void getRow(int16_t* err, int16_t index, Out* out, Get get) {
     *err = 0;
     guarded(err, kNoHandlers, [&] {
@@ -76,7 +63,7 @@ LUMIVO_EXPORT void SuppressSetStopFrequency(int16_t* err, double frequency) {
 }
 LUMIVO_EXPORT void SuppressSetDescription(int16_t* err, const char** text) {
     *err = 0;
-    dorvane::stageDescription(textArgument(text, 20));
+    putText(gSuppressStaging.description, textArgument(text, 20));
 }
 
 LUMIVO_EXPORT void SuppressSetData(int16_t* err, int16_t index) {
@@ -87,8 +74,8 @@ LUMIVO_EXPORT void SuppressSetData(int16_t* err, int16_t index) {
         row.include = gSuppressStaging.include;
         row.start = gSuppressStaging.start;
         row.stop = gSuppressStaging.stop;
-        row.description = dorvane::stagedDescription();
-        suppressList().StoreRow(dorvane::widen(index), row);
+        row.description = takeText(gSuppressStaging.description);
+        suppressList().StoreRow(widen(index), row);
     });
 }
 
@@ -107,19 +94,19 @@ LUMIVO_EXPORT void SuppressGetStopFrequency(int16_t* err, int16_t index, double*
 LUMIVO_EXPORT BSTR SuppressGetDescription(int16_t* err, int16_t index) {
     *err = 0;
     return guardedText(err, kNoHandlers, [&] {
-        return suppressList().Row(dorvane::widen(index)).description.substr(0, Yol::NK::kSuppressDescriptionChars);
+        return suppressList().Row(widen(index)).description.substr(0, Yol::NK::kSuppressDescriptionChars);
     });
 }
 
 LUMIVO_EXPORT void SuppressGetData(int16_t* err, int16_t index) {
     *err = 0;
     guarded(err, dorvane::kGetDataHandlers, [&] {
-        const SuppressRow& row = suppressList().Row(dorvane::widen(index));
+        const SuppressRow& row = suppressList().Row(widen(index));
         gSuppressStaging.used = row.used;
         gSuppressStaging.include = row.include;
         gSuppressStaging.start = row.start;
         gSuppressStaging.stop = row.stop;
-        dorvane::stageDescription(row.description);
+        putText(gSuppressStaging.description, row.description);
     });
 }
 

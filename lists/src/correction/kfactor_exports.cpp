@@ -32,14 +32,11 @@ constexpr Handler kKFactorHandlers[] = {on<ListError>(24, true), onParameter<Ran
 constexpr Handler kTableSaveHandlers[] = {on<TypeMismatch>(52, false), on<WriteError>(53, true),
                                           on<PointerError>(55, true)};
 
-// Short indexes are widened with their sign: a negative index fails like a large one.
-uint32_t RowIndex(int16_t index) { return uint32_t(int32_t(index)); }
-
 template <class Read>
 void GetRowValue(int16_t* err, int16_t index, double* value, Read read) {
     *err = 0;
     guarded(err, kRowHandlers, [&] {
-        const double v = read(Table().At(RowIndex(index)));
+        const double v = read(Table().At(widen(index)));
         if (value) *value = v;
     });
 }
@@ -97,25 +94,25 @@ LUMIVO_EXPORT void KfactorGetActive(int16_t* err, int16_t index, double* value) 
 
 LUMIVO_EXPORT void KfactorSetFrequency(int16_t* err, int16_t index, double value) {
     *err = 0;
-    guarded(err, kFrequencyHandlers, [&] { Table().SetFrequency(RowIndex(index), value); });
+    guarded(err, kFrequencyHandlers, [&] { Table().SetFrequency(widen(index), value); });
 }
 
 LUMIVO_EXPORT void KfactorSetPassive(int16_t* err, int16_t index, double value) {
     *err = 0;
     guarded(err, kKFactorHandlers, [&] {
         // The index is judged before the value; the row changes only when the value passes.
-        Yol::NK::KFactorItem row = Table().At(RowIndex(index));
+        Yol::NK::KFactorItem row = Table().At(widen(index));
         row.SetPassive(float(value));
-        Table().MutableAt(RowIndex(index)) = row;
+        Table().MutableAt(widen(index)) = row;
     });
 }
 
 LUMIVO_EXPORT void KfactorSetActive(int16_t* err, int16_t index, double value) {
     *err = 0;
     guarded(err, kKFactorHandlers, [&] {
-        Yol::NK::KFactorItem row = Table().At(RowIndex(index));
+        Yol::NK::KFactorItem row = Table().At(widen(index));
         row.SetActive(float(value));
-        Table().MutableAt(RowIndex(index)) = row;
+        Table().MutableAt(widen(index)) = row;
     });
 }
 
