@@ -1,5 +1,6 @@
 #include "shell/utilities.h"
 
+#include "dynlib/dynlib.h"
 #include "locale/locale.h"
 #include "shell/test_seam.h"
 
@@ -21,6 +22,13 @@ MinSizeSubclassType MinSizeSubclass;
 bool GnlRecycleFile(const QString& path) {
     QFile::moveToTrash(path);  // never a plain delete as a fallback
     return !QFileInfo::exists(path);
+}
+
+void GnlGlobalFree(uint32_t& handle) {
+    if (handle == 0) return;
+    using FreeFn = int16_t (*)(uint32_t*);
+    if (auto fn = dynlib::bind<FreeFn>("libFennick.so", "GenElemsFree")) fn(&handle);
+    handle = 0;
 }
 
 bool GnlGetCheck(const QAbstractButton* checkBox) {

@@ -19,6 +19,8 @@ class QWidget;
 inline constexpr double NoValueMarker = 1.7976931348623e308;
 
 bool GnlRecycleFile(const QString& path);
+// Frees a movable memory block of the general support library and sets the handle to 0.
+void GnlGlobalFree(uint32_t& handle);
 bool GnlGetCheck(const QAbstractButton* checkBox);
 void GnlSetCheck(QAbstractButton* checkBox, bool checked);
 bool GnlIsMetric();

@@ -1,4 +1,5 @@
 // Keyboard hook keys, mouse-wheel forwarding, tracking limits and the shared helpers.
+#include "dynlib/dynlib.h"
 #include "shell/dialog_stack.h"
 #include "shell/keyboard_hook.h"
 #include "shell/shell_hooks.h"
@@ -219,6 +220,19 @@ TEST(Helpers, BytesChecksAndForms) {
     EXPECT_EQ(FrmTagValue(&form), 0);
     EXPECT_TRUE(FrmFontSizeUp(&form));
     EXPECT_TRUE(FrmFontSizeDown(&form));
+}
+
+TEST(Helpers, GlobalFreeClearsTheHandle) {
+    using AllocFn = int16_t (*)(uint32_t*, int32_t, int16_t);
+    auto alloc = dynlib::bind<AllocFn>("libFennick.so", "GenElemsAllocDbl");
+    if (!alloc) GTEST_SKIP() << "libFennick.so not built";
+    uint32_t h = 0;
+    ASSERT_EQ(alloc(&h, 16, 0), 0);
+    ASSERT_NE(h, 0u);
+    GnlGlobalFree(h);
+    EXPECT_EQ(h, 0u);
+    GnlGlobalFree(h);  // a cleared handle is left alone
+    EXPECT_EQ(h, 0u);
 }
 
 TEST(Helpers, RecycleAndFolderDialog) {
