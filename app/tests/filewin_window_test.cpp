@@ -280,6 +280,24 @@ TEST_F(FileWindow, KeysHeadersAndMessagesOfThePanes) {
     });
 }
 
+TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {
+    ASSERT_GT(sim.port(), 0);
+    sim.put("kfactor", "A.KFCTAB", "a");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[2] = pc.path();
+    open(2, [&](FmControlGeneral* w) {
+        sim.put("kfactor", "B.KFCTAB", "b");
+        w->BtInstrRef_Click();
+        EXPECT_EQ(rows(w->LvInstr), QStringList({"A.KFCTAB", "B.KFCTAB"}));
+        trftest::disconnect();
+        w->BtInstrRef_Click();
+        EXPECT_EQ(rows(w->LvInstr), QStringList({"A.KFCTAB", "B.KFCTAB"}));
+        EXPECT_TRUE(seam::messageLog().empty());
+        EXPECT_TRUE(w->BtClose->isEnabled());
+    });
+    EXPECT_EQ(ModelInfo.InstrPath[2].toStdString(), "\\Public");
+}
+
 TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
     trftest::disconnect();
     ModelInfo.PcPath[3] = pc.path();
