@@ -233,6 +233,8 @@ bool FmMessage::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == BtOk) StatusShowHelpId(10600);
     } else if (event->type() == QEvent::Leave) {
         StatusClearMessage();
+    } else if (event->type() == QEvent::KeyPress && pressAccessKey(static_cast<QKeyEvent*>(event))) {
+        return true;
     } else if (watched == BtOk && event->type() == QEvent::KeyPress) {
         // Any character typed on the OK button closes the box as Cancel.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -245,6 +247,23 @@ bool FmMessage::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return StackedDialog::eventFilter(watched, event);
+}
+
+bool FmMessage::pressAccessKey(const QKeyEvent* key) {
+    // As in a message box, the underlined letter alone selects its button.
+    if (key->text().size() != 1 || (key->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier))) return false;
+    const QChar typed = key->text().at(0).toLower();
+    for (QPushButton* b : {BtYes, BtNo, BtYesAll, BtNoAll, BtCancel, BtOk}) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        const QString caption = b->text();
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1) != QLatin1Char('&') &&
+            caption.at(amp + 1).toLower() == typed) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void FmMessage::answerWith(int16_t answer) {

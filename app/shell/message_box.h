@@ -6,6 +6,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/test_seam.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -43,6 +44,7 @@ private:
     void msgSetup();
     void msgLayout();
     void answerWith(int16_t answer);
+    bool pressAccessKey(const QKeyEvent* key);
     QPushButton* defaultButton() const;
 
     bool closeAllowed_ = false;

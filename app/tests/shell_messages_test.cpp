@@ -166,6 +166,34 @@ TEST_F(Messages, TypingOnOkAnswersCancel) {
     box.dlgUnload();
 }
 
+TEST_F(Messages, AccessKeysSelectTheirButtons) {
+    struct Case {
+        int16_t style;
+        Qt::Key key;
+        const char* text;
+        int16_t answer;
+        int16_t yesToAll;
+    } cases[] = {
+        {msgstyle::YesNo, Qt::Key_N, "n", AnswerNo, 0},
+        {msgstyle::YesNo, Qt::Key_Y, "y", AnswerYes, 0},
+        {msgstyle::AllButtons, Qt::Key_A, "a", AnswerYes, -1},
+    };
+    for (const Case& c : cases) {
+        YesToAll = 0;
+        MessageBoxState.Style = c.style;
+        MessageBoxState.Text = QStringLiteral("t");
+        FmMessage box;
+        box.dlgLoad();
+        box.show();
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+        QCoreApplication::sendEvent(box.BtYes, &key);
+        EXPECT_EQ(box.answer(), c.answer) << c.text;
+        EXPECT_EQ(YesToAll, c.yesToAll);
+        box.dlgUnload();
+    }
+    YesToAll = 0;
+}
+
 TEST_F(Messages, MessageFromATimerWaitsForTheOpenQuestion) {
     std::vector<int16_t> order;
     seam::scriptMessages({Press::Yes, Press::Ok});
