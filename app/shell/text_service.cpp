@@ -32,6 +32,7 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kMaxExpandDepth = 4;
 
 InstrumentPrefixFn gPrefixSource = nullptr;
+CtrlSizeSourceFn gCtrlSizeSource = nullptr;
 thread_local int gExpandDepth = 0;
 
 // Bound on first successful use; a library that is missing now may be found later.
@@ -128,6 +129,7 @@ QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
 }
 
 int LangCtrlSize(uint32_t id, int32_t values[4]) {
+    if (gCtrlSizeSource) return gCtrlSizeSource(id, values);
     static LngGetCtrlSizeFn slot = nullptr;
     auto fn = bound(slot, "LngGetCtrlSize");
     if (!fn) return 0;
@@ -202,3 +204,4 @@ QString LangLibraryMissingText(const QString& libraryFileName) {
 }
 
 void LangSetInstrumentPrefixSource(InstrumentPrefixFn fn) { gPrefixSource = fn; }
+void LangSetCtrlSizeSourceForTest(CtrlSizeSourceFn fn) { gCtrlSizeSource = fn; }

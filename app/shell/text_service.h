@@ -29,6 +29,10 @@ QString LangLibraryMissingText(const QString& libraryFileName);
 // Layout deltas of a string id as the library parses them: count (0..4) and values.
 int LangCtrlSize(uint32_t id, int32_t values[4]);
 
+// Tests stand in for the library's layout texts (the shipped table holds none); null restores.
+using CtrlSizeSourceFn = int (*)(uint32_t id, int32_t values[4]);
+void LangSetCtrlSizeSourceForTest(CtrlSizeSourceFn fn);
+
 // The "@3" placeholder: the connect sequence installs its conInstrumentPrefix here.
 // Until then "@3" gives text 11805 (no known instrument identified).
 using InstrumentPrefixFn = QString (*)();

@@ -3,6 +3,8 @@
 #include "shell/text_service.h"
 #include "shell_test_support.h"
 
+#include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -102,6 +104,55 @@ TEST_F(TextService, ControlsGetTextByKind) {
     form.setWindowTitle(QStringLiteral("design"));
     LangApplyForm(&form, 11700, 13100);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("OK"));
+}
+
+// Layout texts by id + 10000, in twips (15 per pixel): 1 has three numbers, 2 has four.
+int fakeCtrlSizes(uint32_t id, int32_t v[4]) {
+    if (id == 10001) {
+        v[0] = 150, v[1] = 300, v[2] = 450;
+        return 3;
+    }
+    if (id == 10002) {
+        v[0] = 150, v[1] = 300, v[2] = 450, v[3] = 600;
+        return 4;
+    }
+    return 0;
+}
+
+TEST(TextServiceLayout, DeltasAreAddedByKindOfControl) {
+    LangSetCtrlSizeSourceForTest(fakeCtrlSizes);
+    struct Case {
+        const char* kind;
+        uint32_t id;
+        QRect expected;
+    };
+    auto apply = [](QWidget* w, uint32_t id) {
+        w->setGeometry(10, 20, 100, 50);
+        LangApplyControl(w, id);
+        return w->geometry();
+    };
+    QComboBox dropDown, simple;
+    simple.setProperty("comboStyle", 1);
+    QListWidget list;
+    QPushButton button;
+    QFrame line;
+    line.setFrameShape(QFrame::HLine);
+    EXPECT_EQ(apply(&dropDown, 1), QRect(20, 40, 130, 50));   // three numbers move and widen a combo
+    EXPECT_EQ(apply(&dropDown, 2), QRect(20, 40, 130, 50));   // its height stays unless it is simple
+    EXPECT_EQ(apply(&simple, 2), QRect(20, 40, 130, 90));
+    EXPECT_EQ(apply(&list, 1), QRect(10, 20, 100, 50));       // others need all four
+    EXPECT_EQ(apply(&list, 2), QRect(20, 40, 130, 90));
+    EXPECT_EQ(apply(&button, 2), QRect(20, 40, 130, 90));
+    EXPECT_EQ(apply(&button, 3), QRect(10, 20, 100, 50));
+    // A line's end points move: (10,20)-(109,69) becomes (20,40)-(139,109).
+    EXPECT_EQ(apply(&line, 2), QRect(QPoint(20, 40), QPoint(139, 109)));
+    EXPECT_EQ(apply(&line, 1), QRect(10, 20, 100, 50));
+
+    QWidget form;
+    form.setGeometry(100, 100, 300, 200);
+    LangApplyForm(&form, 2, 11800);
+    EXPECT_EQ(form.geometry(), QRect(110, 120, 330, 240));
+    LangSetCtrlSizeSourceForTest(nullptr);
 }
 
 TEST(TextServiceFixed, MissingLibraryText) {
