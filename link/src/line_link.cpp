@@ -63,8 +63,13 @@ void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
 bool LineLink::fill(int32_t timeoutMs) {
     if (pos_ < end_) return true;
     pos_ = end_ = 0;
-    if (socket_.waitReadable(wholeSeconds(timeoutMs)) != net::WaitResult::Ready) return false;
+    // Bytes already there are taken without a wait first: a block arriving in many chunks
+    // costs one call per chunk, and the wait is only for a link that is quiet.
     long n = socket_.receive(buf_.data(), buf_.size());
+    if (n == net::TcpSocket::kNothingYet) {
+        if (socket_.waitReadable(wholeSeconds(timeoutMs)) != net::WaitResult::Ready) return false;
+        n = socket_.receive(buf_.data(), buf_.size());
+    }
     if (n < 1) return false;
     end_ = size_t(n);
     return true;

@@ -134,6 +134,7 @@ long TcpSocket::receive(void* buffer, size_t capacity) {
     for (;;) {
         ssize_t n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kNothingYet;
         return long(n);
     }
 }

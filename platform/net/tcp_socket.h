@@ -37,8 +37,9 @@ public:
     // Waits until bytes (or the end of the stream) can be read.
     WaitResult waitReadable(int32_t timeoutMs);
 
-    // Reads what is there without waiting: >0 bytes, 0 when the peer closed, -1 on error
-    // or when nothing is there.
+    // Reads what is there without waiting: >0 bytes, 0 when the peer closed, kNothingYet
+    // when no bytes are there, -1 on error.
+    static constexpr long kNothingYet = -2;
     long receive(void* buffer, size_t capacity);
 
     int fd() const { return fd_; }
