@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "answer_line.h"
+#include "local_file.h"
 #include "net/tcp_socket.h"
 #include "text/cp1252.h"
 
@@ -63,8 +64,15 @@ void CFtp::Rename(ScpiStatus* status, const char* oldName, const char* newName) 
 }
 
 void CFtp::GetFile(ScpiStatus* status, const char* instrumentFile, const char* localFile, int32_t) {
-    *status = statusOf(connected_ && instrumentFile && localFile &&
-                       session_.download(instrumentFile, text::ansiToUtf8(localFile)));
+    *status = 1;
+    // The same local file handling as a block download: all of it, or the old file kept.
+    ombrix::LocalFileWriter file;
+    if (!connected_ || !instrumentFile || !localFile || !file.open(text::ansiToUtf8(localFile))) return;
+    bool ok = session_.download(instrumentFile, [&file](std::string_view bytes) {
+        file.write(bytes);
+        return file.ok();
+    });
+    *status = statusOf(ok && file.commit());
 }
 
 void CFtp::PutFile(ScpiStatus* status, const char* localFile, const char* instrumentFile, int32_t) {
@@ -96,6 +104,8 @@ void CFtp::StartFind(ScpiStatus* status, int16_t* noEntries, double* used, doubl
     *used = 0;
     *free = 0;
     *status = 1;
+    // A listing that cannot be read has no entries to hand out.
+    *noEntries = 1;
     listing_.clear();
     next_ = 0;
     std::string folder;

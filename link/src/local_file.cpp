@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace ombrix {
 namespace {
@@ -34,18 +35,23 @@ bool LocalFileWriter::open(const std::string& path) {
     if (path.empty() || path.back() == '/') return false;
     target_ = path;
     // A short name of its own in the same folder, so that the rename stays on one file system
-    // and a long target name still leaves room for it.
+    // and a long target name still leaves room for it. It is created with the mode any new
+    // file gets under the umask, without touching the process-wide umask.
     size_t slash = path.rfind('/');
-    temp_ = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".download-XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = folder + ".download-";
+        for (int i = 0; i < 6; ++i) temp_ += kLetters[pick(random)];
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
     if (fd_ < 0) {
         temp_.clear();
         return false;
     }
-    // mkstemp creates 0600; a download gets the permissions any new file gets.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     return true;

@@ -159,6 +159,10 @@ TEST_F(FtpChannel, PutGetFindAndFolders) {
     ftp.GetFile(&st, "missing", (base_ / "local" / "none.bin").c_str(), 3000);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(fs::exists(base_ / "local" / "none.bin"));
+    // ... and keeps a file it would have replaced as it was.
+    ftp.GetFile(&st, "missing", (base_ / "local" / "down.bin").c_str(), 3000);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(readAll(base_ / "local" / "down.bin"), data);
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(base_ / "local")) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
@@ -185,6 +189,11 @@ TEST_F(FtpChannel, ListingErrorIsAFailureNotNotFound) {
     int16_t dir = 7;
     EXPECT_EQ(ftp.FindFile(&st, "x", &dir), 0);
     EXPECT_EQ(st, 1);
+    int16_t no = 0;
+    double used = -1, free = -1;
+    ftp.StartFind(&st, &no, &used, &free);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(no, 1);
     ScpiStatus cst = 0;
     ftp.Connect(&cst, "127.0.0.1", 0, 1000);
     EXPECT_EQ(cst, 1);

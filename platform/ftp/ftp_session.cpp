@@ -1,9 +1,7 @@
 #include "ftp/ftp_session.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
@@ -25,50 +23,10 @@ size_t appendText(char* data, size_t size, size_t count, void* user) {
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-// A download goes to a temporary file that replaces the target only when complete.
-struct TempFile {
-    std::string target, temp;
-    int fd = -1;
-    bool failed = false;
-
-    bool open(const std::string& path) {
-        target = path;
-        size_t slash = path.rfind('/');
-        temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".download-XXXXXX";
-        fd = ::mkstemp(temp.data());
-        if (fd < 0) return false;
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        return true;
-    }
-    bool commit() {
-        bool ok = !failed && ::close(fd) == 0;
-        fd = -1;
-        if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-        if (!ok) ::unlink(temp.c_str());
-        return ok;
-    }
-    void discardFile() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        ::unlink(temp.c_str());
-    }
-};
-
-size_t writeFile(char* data, size_t size, size_t count, void* user) {
-    auto* f = static_cast<TempFile*>(user);
+size_t toSink(char* data, size_t size, size_t count, void* user) {
     size_t total = size * count;
-    size_t done = 0;
-    while (done < total) {
-        ssize_t n = ::write(f->fd, data + done, total - done);
-        if (n <= 0) {
-            f->failed = true;
-            return 0;  // ends the transfer with a write error
-        }
-        done += size_t(n);
-    }
-    return total;
+    // Anything short of the whole piece ends the transfer with a write error.
+    return (*static_cast<const Session::Sink*>(user))(std::string_view(data, total)) ? total : 0;
 }
 
 std::string escapeSegment(CURL* c, const std::string& s) {
@@ -230,22 +188,16 @@ bool Session::removeFile(const std::string& path) {
     return isSafePathText(path) && perform("/", true, {"DELE " + absolutePath(path)});
 }
 
-bool Session::download(const std::string& remote, const std::string& localPath) {
-    if (!handle_ || !isSafePathText(remote)) return false;
-    TempFile file;
-    if (!file.open(localPath)) return false;
+bool Session::download(const std::string& remote, const Sink& sink) {
+    if (!handle_ || !isSafePathText(remote) || !sink) return false;
     CURL* c = curlOf(handle_);
     resetRequest();
     curl_easy_setopt(c, CURLOPT_URL, url(absolutePath(remote), false).c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toSink);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     CURLcode rc = curl_easy_perform(c);
     resetRequest();
-    if (rc != CURLE_OK) {
-        file.discardFile();
-        return false;
-    }
-    return file.commit();
+    return rc == CURLE_OK;
 }
 
 bool Session::upload(const std::string& localPath, const std::string& remote) {

@@ -3,7 +3,9 @@
 // transfers. The server's working directory is tracked here and every request names its
 // path from the root, so a dropped and re-opened control connection loses nothing.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ftp {
@@ -44,8 +46,10 @@ public:
     bool removeDirectory(const std::string& path);
     bool rename(const std::string& from, const std::string& to);
     bool removeFile(const std::string& path);
-    // Writes the remote file to a temporary file beside localPath, renamed when complete.
-    bool download(const std::string& remote, const std::string& localPath);
+    // Hands the remote file's bytes to sink as they arrive; a sink that returns false ends
+    // the transfer as failed. True when the whole file came.
+    using Sink = std::function<bool(std::string_view)>;
+    bool download(const std::string& remote, const Sink& sink);
     bool upload(const std::string& localPath, const std::string& remote);
     // Lists the working directory.
     bool list(std::vector<Entry>& out);
