@@ -22,8 +22,8 @@ inline constexpr int32_t kSwpGridSteps = 630;
 
 struct SwpYseries {
     int32_t SampleCount;
-    uint8_t InUse;  // the program's
-    uint8_t Padding1[3];
+    int16_t InUse;  // the program's
+    uint8_t Padding1[2];
     uint32_t Samples;  // element block of doubles
     int16_t Reserved1;
     uint8_t StoredUnit;  // level unit code of the samples
@@ -64,7 +64,7 @@ struct SwpDiagram {
 
 #pragma pack(pop)
 
-static_assert(sizeof(SwpYseries) == 52 && offsetof(SwpYseries, Samples) == 8 &&
+static_assert(sizeof(SwpYseries) == 52 && sizeof(SwpYseries::InUse) == 2 && offsetof(SwpYseries, Samples) == 8 &&
               offsetof(SwpYseries, ConversionParameter) == 16 && offsetof(SwpYseries, Colour) == 48);
 static_assert(sizeof(SwpTraceSet) == 260 && offsetof(SwpTraceSet, Series) == 52);
 static_assert(sizeof(SwpDiagram) == 148 && offsetof(SwpDiagram, YMin) == 64 && offsetof(SwpDiagram, XLogLow) == 104 &&

@@ -23,7 +23,7 @@ DBM, DBUV = 22, 24
 
 class Series(ctypes.Structure):
     _pack_ = 4
-    _fields_ = [("SampleCount", ctypes.c_int32), ("InUse", ctypes.c_uint8), ("pad1", ctypes.c_uint8 * 3),
+    _fields_ = [("SampleCount", ctypes.c_int32), ("InUse", ctypes.c_int16), ("pad1", ctypes.c_uint8 * 2),
                 ("Samples", ctypes.c_uint32), ("Reserved1", ctypes.c_int16), ("StoredUnit", ctypes.c_uint8),
                 ("Tag", ctypes.c_uint8), ("ConversionParameter", ctypes.c_double), ("DisplayUnit", ctypes.c_uint8),
                 ("pad2", ctypes.c_uint8 * 3), ("Reserved2", ctypes.c_double), ("Reserved3", ctypes.c_double),
@@ -95,7 +95,7 @@ class Plot:
         assert FENNICK.GenElemsAllocDbl(ctypes.byref(h), len(values), 0) == 0
         for i, v in enumerate(values):
             FENNICK.GenElemsDblSet(ctypes.byref(h), i, v)
-        s.SampleCount, s.InUse, s.Samples, s.Colour = len(values), 255, h.value, colour
+        s.SampleCount, s.InUse, s.Samples, s.Colour = len(values), -1, h.value, colour
         s.StoredUnit, s.DisplayUnit = stored, display
         self.blocks.append(h)
         self.set.SeriesCount += 1
