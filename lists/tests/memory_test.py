@@ -417,6 +417,14 @@ class MemoryFiles(unittest.TestCase):
         # A name near the length limit saves: the temporary name beside it is short.
         self.assertEqual(c.MemoryListSaveFile(self.path("m" * 250)), (0, None))
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["keep.memlst", "link.memlst", "m" * 250])
+        # A new file gets the mode a plain create gives under the process umask, which stays as it was.
+        old_mask = os.umask(0o027)
+        try:
+            self.assertEqual(c.MemoryListSaveFile(self.path("fresh.memlst")), (0, None))
+            self.assertEqual(os.umask(0o027), 0o027)
+        finally:
+            os.umask(old_mask)
+        self.assertEqual(os.stat(self.path("fresh.memlst")).st_mode & 0o777, 0o640)
 
     def test_ansi_path_becomes_a_utf8_file_name(self):
         path = os.path.join(self.dir.name, "M\xfcller.memlst")  # 'ü' is one byte in Windows-1252

@@ -24,13 +24,23 @@ FileSource::FileSource(const std::string& path) : FileSourceBase(path), StreamSo
 
 namespace {
 
+// The process umask, read without changing it (setting it to read it races with other threads).
+mode_t currentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 022;
+    char line[256];
+    unsigned mask = 022;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+    return static_cast<mode_t>(mask & 0777);
+}
+
 // Mode for the new file: the old file's, or what a plain create would give under the umask.
 mode_t modeFor(const std::string& target) {
     struct stat info;
     if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 }  // namespace
