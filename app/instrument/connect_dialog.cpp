@@ -3,7 +3,7 @@
 #include "instrument/connecting_dialog.h"
 #include "instrument/connection_dialog.h"
 #include "instrument/connections.h"
-#include "instrument/ombrix_calls.h"
+#include "shell/link_calls.h"
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
 

@@ -3,7 +3,7 @@
 #include "instrument/connect_dialog.h"
 #include "instrument/connections.h"
 #include "instrument/identification.h"
-#include "instrument/ombrix_calls.h"
+#include "shell/link_calls.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/subsystem_links.h"

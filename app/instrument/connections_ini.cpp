@@ -1,5 +1,5 @@
 #include "instrument/connections.h"
-#include "instrument/ombrix_calls.h"
+#include "shell/link_calls.h"
 #include "shell/settings_file.h"
 
 void conReadIni(const QString& file) {

@@ -1,7 +1,7 @@
 #include "instrument/file_listing.h"
 
 #include "instrument/file_kinds.h"
-#include "instrument/list_link.h"
+#include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/pane_icons.h"
 #include "shell/message_service.h"
@@ -160,10 +160,10 @@ void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort) {
     list->clear();
     int16_t status = 1;
     bool noEntries = true;
-    listlink::startFind(ModelInfo.Kind, status, noEntries);
+    ombrix::startFind(ModelInfo.Kind, status, noEntries);
     if (status == 0 && !noEntries) {
         for (;;) {
-            const listlink::Entry e = listlink::scpiGetNextFile();
+            const ombrix::Entry e = ombrix::scpiGetNextFile();
             if (e.status != 0) break;
             if (!e.directory && TrfIsSafeName(e.name) && ModFileMatchesKinds(e.name, kindMask) &&
                 CgIsValidNameText(baseName(e.name)))

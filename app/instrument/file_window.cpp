@@ -2,7 +2,7 @@
 
 #include "instrument/file_listing.h"
 #include "instrument/folder_combos.h"
-#include "instrument/list_link.h"
+#include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/pane_icons.h"
 #include "instrument/connections.h"
@@ -218,7 +218,7 @@ void FmControlGeneral::dlgUnload() {
     if (kind >= 1 && kind <= 6) {
         ModelInfo.PcPath[size_t(kind)] = PcFolder;
         int16_t status = 1;
-        const QString directory = listlink::scpiGetCurrentDirectory(status);
+        const QString directory = ombrix::scpiGetCurrentDirectory(status);
         ModelInfo.InstrPath[size_t(kind)] = status == 0 ? directory : QStringLiteral("\\Public");
     }
     loaded_ = false;

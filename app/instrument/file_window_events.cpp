@@ -2,7 +2,7 @@
 #include "instrument/file_listing.h"
 #include "instrument/file_window.h"
 #include "instrument/folder_combos.h"
-#include "instrument/list_link.h"
+#include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/transfer_dialog.h"
 #include "shell/help.h"
@@ -229,7 +229,7 @@ void FmControlGeneral::BtPcDel_Click() {
 void FmControlGeneral::BtInstrRef_Click() {
     CgDisableControls(this);
     int16_t status = 1;
-    listlink::scpiGetCurrentDirectory(status);
+    ombrix::scpiGetCurrentDirectory(status);
     if (status == 0) TrfListInstrument(LvInstr, ModelInfo.KindMask, false);
     CgEnableControls(this);
     LvInstr->setFocus();

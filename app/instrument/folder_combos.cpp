@@ -1,6 +1,6 @@
 #include "instrument/folder_combos.h"
 
-#include "instrument/list_link.h"
+#include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/pane_icons.h"
 #include "shell/message_service.h"
@@ -226,7 +226,7 @@ bool ComboInstrInit(QComboBox* box) {
     setTag(box, "0");
     box->clear();
     int16_t status = 1;
-    const QString directory = listlink::scpiGetCurrentDirectory(status);
+    const QString directory = ombrix::scpiGetCurrentDirectory(status);
     if (status == 0) {
         const bool root = ComboIsRoot(directory);
         const QString last = directory.mid(directory.lastIndexOf(QLatin1Char('\\')) + 1);
@@ -236,7 +236,7 @@ bool ComboInstrInit(QComboBox* box) {
         box->setToolTip(directory);
         return true;
     }
-    listlink::scpiDisconnect();
+    ombrix::scpiDisconnect();
     MsgShow(12703);
     insertItem(box, 0, QString(), QStringLiteral(" "), QStringLiteral("HardDrive"), 1);
     box->setCurrentIndex(0);

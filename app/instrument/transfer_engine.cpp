@@ -2,7 +2,7 @@
 
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
-#include "instrument/list_link.h"
+#include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "shell/file_menu.h"
 #include "shell/keyboard_hook.h"
@@ -106,7 +106,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
         bool present = holdsOneList(kind);
         if (!present) {
             int16_t status = 1;
-            present = listlink::findIn(kind, status, name) == 1;
+            present = ombrix::findIn(kind, status, name) == 1;
             if (status != 0) {
                 MsgShow(12703);
                 break;
@@ -127,7 +127,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             } else if (!holdsOneList(kind)) {
                 // The instrument replaces a named list only after its copy is deleted.
                 int16_t status = 1;
-                listlink::removeNamed(kind, status, name);
+                ombrix::removeNamed(kind, status, name);
                 pump();
                 if (status != 0) {
                     MsgShow1(12746, name);
@@ -138,14 +138,14 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
         }
         if (send) {
             int16_t status = 1;
-            listlink::putList(kind, status, local, name, timeout);
+            ombrix::putList(kind, status, local, name, timeout);
             if (status == 2) {
                 MsgShow1(12723, name);
             } else if (status != 0) {
                 MsgShow(12704);
                 pump();
-                if (listlink::scpiCheckConnection() == 1) {
-                    listlink::scpiDisconnect();
+                if (ombrix::scpiCheckConnection() == 1) {
+                    ombrix::scpiDisconnect();
                     break;
                 }
             }
@@ -190,15 +190,15 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
         if (fetch) {
             pump();
             int16_t status = 1;
-            listlink::getList(kind, status, name, local, kTransferTimeoutMs);
+            ombrix::getList(kind, status, name, local, kTransferTimeoutMs);
             if (status == 0) {
                 const QDateTime when = rowTime(row);
                 if (!holdsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
             } else {
                 MsgShow(12704);
                 pump();
-                if (listlink::scpiCheckConnection() == 1) {
-                    listlink::scpiDisconnect();
+                if (ombrix::scpiCheckConnection() == 1) {
+                    ombrix::scpiDisconnect();
                     break;
                 }
             }
@@ -217,7 +217,7 @@ void TrfDeleteInstrument(QTreeWidget* instrumentList, TransferProgress* progress
         if (!row->isSelected()) continue;
         series.label(14008, row->text(0));
         int16_t status = 1;
-        if (!holdsOneList(kind) && TrfIsSafeName(TrfItemKey(row))) listlink::removeNamed(kind, status, TrfItemKey(row));
+        if (!holdsOneList(kind) && TrfIsSafeName(TrfItemKey(row))) ombrix::removeNamed(kind, status, TrfItemKey(row));
         if (status != 0) MsgShow1(12724, TrfItemKey(row));
         if (series.countAndStop()) break;
     }

@@ -92,8 +92,14 @@ bool DlgPush(QDialog* form, bool noClose) {
     if (DialogCount >= limit) return false;
     ++DialogCount;
     gStack[DialogCount] = form;
-    FrmCenter(form);
     FrmTrimSystemMenu(form, noClose);
+    // A dialog sized by its layout gets that size only when first shown: take it now, or
+    // it is centred by the size it had before.
+    if (!form->testAttribute(Qt::WA_Resized)) {
+        form->adjustSize();
+        form->setAttribute(Qt::WA_Resized, false);  // as the show itself leaves it
+    }
+    FrmCenter(form);
     ShellMenuRefresh();
     return true;
 }

@@ -1,27 +1,15 @@
 #include "shell/keyboard_hook.h"
 
 #include "shell/dialog_stack.h"
+#include "shell/menu_help_ids.h"
 #include "shell/shell_hooks.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPointer>
 
 namespace {
 QPointer<KeyboardHook> gHook;
-
-// The highlighted item of an open menu: 0 when no menu is open, else the item's help id
-// (which may itself be 0).
-bool highlightedMenuItem(int& helpId) {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return false;
-    QAction* action = menu->activeAction();
-    if (!action) return false;
-    helpId = action->property("helpContextId").toInt();
-    return true;
-}
 }  // namespace
 
 bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
@@ -55,9 +43,11 @@ bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
             lastResult_ = true;
             return true;
         }
-        int helpId = 0;
-        if (highlightedMenuItem(helpId)) {
-            if (helpId != 0) ShellHelpShow(nullptr, helpId);
+        // A menu of the main window is open: its highlighted item's topic, or the menu's own
+        // when no item is highlighted.
+        int16_t top = -1, item = -1;
+        if (MnFindHighlighted(top, item) != 0) {
+            if (const int32_t helpId = MnItemHelpId(top, item); helpId != 0) ShellHelpShow(nullptr, helpId);
             lastResult_ = true;
             return true;
         }

@@ -12,7 +12,7 @@
 #include "shell/subsystem_links.h"
 #include "shell/text_service.h"
 
-#include "shell/link_state.h"
+#include "shell/link_calls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,7 +53,7 @@ MenuFacts MnGatherFacts() {
     MenuFacts f;
     f.startupDone = AppInfo.StartupDone != 0;
     f.idle = PrjIsIdle();
-    f.linkConnected = LinkGetConnected() == 0;
+    f.linkConnected = ombrix::scpiGetConnected() == 0;
     const int a = WinActiveIndex();
     f.activeWindow = a;
     f.activeValid = WinIsValidIndex(a);
@@ -195,7 +195,7 @@ void MnToolCommand(int index) {
 void MnToolStatusHelp(int index) {
     if (!MnToolIndexValid(index)) return;
     int id = MnToolDef(index).statusId;
-    if (index == 0 && LinkGetConnected() == 0) id = kDisconnectStatus;
+    if (index == 0 && ombrix::scpiGetConnected() == 0) id = kDisconnectStatus;
     StatusShowHelpId(id);
 }
 
@@ -219,7 +219,7 @@ void MnWhatsThis() { QWhatsThis::enterWhatsThisMode(); }
 
 void MnPopupClient(const QPoint& at) {
     if (!PrjIsIdle() || !win()) return;
-    const bool connected = LinkGetConnected() == 0;
+    const bool connected = ombrix::scpiGetConnected() == 0;
     act("ClMnViewToolbar")->setChecked(ToolbarVisible);
     act("ClMnViewStatusBar")->setChecked(StatusBarVisible);
     for (const char* n : {"ClMnInstrDispSc", "ClMnInstrAntennaListControl", "ClMnInstrKfactorControl",

@@ -19,7 +19,7 @@
 
 #include <dynlib/dynlib.h>
 #include <help/help.h>
-#include "shell/link_state.h"
+#include "shell/link_calls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -179,7 +179,7 @@ bool PrjQueryClose() {
 }
 
 void PrjUnload() {
-    LinkDisconnect();
+    ombrix::scpiDisconnect();
     PrjUnhookKeyboard();
 }
 

@@ -5,7 +5,7 @@
 #include "shell/screen_services.h"
 #include "shell/text_service.h"
 
-#include "shell/link_state.h"
+#include "shell/link_calls.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -57,7 +57,7 @@ FmTip* TipWindow() {
 void TipSetInputSource(TipInputs (*source)()) { gInputs = source; }
 
 int TipTextId(int button) {
-    if (button == 0) return LinkGetConnected() == 0 ? kDisconnectTip : kConnectTip;
+    if (button == 0) return ombrix::scpiGetConnected() == 0 ? kDisconnectTip : kConnectTip;
     return MnToolIndexValid(button) ? MnToolDef(button).tipId : 0;
 }
 

@@ -5,7 +5,7 @@
 #include "instrument/connect_dialog.h"
 #include "instrument/connecting_dialog.h"
 #include "instrument/connections.h"
-#include "instrument/ombrix_calls.h"
+#include "shell/link_calls.h"
 #include "shell/dialog_stack.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"

@@ -2,7 +2,7 @@
 #include "connection_sim.h"
 #include "instrument/connecting_dialog.h"
 #include "instrument/connections.h"
-#include "instrument/ombrix_calls.h"
+#include "shell/link_calls.h"
 
 #include <gtest/gtest.h>
 

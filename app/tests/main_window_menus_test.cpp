@@ -1,10 +1,14 @@
 // Menu and toolbar states follow the facts of a refresh; the toolbar has its fixed geometry.
+#include "shell/keyboard_hook.h"
 #include "shell/main_window.h"
 #include "shell/menu_help_ids.h"
 #include "shell/menu_refresh.h"
 #include "shell/menus.h"
+#include "shell/shell_hooks.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,6 +178,37 @@ TEST_F(MainWindowTest, CaptionsAndMenuHelpIdsByText) {
     EXPECT_EQ(item, -1);
     EXPECT_EQ(MnItemHelpId(-1, -1), 0);
     EXPECT_EQ(MnItemHelpId(0, 0), 11905);  // File > Open by position
+}
+
+TEST_F(MainWindowTest, F1InAnOpenMenuShowsTheItemsTopicOrTheMenusOwn) {
+    static int shown;
+    shown = -1;
+    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    PrjHookKeyboard();
+    window->show();
+    MenuFacts f = idleFacts();
+    refresh(f);
+    QAction* file = window->action("MnFile");
+    window->menuBar()->setActiveAction(file);
+    QMenu* menu = file->menu();
+    ASSERT_TRUE(menu->isVisible());
+    auto f1 = [&] {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(menu, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(menu, &up);
+    };
+    f1();  // no item highlighted: the File menu's own topic
+    EXPECT_EQ(shown, 11903);
+    menu->setActiveAction(window->action("MnFileOpen"));
+    f1();
+    EXPECT_EQ(shown, 11905);
+    menu->setActiveAction(window->action("MnFileExit"));
+    f1();
+    EXPECT_EQ(shown, 11921);
+    menu->close();
+    window->menuBar()->setActiveAction(nullptr);
+    ShellSetHelpShow(nullptr);
 }
 
 }  // namespace

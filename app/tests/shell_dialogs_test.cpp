@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,35 @@ TEST_F(Dialogs, NestedDialogRestoresTheOuterPendingResult) {
     EXPECT_EQ(DlgShow(&outer), 9);
     EXPECT_EQ(innerResult, 5);
     EXPECT_EQ(DialogCount, 0);
+}
+
+TEST_F(Dialogs, EveryDialogIsCentredByTheSizeItShowsWith) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* what;
+        bool sizedByLayout;
+    };
+    for (const Case c : {Case{"sized by its layout", true}, Case{"sized in code", false}}) {
+        TestDialog d;
+        if (c.sizedByLayout) {
+            d.setAttribute(Qt::WA_Resized, false);
+            auto* column = new QVBoxLayout(&d);
+            auto* body = new QLabel(QStringLiteral("body"), &d);
+            body->setMinimumSize(420, 300);
+            column->addWidget(body);
+        }
+        QRect shownAt;
+        d.whenShown = [&](TestDialog* t) {
+            shownAt = t->frameGeometry();
+            DlgUnload(t, 0);
+        };
+        DlgShow(&d);
+        ASSERT_TRUE(shownAt.isValid()) << c.what;
+        if (c.sizedByLayout) EXPECT_GE(shownAt.width(), 420) << c.what;
+        // Centred on the screen, give or take the window frame.
+        EXPECT_NEAR(shownAt.center().x(), screen.center().x(), 4) << c.what;
+        EXPECT_NEAR(shownAt.center().y(), screen.center().y(), 4) << c.what;
+    }
 }
 
 TEST_F(Dialogs, FifthDialogIsRefusedButAMessageBoxStillFits) {

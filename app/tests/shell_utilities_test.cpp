@@ -72,20 +72,16 @@ TEST_F(Hook, ShiftF1StartsWhatsThisAndPlainF1GoesOn) {
     EXPECT_EQ(gWhatsThis, 1);
 }
 
-TEST_F(Hook, F1OnAHighlightedMenuItemShowsItsHelp) {
+TEST_F(Hook, F1OnAMenuOutsideTheMainWindowsBarGoesOn) {
+    // Only the main window's menus have topics; any other popup lets F1 pass.
     QMenu menu;
     QAction* open = menu.addAction(QStringLiteral("Open"));
-    open->setProperty("helpContextId", 11903);
-    QAction* plain = menu.addAction(QStringLiteral("Plain"));
     menu.popup(QPoint(10, 10));
     ASSERT_EQ(QApplication::activePopupWidget(), &menu);
     menu.setActiveAction(open);
-    sendKey(&menu, Qt::Key_F1);
-    EXPECT_EQ(gHelpId, 11903);
-    gHelpId = -1;
-    menu.setActiveAction(plain);
-    sendKey(&menu, Qt::Key_F1);
-    EXPECT_EQ(gHelpId, -1);  // id 0: nothing shown, the key still consumed
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &down);
+    EXPECT_EQ(gHelpId, -1);
     menu.close();
 }
 

@@ -411,8 +411,7 @@ TEST_F(TransferEngine, AnInstrumentThatClosesMidBlockLeavesNoPartialFile) {
         << QDir(pc.path()).entryList(QDir::Files | QDir::Hidden).join(',').toStdString();
     // The link is gone: reported once, disconnected, the series ended.
     EXPECT_EQ(messages().size(), 1);
-    using Fn = int16_t (*)();
-    EXPECT_EQ(dynlib::bind<Fn>("libOmbrix.so", "scpiGetConnected")(), 1);
+    EXPECT_EQ(ombrix::scpiGetConnected(), 1);
 }
 
 TEST_F(TransferEngine, HostileCatalogNamesAreNeitherListedNorWritten) {
@@ -499,8 +498,7 @@ TEST_F(TransferEngine, UploadFailuresPerStep) {
         seam::messageLog().clear();
         TrfUpload(list, nullptr);
         EXPECT_EQ(messages().size(), 1);
-        using Fn = int16_t (*)();
-        EXPECT_EQ(dynlib::bind<Fn>("libOmbrix.so", "scpiGetConnected")(), 1);
+        EXPECT_EQ(ombrix::scpiGetConnected(), 1);
         EXPECT_TRUE(sim.names("kfactor").isEmpty());
         EXPECT_EQ(sim.received().filter("CONF \"B").size(), 0);
     }

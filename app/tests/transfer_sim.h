@@ -13,8 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dynlib/dynlib.h"
-#include "oleaut/bstr.h"
+#include "shell/link_calls.h"
 
 namespace trftest {
 
@@ -91,18 +90,12 @@ private:
 
 // Opens the process-wide link (SCPI link serving files too) to a local port.
 inline int16_t connectTo(int port) {
-    using ConnectFn = BSTR (*)(int16_t*, int16_t, const char*, int16_t, int32_t);
-    auto fn = dynlib::bind<ConnectFn>("libOmbrix.so", "scpiConnect");
-    if (!fn) return 1;
     int16_t status = 1;
-    oleaut::freeString(fn(&status, 1, "127.0.0.1", int16_t(port), 3000));
+    ombrix::scpiConnect(status, 1, QStringLiteral("127.0.0.1"), int16_t(port), 3000);
     return status;
 }
 
-inline void disconnect() {
-    using Fn = void (*)();
-    if (auto fn = dynlib::bind<Fn>("libOmbrix.so", "scpiDisconnect")) fn();
-}
+inline void disconnect() { ombrix::scpiDisconnect(); }
 
 // Runs a Python script with arguments; its standard output, or empty with errors set.
 inline QByteArray runPython(const QString& script, const QStringList& args, QString* errors = nullptr) {
