@@ -323,7 +323,13 @@ bool MfMain::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == progressBar) StatusShowHelpId(13605);
         else if (watched == StatusBar && type == QEvent::MouseMove)
             MnStatusPanelHelp(static_cast<QMouseEvent*>(event)->position().toPoint().x());
-        else if (watched == PbToolbar || watched == PbStatusBar) MouseRefresh();
+        else if (watched == PbToolbar || watched == PbStatusBar) {
+            // A move that a button, panel or icon passed up keeps the help text it showed.
+            auto* area = static_cast<QWidget*>(watched);
+            const bool fromChild = type == QEvent::MouseMove &&
+                                   area->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (!fromChild) MouseRefresh();
+        }
     } else if (type == QEvent::KeyRelease && (watched == PbToolbar || watched == PbStatusBar)) {
         auto* ke = static_cast<QKeyEvent*>(event);
         MnKeyCopy(ke->key(), ke->modifiers() == Qt::ControlModifier ? 2 : 0);

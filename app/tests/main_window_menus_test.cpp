@@ -5,10 +5,13 @@
 #include "shell/menu_refresh.h"
 #include "shell/menus.h"
 #include "shell/shell_hooks.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -209,6 +212,40 @@ TEST_F(MainWindowTest, F1InAnOpenMenuShowsTheItemsTopicOrTheMenusOwn) {
     menu->close();
     window->menuBar()->setActiveAction(nullptr);
     ShellSetHelpShow(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, PointerOverAButtonPanelOrIconShowsItsStatusHelp) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    refresh(idleFacts());
+    auto moveOver = [](QWidget* w, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    struct Case {
+        const char* what;
+        QWidget* widget;
+        QPoint at;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {"Open button", window->tool(1), QPoint(3, 3), uint32_t(MnToolDef(1).statusId)},
+        {"first panel", window->StatusBar, window->panels[0]->geometry().center(), 13601},
+        {"no-connection icon", window->ImNoConnect, QPoint(3, 3), 13609},
+    };
+    for (const Case& c : cases) {
+        StatusSetText(QString());
+        moveOver(c.widget, c.at);
+        EXPECT_EQ(StatusPanelText(1), QLatin1Char(' ') + LangGetString(c.id)) << c.what;
+    }
+    // Over the bare toolbar the help line is cleared.
+    moveOver(window->PbToolbar, QPoint(window->PbToolbar->width() - 2, window->PbToolbar->height() / 2));
+    EXPECT_EQ(StatusPanelText(1), QString());
 }
 
 }  // namespace
