@@ -148,14 +148,19 @@ QString FmDescription::cut(int16_t width) const {
     return trimRight(target_.cutLines ? target_.cutLines(text, width) : text);
 }
 
-void FmDescription::apply() {
-    int16_t value = 0;
+bool FmDescription::takeWidth(int16_t& value) {
     if (!ValidInt(Tb->text(), value)) {
         MsgShow2(12749, QString::number(limits_.minimum), QString::number(limits_.maximum));
         Tb->setFocus();
-        return;
+        return false;
     }
     UpDown->setValue(value);
+    return true;
+}
+
+void FmDescription::apply() {
+    int16_t value = 0;
+    if (!takeWidth(value)) return;
     if (target_.select) target_.select();
     if (target_.lineWidth) *target_.lineWidth = value;
     if (target_.setPaneText) target_.setPaneText(cut(value));
@@ -168,13 +173,7 @@ void FmDescription::setDefault() {
 
 void FmDescription::closeKeep() {
     int16_t value = 0;
-    if (!ValidInt(Tb->text(), value)) {
-        MsgShow2(12749, QString::number(limits_.minimum), QString::number(limits_.maximum));
-        Tb->setFocus();
-        return;
-    }
-    UpDown->setValue(value);
-    DlgUnload(this, 0);
+    if (takeWidth(value)) DlgUnload(this, 0);
 }
 
 void FmDescription::cancel() { DlgUnload(this, 1); }

@@ -59,6 +59,8 @@ public:
     void dlgUnload() override;
     // The check of an entered number: the value rounded (halves to even) within the limits.
     bool ValidInt(const QString& text, int16_t& value) const;
+    // The width typed, shown in the up-down; false (reported, focus back) when out of range.
+    bool takeWidth(int16_t& value);
     void apply();
     void setDefault();
     void closeKeep();

@@ -261,14 +261,7 @@ bool MfMain::acceptsDrag(const QMimeData* data) const {
     return false;
 }
 
-void MfMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptsDrag(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void MfMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void MfMain::dragMoveEvent(QDragMoveEvent* event) {
     if (acceptsDrag(event->mimeData())) {

@@ -81,9 +81,8 @@ bool GnlInRangeInt(int16_t value, int16_t lower, int16_t upper) { return lower <
 void GnlSwapInt(int16_t& a, int16_t& b) { std::swap(a, b); }
 
 int32_t GnlMulDiv(int32_t a, int32_t b, int32_t c) {
-    if (c == 0) return 1;
     // The product is taken in 64 bits: large sizes must not wrap into a wrong result.
-    int64_t r = int64_t(a) * int64_t(b) / int64_t(c);
+    int64_t r = c == 0 ? 1 : int64_t(a) * int64_t(b) / int64_t(c);
     if (r < 1) r = 1;
     if (r > a) r = a;
     return int32_t(r);

@@ -158,6 +158,7 @@ TEST(Helpers, NumericTextTable) {
 
 TEST(Helpers, ArithmeticTable) {
     EXPECT_EQ(GnlMulDiv(10, 3, 0), 1);
+    EXPECT_EQ(GnlMulDiv(0, 3, 0), 0);  // the cap at a holds for a zero divisor too
     EXPECT_EQ(GnlMulDiv(10, 0, 5), 1);
     EXPECT_EQ(GnlMulDiv(2, 10, 3), 2);
     EXPECT_EQ(GnlMulDiv(100, 3, 4), 75);
