@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -81,8 +82,9 @@ void FmControlGeneral::buildForm() {
     BtPcRef = smallButton(FrPc, 3, QStyle::SP_BrowserReload);
     BtPcRen = smallButton(FrPc, 4, QStyle::SP_FileDialogDetailedView);
     BtPcDel = smallButton(FrPc, 5, QStyle::SP_TrashIcon);
-    for (size_t i = 0; i < BtPcEdit.size(); ++i) BtPcEdit[i] = smallButton(FrPc, 6 + int(i), QStyle::SP_FileDialogContentsView);
-    BtNew = smallButton(FrPc, 11, QStyle::SP_FileIcon);
+    // One edit button shows at a time, in the place of the first; New follows it.
+    for (size_t i = 0; i < BtPcEdit.size(); ++i) BtPcEdit[i] = smallButton(FrPc, 6, QStyle::SP_FileDialogContentsView);
+    BtNew = smallButton(FrPc, 7, QStyle::SP_FileIcon);
     LvPc = TrfCreatePane(FrPc);
     LvPc->move(8, kListTop);
     BtPcSel = new QPushButton(FrPc);
@@ -114,6 +116,7 @@ int16_t FmControlGeneral::GetBtPcEditNumber(FileKind kind) {
 void FmControlGeneral::dlgLoad() {
     FirstActivation = true;
     activatePending_ = false;
+    lostToOwnWindow_ = false;
     loaded_ = true;
     InitOk = FmInit();
     FmInitHelp();
@@ -225,7 +228,13 @@ void FmControlGeneral::dlgUnload() {
 }
 
 bool FmControlGeneral::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && loaded_) scheduleActivate();
+    if (e->type() == QEvent::WindowDeactivate) {
+        const QWindow* next = QGuiApplication::focusWindow();
+        lostToOwnWindow_ = next && next != windowHandle();
+    } else if (e->type() == QEvent::WindowActivate && loaded_ && lostToOwnWindow_) {
+        lostToOwnWindow_ = false;
+        scheduleActivate();
+    }
     return StackedDialog::event(e);
 }
 
@@ -247,6 +256,7 @@ void FmControlGeneral::scheduleActivate() {
 void FmControlGeneral::onActivate() {
     // A nested dialog still open above the window: its closing activates the window again.
     if (DlgTop() != this) return;
+    lostToOwnWindow_ = false;
     if (!InitOk) {
         FirstActivation = false;
         CloseWindow();

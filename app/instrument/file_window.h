@@ -112,6 +112,10 @@ private:
     int LoadWidth = 0;
     int LoadHeight = 0;
     bool activatePending_ = false;
+    // The window lost the activation to another window of the program (a dialog, message
+    // box or editor opened from it); only its return counts as Activate, not the desktop
+    // handing the focus back from another application.
+    bool lostToOwnWindow_ = false;
     bool loaded_ = false;
     QTreeWidget* clipList_ = nullptr;
 };

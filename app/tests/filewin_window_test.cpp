@@ -14,9 +14,13 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -74,15 +78,22 @@ protected:
         return nullptr;
     }
     // Opens the window of a kind; body runs once both panes are listed, then the window closes.
+    // The body runs from the window's own loop, not inside the first listing.
     void open(FileKind kind, const std::function<void(FmControlGeneral*)>& body) {
         bool ran = false;
         seam::setDialogResponder([&](QDialog* d) {
             auto* w = qobject_cast<FmControlGeneral*>(d);
             if (!w || ran) return;
             ran = true;
-            EXPECT_TRUE(waitUntil([w] { return !w->firstActivation(); }));
-            body(w);
-            w->BtClose->click();
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [w, poll, &body] {
+                if (w->firstActivation()) return;
+                poll->stop();
+                poll->deleteLater();
+                body(w);
+                w->BtClose->click();
+            });
+            poll->start(10);
         });
         ModShowControlWindow(kind);
         seam::setDialogResponder(nullptr);
@@ -120,6 +131,12 @@ TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {
             EXPECT_TRUE(w->CmbPc->isVisibleTo(w));
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(w->BtPcEdit[size_t(i)]->isVisibleTo(w), i == FmControlGeneral::GetBtPcEditNumber(k.kind));
+            // Every control a pane shows lies inside the pane.
+            for (QGroupBox* frame : {w->FrInstr, w->FrPc})
+                for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (c->isVisibleTo(w))
+                        EXPECT_TRUE(frame->rect().contains(c->geometry()))
+                            << k.caption << " " << c->metaObject()->className() << " " << c->toolTip().toStdString();
             EXPECT_EQ(w->BtUl->text().toStdString(), "<<");
             EXPECT_EQ(w->BtDl->text().toStdString(), ">>");
             // Nothing selected: no transfer possible.
@@ -277,6 +294,37 @@ TEST_F(FileWindow, KeysHeadersAndMessagesOfThePanes) {
         ASSERT_EQ(seam::messageLog().size(), 1u);
         EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Already at top level");
         PcFolder = QDir::cleanPath(pc.path());
+    });
+}
+
+TEST_F(FileWindow, OnlyItsOwnDialogsClosingListThePanesAgain) {
+    ASSERT_GT(sim.port(), 0);
+    sim.put("memory", "MEM.MEMLST", "list");
+    pcFile("m.memlst");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    open(3, [&](FmControlGeneral* w) {
+        auto catalogQueries = [&] { return sim.received().filter(QStringLiteral("MEM:CONF:CAT?")).size(); };
+        const qsizetype listed = catalogQueries();
+        row(w->LvPc, "m.memlst")->setSelected(true);
+        // The desktop handing the focus back (from another application) is no activation:
+        // the selection stays and the instrument is not asked again.
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(w, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(w, &activate);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(row(w->LvPc, "m.memlst")->isSelected());
+        EXPECT_EQ(catalogQueries(), listed);
+        // A window of the program opened above it and closed again: both panes are listed anew.
+        QDialog child(w);
+        child.show();
+        child.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == child.windowHandle(); }));
+        child.close();
+        w->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return catalogQueries() > listed; }));
+        EXPECT_TRUE(waitUntil([&] { return !row(w->LvPc, "m.memlst")->isSelected(); }));
     });
 }
 

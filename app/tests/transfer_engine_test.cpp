@@ -15,8 +15,6 @@
 
 #include <QLocale>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 struct KindCase {

@@ -1,0 +1,138 @@
+#pragma once
+// The simulated instrument as a child process for the connection, file-window and transfer
+// tests: a store folder the test fills before or while it runs, the log of every received
+// line, optional arguments (identification answer, faults), and a port below 10000 (a
+// connection entry holds at most four port digits). Also the Python judge.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace simproc {
+
+inline QString python() {
+    const QString p = qEnvironmentVariable("LUMIVO_PYTHON");
+    return p.isEmpty() ? QStringLiteral("/usr/bin/python3") : p;
+}
+
+// The source tree: from the test environment, else two levels above this file.
+inline QString sourceDir() {
+    const QString s = qEnvironmentVariable("LUMIVO_SOURCE_DIR");
+    if (!s.isEmpty()) return s;
+    return QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../.."));
+}
+
+// A port in 7000..9999 that was free a moment ago.
+inline int freePort() {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int port = 7000 + QRandomGenerator::global()->bounded(3000);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return -1;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        if (ok) return port;
+    }
+    return -1;
+}
+
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList& extra = {}) {
+        for (const char* kind : {"memory", "suppress", "antenna", "kfactor", "corrset", "dataset"})
+            QDir().mkpath(listDir(QString::fromLatin1(kind)));
+        QDir().mkpath(dir_.filePath(QStringLiteral("store/fs/Public")));
+        logPath_ = dir_.filePath(QStringLiteral("received.log"));
+        for (int attempt = 0; attempt < 5 && port_ < 0; ++attempt) {
+            const int port = freePort();
+            proc_.setProgram(python());
+            proc_.setArguments(QStringList{sourceDir() + QStringLiteral("/tests/instrument/instrument_sim.py"),
+                                           QStringLiteral("--port"), QString::number(port), QStringLiteral("--store"),
+                                           dir_.filePath(QStringLiteral("store")), QStringLiteral("--log"), logPath_,
+                                           QStringLiteral("--lifetime"), QStringLiteral("300")} +
+                               extra);
+            proc_.setProcessChannelMode(QProcess::SeparateChannels);
+            proc_.start();
+            if (!proc_.waitForStarted(5000)) {
+                errors_ += proc_.errorString();
+                continue;
+            }
+            if (proc_.waitForReadyRead(10000) && proc_.readLine().trimmed().toInt() == port) {
+                port_ = port;
+            } else {
+                errors_ += QString::fromLocal8Bit(proc_.readAllStandardError());
+                proc_.kill();
+                proc_.waitForFinished(2000);
+            }
+        }
+    }
+    ~SimProcess() {
+        proc_.kill();
+        proc_.waitForFinished(2000);
+    }
+    int port() const { return port_; }
+    // Why the simulator could not be started (for the failure message).
+    std::string errors() const { return errors_.toStdString(); }
+    QString listDir(const QString& kind) const { return dir_.filePath(QStringLiteral("store/lists/") + kind); }
+    QString put(const QString& kind, const QString& name, const QByteArray& data) const {
+        const QString p = listDir(kind) + QLatin1Char('/') + name;
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return p;
+    }
+    QByteArray get(const QString& kind, const QString& name) const {
+        QFile f(listDir(kind) + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList names(const QString& kind) const { return QDir(listDir(kind)).entryList(QDir::Files, QDir::Name); }
+    QString logPath() const { return logPath_; }
+    // Every received line as logged (bytes outside printable ASCII as \xHH, "\" doubled).
+    QStringList received() const {
+        QFile f(logPath_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList out;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty()) out << QString::fromLatin1(line);
+        return out;
+    }
+    void clearLog() const { QFile::resize(logPath_, 0); }
+
+private:
+    QTemporaryDir dir_;
+    QString logPath_;
+    QProcess proc_;
+    int port_ = -1;
+    QString errors_;
+};
+
+// Runs a Python script with arguments; its standard output, or empty with errors set.
+inline QByteArray runPython(const QString& script, const QStringList& args, QString* errors = nullptr) {
+    QProcess p;
+    p.start(python(), QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        if (errors) *errors = QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+}  // namespace simproc
