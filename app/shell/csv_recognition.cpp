@@ -1,11 +1,15 @@
 #include "shell/csv_recognition.h"
 
 #include "shell/file_menu.h"
+#include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/editor_services.h"
 #include "shell/subsystem_links.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <text/cp1252.h>
 
@@ -67,4 +71,7 @@ bool CsvOpenText(const QString& path) { return CsvOpenListFile(path, false); }
 
 void CsvSaveWindow(const QString& path, int /*window*/) { FileMsgShowName(12763, path); }
 
-void TxtSaveWindow(const QString& /*path*/, int /*window*/, int /*flag*/) {}
+void TxtSaveWindow(const QString& path, int /*window*/, int /*flag*/) {
+    // Nothing is written, so the conversion must not look as if it had succeeded.
+    MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
+}

@@ -16,5 +16,5 @@ bool CsvOpenListFile(const QString& path, bool openEditor);
 bool CsvOpenText(const QString& path);
 // A screen window has no CSV form: reports 12763 and writes nothing.
 void CsvSaveWindow(const QString& path, int window);
-// A screen window has no TXT form in this system: writes nothing, reports nothing.
+// A screen window has no TXT form: reports that nothing was written, names the path.
 void TxtSaveWindow(const QString& path, int window, int flag);

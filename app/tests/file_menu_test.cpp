@@ -178,6 +178,13 @@ TEST_F(FileMenuTest, SaveWindowByExtension) {
     EXPECT_TRUE(FileSaveWindow(csv, 1, true));
     EXPECT_EQ(messages(), std::vector<std::string>({"Error saving CSV file."}));
     EXPECT_FALSE(QFileInfo::exists(csv));
+    // TXT writes nothing either, and says so with the path.
+    seam::messageLog().clear();
+    QString txt = dir.filePath("a.txt");
+    EXPECT_TRUE(FileSaveWindow(txt, 1, true));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("a.txt"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(txt));
 }
 
 TEST_F(FileMenuTest, CreateFolderNamesTheLastLevel) {
