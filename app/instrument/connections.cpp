@@ -1,5 +1,7 @@
 #include "instrument/connections.h"
 
+#include "instrument/identification.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -15,19 +17,12 @@ QString conJoinEntry(const QString& name, const QString& address, const QString&
 
 namespace {
 
-QString trimBlanks(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' ')) ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return text.mid(b, e - b);
-}
-
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 }  // namespace
 
 bool conToInt16(const QString& text, int16_t& value) {
-    const QString t = trimBlanks(text);
+    const QString t = conTrimBlanks(text);
     qsizetype i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
     const qsizetype intStart = i;

@@ -75,6 +75,17 @@ void setImage(QComboBox* box, int index, const QString& image) {
 
 int findKey(const QComboBox* box, const QString& key) { return box->findData(key, combo::KeyRole); }
 
+// The levels of the current folder, top level first, right after its drive's item.
+void insertCurrentLevels(QComboBox* box, int driveIndex) {
+    if (PcIsRootFolder(PcFolder)) return;
+    int indent = depthBelowRoot(PcFolder) + 1;
+    QString image = QStringLiteral("OpenFolder");
+    for (QString f = PcFolder; !PcIsRootFolder(f); f = PcParentFolder(f)) {
+        insertItem(box, driveIndex + 1, f, folderName(f), image, indent--);
+        image = QStringLiteral("ClosedFolder");
+    }
+}
+
 void removeKey(QComboBox* box, const QString& key) {
     const int i = findKey(box, key);
     if (i >= 0) box->removeItem(i);
@@ -129,26 +140,12 @@ void ComboPcFill(QComboBox* box) {
         const QString root = QDir::cleanPath(volume.rootPath());
         if (findKey(box, root) >= 0) continue;
         insertItem(box, box->count(), root, driveText(volume), driveImage(volume), 1);
-        if (root != currentRoot || PcIsRootFolder(PcFolder)) continue;
-        // The levels of the current folder, top level first, follow its drive.
-        const int driveIndex = box->count() - 1;
-        int indent = depthBelowRoot(PcFolder) + 1;
-        QString image = QStringLiteral("OpenFolder");
-        for (QString f = PcFolder; !PcIsRootFolder(f); f = PcParentFolder(f)) {
-            insertItem(box, driveIndex + 1, f, folderName(f), image, indent--);
-            image = QStringLiteral("ClosedFolder");
-        }
+        if (root == currentRoot) insertCurrentLevels(box, box->count() - 1);
     }
     if (findKey(box, currentRoot) < 0) {
         // A folder on a volume the list does not name still gets its drive and levels.
         insertItem(box, box->count(), currentRoot, driveText(QStorageInfo(currentRoot)), QStringLiteral("HardDrive"), 1);
-        const int driveIndex = box->count() - 1;
-        int indent = depthBelowRoot(PcFolder) + 1;
-        QString image = QStringLiteral("OpenFolder");
-        for (QString f = PcFolder; !PcIsRootFolder(f); f = PcParentFolder(f)) {
-            insertItem(box, driveIndex + 1, f, folderName(f), image, indent--);
-            image = QStringLiteral("ClosedFolder");
-        }
+        insertCurrentLevels(box, box->count() - 1);
     }
     setTag(box, "1");
     ComboPcSelectCurrent(box);

@@ -2,14 +2,14 @@
 
 #include <QStringList>
 
-namespace {
-
-QString trimBlanks(const QString& text) {
+QString conTrimBlanks(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b] == QLatin1Char(' ')) ++b;
     while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
     return text.mid(b, e - b);
 }
+
+namespace {
 
 // At most four fields: the fourth keeps any further commas.
 QStringList splitFields(const QString& answer) {
@@ -34,7 +34,7 @@ ConIdentification conIdentify(const QString& answer, const std::function<QString
     if (fourFields && (fields[0] == text(ConIdMakerUpper) || fields[0] == text(ConIdMaker))) {
         out.setsInstrumentKnown = true;
         out.instrumentKnown = 0;
-        const QString model = trimBlanks(fields[1]);
+        const QString model = conTrimBlanks(fields[1]);
         for (int id = ConIdFirstModel; id <= ConIdLastModel; ++id) {
             if (model == text(id)) {
                 out.known = true;

@@ -19,5 +19,8 @@ inline constexpr int ConIdMakerUpper = 10426;
 inline constexpr int ConIdFirstModel = 10427;
 inline constexpr int ConIdLastModel = 10432;
 
+// The text without blanks at either end (other white space stays).
+QString conTrimBlanks(const QString& text);
+
 // text(id) yields the string table's text; comparisons are exact, as the table holds them.
 ConIdentification conIdentify(const QString& answer, const std::function<QString(int)>& text);

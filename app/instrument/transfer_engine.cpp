@@ -65,6 +65,15 @@ bool shiftDown() {
     return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
 
+// A file that did not get across: say so, and end the series when the link is gone.
+bool linkLostAfterFailure() {
+    MsgShow(12704);
+    pump();
+    if (ombrix::scpiCheckConnection() != 1) return false;
+    ombrix::scpiDisconnect();
+    return true;
+}
+
 QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampRole).toDateTime(); }
 
 }  // namespace
@@ -141,13 +150,8 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             ombrix::putList(kind, status, local, name, timeout);
             if (status == 2) {
                 MsgShow1(12723, name);
-            } else if (status != 0) {
-                MsgShow(12704);
-                pump();
-                if (ombrix::scpiCheckConnection() == 1) {
-                    ombrix::scpiDisconnect();
-                    break;
-                }
+            } else if (status != 0 && linkLostAfterFailure()) {
+                break;
             }
         }
         if (series.countAndStop()) break;
@@ -194,13 +198,8 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             if (status == 0) {
                 const QDateTime when = rowTime(row);
                 if (!holdsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
-            } else {
-                MsgShow(12704);
-                pump();
-                if (ombrix::scpiCheckConnection() == 1) {
-                    ombrix::scpiDisconnect();
-                    break;
-                }
+            } else if (linkLostAfterFailure()) {
+                break;
             }
         }
         if (series.countAndStop()) break;
