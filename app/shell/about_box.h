@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,6 +19,10 @@ inline constexpr const char* PrjVersionRevision = "0";
 inline constexpr int PrjBuildNumber = 0;
 inline constexpr const char* PrjTestName = "";
 QString PrjVersion();  // "4.3.0"
+// The product variant the editors and screen windows ask for: this program is variant 1.
+inline constexpr int16_t PrjVariant() { return 1; }
+// Error hook of the editors and screen windows; this build reports nothing through it.
+inline void DbgReportError(const QString& /*procedure*/, int32_t /*number*/) {}
 
 void AboutShow();
 

@@ -82,6 +82,12 @@ void StackedDialog::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // F1 that the focused control left alone: its topic, or the dialog's.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        ShellHelpForFocus(this);
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

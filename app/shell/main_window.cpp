@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -280,6 +281,16 @@ void MfMain::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     FileOpenDropped(files);
+}
+
+void MfMain::keyPressEvent(QKeyEvent* event) {
+    // F1 outside an open menu: the topic of the focused button, else the main window's.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        ShellHelpForFocus(this);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool MfMain::eventFilter(QObject* watched, QEvent* event) {

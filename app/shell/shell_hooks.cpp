@@ -38,6 +38,20 @@ void ShellHelpShow(QWidget* owner, int id) {
     if (gHelpShow) gHelpShow(owner, id);
 }
 
+bool ShellHelpForFocus(QWidget* window) {
+    if (!window) return false;
+    QWidget* w = window->focusWidget() ? window->focusWidget() : window;
+    for (; w; w = w == window ? nullptr : w->parentWidget()) {
+        int id = w->property("helpContextId").toInt();
+        if (id == 0) id = w->property("helpId").toInt();
+        if (id != 0) {
+            ShellHelpShow(window, id);
+            return true;
+        }
+    }
+    return false;
+}
+
 void ShellSetMessageTitle(const QString& title) { gMessageTitle = title; }
 QString ShellMessageTitle() { return gMessageTitle; }
 

@@ -25,6 +25,9 @@ void ShellWhatsThis();
 // HelpShowContext(owner, id): the help topic of a context id.
 void ShellSetHelpShow(void (*fn)(QWidget* owner, int id));
 void ShellHelpShow(QWidget* owner, int id);
+// F1 that no control took: the topic of the focused control, else of the nearest parent
+// up to window that has one ("helpContextId", or "helpId"); false when none has.
+bool ShellHelpForFocus(QWidget* window);
 
 // Title of the program's own message boxes (AppInfo.WindowTitle): the product name
 // until the library check has passed, then text 11800 (empty with the shipped table).

@@ -211,6 +211,16 @@ TEST_F(MainWindowTest, F1InAnOpenMenuShowsTheItemsTopicOrTheMenusOwn) {
     EXPECT_EQ(shown, 11921);
     menu->close();
     window->menuBar()->setActiveAction(nullptr);
+    // No menu open: the focused toolbar button's topic, else the main window's.
+    QApplication::setActiveWindow(window.get());
+    const std::pair<QWidget*, int> focused[] = {{window->tool(1), 13803}, {window->centralWidget(), 11801}};
+    for (auto [target, expected] : focused) {
+        shown = -1;
+        target->setFocus();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        EXPECT_EQ(shown, expected);
+    }
     ShellSetHelpShow(nullptr);
 }
 

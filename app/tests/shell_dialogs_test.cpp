@@ -170,6 +170,30 @@ TEST_F(Dialogs, EveryDialogIsCentredByTheSizeItShowsWith) {
     }
 }
 
+TEST_F(Dialogs, F1ShowsTheTopicOfTheFocusedControlOrOfTheDialog) {
+    static int shown;
+    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    TestDialog d;
+    d.setProperty("helpContextId", 10401);
+    auto* withTopic = new QPushButton(QStringLiteral("Connect"), &d);
+    withTopic->setProperty("helpContextId", 10411);
+    auto* withoutTopic = new QPushButton(QStringLiteral("Other"), &d);
+    d.whenShown = [&](TestDialog* t) {
+        const std::pair<QWidget*, int> cases[] = {{withTopic, 10411}, {withoutTopic, 10401}};
+        for (auto [focus, expected] : cases) {
+            shown = 0;
+            focus->setFocus();
+            QApplication::setActiveWindow(t);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(focus, &down);
+            EXPECT_EQ(shown, expected);
+        }
+        DlgUnload(t, 0);
+    };
+    DlgShow(&d);
+    ShellSetHelpShow(nullptr);
+}
+
 TEST_F(Dialogs, FifthDialogIsRefusedButAMessageBoxStillFits) {
     TestDialog d[5];
     int16_t fifth = -1;
