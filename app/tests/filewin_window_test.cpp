@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -125,6 +126,7 @@ TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {
                 EXPECT_EQ(list->isColumnHidden(1), namesOnly) << k.caption;
                 EXPECT_EQ(list->isColumnHidden(2), namesOnly);
                 EXPECT_TRUE(list->isColumnHidden(3));
+                if (namesOnly) EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << k.caption;
             }
             EXPECT_EQ(w->BtInstrDel->isVisibleTo(w), !namesOnly) << k.caption;
             EXPECT_FALSE(w->CmbInstr->isVisibleTo(w));
