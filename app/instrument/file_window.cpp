@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -229,6 +230,20 @@ void FmControlGeneral::dlgUnload() {
 }
 
 bool FmControlGeneral::event(QEvent* e) {
+    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::QueryWhatsThis) {
+        // What's This mode: a click on a control shows that control's help, elsewhere the window's.
+        const QPoint at = static_cast<QHelpEvent*>(e)->pos();
+        int id = property("helpContextId").toInt();
+        for (QWidget* w = childAt(at); w && w != this; w = w->parentWidget()) {
+            if (const int own = w->property("whatsThisHelpId").toInt()) {
+                id = own;
+                break;
+            }
+        }
+        if (e->type() == QEvent::WhatsThis) ShellHelpShow(this, id);
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::WindowDeactivate) {
         const QWindow* next = QGuiApplication::focusWindow();
         lostToOwnWindow_ = next && next != windowHandle();

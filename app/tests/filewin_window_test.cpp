@@ -7,6 +7,7 @@
 #include "instrument/folder_combos.h"
 #include "instrument/list_names.h"
 #include "shell/dialog_stack.h"
+#include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QWindow>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -328,6 +330,28 @@ TEST_F(FileWindow, OnlyItsOwnDialogsClosingListThePanesAgain) {
         EXPECT_TRUE(waitUntil([&] { return catalogQueries() > listed; }));
         EXPECT_TRUE(waitUntil([&] { return !row(w->LvPc, "m.memlst")->isSelected(); }));
     });
+}
+
+TEST_F(FileWindow, WhatsThisShowsTheHelpOfTheClickedControl) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[2] = pc.path();
+    static int shown = 0;
+    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    open(2, [&](FmControlGeneral* w) {
+        const struct {
+            QWidget* control;
+            int id;
+        } cases[] = {{w->BtPcRef, 12425}, {w->LvPc->viewport(), 12430}, {w->BtInstrDel, 12421}, {w->BtDl, 12418}};
+        for (const auto& c : cases) {
+            shown = 0;
+            const QPoint inside = c.control->rect().center();
+            QHelpEvent click(QEvent::WhatsThis, inside, c.control->mapToGlobal(inside));
+            QCoreApplication::sendEvent(c.control, &click);
+            EXPECT_EQ(shown, c.id) << c.control->metaObject()->className();
+        }
+    });
+    ShellSetHelpShow(nullptr);
 }
 
 TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {
