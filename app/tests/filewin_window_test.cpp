@@ -1,6 +1,7 @@
 // The file window of each list kind, offscreen against the simulated instrument: both
 // panes filled, columns and buttons of the kind, buttons that follow the selection, a
 // transfer started from the window, and the window without an instrument.
+#include "instrument/connections.h"
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/file_window.h"
@@ -272,6 +273,13 @@ TEST_F(FileWindow, KeysHeadersAndMessagesOfThePanes) {
         ASSERT_EQ(seam::messageLog().size(), 1u);
         EXPECT_EQ(seam::messageLog()[0].text.toStdString(),
                   "You must select a Memory list in order to edit it\nor use the 'New' button to create a new Memory list.");
+        // No closing while a connection attempt runs.
+        Connections.Connecting = true;
+        w->BtClose->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(DlgTop(), w);
+        Connections.Connecting = false;
     });
     ModelInfo.PcPath[2] = pc.path();
     open(2, [&](FmControlGeneral* w) {
