@@ -1,0 +1,63 @@
+// The help pages shipped beside the program: every topic the program asks for by id is
+// there, and every page the map names exists.
+#include "shell/help.h"
+#include "shell/menus.h"
+
+#include <dynlib/dynlib.h>
+#include <help/help.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HelpPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = QString::fromStdString(dynlib::programFolder());
+        help::setHelpFile(folder + "/" + kHelpFileName);
+    }
+    void TearDown() override { help::setHelpFile({}); }
+    bool hasPage(int id) {
+        const QString page = help::topicPath(id);
+        return !page.isEmpty() && QFileInfo(help::helpFolder() + "/" + page).isFile();
+    }
+    QString folder;
+};
+
+TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
+    ASSERT_TRUE(QFileInfo(help::helpFolder() + "/index.html").isFile()) << help::helpFolder().toStdString();
+    for (const char* page : {"keywords.html", "search.html"})
+        EXPECT_TRUE(QFileInfo(help::helpFolder() + "/" + page).isFile()) << page;
+    for (const TopMenuDef& def : MnMainMenu()) {
+        EXPECT_TRUE(hasPage(def.helpId)) << def.name;
+        for (const MenuItemDef& item : def.items)
+            if (item.name) EXPECT_TRUE(hasPage(item.helpId)) << item.name;
+    }
+    for (int i = 0; i < kToolCount; ++i) EXPECT_TRUE(hasPage(MnToolDef(i).helpId)) << "tool " << i;
+    // Main window, connection icons, the Connect item's two ids and the dialogs' Help buttons.
+    for (int id : {11801, 13608, 13610, 11939, 11941, 10401, 10407, 10436, 10446, 10301, 12401, 12414, 14001,
+                   10001, 10008, 11701, 11707, 10501, 10509, 11500, 11600})
+        EXPECT_TRUE(hasPage(id)) << id;
+}
+
+TEST_F(HelpPages, EveryMappedPageExists) {
+    QFile map(help::helpFolder() + "/map.txt");
+    ASSERT_TRUE(map.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&map);
+    int lines = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        ++lines;
+        const QString page = line.section('=', 1);
+        EXPECT_TRUE(QFileInfo(help::helpFolder() + "/" + page).isFile()) << line.toStdString();
+    }
+    EXPECT_GT(lines, 0);
+}
+
+}  // namespace
