@@ -56,13 +56,8 @@ protected:
     void SetUp() override {
         seam::activate();
         DlgReset();
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(trash.path()));
     }
     void TearDown() override {
-        if (hadDataHome) qputenv("XDG_DATA_HOME", oldDataHome);
-        else qunsetenv("XDG_DATA_HOME");
         trftest::disconnect();
         seam::deactivate();
     }
@@ -105,9 +100,7 @@ protected:
     }
     trftest::Sim sim;
     QTemporaryDir pc;
-    QTemporaryDir trash;  // the desktop trash of the test
-    QByteArray oldDataHome;
-    bool hadDataHome = false;
+    trftest::OwnTrash trash;
 };
 
 TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {

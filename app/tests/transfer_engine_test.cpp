@@ -61,13 +61,8 @@ protected:
         PcFolder = QDir::cleanPath(pc.path());
         list = TrfCreatePane(nullptr);
         TransferCancel = false;
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(trash.path()));
     }
     void TearDown() override {
-        if (hadDataHome) qputenv("XDG_DATA_HOME", oldDataHome);
-        else qunsetenv("XDG_DATA_HOME");
         trftest::disconnect();
         delete list;
         seam::deactivate();
@@ -97,9 +92,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QTemporaryDir pc;
-    QTemporaryDir trash;  // the desktop trash of the test
-    QByteArray oldDataHome;
-    bool hadDataHome = false;
+    trftest::OwnTrash trash;
     QTreeWidget* list = nullptr;
 };
 

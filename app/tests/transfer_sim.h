@@ -21,6 +21,24 @@ inline void setTime(const QString& path, int y, int mo, int d, int h, int mi, in
     f.setFileTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)), QFileDevice::FileModificationTime);
 }
 
+// The desktop trash of a test: a folder of its own for as long as the object lives.
+class OwnTrash {
+public:
+    OwnTrash() : old_(qgetenv("XDG_DATA_HOME")), had_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+    }
+    ~OwnTrash() {
+        if (had_) qputenv("XDG_DATA_HOME", old_);
+        else qunsetenv("XDG_DATA_HOME");
+    }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+    bool had_;
+};
+
 // Opens the process-wide link (SCPI link serving files too) to a local port.
 inline int16_t connectTo(int port) {
     int16_t status = 1;
