@@ -39,7 +39,8 @@ bool keyTaken(const QTreeWidget* list, const QString& key) {
 }
 
 // Shared last step of both listings: sort when asked, else keep the pane's automatic order.
-void finishListing(QTreeWidget* list, bool sort) {
+// A pane that had the keyboard focus before it was hidden for the refill gets it back.
+void finishListing(QTreeWidget* list, bool sort, bool hadFocus) {
     if (sort) {
         list->setProperty(kAutoSort, false);
         TrfSortByColumn(list, int16_t(TrfHeaderCount(list) - 1));
@@ -50,6 +51,7 @@ void finishListing(QTreeWidget* list, bool sort) {
     list->setCurrentItem(nullptr);
     list->clearSelection();
     list->setVisible(true);
+    if (hadFocus) list->setFocus();
     list->viewport()->update();
 }
 
@@ -156,6 +158,7 @@ void TrfAddFileItem(QTreeWidget* list, const QString& fileName, int16_t year, in
 }
 
 void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort) {
+    const bool hadFocus = list->hasFocus();
     list->setVisible(false);
     list->clear();
     int16_t status = 1;
@@ -171,10 +174,11 @@ void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort) {
             if (e.last) break;
         }
     }
-    finishListing(list, sort);
+    finishListing(list, sort, hadFocus);
 }
 
 void TrfListPc(QTreeWidget* list, int32_t kindMask, bool sort) {
+    const bool hadFocus = list->hasFocus();
     list->setVisible(false);
     list->clear();
     const QDir dir(PcFolder);
@@ -188,7 +192,7 @@ void TrfListPc(QTreeWidget* list, int32_t kindMask, bool sort) {
         TrfAddFileItem(list, name, int16_t(t.date().year()), int16_t(t.date().month()), int16_t(t.date().day()),
                        int16_t(t.time().hour()), int16_t(t.time().minute()), int16_t(t.time().second()));
     }
-    finishListing(list, sort);
+    finishListing(list, sort, hadFocus);
 }
 
 void TrfSortByColumn(QTreeWidget* list, int16_t element) {

@@ -330,6 +330,11 @@ TEST_F(FileWindow, OnlyItsOwnDialogsClosingListThePanesAgain) {
         w->activateWindow();
         EXPECT_TRUE(waitUntil([&] { return catalogQueries() > listed; }));
         EXPECT_TRUE(waitUntil([&] { return !row(w->LvPc, "m.memlst")->isSelected(); }));
+        // A finished label edit lists the pane again and leaves the keyboard focus in it.
+        w->LvPc->setFocus();
+        ASSERT_TRUE(waitUntil([w] { return w->LvPc->hasFocus(); }));
+        w->LvPc_AfterLabelEdit(QStringLiteral("renamed.memlst"));
+        EXPECT_TRUE(w->LvPc->hasFocus());
     });
 }
 
