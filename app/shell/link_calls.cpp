@@ -145,28 +145,28 @@ void removeNamed(int16_t kind, int16_t& status, const QString& name) {
     fn(&status, &p);
 }
 
-void putList(int16_t kind, int16_t& status, const QString& localFile, const QString& name, int32_t timeoutMs) {
+namespace {
+// A put or get of a list file: the two texts in the order the export takes them.
+void transferList(int16_t kind, const char* KindCalls::*which, int16_t& status, const QString& first,
+                  const QString& second, int32_t timeoutMs) {
     status = 1;
     const KindCalls* c = callsOf(kind);
-    auto fn = c ? bound<TransferFn>(c->put) : nullptr;
-    const auto f = ansi(localFile);
-    const auto n = ansi(name);
-    if (!fn || !f || !n) return;
-    const char* pf = f->c_str();
-    const char* pn = n->c_str();
-    fn(&status, &pf, &pn, timeoutMs);
+    auto fn = c ? bound<TransferFn>(c->*which) : nullptr;
+    const auto a = ansi(first);
+    const auto b = ansi(second);
+    if (!fn || !a || !b) return;
+    const char* pa = a->c_str();
+    const char* pb = b->c_str();
+    fn(&status, &pa, &pb, timeoutMs);
+}
+}  // namespace
+
+void putList(int16_t kind, int16_t& status, const QString& localFile, const QString& name, int32_t timeoutMs) {
+    transferList(kind, &KindCalls::put, status, localFile, name, timeoutMs);
 }
 
 void getList(int16_t kind, int16_t& status, const QString& name, const QString& localFile, int32_t timeoutMs) {
-    status = 1;
-    const KindCalls* c = callsOf(kind);
-    auto fn = c ? bound<TransferFn>(c->get) : nullptr;
-    const auto f = ansi(localFile);
-    const auto n = ansi(name);
-    if (!fn || !f || !n) return;
-    const char* pn = n->c_str();
-    const char* pf = f->c_str();
-    fn(&status, &pn, &pf, timeoutMs);
+    transferList(kind, &KindCalls::get, status, name, localFile, timeoutMs);
 }
 
 }  // namespace ombrix

@@ -222,9 +222,6 @@ void MfMain::resizeEvent(QResizeEvent* event) {
     LnToolBarB->setGeometry(0, LnToolBarB->y(), right, 1);
 }
 
-void MfMain::setToolbarShown(bool shown) { PbToolbar->setVisible(shown); }
-void MfMain::setStatusBarShown(bool shown) { PbStatusBar->setVisible(shown); }
-
 void MfMain::MDIForm_Init() {
     actions_.value("MnOptionsColor")->setVisible(true);
     const auto layout = MnToolbarLayout();

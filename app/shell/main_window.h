@@ -49,8 +49,6 @@ public:
     QTimer* TmInterval = nullptr;
 
     // Toolbar and status strips follow these (View menu, popups).
-    void setToolbarShown(bool shown);
-    void setStatusBarShown(bool shown);
 
     // Twips to pixels of this window (15 twips a pixel).
     static int px(int twips);

@@ -135,22 +135,23 @@ void MnUpdateDescr() {
     act("MnViewDescription")->setChecked(f.activeDescrVisible);
 }
 
-void MnApplyToolbar() {
-    if (!win()) return;
-    act("MnViewToolbar")->setChecked(ToolbarVisible);
-    if (win()->PbToolbar->isVisibleTo(win()) != ToolbarVisible) {
-        win()->setToolbarShown(ToolbarVisible);
+namespace {
+// The check mark follows the flag; the strip changes (and the windows re-arrange) only when it differs.
+void applyStrip(const char* item, bool shown, QWidget* strip) {
+    act(item)->setChecked(shown);
+    if (strip->isVisibleTo(win()) != shown) {
+        strip->setVisible(shown);
         WinAutoArrange();
     }
 }
+}  // namespace
+
+void MnApplyToolbar() {
+    if (win()) applyStrip("MnViewToolbar", ToolbarVisible, win()->PbToolbar);
+}
 
 void MnApplyStatusBar() {
-    if (!win()) return;
-    act("MnViewStatusBar")->setChecked(StatusBarVisible);
-    if (win()->PbStatusBar->isVisibleTo(win()) != StatusBarVisible) {
-        win()->setStatusBarShown(StatusBarVisible);
-        WinAutoArrange();
-    }
+    if (win()) applyStrip("MnViewStatusBar", StatusBarVisible, win()->PbStatusBar);
 }
 
 void MnToggleToolbar() {
