@@ -177,8 +177,8 @@ void FmControlGeneral::FmInitHelp() {
         {BtNew, 12423}, {BtPcSel, 12442}, {LvPc, 12430}, {BtUl, 12420}, {BtDl, 12418}, {BtWhatsThis, 12431},
         {BtHlp, 12413}, {BtClose, 12411}, {LbFree, 12432},
     };
-    for (const auto& e : ids) e.w->setProperty("whatsThisHelpId", e.id);
-    for (QPushButton* b : BtPcEdit) b->setProperty("whatsThisHelpId", 12422);
+    for (const auto& e : ids) e.w->setProperty("helpContextId", e.id);
+    for (QPushButton* b : BtPcEdit) b->setProperty("helpContextId", 12422);
 }
 
 void FmControlGeneral::FmInitLang() {
@@ -235,7 +235,7 @@ bool FmControlGeneral::event(QEvent* e) {
         const QPoint at = static_cast<QHelpEvent*>(e)->pos();
         int id = property("helpContextId").toInt();
         for (QWidget* w = childAt(at); w && w != this; w = w->parentWidget()) {
-            if (const int own = w->property("whatsThisHelpId").toInt()) {
+            if (const int own = w->property("helpContextId").toInt()) {
                 id = own;
                 break;
             }

@@ -46,7 +46,7 @@ void FmTransfer::FmInit() {
     LangApplyForm(this, 14000, 14003);
     LangApplyControl(BtCancel, 14004);
     setProperty("helpContextId", 14001);
-    BtCancel->setProperty("whatsThisHelpId", 14005);
+    BtCancel->setProperty("helpContextId", 14005);
 }
 
 bool FmTransfer::dlgQueryUnload() { return !TransferRunning; }

@@ -338,7 +338,7 @@ TEST_F(FileWindow, OnlyItsOwnDialogsClosingListThePanesAgain) {
     });
 }
 
-TEST_F(FileWindow, WhatsThisShowsTheHelpOfTheClickedControl) {
+TEST_F(FileWindow, WhatsThisAndF1ShowTheHelpOfTheControl) {
     ASSERT_GT(sim.port(), 0);
     ASSERT_EQ(trftest::connectTo(sim.port()), 0);
     ModelInfo.PcPath[2] = pc.path();
@@ -356,6 +356,11 @@ TEST_F(FileWindow, WhatsThisShowsTheHelpOfTheClickedControl) {
             QCoreApplication::sendEvent(c.control, &click);
             EXPECT_EQ(shown, c.id) << c.control->metaObject()->className();
         }
+        // F1 finds the same topic through the focused control.
+        shown = 0;
+        w->LvPc->setFocus();
+        EXPECT_TRUE(ShellHelpForFocus(w));
+        EXPECT_EQ(shown, 12430);
     });
     ShellSetHelpShow(nullptr);
 }
