@@ -94,7 +94,8 @@ void FmAbout::dlgLoad() {
     LangApplyControl(BtClose, 10004);
     LangApplyControl(BtInfo, 10009);
     LangApplyControl(BtHelp, 10006);
-    setWhatsThis(QString::number(10001));
+    setProperty("helpContextId", 10001);
+    for (auto [b, id] : {std::pair{BtClose, 10005}, {BtInfo, 10010}, {BtHelp, 10007}}) b->setProperty("helpContextId", id);
     LbVers->setText(versionLine());
 }
 
@@ -178,6 +179,9 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
 
 void FmInfo::dlgLoad() {
     LangApplyForm(this, 11700, 11702);
+    setProperty("helpContextId", 11701);
+    for (auto [w, id] : {std::pair<QWidget*, int>{TbInfo, 11701}, {BtClose, 11704}, {BtHelp, 11706}})
+        w->setProperty("helpContextId", id);
     LangApplyControl(BtClose, 11703);
     LangApplyControl(BtHelp, 11705);
     InfoFillList();

@@ -121,6 +121,10 @@ FmDescription::FmDescription(DescrTarget target, QWidget* parent)
 void FmDescription::dlgLoad() {
     DescrOptionsOpen = true;
     LangApplyForm(this, 10500, 10502);
+    setProperty("helpContextId", 10501);
+    const std::pair<QWidget*, int> helpIds[] = {{Tb, 10511},      {UpDown, 10511},   {BtDefault, 10515}, {BtApply, 10517},
+                                                {BtClose, 10504}, {BtCancel, 10506}, {BtHelp, 10508}};
+    for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
     LangApplyControl(LbText1, 10510);
     LangApplyControl(LbText2, 10512);
     LbDefault->setText(LangGetString(10513) + QString::number(limits_.defaultWidth));

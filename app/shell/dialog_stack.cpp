@@ -65,6 +65,12 @@ void StackedDialog::reject() {
     unloadForm(this);
 }
 
+bool StackedDialog::event(QEvent* event) {
+    // What's This mode: the topic of the control clicked, else of the dialog.
+    if (ShellWhatsThisEvent(this, event)) return true;
+    return QDialog::event(event);
+}
+
 void StackedDialog::closeEvent(QCloseEvent* event) {
     // Close box and Alt+F4: the dialog's own Cancel code does not run.
     if (!dlgQueryUnload()) {

@@ -280,6 +280,12 @@ void MfMain::dropEvent(QDropEvent* event) {
     FileOpenDropped(files);
 }
 
+bool MfMain::event(QEvent* event) {
+    // What's This mode: the topic of the button, strip or icon clicked, else the main window's.
+    if (ShellWhatsThisEvent(this, event)) return true;
+    return QMainWindow::event(event);
+}
+
 void MfMain::keyPressEvent(QKeyEvent* event) {
     // F1 outside an open menu: the topic of the focused button, else the main window's.
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {

@@ -5,6 +5,7 @@
 // (or answers as noted), so every service also runs without a main window (tests).
 #include <QString>
 
+class QEvent;
 class QWidget;
 
 void ShellSetMainWindow(QWidget* mainWindow);
@@ -28,6 +29,11 @@ void ShellHelpShow(QWidget* owner, int id);
 // F1 that no control took: the topic of the focused control, else of the nearest parent
 // up to window that has one ("helpContextId", or "helpId"); false when none has.
 bool ShellHelpForFocus(QWidget* window);
+// What's This mode: a click at a point of window (window coordinates) shows the topic of
+// the control there ("whatsThisHelpId", "helpContextId" or "helpId", nearest first), else
+// of window itself; query only tells whether there is one. Handles QEvent::WhatsThis and
+// QEvent::QueryWhatsThis; false for any other event.
+bool ShellWhatsThisEvent(QWidget* window, QEvent* event);
 
 // Title of the program's own message boxes (AppInfo.WindowTitle): the product name
 // until the library check has passed, then text 11800 (empty with the shipped table).

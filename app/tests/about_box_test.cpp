@@ -1,11 +1,15 @@
 // The About box's version line and the version list of the system's files.
 #include "shell/about_box.h"
+#include "shell/shell_hooks.h"
 
 #include <help/help.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,6 +36,25 @@ TEST(AboutBox, VersionLine) {
     EXPECT_EQ(about.versionLine().toStdString(), "Version: 4.3.0");
     EXPECT_EQ(about.LbVers->text(), about.versionLine());
     EXPECT_EQ(about.windowTitle().toStdString(), "About Lumivo");
+}
+
+TEST(AboutBox, F1GivesTheTopicOfTheFocusedButtonOrTheBox) {
+    static int shown;
+    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    FmAbout about;
+    about.dlgLoad();
+    about.show();
+    QApplication::setActiveWindow(&about);
+    const std::pair<QWidget*, int> cases[] = {
+        {about.BtClose, 10005}, {about.BtInfo, 10010}, {about.BtHelp, 10007}, {about.LbVers, 10001}};
+    for (auto [focus, expected] : cases) {
+        shown = 0;
+        focus->setFocus();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(focus, &down);
+        EXPECT_EQ(shown, expected);
+    }
+    ShellSetHelpShow(nullptr);
 }
 
 TEST(AboutBox, VersionRowsFromTheFiles) {

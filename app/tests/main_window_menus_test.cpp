@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -256,6 +257,26 @@ TEST_F(MainWindowTest, PointerOverAButtonPanelOrIconShowsItsStatusHelp) {
     // Over the bare toolbar the help line is cleared.
     moveOver(window->PbToolbar, QPoint(window->PbToolbar->width() - 2, window->PbToolbar->height() / 2));
     EXPECT_EQ(StatusPanelText(1), QString());
+}
+
+TEST_F(MainWindowTest, WhatsThisClickShowsTheTopicOfWhatIsUnderThePointer) {
+    static int shown;
+    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    window->show();
+    refresh(idleFacts());
+    const std::pair<QWidget*, int> cases[] = {
+        {window->ImNoConnect, 13610}, {window->StatusBar, 13602}, {window->centralWidget(), 11801}};
+    for (auto [target, expected] : cases) {
+        shown = -1;
+        const QPoint at(2, 2);
+        QHelpEvent query(QEvent::QueryWhatsThis, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &query);
+        EXPECT_TRUE(query.isAccepted()) << expected;
+        QHelpEvent click(QEvent::WhatsThis, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &click);
+        EXPECT_EQ(shown, expected);
+    }
+    ShellSetHelpShow(nullptr);
 }
 
 }  // namespace
