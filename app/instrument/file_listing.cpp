@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kHeaderCount = "lumivoHeaderCount";
 constexpr const char* kSortColumn = "lumivoSortColumn";
 constexpr const char* kSortAscending = "lumivoSortAscending";
 constexpr const char* kAutoSort = "lumivoAutoSort";
@@ -43,7 +42,9 @@ bool keyTaken(const QTreeWidget* list, const QString& key) {
 void finishListing(QTreeWidget* list, bool sort, bool hadFocus) {
     if (sort) {
         list->setProperty(kAutoSort, false);
-        TrfSortByColumn(list, int16_t(TrfHeaderCount(list) - 1));
+        // The last header is always the hidden sort-key column, also in a names-only pane whose
+        // date and time headers are gone (counting its headers would land on the date element).
+        TrfSortByColumn(list, int16_t(pane::ElementSortKey));
     } else if (list->property(kAutoSort).toBool()) {
         list->sortItems(list->property(kSortColumn).toInt(),
                         list->property(kSortAscending).toBool() ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -95,12 +96,9 @@ QTreeWidget* TrfCreatePane(QWidget* parent) {
     list->setSortingEnabled(false);
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
-    list->setProperty(kHeaderCount, 4);
     TrfResetSort(list);
     return list;
 }
-
-void TrfSetHeaderCount(QTreeWidget* list, int count) { list->setProperty(kHeaderCount, count); }
 
 void TrfResetSort(QTreeWidget* list) {
     list->setProperty(kSortColumn, 0);
@@ -108,10 +106,6 @@ void TrfResetSort(QTreeWidget* list) {
     list->setProperty(kAutoSort, false);
 }
 
-int TrfHeaderCount(const QTreeWidget* list) {
-    const int n = list->property(kHeaderCount).toInt();
-    return n > 0 ? n : 4;
-}
 
 PaneItem* TrfItem(QTreeWidgetItem* item) { return dynamic_cast<PaneItem*>(item); }
 

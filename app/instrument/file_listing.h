@@ -30,13 +30,10 @@ public:
 };
 
 // A pane list view with four columns ("Name", "Date", "Time", hidden sort key), several
-// rows selectable. headerCount is the number of column headers the pane has (4, or 2 when
-// the window shows names only); sorting on the name header uses headerCount - 1.
+// rows selectable; sorting on the name header uses the sort key.
 QTreeWidget* TrfCreatePane(QWidget* parent);
-void TrfSetHeaderCount(QTreeWidget* list, int count);
 // Back to the state of a new pane: no automatic sorting, the next sort ascending.
 void TrfResetSort(QTreeWidget* list);
-int TrfHeaderCount(const QTreeWidget* list);
 
 PaneItem* TrfItem(QTreeWidgetItem* item);
 QString TrfItemKey(const QTreeWidgetItem* item);

@@ -156,7 +156,6 @@ bool FmControlGeneral::FmInit() {
         TrfResetSort(list);
         list->setColumnHidden(2, namesOnly);
         list->setColumnHidden(1, namesOnly);
-        TrfSetHeaderCount(list, namesOnly ? 2 : 4);
         // As wide as the list inside its frame: a name column over the edge would scroll.
         if (namesOnly) list->setColumnWidth(0, list->width() - 2 * list->frameWidth());
         else list->setColumnWidth(0, list->width() / 2);

@@ -344,7 +344,7 @@ void FmControlGeneral::LvPc_AfterLabelEdit(const QString& newText) {
 
 void FmControlGeneral::Lv_ColumnClick(QTreeWidget* list, int headerIndex) {
     int column = headerIndex - 1;
-    if (column == 0) column = TrfHeaderCount(list) - 1;
+    if (column == 0) column = pane::ElementSortKey;  // "Name" sorts by the hidden sort-key column
     TrfSortByColumn(list, int16_t(column));
 }
 

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QWindow>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
@@ -299,6 +300,26 @@ TEST_F(FileWindow, KeysHeadersAndMessagesOfThePanes) {
         ASSERT_EQ(seam::messageLog().size(), 1u);
         EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Already at top level");
         PcFolder = QDir::cleanPath(pc.path());
+    });
+}
+
+TEST_F(FileWindow, NamesOnlyPanesSortByNameNotByTheirHiddenDates) {
+    // File times in the opposite order of the names: a sort by date would show b before a.
+    pcFile("a.memlst");
+    pcFile("b.memlst");
+    QDir(pc.path()).mkdir("Folder");
+    for (auto [name, day] : {std::pair{"a.memlst", 20}, std::pair{"b.memlst", 5}}) {
+        QFile f(pc.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2020, 1, day), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    open(3, [&](FmControlGeneral* w) {
+        EXPECT_EQ(rows(w->LvPc), QStringList({"Folder", "a.memlst", "b.memlst"}));
+        w->Lv_ColumnClick(w->LvPc, 1);  // "Name": the other way now
+        EXPECT_EQ(rows(w->LvPc), QStringList({"b.memlst", "a.memlst", "Folder"}));
     });
 }
 
