@@ -6,7 +6,9 @@
 #include <help/help.h>
 #include <shell/shell.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QTextBrowser>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -49,6 +51,24 @@ TEST_F(HelpBindingTest, KnownIdOpensItsTopicUnknownIdIsReported) {
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Help ID 12345 not found.");
     EXPECT_EQ(seam::messageLog()[0].helpId, 12702);
+}
+
+TEST_F(HelpBindingTest, WithoutADesktopBrowserTheTopicShowsInTheProgramsViewer) {
+    QFile page(dir.filePath("LUMIVO/open.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Open</title></head><body>Opening files</body></html>");
+    page.close();
+    shell::setUrlOpener([](const QUrl&) { return false; });
+    HelpShowContext(nullptr, 11905);
+    EXPECT_TRUE(seam::messageLog().empty());
+    QTextBrowser* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpViewer") viewer = qobject_cast<QTextBrowser*>(w);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), "Open");
+    EXPECT_TRUE(viewer->toPlainText().contains("Opening files"));
+    viewer->close();
 }
 
 TEST_F(HelpBindingTest, NoSecondBoxFromInsideAMessageBox) {

@@ -2,8 +2,11 @@
 
 #include "shell/shell.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
@@ -23,6 +26,24 @@ QString pageInside(const QString& page) {
     return full;
 }
 
+// Without a desktop browser the page shows in a viewer of our own: an existing topic must
+// never be reported as missing.
+bool showInViewer(const QUrl& url) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    static QPointer<QTextBrowser> viewer;
+    if (!viewer) {
+        viewer = new QTextBrowser;
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->setObjectName(QStringLiteral("HelpViewer"));
+        viewer->resize(640, 480);
+    }
+    viewer->setSource(QUrl::fromLocalFile(url.toLocalFile()));
+    viewer->setWindowTitle(viewer->documentTitle());
+    viewer->show();
+    viewer->raise();
+    return true;
+}
+
 bool openPage(const QString& page, const QString& query = {}) {
     const QString full = pageInside(page);
     if (full.isEmpty() || !QFileInfo(full).isFile()) return false;
@@ -32,7 +53,7 @@ bool openPage(const QString& page, const QString& query = {}) {
         q.addQueryItem("q", query);
         url.setQuery(q);
     }
-    return shell::openUrl(url);
+    return shell::openUrl(url) || showInViewer(url);
 }
 
 }  // namespace
