@@ -14,9 +14,11 @@ if(LUMIVO_TESTS AND NOT LUMIVO_FUZZ)
 endif()
 
 # Environment every test runs in: offscreen Qt, sanitizers that stop on the first fault.
+# The leak checker's exit-time scan crashes on the dynamic TLS of libraries loaded at run
+# time unless it leaves __tls_get_addr alone (static TLS is still scanned).
 set(LUMIVO_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
   "LUMIVO_BIN_DIR=${LUMIVO_BIN_DIR}"
@@ -100,4 +102,29 @@ function(lumivo_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark)
+endfunction()
+
+# lumivo_library_checks(<prefix> <object library> [TEST_LINK ...])
+# The checks every library folder carries, found by file name:
+#   tests/*_test.cpp  -> one gtest executable <prefix>_tests linking the library's objects,
+#   tests/*_test.py   -> one test each, <prefix>_py_<name>, against the built shared library,
+#   fuzz/<x>_fuzz.cpp -> fuzzer <prefix>_fuzz_<x> with its seeds in fuzz/corpus/<x>/.
+function(lumivo_library_checks prefix objects)
+  cmake_parse_arguments(A "" "" "TEST_LINK" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+  if(tests)
+    lumivo_gtest(${prefix}_tests SOURCES ${tests} LINK ${objects} ${A_TEST_LINK})
+  endif()
+  file(GLOB scripts CONFIGURE_DEPENDS ${dir}/tests/*_test.py)
+  foreach(script ${scripts})
+    get_filename_component(stem ${script} NAME_WE)
+    lumivo_python_test(${prefix}_py_${stem} ${script})
+  endforeach()
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*_fuzz.cpp)
+  foreach(src ${fuzzers})
+    get_filename_component(stem ${src} NAME_WE)
+    string(REPLACE "_fuzz" "" short ${stem})
+    lumivo_fuzzer(${prefix}_fuzz_${short} SOURCES ${src} LINK ${objects} CORPUS ${dir}/fuzz/corpus/${short})
+  endforeach()
 endfunction()
