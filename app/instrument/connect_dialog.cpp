@@ -6,6 +6,7 @@
 #include "shell/link_calls.h"
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
+#include "shell/utilities.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,13 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Small list icons: a plug outline for USB, a socket for LAN, green while connected.
 QIcon connectionIcon(bool usb, bool connected) {
@@ -79,13 +73,13 @@ FmConnect::FmConnect(QWidget* parent) : StackedDialog(parent) {
     LvIpAddress->setIconSize(QSize(16, 16));
     LvIpAddress->setMinimumWidth(360);
 
-    BtCon = makeButton("BtCon", "&Connect", this);
-    BtDisc = makeButton("BtDisc", "&Disconnect", this);
-    BtAdd = makeButton("BtAdd", "Add", FrIpConfig);
-    BtEdit = makeButton("BtEdit", "Edit", FrIpConfig);
-    BtRemove = makeButton("BtRemove", "Remove", FrIpConfig);
-    BtCancel = makeButton("BtCancel", "Cancel", this);
-    BtHelp = makeButton("BtHelp", "&Help", this);
+    BtCon = FrmMakeButton(this, "BtCon", QStringLiteral("&Connect"));
+    BtDisc = FrmMakeButton(this, "BtDisc", QStringLiteral("&Disconnect"));
+    BtAdd = FrmMakeButton(FrIpConfig, "BtAdd", QStringLiteral("Add"));
+    BtEdit = FrmMakeButton(FrIpConfig, "BtEdit", QStringLiteral("Edit"));
+    BtRemove = FrmMakeButton(FrIpConfig, "BtRemove", QStringLiteral("Remove"));
+    BtCancel = FrmMakeButton(this, "BtCancel", QStringLiteral("Cancel"));
+    BtHelp = FrmMakeButton(this, "BtHelp", QStringLiteral("&Help"));
 
     auto* frameButtons = new QVBoxLayout;
     for (QPushButton* b : {BtAdd, BtEdit, BtRemove}) frameButtons->addWidget(b);

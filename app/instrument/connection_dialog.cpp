@@ -4,6 +4,7 @@
 #include "shell/message_service.h"
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
+#include "shell/utilities.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* makeBox(const char* name, QWidget* parent) {
     auto* t = new QLineEdit(parent);
@@ -48,10 +42,10 @@ FmConnection::FmConnection(QWidget* parent) : StackedDialog(parent) {
     TbConnectionName = makeBox("TbConnectionName", FrIpConfig);
     TbIpAddress = makeBox("TbIpAddress", FrIpConfig);
     TbIpPort = makeBox("TbIpPort", FrIpConfig);
-    BtOk = makeButton("BtOk", "&OK", this);
-    BtDefault = makeButton("BtDefault", "&Default", this);
-    BtCancel = makeButton("BtCancel", "&Cancel", this);
-    BtHelp = makeButton("BtHelp", "&Help", this);
+    BtOk = FrmMakeButton(this, "BtOk", QStringLiteral("&OK"));
+    BtDefault = FrmMakeButton(this, "BtDefault", QStringLiteral("&Default"));
+    BtCancel = FrmMakeButton(this, "BtCancel", QStringLiteral("&Cancel"));
+    BtHelp = FrmMakeButton(this, "BtHelp", QStringLiteral("&Help"));
     BtOk->setDefault(true);
 
     auto* grid = new QGridLayout(FrIpConfig);

@@ -4,6 +4,8 @@
 #include "locale/locale.h"
 #include "shell/test_seam.h"
 
+#include <QPushButton>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
@@ -320,4 +322,11 @@ void FrmSetClientSize(QWidget* form, int width, int height) {
 int16_t FrmTagValue(const QWidget* form) {
     if (!form) return 0;
     return GnlIntFromText(form->property("Tag").toString()).value_or(0);
+}
+
+QPushButton* FrmMakeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
 }

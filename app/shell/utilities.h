@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+class QPushButton;
+
 class QAbstractButton;
 class QWidget;
 
@@ -75,6 +77,8 @@ void MwUnhook(QWidget* form);
 bool MwPointInWindow(QWidget* window, int x, int y);
 
 void FrmCenter(QWidget* form);
+// A named push button that never becomes the default on its own (the dialog decides).
+QPushButton* FrmMakeButton(QWidget* parent, const char* name, const QString& caption);
 void FrmTrimSystemMenu(QWidget* form, bool noClose);
 bool FrmFontSizeUp(QWidget* widget);
 bool FrmFontSizeDown(QWidget* widget);
