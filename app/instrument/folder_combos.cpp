@@ -55,8 +55,10 @@ QString driveImage(const QStorageInfo& volume) {
     return QStringLiteral("HardDrive");
 }
 
-QString driveText(const QStorageInfo& volume) {
-    const QString inBrackets = QStringLiteral(" (") + volume.rootPath() + QStringLiteral(")");
+// A folder the mount table does not show (a chroot, a bind mount) still names itself.
+QString driveText(const QStorageInfo& volume, const QString& root) {
+    const QString shown = volume.isValid() && !volume.rootPath().isEmpty() ? volume.rootPath() : root;
+    const QString inBrackets = QStringLiteral(" (") + shown + QStringLiteral(")");
     return volume.isReady() ? volume.name() + inBrackets : inBrackets;
 }
 
@@ -121,7 +123,7 @@ void ComboPcShowCurrent(QComboBox* box) {
     box->clear();
     if (PcIsRootFolder(PcFolder)) {
         const QStorageInfo volume(PcFolder);
-        insertItem(box, 0, PcFolder, driveText(volume), QStringLiteral("HardDrive"), 1);
+        insertItem(box, 0, PcFolder, driveText(volume, PcFolder), QStringLiteral("HardDrive"), 1);
     } else {
         insertItem(box, 0, PcFolder, folderName(PcFolder), QStringLiteral("OpenFolder"), depthBelowRoot(PcFolder) + 1);
     }
@@ -139,12 +141,12 @@ void ComboPcFill(QComboBox* box) {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = QDir::cleanPath(volume.rootPath());
         if (findKey(box, root) >= 0) continue;
-        insertItem(box, box->count(), root, driveText(volume), driveImage(volume), 1);
+        insertItem(box, box->count(), root, driveText(volume, root), driveImage(volume), 1);
         if (root == currentRoot) insertCurrentLevels(box, box->count() - 1);
     }
     if (findKey(box, currentRoot) < 0) {
         // A folder on a volume the list does not name still gets its drive and levels.
-        insertItem(box, box->count(), currentRoot, driveText(QStorageInfo(currentRoot)), QStringLiteral("HardDrive"), 1);
+        insertItem(box, box->count(), currentRoot, driveText(QStorageInfo(currentRoot), currentRoot), QStringLiteral("HardDrive"), 1);
         insertCurrentLevels(box, box->count() - 1);
     }
     setTag(box, "1");
