@@ -62,7 +62,9 @@ TEST_F(DescriptionTest, ValidIntFollowsTheKindLimits) {
     for (auto [text, okScreen, okSweep, value] : cases) {
         int16_t v = 0;
         EXPECT_EQ(screen.ValidInt(text, v), okScreen) << text;
-        if (okScreen) EXPECT_EQ(v, value) << text;
+        if (okScreen) {
+            EXPECT_EQ(v, value) << text;
+        }
         EXPECT_EQ(sweep.ValidInt(text, v), okSweep) << text;
     }
 }

@@ -64,7 +64,9 @@ TEST_F(PcCombo, FullStateListsDrivesAndTheLevelsOfTheCurrentFolder) {
     EXPECT_EQ(indent(current), indent(current - 1) + 1);
     EXPECT_EQ(indent(box.findData(PcDriveRoot(base), combo::KeyRole)), 1);
     for (int i = 0; i < box.count(); ++i)
-        if (indent(i) == 1) EXPECT_TRUE(box.itemText(i).contains(" (")) << box.itemText(i).toStdString();
+        if (indent(i) == 1) {
+            EXPECT_TRUE(box.itemText(i).contains(" (")) << box.itemText(i).toStdString();
+        }
 }
 
 TEST_F(PcCombo, UpOpenAndChoose) {

@@ -123,7 +123,9 @@ TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {
                 EXPECT_EQ(list->isColumnHidden(1), namesOnly) << k.caption;
                 EXPECT_EQ(list->isColumnHidden(2), namesOnly);
                 EXPECT_TRUE(list->isColumnHidden(3));
-                if (namesOnly) EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << k.caption;
+                if (namesOnly) {
+                    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << k.caption;
+                }
             }
             EXPECT_EQ(w->BtInstrDel->isVisibleTo(w), !namesOnly) << k.caption;
             EXPECT_FALSE(w->CmbInstr->isVisibleTo(w));
@@ -133,9 +135,10 @@ TEST_F(FileWindow, EveryKindFillsBothPanesWithItsColumnsAndButtons) {
             // Every control a pane shows lies inside the pane.
             for (QGroupBox* frame : {w->FrInstr, w->FrPc})
                 for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                    if (c->isVisibleTo(w))
+                    if (c->isVisibleTo(w)) {
                         EXPECT_TRUE(frame->rect().contains(c->geometry()))
                             << k.caption << " " << c->metaObject()->className() << " " << c->toolTip().toStdString();
+                    }
             EXPECT_EQ(w->BtUl->text().toStdString(), "<<");
             EXPECT_EQ(w->BtDl->text().toStdString(), ">>");
             // Nothing selected: no transfer possible.

@@ -36,7 +36,9 @@ TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
     for (const TopMenuDef& def : MnMainMenu()) {
         EXPECT_TRUE(hasPage(def.helpId)) << def.name;
         for (const MenuItemDef& item : def.items)
-            if (item.name) EXPECT_TRUE(hasPage(item.helpId)) << item.name;
+            if (item.name) {
+                EXPECT_TRUE(hasPage(item.helpId)) << item.name;
+            }
     }
     for (int i = 0; i < kToolCount; ++i) EXPECT_TRUE(hasPage(MnToolDef(i).helpId)) << "tool " << i;
     // Main window, connection icons, the Connect item's two ids and the dialogs' Help buttons.

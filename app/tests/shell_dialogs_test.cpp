@@ -163,7 +163,9 @@ TEST_F(Dialogs, EveryDialogIsCentredByTheSizeItShowsWith) {
         };
         DlgShow(&d);
         ASSERT_TRUE(shownAt.isValid()) << c.what;
-        if (c.sizedByLayout) EXPECT_GE(shownAt.width(), 420) << c.what;
+        if (c.sizedByLayout) {
+            EXPECT_GE(shownAt.width(), 420) << c.what;
+        }
         // Centred on the screen, give or take the window frame.
         EXPECT_NEAR(shownAt.center().x(), screen.center().x(), 4) << c.what;
         EXPECT_NEAR(shownAt.center().y(), screen.center().y(), 4) << c.what;

@@ -80,7 +80,9 @@ TEST_F(StartupTest, MissingSupportLibraryGetsThePlainBox) {
     // The string and drawing libraries link the support library: in a fresh process they
     // fail too (the string library with its own plain box); where the support library is
     // loaded already they pass.
-    if (t.size() > 1) EXPECT_EQ(t[1], LangLibraryMissingText("libVoxlin.so").toStdString());
+    if (t.size() > 1) {
+        EXPECT_EQ(t[1], LangLibraryMissingText("libVoxlin.so").toStdString());
+    }
 }
 
 TEST_F(StartupTest, AFileThatIsNoLibraryFailsTheCheck) {

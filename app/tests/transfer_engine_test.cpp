@@ -184,7 +184,9 @@ TEST_F(TransferEngine, UploadsEveryKindAsOneDefiniteLengthBlock) {
         const QStringList lines = sim.received();
         const bool named = k.kind == 2 || k.kind == 6;
         ASSERT_EQ(lines.size(), named ? 2 : 1) << lines.join('|').toStdString();
-        if (named) EXPECT_EQ(lines[0], QString::fromLatin1(k.catalog)) << k.name;
+        if (named) {
+            EXPECT_EQ(lines[0], QString::fromLatin1(k.catalog)) << k.name;
+        }
         QString errors;
         const QByteArray framed = trftest::runPython(
             kBlockJudge, {sim.logPath(), QString::number(lines.size() - 1), local}, &errors);
