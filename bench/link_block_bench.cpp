@@ -95,13 +95,21 @@ std::string targetPath() {
     return std::string(dir ? dir : "/tmp") + "/ombrix-bench-" + std::to_string(::getpid()) + ".bin";
 }
 
-void BM_RawSocketRead(benchmark::State& state) {
+// A plain socket to the local peer, as the raw reads use it; -1 when the connect fails.
+int connectRaw() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(peer().port());
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+void BM_RawSocketRead(benchmark::State& state) {
+    int fd = connectRaw();
+    if (fd < 0) {
         state.SkipWithError("connect");
         return;
     }
@@ -123,12 +131,8 @@ void BM_RawSocketRead(benchmark::State& state) {
 // The same raw read, each answer written to a new file with plain write() calls and
 // renamed over the target as the link does: the floor for any download into a file.
 void BM_RawSocketReadToFile(benchmark::State& state) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(peer().port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    int fd = connectRaw();
+    if (fd < 0) {
         state.SkipWithError("connect");
         return;
     }
