@@ -5,7 +5,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 
-#include <shell/file_version.h>
+#include <desktop/file_version.h>
 
 #include <QApplication>
 

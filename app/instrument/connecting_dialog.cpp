@@ -8,7 +8,7 @@
 #include "shell/status_bar.h"
 #include "shell/subsystem_links.h"
 #include "shell/text_service.h"
-#include "shell/shell.h"
+#include "desktop/shell.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -40,7 +40,7 @@ bool startRouteDelete(const QString& address) {
         ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     }
     if (ip.isEmpty()) return false;
-    return shell::startHidden({ip.toStdString(), "route", "delete", address.toStdString()}) > 0;
+    return desktop::startHidden({ip.toStdString(), "route", "delete", address.toStdString()}) > 0;
 }
 
 }  // namespace

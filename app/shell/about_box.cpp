@@ -9,7 +9,7 @@
 #include <dynlib/dynlib.h>
 #include <help/help.h>
 #include <oleaut/bstr.h>
-#include <shell/file_version.h>
+#include <desktop/file_version.h>
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -106,14 +106,14 @@ QString FmAbout::versionLine() const {
 }
 
 void InfoFileVersion(const QString& path, QString& fileVersion, QString& productVersion, bool& found) {
-    shell::FileVersion v;
-    found = shell::readFileVersion(path.toStdString(), v);
+    desktop::FileVersion v;
+    found = desktop::readFileVersion(path.toStdString(), v);
     if (!found) {
         fileVersion = productVersion = unknownVersion();
         return;
     }
-    fileVersion = QString::fromStdString(shell::versionText(v.file));
-    productVersion = QString::fromStdString(shell::versionText(v.product));
+    fileVersion = QString::fromStdString(desktop::versionText(v.file));
+    productVersion = QString::fromStdString(desktop::versionText(v.product));
 }
 
 QList<InfoRow> InfoRows(const QString& folder) {

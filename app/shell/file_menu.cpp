@@ -1,9 +1,9 @@
 #include "shell/file_menu.h"
 
-#include "shell/csv_recognition.h"
-#include "shell/editor_services.h"
+#include "editors/csv_recognition.h"
+#include "editors/editor_services.h"
 #include "shell/message_service.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/status_bar.h"
 #include "shell/subsystem_links.h"
 #include "shell/text_service.h"

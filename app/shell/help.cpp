@@ -4,7 +4,7 @@
 #include "shell/message_service.h"
 
 #include <help/help.h>
-#include <shell/shell.h>
+#include <desktop/shell.h>
 
 #include <QUrl>
 
@@ -29,7 +29,7 @@ void HelpMenu(int command) {
         help::showSearch("help-1");
         break;
     case 11979:
-        shell::openUrl(QUrl(kSupportAddress));
+        desktop::openUrl(QUrl(kSupportAddress));
         break;
     default:
         break;

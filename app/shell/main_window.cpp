@@ -2,7 +2,7 @@
 
 #include "shell/file_menu.h"
 #include "shell/menu_refresh.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/menus.h"
 #include "shell/shell_hooks.h"
 #include "shell/startup.h"

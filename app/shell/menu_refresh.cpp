@@ -1,11 +1,11 @@
 #include "shell/menu_refresh.h"
 
 #include "shell/dialog_stack.h"
-#include "shell/editor_services.h"
+#include "editors/editor_services.h"
 #include "shell/file_menu.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"

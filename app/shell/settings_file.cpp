@@ -3,7 +3,7 @@
 #include "dynlib/dynlib.h"
 #include "locale/locale.h"
 #include "profile/profile.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
 

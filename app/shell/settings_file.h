@@ -6,7 +6,7 @@
 // longs, singles and colours that are out of range or above 0xFFFFFF read as the default.
 // IniWriteString trims the value and strips CR, LF and NUL so no value can add an entry.
 // Sections of other owners are reached through IniSetHooks (folders, connections, last
-// file); [Print] and [Screen] are kept in PrintSettings / ScreenSettings (screen_services.h).
+// file); [Print] and [Screen] are kept in PrintSettings / ScreenSettings (screens/screen_services.h).
 #include <QDateTime>
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/settings_file.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"

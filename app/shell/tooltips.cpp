@@ -2,7 +2,7 @@
 
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/text_service.h"
 
 #include "shell/link_calls.h"

@@ -1,5 +1,5 @@
 // CSV list files are recognised by the list-name header their first line starts with.
-#include "shell/csv_recognition.h"
+#include "editors/csv_recognition.h"
 #include "shell/subsystem_links.h"
 
 #include <QFile>

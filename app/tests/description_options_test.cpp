@@ -1,5 +1,5 @@
 // The description options dialog: limits by window kind, Apply, Default, Close and Cancel.
-#include "shell/description_options.h"
+#include "screens/description_options.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 

@@ -4,7 +4,7 @@
 #include "shell/test_seam.h"
 
 #include <help/help.h>
-#include <shell/shell.h>
+#include <desktop/shell.h>
 
 #include <QApplication>
 #include <QDir>
@@ -30,10 +30,10 @@ protected:
             f.open(QIODevice::WriteOnly);
         }
         help::setHelpFile(dir.filePath("LUMIVO.chm"));
-        shell::setUrlOpener([this](const QUrl& u) { opened.push_back(u); return true; });
+        desktop::setUrlOpener([this](const QUrl& u) { opened.push_back(u); return true; });
     }
     void TearDown() override {
-        shell::setUrlOpener({});
+        desktop::setUrlOpener({});
         help::setHelpFile({});
         MessageBoxState.Showing = 0;
         seam::deactivate();
@@ -58,7 +58,7 @@ TEST_F(HelpBindingTest, WithoutADesktopBrowserTheTopicShowsInTheProgramsViewer) 
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><head><title>Open</title></head><body>Opening files</body></html>");
     page.close();
-    shell::setUrlOpener([](const QUrl&) { return false; });
+    desktop::setUrlOpener([](const QUrl&) { return false; });
     HelpShowContext(nullptr, 11905);
     EXPECT_TRUE(seam::messageLog().empty());
     QTextBrowser* viewer = nullptr;

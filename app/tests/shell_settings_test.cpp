@@ -1,7 +1,7 @@
 // The settings file, judged by Python's configparser.
 #include "instrument/connections.h"
 #include "locale/locale.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/settings_file.h"
 #include "shell_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "help/help.h"
 
-#include "shell/shell.h"
+#include "desktop/shell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ bool openPage(const QString& page, const QString& query = {}) {
         q.addQueryItem("q", query);
         url.setQuery(q);
     }
-    return shell::openUrl(url) || showInViewer(url);
+    return desktop::openUrl(url) || showInViewer(url);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "help/help.h"
 
-#include "shell/shell.h"
+#include "desktop/shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +26,9 @@ protected:
         writeFile(dir.filePath("LUMIVO/search.html"), "<p>search</p>");
         writeFile(dir.filePath("outside.html"), "<p>outside</p>");
         help::setHelpFile(dir.filePath("LUMIVO.chm"));
-        shell::setUrlOpener([this](const QUrl& u) { opened.push_back(u); return true; });
+        desktop::setUrlOpener([this](const QUrl& u) { opened.push_back(u); return true; });
     }
-    void TearDown() override { shell::setUrlOpener({}); }
+    void TearDown() override { desktop::setUrlOpener({}); }
     QTemporaryDir dir;
     std::vector<QUrl> opened;
 };

@@ -20,7 +20,7 @@
 #include "fennick.h"
 #include "oleaut/bstr.h"
 #include "save_as_dialog.h"
-#include "shell/shell.h"
+#include "desktop/shell.h"
 
 // Fontconfig keeps its caches to the end of the process; the widget tests load it.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -175,7 +175,7 @@ TEST_F(SaveAsDialogTest, HelpButtonOpensTheTopicThroughTheHelpLayer) {
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();
     QUrl opened;
-    shell::setUrlOpener([&](const QUrl& url) {
+    desktop::setUrlOpener([&](const QUrl& url) {
         opened = url;
         return true;
     });
@@ -186,7 +186,7 @@ TEST_F(SaveAsDialogTest, HelpButtonOpensTheTopicThroughTheHelpLayer) {
     std::string helpFile = dir.filePath("LUMIVO.chm").toStdString();
     EXPECT_EQ(GenFileSaveDlg(nullptr, "File Save", kFilter, 1, 0x10, helpFile.c_str(), 11600, nullptr, nullptr),
               nullptr);
-    shell::setUrlOpener(nullptr);
+    desktop::setUrlOpener(nullptr);
     EXPECT_EQ(opened, QUrl::fromLocalFile(dir.filePath("LUMIVO/save_as.html")));
 }
 

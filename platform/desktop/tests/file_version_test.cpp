@@ -1,4 +1,4 @@
-#include "shell/file_version.h"
+#include "desktop/file_version.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,19 +16,19 @@ std::string exePath() {
 }
 
 TEST(FileVersion, ReadsTheBlobOfABinary) {
-    shell::FileVersion v;
-    ASSERT_TRUE(shell::readFileVersion(exePath(), v));
-    EXPECT_EQ(shell::versionText(v.file), "1.0.40000.2");  // halves above 32767 stay unsigned
-    EXPECT_EQ(shell::versionText(v.product), "5.6.7.8");
+    desktop::FileVersion v;
+    ASSERT_TRUE(desktop::readFileVersion(exePath(), v));
+    EXPECT_EQ(desktop::versionText(v.file), "1.0.40000.2");  // halves above 32767 stay unsigned
+    EXPECT_EQ(desktop::versionText(v.product), "5.6.7.8");
 }
 
 TEST(FileVersion, MissingFileOrBlob) {
-    shell::FileVersion v;
-    EXPECT_FALSE(shell::readFileVersion("/no/such/lib.so", v));
+    desktop::FileVersion v;
+    EXPECT_FALSE(desktop::readFileVersion("/no/such/lib.so", v));
     QTemporaryDir dir;
     const std::string p = dir.filePath("plain.so").toStdString();
     std::ofstream(p) << "no version here";
-    EXPECT_FALSE(shell::readFileVersion(p, v));
+    EXPECT_FALSE(desktop::readFileVersion(p, v));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/settings_file.h"
 
 PrintSettingsType PrintSettings;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace desktop {
 
 // Opens a web address or a local document with the desktop's default handler.
 // False when nothing could be started; callers of the program report no failure here.
@@ -31,4 +31,4 @@ bool moveToTrash(const QString& path);
 bool isReadOnly(const QString& path);
 bool setReadOnly(const QString& path, bool readOnly);
 
-}  // namespace shell
+}  // namespace desktop

@@ -1,10 +1,10 @@
 // Stand-ins for the entry points of the screen windows and the list editors, which come
 // with their own subsystems. Each is a weak definition: the real one replaces it when it
 // is linked in. Until then the commands do nothing and the window table is empty.
-#include "shell/editor_services.h"
+#include "editors/editor_services.h"
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/tooltips.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/description_options.h"
+#include "screens/description_options.h"
 
 #include "shell/help.h"
 #include "shell/message_service.h"

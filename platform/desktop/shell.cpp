@@ -1,4 +1,4 @@
-#include "shell/shell.h"
+#include "desktop/shell.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace shell {
+namespace desktop {
 namespace {
 
 std::mutex gOpenerMutex;
@@ -97,4 +97,4 @@ bool setReadOnly(const QString& path, bool readOnly) {
     return ::chmod(p.constData(), mode) == 0;
 }
 
-}  // namespace shell
+}  // namespace desktop

@@ -1,9 +1,9 @@
-#include "shell/csv_recognition.h"
+#include "editors/csv_recognition.h"
 
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
-#include "shell/editor_services.h"
+#include "editors/editor_services.h"
 #include "shell/subsystem_links.h"
 
 #include <QFile>

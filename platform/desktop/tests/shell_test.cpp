@@ -1,4 +1,4 @@
-#include "shell/shell.h"
+#include "desktop/shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ TEST(ShellStartHidden, ArgumentsReachTheProcessUnparsed) {
     ASSERT_TRUE(dir.isValid());
     // A name full of shell syntax must arrive as one literal argument: no shell runs it.
     const QString target = dir.filePath("a b;touch pwned$(x)");
-    long pid = shell::startHidden({"touch", target.toStdString()});
+    long pid = desktop::startHidden({"touch", target.toStdString()});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitForFile(target));
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
@@ -31,8 +31,8 @@ TEST(ShellStartHidden, ArgumentsReachTheProcessUnparsed) {
 }
 
 TEST(ShellStartHidden, MissingProgramIsReported) {
-    EXPECT_EQ(shell::startHidden({"no-such-program-lumivo-test"}), -1);
-    EXPECT_EQ(shell::startHidden({}), -1);
+    EXPECT_EQ(desktop::startHidden({"no-such-program-lumivo-test"}), -1);
+    EXPECT_EQ(desktop::startHidden({}), -1);
 }
 
 TEST(ShellFiles, DeleteAndReadOnlyBit) {
@@ -41,23 +41,23 @@ TEST(ShellFiles, DeleteAndReadOnlyBit) {
     QFile out(f);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.close();
-    EXPECT_FALSE(shell::isReadOnly(f));
-    EXPECT_TRUE(shell::setReadOnly(f, true));
-    EXPECT_TRUE(shell::isReadOnly(f));
-    EXPECT_TRUE(shell::setReadOnly(f, false));
-    EXPECT_TRUE(shell::deleteFile(f));
+    EXPECT_FALSE(desktop::isReadOnly(f));
+    EXPECT_TRUE(desktop::setReadOnly(f, true));
+    EXPECT_TRUE(desktop::isReadOnly(f));
+    EXPECT_TRUE(desktop::setReadOnly(f, false));
+    EXPECT_TRUE(desktop::deleteFile(f));
     EXPECT_FALSE(QFile::exists(f));
-    EXPECT_FALSE(shell::deleteFile(f));
-    EXPECT_FALSE(shell::setReadOnly(f, true));
+    EXPECT_FALSE(desktop::deleteFile(f));
+    EXPECT_FALSE(desktop::setReadOnly(f, true));
 }
 
 TEST(ShellOpen, UsesTheOpenerAndRefusesMissingDocuments) {
     QUrl seen;
-    shell::setUrlOpener([&](const QUrl& u) { seen = u; return true; });
-    EXPECT_TRUE(shell::openUrl(QUrl("https://example.org/support")));
+    desktop::setUrlOpener([&](const QUrl& u) { seen = u; return true; });
+    EXPECT_TRUE(desktop::openUrl(QUrl("https://example.org/support")));
     EXPECT_EQ(seen.toString(), "https://example.org/support");
-    EXPECT_FALSE(shell::openDocument("/no/such/file.html"));
-    shell::setUrlOpener({});
+    EXPECT_FALSE(desktop::openDocument("/no/such/file.html"));
+    desktop::setUrlOpener({});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/file_version.h"
+#include "desktop/file_version.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-namespace shell {
+namespace desktop {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string versionText(const uint16_t v[4]) {
            std::to_string(v[3]);
 }
 
-}  // namespace shell
+}  // namespace desktop
