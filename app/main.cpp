@@ -1,9 +1,9 @@
 // Lumivo: the main window is the start-up form; its Load runs the whole start-up.
 #include "instrument/connecting_dialog.h"
-#include "instrument/connections.h"
 #include "instrument/file_kinds.h"
+#include "screens/screen_services.h"
+#include "shell/entry_points.h"
 #include "shell/main_window.h"
-#include "shell/startup.h"
 
 #include <desktop/file_version.h>
 
@@ -15,15 +15,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(lumivo);
     QApplication::setApplicationName("Lumivo");
-    // The subsystems that own windows and settings sections hook themselves in.
-    conRegisterLinks();
-    modRegisterLinks();
-    IniSectionHooks sections;
-    sections.readFolders = ModReadFolders;
-    sections.writeFolders = ModWriteFolders;
-    sections.readConnection = conReadIni;
-    sections.writeConnection = conWriteIni;
-    PrjSetSectionHooks(sections);
+    // Every side the shell calls into is registered here, and only here.
+    RegisterConnection(&conEntryPoints());
+    RegisterFileWindows(&modEntryPoints());
+    RegisterScreens(&scEntryPoints());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

@@ -2,9 +2,8 @@
 
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
+#include "shell/entry_points.h"
 #include "shell/text_service.h"
-#include "editors/editor_services.h"
-#include "shell/subsystem_links.h"
 
 #include <QFile>
 
@@ -56,8 +55,8 @@ bool CsvOpenListFile(const QString& path, bool openEditor) {
     try {
         const int kind = CsvListKind(path);
         if (kind != kCsvNotAList && openEditor) {
-            ModFileInitLinked(kind);
-            SetEditorFilePathLinked(path);
+            FileWindowSide().makeKindCurrent(FileKind(kind));
+            FileWindowSide().setEditorFile(path);
             int16_t k = static_cast<int16_t>(kind);
             EdShowEditor(k);
         }

@@ -4,9 +4,9 @@
 #include "instrument/connections.h"
 #include "instrument/identification.h"
 #include "shell/link_calls.h"
+#include "shell/entry_points.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
-#include "shell/subsystem_links.h"
 #include "shell/text_service.h"
 #include "desktop/shell.h"
 
@@ -192,9 +192,21 @@ QString conInstrumentPrefix(int16_t instrumentKnown) {
     return LangGetString(instrumentKnown == 1 ? 11804 : 11805);
 }
 
-void conRegisterLinks() {
-    Links().conShowConnectDialog = &conShowConnectDialog;
-    Links().conAutoConnect = &conAutoConnect;
-    Links().connectedAtExit = [] { return ConnectedAtExit; };
-    LangSetInstrumentPrefixSource([] { return conInstrumentPrefix(Connections.InstrumentKnown); });
+namespace {
+
+class Connection : public ConnectionEntries {
+public:
+    void showConnectDialog() override { conShowConnectDialog(); }
+    bool connectedAtExit() override { return ConnectedAtExit; }
+    void autoConnect(bool connectedAtExit) override { conAutoConnect(connectedAtExit); }
+    std::optional<QString> instrumentPrefix() override { return conInstrumentPrefix(Connections.InstrumentKnown); }
+    void readSettings(const QString& file) override { conReadIni(file); }
+    void writeSettings(const QString& file) override { conWriteIni(file); }
+};
+
+}  // namespace
+
+ConnectionEntries& conEntryPoints() {
+    static Connection connection;
+    return connection;
 }

@@ -2,6 +2,7 @@
 // Connecting to the instrument of the selected connection: the modal FmConnecting runs the
 // sequence once (route command, wait, link connect, identification) and shows the outcome.
 #include "shell/dialog_stack.h"
+#include "shell/entry_points.h"
 
 #include <QString>
 
@@ -38,8 +39,9 @@ void conStartConnecting();
 void conAutoConnect(bool connectedAtExit);
 void conShowConnectDialog();
 QString conInstrumentPrefix(int16_t instrumentKnown);
-// Hands the entry points above to the shell (menus, toolbar, start-up, "@3").
-void conRegisterLinks();
+// What this subsystem hands the shell at start-up: the entry points above (menus,
+// toolbar, start-up, "@3") and the [connection] keys of the settings file.
+ConnectionEntries& conEntryPoints();
 
 // Waits of the sequence. Tests shorten them; the program always runs with the defaults.
 struct ConTiming {

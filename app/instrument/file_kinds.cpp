@@ -2,8 +2,8 @@
 
 #include "instrument/file_window.h"
 #include "instrument/list_names.h"
+#include "shell/entry_points.h"
 #include "shell/settings_file.h"
-#include "shell/subsystem_links.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
 
@@ -115,8 +115,20 @@ QString ModNumberToText(const double& value, const bool& localeFlag) {
 
 bool ModIsCsvKind() { return StrEqualNoCase(ModGetExtension(ModelInfo.Kind), LangGetString(11003)); }
 
-void modRegisterLinks() {
-    Links().modShowControlWindow = [](int kind) { ModShowControlWindow(FileKind(kind)); };
-    Links().modFileInit = [](int kind) { ModFileInit(FileKind(kind)); };
-    Links().setEditorFilePath = [](const QString& path) { EditorFilePath = path; };
+namespace {
+
+class FileWindows : public FileWindowEntries {
+public:
+    void openFileWindow(FileKind kind) override { ModShowControlWindow(kind); }
+    void makeKindCurrent(FileKind kind) override { ModFileInit(kind); }
+    void setEditorFile(const QString& path) override { EditorFilePath = path; }
+    void readFolders(const QString& file) override { ModReadFolders(file); }
+    void writeFolders(const QString& file) override { ModWriteFolders(file); }
+};
+
+}  // namespace
+
+FileWindowEntries& modEntryPoints() {
+    static FileWindows fileWindows;
+    return fileWindows;
 }

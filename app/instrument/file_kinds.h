@@ -3,22 +3,14 @@
 // text ids, and the PC and instrument folder of every kind. ModFileInit(kind) makes a kind
 // current before a file window or editor opens; the listings test files against
 // ModelInfo.KindMask with ModFileMatchesKinds.
+#include "shell/list_kinds.h"
+
 #include <QString>
 
 #include <array>
 #include <cstdint>
 
-using FileKind = int16_t;
-
-namespace filekind {
-inline constexpr FileKind Antenna = 1;
-inline constexpr FileKind Kfactor = 2;
-inline constexpr FileKind Memory = 3;
-inline constexpr FileKind Suppress = 4;
-inline constexpr FileKind ScreenShot = 5;
-inline constexpr FileKind CorrectionSet = 6;
-inline constexpr FileKind Invalid = 7;
-}  // namespace filekind
+class FileWindowEntries;
 
 struct ModelInfoType {
     FileKind Kind = 0;
@@ -50,6 +42,6 @@ void ModWriteFolders(const QString& settingsFile);
 QString ModNumberToText(const double& value, const bool& localeFlag);
 bool ModIsCsvKind();
 
-// Hands the entry points of this subsystem to the shell (file windows, kind changes,
-// the editor hand-over path) and the folder keys to the settings file.
-void modRegisterLinks();
+// What this subsystem hands the shell at start-up: file windows, kind changes, the editor
+// hand-over path and the folder keys of the settings file.
+FileWindowEntries& modEntryPoints();

@@ -4,7 +4,7 @@
 #include "instrument/file_listing.h"
 #include "instrument/file_window.h"
 #include "dynlib/dynlib.h"
-#include "editors/editor_services.h"
+#include "shell/entry_points.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"

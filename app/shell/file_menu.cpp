@@ -1,11 +1,9 @@
 #include "shell/file_menu.h"
 
 #include "editors/csv_recognition.h"
-#include "editors/editor_services.h"
+#include "shell/entry_points.h"
 #include "shell/message_service.h"
-#include "screens/screen_services.h"
 #include "shell/status_bar.h"
-#include "shell/subsystem_links.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
 
@@ -89,18 +87,19 @@ QString FileExtension(const QString& path) {
 bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
     if (first) MsgForgetAnswer();
     if (RememberedAnswer == AnswerNo) return false;
-    const int before = WinCountKind(0);
+    ScreenEntries& screens = ScreenSide();
+    const int before = screens.countKind(0);
     const QString ext = FileExtension(path);
     bool result = false;
     bool picture = true;
     if (isExt(ext, kExtBmp)) {
-        result = ImgLoadBmp(path, first);
+        result = screens.loadBmp(path, first);
     } else if (isExt(ext, kExtPng)) {
-        result = ImgLoadPng(path, first);
+        result = screens.loadPng(path, first);
     } else if (isExt(ext, kExtPcx)) {
-        result = ImgLoadPcx(path, first);
+        result = screens.loadPcx(path, first);
     } else if (isExt(ext, kExtWmf)) {
-        result = ImgLoadWmf(path, first);
+        result = screens.loadWmf(path, first);
     } else {
         picture = false;
         const std::pair<int, int16_t> lists[] = {
@@ -115,14 +114,14 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
         }
         for (auto [id, kind] : lists) {
             if (handled || !isExt(ext, id)) continue;
-            SetEditorFilePathLinked(path);
+            FileWindowSide().setEditorFile(path);
             int16_t k = kind;
             EdShowEditor(k);
             handled = true;
         }
         if (!handled) MsgShow(12750);
     }
-    if (picture && WinCountKind(0) != before) WinAutoArrange();
+    if (picture && screens.countKind(0) != before) screens.autoArrange();
     StatusReady();
     return result;
 }
@@ -165,13 +164,13 @@ void FileOpenSelected(bool convert) {
     QString folder, ext;
     if (convert) {
         LastOpenExt = sel;
-        if (FmFileConvertShow() != 0) return;
+        if (ScreenSide().showConvertDialog() != 0) return;
         folder = ConvertFolder;
         ext = ConvertExt;
     }
     auto writeTarget = [&](const QString& target) {
         QString t = target;
-        FileSaveWindow(t, WinActiveIndex(), true);
+        FileSaveWindow(t, ScreenSide().activeIndex(), true);
     };
     const qsizetype nul = sel.indexOf(QChar(u'\0'));
     if (nul >= 0) {
@@ -201,7 +200,7 @@ void FileOpenSelected(bool convert) {
                 } else {
                     const int16_t a = MsgAskAllButtons1(12734, target);
                     if (a == AnswerCancel) {
-                        WinCloseWindow(WinActiveIndex());
+                        ScreenSide().closeWindow(ScreenSide().activeIndex());
                         cancelled = true;
                     }
                     write = a == AnswerYes;
@@ -209,7 +208,7 @@ void FileOpenSelected(bool convert) {
             }
             if (cancelled) break;
             if (write) writeTarget(target);
-            WinCloseWindow(WinActiveIndex());
+            ScreenSide().closeWindow(ScreenSide().activeIndex());
             first = false;
         }
         YesToAll = 0;
@@ -224,7 +223,7 @@ void FileOpenSelected(bool convert) {
     if (!FileOpenByExtension(sel, first, true)) return;
     const QString target = FileConvertTarget(sel, folder, ext);
     if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(12734, target) == AnswerYes) writeTarget(target);
-    WinCloseWindow(WinActiveIndex());
+    ScreenSide().closeWindow(ScreenSide().activeIndex());
 }
 
 bool FileSaveWindowAs(int window) {
@@ -262,13 +261,15 @@ bool FileSaveWindowAs(int window) {
 
 bool FileSaveWindow(QString& path, int window, bool allowText) {
     const QString ext = FileExtension(path);
-    using Saver = bool (*)(const QString&, int16_t);
-    const std::pair<int, Saver> pictures[] = {
-        {kExtBmp, ImgSaveBmp}, {kExtPng, ImgSavePng}, {kExtPcx, ImgSavePcx}, {kExtWmf, ImgSaveWmf}};
+    using Saver = bool (ScreenEntries::*)(const QString&, int16_t);
+    const std::pair<int, Saver> pictures[] = {{kExtBmp, &ScreenEntries::saveBmp},
+                                              {kExtPng, &ScreenEntries::savePng},
+                                              {kExtPcx, &ScreenEntries::savePcx},
+                                              {kExtWmf, &ScreenEntries::saveWmf}};
     for (auto [id, save] : pictures) {
         if (!isExt(ext, id)) continue;
         if (FileTestWritable(path))
-            save(path, static_cast<int16_t>(window));
+            (ScreenSide().*save)(path, static_cast<int16_t>(window));
         else
             path.clear();
         return true;
@@ -397,8 +398,8 @@ void FileMenuConvert() {
 
 void FileMenuSaveAs() {
     StatusBeginAction();
-    FileSaveWindowAs(WinActiveIndex());
+    FileSaveWindowAs(ScreenSide().activeIndex());
     StatusEndAction();
 }
 
-void FileMenuClose() { WinCloseActive(); }
+void FileMenuClose() { ScreenSide().closeActive(); }

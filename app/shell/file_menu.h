@@ -47,10 +47,6 @@ void FileDeleteQuiet(const QString& path);
 // "." and the lower-case text after the last dot of the last path component.
 QString FileExtension(const QString& path);
 
-// The conversion dialog of File > Convert (with the screen windows): 0 when confirmed,
-// having set ConvertFolder and ConvertExt from LastOpenExt.
-int16_t FmFileConvertShow();
-
 // Writes data to path through a temporary file in the same folder, renamed over the
 // target only when complete; errorText says what failed.
 bool FileWriteWhole(const QString& path, const QByteArray& data, QString* errorText = nullptr);

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
+#include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/menu_refresh.h"
-#include "screens/screen_services.h"
 #include "shell/menus.h"
 #include "shell/shell_hooks.h"
 #include "shell/startup.h"
@@ -26,6 +26,17 @@
 namespace {
 
 MfMain* gInstance = nullptr;
+
+// What the shell reaches of the main window while it lives.
+class MainWindowSideOf : public MainWindowEntries {
+public:
+    explicit MainWindowSideOf(MfMain* w) : w_(w) {}
+    QWidget* window() override { return w_; }
+    void refreshMenus() override { MnRefresh(); }
+
+private:
+    MfMain* w_;
+};
 
 QIcon picture(int index) { return QIcon(QString(":/lumivo/tool%1.png").arg(index, 2, 10, QChar('0'))); }
 
@@ -52,16 +63,15 @@ MfMain::MfMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     createTimers();
     wireCommands();
-    ShellSetMainWindow(this);
-    ShellSetMenuRefresh(MnRefresh);
+    side_ = std::make_unique<MainWindowSideOf>(this);
+    RegisterMainWindow(side_.get());
     StatusAttach(panels[0], panels[3], progressBar);
     resize(px(12000), px(9000));
 }
 
 MfMain::~MfMain() {
     if (gInstance == this) {
-        ShellSetMenuRefresh(nullptr);
-        ShellSetMainWindow(nullptr);
+        RegisterMainWindow(nullptr);
         gInstance = nullptr;
     }
 }
@@ -179,7 +189,7 @@ void MfMain::createStatusArea() {
 void MfMain::createTimers() {
     TmTips = new QTimer(this);
     TmTips->setInterval(1000);
-    connect(TmTips, &QTimer::timeout, this, [] { WinTipsTimer(); });
+    connect(TmTips, &QTimer::timeout, this, [] { ScreenSide().tipsTimer(); });
     TmProgress = new QTimer(this);
     TmProgress->setInterval(200);
     connect(TmProgress, &QTimer::timeout, this, [] { ProgressDraw(); });

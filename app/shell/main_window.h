@@ -7,7 +7,9 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
+class MainWindowEntries;
 class ProgressPane;
 class QAction;
 class QFrame;
@@ -77,4 +79,5 @@ private:
     QHash<QString, QMenu*> menus_;
     std::array<QToolButton*, 21> tools_{};
     bool closing_ = false;
+    std::unique_ptr<MainWindowEntries> side_;
 };

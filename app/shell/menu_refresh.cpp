@@ -1,15 +1,13 @@
 #include "shell/menu_refresh.h"
 
 #include "shell/dialog_stack.h"
-#include "editors/editor_services.h"
+#include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
-#include "screens/screen_services.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
-#include "shell/subsystem_links.h"
 #include "shell/text_service.h"
 
 #include "shell/link_calls.h"
@@ -54,15 +52,16 @@ MenuFacts MnGatherFacts() {
     f.startupDone = AppInfo.StartupDone != 0;
     f.idle = PrjIsIdle();
     f.linkConnected = ombrix::scpiGetConnected() == 0;
-    const int a = WinActiveIndex();
+    ScreenEntries& screens = ScreenSide();
+    const int16_t a = screens.activeIndex();
     f.activeWindow = a;
-    f.activeValid = WinIsValidIndex(a);
-    f.activeUsed = WinIsUsed(a);
-    f.activeNotMaximized = WinIsNotMaximized(a);
-    f.activeDescrVisible = WinDescrVisible(a);
-    f.activeDefaultSize = WinIsDefaultSize(a);
-    f.anyMinimized = WinAnyMinimized();
-    f.anyNotMinimized = WinAnyNotMinimized();
+    f.activeValid = screens.isValidIndex(a);
+    f.activeUsed = screens.isUsed(a);
+    f.activeNotMaximized = screens.isNotMaximized(a);
+    f.activeDescrVisible = screens.descrVisible(a);
+    f.activeDefaultSize = screens.isDefaultSize(a);
+    f.anyMinimized = screens.anyMinimized();
+    f.anyNotMinimized = screens.anyNotMinimized();
     return f;
 }
 
@@ -123,7 +122,7 @@ void MnRefresh() {
     for (const auto& [name, on] : r.checked)
         if (QAction* a = w->action(name)) a->setChecked(on);
     if (r.connectCaptionConnected) setConnectItem(w->action("MnInstrConnect"), *r.connectCaptionConnected);
-    WinEnableClose(0, r.closeBoxesEnabled);
+    ScreenSide().enableClose(0, r.closeBoxesEnabled);
 }
 
 void MnUpdateDescr() {
@@ -141,7 +140,7 @@ void applyStrip(const char* item, bool shown, QWidget* strip) {
     act(item)->setChecked(shown);
     if (strip->isVisibleTo(win()) != shown) {
         strip->setVisible(shown);
-        WinAutoArrange();
+        ScreenSide().autoArrange();
     }
 }
 }  // namespace
@@ -172,17 +171,17 @@ void MnCheckAutotile() {
 void MnToolCommand(int index) {
     static constexpr int16_t kKinds[5] = {1, 2, 3, 4, 6};
     switch (index) {
-    case 0: conShowConnectDialogLinked(); break;
+    case 0: ConnectionSide().showConnectDialog(); break;
     case 1: FileMenuOpen(); break;
     case 2: FileMenuSaveAs(); break;
-    case 3: PrnPrint(1); break;
-    case 4: PrvShowPrintPreview(); break;
-    case 5: WinCopyGraphics(); break;
-    case 16: ScDisplayScreen(); break;
+    case 3: ScreenSide().print(1); break;
+    case 4: ScreenSide().showPrintPreview(); break;
+    case 5: ScreenSide().copyGraphics(); break;
+    case 16: ScreenSide().displayScreen(); break;
     case 20: MnWhatsThis(); return;
     default:
         if (index >= 6 && index <= 10) {
-            ModShowControlWindowLinked(kKinds[index - 6]);
+            FileWindowSide().openFileWindow(kKinds[index - 6]);
         } else if (index >= 11 && index <= 15) {
             int16_t kind = kKinds[index - 11];
             EdShowEditor(kind);
@@ -190,7 +189,7 @@ void MnToolCommand(int index) {
             return;
         }
     }
-    WinRefresh(0);
+    ScreenSide().refresh(0);
 }
 
 void MnToolStatusHelp(int index) {
@@ -213,7 +212,7 @@ void MnStatusPanelHelp(int x) {
 }
 
 void MnConnectIconClick() {
-    if (ConnectIconButton == 1 && PrjIsIdle()) conShowConnectDialogLinked();
+    if (ConnectIconButton == 1 && PrjIsIdle()) ConnectionSide().showConnectDialog();
 }
 
 void MnWhatsThis() { QWhatsThis::enterWhatsThisMode(); }
@@ -232,11 +231,12 @@ void MnPopupClient(const QPoint& at) {
 }
 
 void MnPopupScreen(int window) {
-    if (!WinIsValidIndex(window) || !win()) return;
-    WinBringToFront(window);
+    ScreenEntries& screens = ScreenSide();
+    if (!screens.isValidIndex(int16_t(window)) || !win()) return;
+    screens.bringToFront(int16_t(window));
     QApplication::processEvents();
-    const bool shown = WinDescrVisible(window);
-    act("ScMnViewDescription")->setEnabled(WinIsNotMaximized(window));
+    const bool shown = ScreenSide().descrVisible(int16_t(window));
+    act("ScMnViewDescription")->setEnabled(ScreenSide().isNotMaximized(int16_t(window)));
     act("ScMnViewDescription")->setChecked(shown);
     act("ScMnOptionsDescr")->setEnabled(shown);
     win()->menu("ScMn")->exec(QCursor::pos());
@@ -251,7 +251,7 @@ void MnPopupToolbar(const QPoint& at) {
 }
 
 void MnKeyCopy(int key, int shift) {
-    if (key == Qt::Key_C && shift == 2) WinCopyGraphics();
+    if (key == Qt::Key_C && shift == 2) ScreenSide().copyGraphics();
 }
 
 bool MnMenuOpen() {
@@ -310,25 +310,27 @@ void MnListScreenWindows(QMenu* windowMenu) {
 
 void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on) {
     static constexpr int16_t kKinds[5] = {1, 2, 3, 4, 6};
+    // The screen windows are asked when the command runs: they may register later.
+    auto screens = [](void (ScreenEntries::*command)()) { return [command] { (ScreenSide().*command)(); }; };
     on("MnFileOpen", FileMenuOpen);
     on("ClMnFileOpen", FileMenuOpen);
-    on("MnFileClose", WinCloseActive);
-    on("MnWindowClose", WinCloseActive);
+    on("MnFileClose", screens(&ScreenEntries::closeActive));
+    on("MnWindowClose", screens(&ScreenEntries::closeActive));
     on("MnFileSaveAs", FileMenuSaveAs);
     on("MnFilePrConvert", FileMenuConvert);
-    on("MnFilePageSetup", PpPageSetup);
-    on("MnFilePrintSetup", PrnPrintSetup);
-    on("MnFilePrintPreview", PrvShowPrintPreview);
-    on("ScMnFilePrint", PrvShowPrintPreview);
-    on("MnFilePrint", [] { PrnPrint(0); });
-    on("MnEditCopyGraph", WinCopyGraphics);
-    on("ScMnEditCopyGraphics", WinCopyGraphics);
-    on("MnViewDescription", WinToggleDescr);
-    on("ScMnViewDescription", WinToggleDescr);
+    on("MnFilePageSetup", screens(&ScreenEntries::pageSetup));
+    on("MnFilePrintSetup", screens(&ScreenEntries::printSetup));
+    on("MnFilePrintPreview", screens(&ScreenEntries::showPrintPreview));
+    on("ScMnFilePrint", screens(&ScreenEntries::showPrintPreview));
+    on("MnFilePrint", [] { ScreenSide().print(0); });
+    on("MnEditCopyGraph", screens(&ScreenEntries::copyGraphics));
+    on("ScMnEditCopyGraphics", screens(&ScreenEntries::copyGraphics));
+    on("MnViewDescription", screens(&ScreenEntries::toggleDescr));
+    on("ScMnViewDescription", screens(&ScreenEntries::toggleDescr));
     for (const char* n : {"MnViewToolbar", "ClMnViewToolbar", "TbMnHide"}) on(n, MnToggleToolbar);
     for (const char* n : {"MnViewStatusBar", "ClMnViewStatusBar", "SbMnHide"}) on(n, MnToggleStatusBar);
-    on("MnInstrDispSc", ScDisplayScreen);
-    on("ClMnInstrDispSc", ScDisplayScreen);
+    on("MnInstrDispSc", screens(&ScreenEntries::displayScreen));
+    on("ClMnInstrDispSc", screens(&ScreenEntries::displayScreen));
     const char* controls[5] = {"AntennaList", "Kfactor", "MemoryList", "SuppressList", "CorrectionSet"};
     const char* editors[5] = {"AntennaListEditor", "KfactorEditor", "MemoryListEditor", "SuppressListEditor",
                               "CorrectionSetEditor"};
@@ -338,26 +340,26 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
         names[i] = std::string("MnInstr") + controls[i] + "Control";
         names[5 + i] = std::string("ClMnInstr") + controls[i] + "Control";
         names[10 + i] = std::string("MnTools") + editors[i];
-        on(names[i].c_str(), [kind] { ModShowControlWindowLinked(kind); });
-        on(names[5 + i].c_str(), [kind] { ModShowControlWindowLinked(kind); });
+        on(names[i].c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
+        on(names[5 + i].c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
         on(names[10 + i].c_str(), [kind] {
             int16_t k = kind;
             EdShowEditor(k);
         });
     }
-    on("MnInstrConnect", conShowConnectDialogLinked);
-    on("ClMnInstrConnect", conShowConnectDialogLinked);
-    on("MnOptionsDescr", DescrOptions);
-    on("ScMnOptionsDescr", DescrOptions);
-    on("MnOptionsColor", ColorOptions);
+    on("MnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
+    on("ClMnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
+    on("MnOptionsDescr", screens(&ScreenEntries::descrOptions));
+    on("ScMnOptionsDescr", screens(&ScreenEntries::descrOptions));
+    on("MnOptionsColor", screens(&ScreenEntries::colorOptions));
     for (int mode = 0; mode < 4; ++mode) {
         static const char* arrange[4] = {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert",
                                          "MnWindowArrangeIcons"};
-        on(arrange[mode], [mode] { WinArrange(static_cast<int16_t>(mode)); });
+        on(arrange[mode], [mode] { ScreenSide().arrange(static_cast<int16_t>(mode)); });
     }
-    on("MnWindowAutotile", WinAutotile);
-    on("MnWindowDefSize", WinDefaultSize);
-    on("MnWindowCloseAll", WinCloseAll);
+    on("MnWindowAutotile", screens(&ScreenEntries::autotile));
+    on("MnWindowDefSize", screens(&ScreenEntries::defaultSize));
+    on("MnWindowCloseAll", screens(&ScreenEntries::closeAll));
     const std::pair<const char*, int> helps[] = {{"MnHelpContents", 11971}, {"MnHelpIndex", 11973},
                                                  {"MnHelpSearch", 11975},   {"MnHelpSupport", 11979},
                                                  {"MnHelpAbout", 11901}};

@@ -3,7 +3,8 @@
 #include "dynlib/dynlib.h"
 #include "locale/locale.h"
 #include "profile/profile.h"
-#include "screens/screen_services.h"
+#include "shell/entry_points.h"
+#include "shell/file_menu.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
 
@@ -28,7 +29,6 @@ constexpr int kReadBuffer = 255;  // 254 characters come back at most
 const QString kProduct = QStringLiteral("Lumivo");
 
 QString gAppFolder;
-IniSectionHooks gHooks;
 
 std::string ansi(const QString& s) {
     return text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
@@ -190,8 +190,6 @@ bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& in
                           QStringLiteral("InstrPath") + QLatin1String(kKindFolders[kind].suffix), instrPath);
 }
 
-void IniSetHooks(const IniSectionHooks& hooks) { gHooks = hooks; }
-
 int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
     const QString section = kProduct;
     const int16_t state = IniReadInteger(file, section, QStringLiteral("WinState"), 2);
@@ -233,11 +231,11 @@ void IniWriteWindow(const QString& file, QWidget* mainWindow) {
 void IniReadLastFile(const QString& file) {
     const QString folder = IniReadString(file, QStringLiteral("File"), QStringLiteral("Path"), IniAppFolder());
     const QString name = IniReadString(file, QStringLiteral("File"), QStringLiteral("Name"), QString());
-    if (gHooks.setLastFile) gHooks.setLastFile(folder + name);
+    FileSetLastFile(folder + name);
 }
 
 void IniWriteLastFile(const QString& file) {
-    const QString last = gHooks.lastFile ? gHooks.lastFile() : QString();
+    const QString last = LastFile.Path + LastFile.Name;
     QString folder, name;
     if (!last.isEmpty()) {
         const qsizetype cut = std::max(last.lastIndexOf(QLatin1Char('/')), last.lastIndexOf(QLatin1Char('\\')));
@@ -252,10 +250,10 @@ int16_t IniReadAll(QWidget* mainWindow) {
     const QString file = IniFileName();
     const int16_t state = IniReadWindow(file, mainWindow);
     IniReadLastFile(file);
-    if (gHooks.readFolders) gHooks.readFolders(file);
-    PrnLoadSettings(file);
-    if (gHooks.readConnection) gHooks.readConnection(file);
-    ScLoadSettings(file);
+    FileWindowSide().readFolders(file);
+    ScreenSide().readPrintSettings(file);
+    ConnectionSide().readSettings(file);
+    ScreenSide().readScreenSettings(file);
     ToolbarVisible = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("Toolbar"), true);
     StatusBarVisible = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("Statusbar"), true);
     AutoTileOn = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("AutoTile"), false);
@@ -267,10 +265,10 @@ void IniWriteAll(QWidget* mainWindow) {
     profile::Batch batch(path(file));  // the whole file is written once, at the end
     IniWriteWindow(file, mainWindow);
     IniWriteLastFile(file);
-    if (gHooks.writeFolders) gHooks.writeFolders(file);
-    PrnSaveSettings(file);
-    if (gHooks.writeConnection) gHooks.writeConnection(file);
-    ScSaveSettings(file);
+    FileWindowSide().writeFolders(file);
+    ScreenSide().writePrintSettings(file);
+    ConnectionSide().writeSettings(file);
+    ScreenSide().writeScreenSettings(file);
     IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("Toolbar"), ToolbarVisible);
     IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("Statusbar"), StatusBarVisible);
     IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("AutoTile"), AutoTileOn);

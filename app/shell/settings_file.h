@@ -5,8 +5,8 @@
 // Values are stored as Windows-1252 text; numbers with "." as decimal point. Integers,
 // longs, singles and colours that are out of range or above 0xFFFFFF read as the default.
 // IniWriteString trims the value and strips CR, LF and NUL so no value can add an entry.
-// Sections of other owners are reached through IniSetHooks (folders, connections, last
-// file); [Print] and [Screen] are kept in PrintSettings / ScreenSettings (screens/screen_services.h).
+// Sections of other owners (folders, connections, [Print], [Screen]) are read and written
+// by their owners, reached through the registration point (entry_points.h).
 #include <QDateTime>
 #include <QString>
 
@@ -51,21 +51,11 @@ bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& pa
 // Locale-independent number text as written to the file ("1.5", "-3", "15360").
 QString IniNumberText(double value);
 
-// Entry points of the other owners of sections, called in the file's order.
-struct IniSectionHooks {
-    void (*setLastFile)(const QString& path) = nullptr;  // FileSetLastFile
-    QString (*lastFile)() = nullptr;                     // LastFile
-    void (*readFolders)(const QString& file) = nullptr;  // ModReadFolders
-    void (*writeFolders)(const QString& file) = nullptr; // ModWriteFolders
-    void (*readConnection)(const QString& file) = nullptr;   // conReadIni
-    void (*writeConnection)(const QString& file) = nullptr;  // conWriteIni
-};
-void IniSetHooks(const IniSectionHooks& hooks);
-
 // [Lumivo] window keys. Read returns WinState (0 normal, 1 minimized, 2 maximized) and
 // sets the main window's state and normal geometry (twips in the file, pixels on screen).
 int16_t IniReadWindow(const QString& file, QWidget* mainWindow);
 void IniWriteWindow(const QString& file, QWidget* mainWindow);
+// [File] Path and Name: the File menu's LastFile record.
 void IniReadLastFile(const QString& file);
 void IniWriteLastFile(const QString& file);
 // Whole file; IniReadAll returns WinState for AppInfo.

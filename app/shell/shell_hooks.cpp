@@ -1,43 +1,21 @@
 #include "shell/shell_hooks.h"
 
 #include "shell/dialog_stack.h"
+#include "shell/entry_points.h"
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace {
-QPointer<QWidget> gMainWindow;
-void (*gMenuRefresh)() = nullptr;
-void (*gTipHide)() = nullptr;
-void (*gWhatsThis)() = nullptr;
-void (*gHelpShow)(QWidget*, int) = nullptr;
 QString gMessageTitle = QStringLiteral("Lumivo");
 }  // namespace
 
-void ShellSetMainWindow(QWidget* mainWindow) { gMainWindow = mainWindow; }
-QWidget* ShellMainWindow() { return gMainWindow.data(); }
-
-void ShellSetMenuRefresh(void (*fn)()) { gMenuRefresh = fn; }
-void ShellMenuRefresh() {
-    if (gMenuRefresh) gMenuRefresh();
-}
-
-void ShellSetTipHide(void (*fn)()) { gTipHide = fn; }
-void ShellTipHide() {
-    if (gTipHide) gTipHide();
-}
-
-void ShellSetWhatsThis(void (*fn)()) { gWhatsThis = fn; }
-void ShellWhatsThis() {
-    if (gWhatsThis) gWhatsThis();
-}
-
-void ShellSetHelpShow(void (*fn)(QWidget*, int)) { gHelpShow = fn; }
-void ShellHelpShow(QWidget* owner, int id) {
-    if (gHelpShow) gHelpShow(owner, id);
-}
+QWidget* ShellMainWindow() { return MainWindowSide().window(); }
+void ShellMenuRefresh() { MainWindowSide().refreshMenus(); }
+void ShellTipHide() { HelpSide().hideTip(); }
+void ShellWhatsThis() { HelpSide().whatsThis(); }
+void ShellHelpShow(QWidget* owner, int id) { HelpSide().showHelp(owner, id); }
 
 namespace {
 // The nearest help id from w up to window; the What's This id first when asked for.
@@ -79,6 +57,6 @@ QString ShellMessageTitle() { return gMessageTitle; }
 bool ShellIsAppActive() {
     QWidget* active = QApplication::activeWindow();
     if (!active) return false;
-    if (gMainWindow && active == gMainWindow) return true;
+    if (QWidget* main = ShellMainWindow(); main && active == main) return true;
     return DlgIsActiveWindow();
 }

@@ -1,30 +1,24 @@
 #pragma once
-// Links from the shell's services to windows that are built elsewhere. The main window
-// registers itself and its menu refresh at start-up; the help binding, the tooltips and
-// the What's This mode register their entry points. Until registered, a hook does nothing
+// The shell's services that reach the main window, help and tooltips through the
+// registration point (entry_points.h). Until those are registered a service does nothing
 // (or answers as noted), so every service also runs without a main window (tests).
 #include <QString>
 
 class QEvent;
 class QWidget;
 
-void ShellSetMainWindow(QWidget* mainWindow);
 QWidget* ShellMainWindow();
 
 // MnRefresh: recompute menus and toolbar (called when dialogs or actions open and close).
-void ShellSetMenuRefresh(void (*fn)());
 void ShellMenuRefresh();
 
 // Unloads the tooltip window FmTip when it is visible.
-void ShellSetTipHide(void (*fn)());
 void ShellTipHide();
 
 // MnWhatsThis: the What's This help mode (Shift+F1).
-void ShellSetWhatsThis(void (*fn)());
 void ShellWhatsThis();
 
 // HelpShowContext(owner, id): the help topic of a context id.
-void ShellSetHelpShow(void (*fn)(QWidget* owner, int id));
 void ShellHelpShow(QWidget* owner, int id);
 // F1 that no control took: the topic of the focused control, else of the nearest parent
 // up to window that has one ("helpContextId", or "helpId"); false when none has.

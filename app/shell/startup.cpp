@@ -1,21 +1,21 @@
 #include "shell/startup.h"
 
 #include "shell/about_box.h"
+#include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
-#include "screens/screen_services.h"
 #include "shell/settings_file.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
-#include "shell/subsystem_links.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
-#include "shell/value_format.h"
 #include "shell/tooltips.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
 
 #include <dynlib/dynlib.h>
 #include <help/help.h>
@@ -38,15 +38,18 @@ QString HelpFile;
 namespace {
 
 int gSplashMs = 5000;
-IniSectionHooks gSectionHooks;
 
-QString lastFileText() { return LastFile.Path + LastFile.Name; }
+// The shell's own help, What's This mode and tooltip.
+class ShellHelp : public HelpEntries {
+public:
+    void showHelp(QWidget* owner, int id) override { HelpShowContext(owner, id); }
+    void whatsThis() override { MnWhatsThis(); }
+    void hideTip() override { TipHide(); }
+};
 
 }  // namespace
 
 void PrjSetSplashInterval(int ms) { gSplashMs = ms; }
-
-void PrjSetSectionHooks(const IniSectionHooks& hooks) { gSectionHooks = hooks; }
 
 QStringList LibNames() {
     return {"libFennick.so", "libVoxlin.so", "libOmbrix.so", "libDorvane.so", "libTrazel.so"};
@@ -112,18 +115,13 @@ bool PrjStartup(MfMain* w) {
     HelpFile = AppInfo.AppFolder + kHelpFileName;
     help::setHelpFile(HelpFile);
     StatusSetReady(true);
-    ShellSetHelpShow(HelpShowContext);
-    ShellSetWhatsThis(MnWhatsThis);
-    ShellSetTipHide(TipHide);
-    IniSectionHooks hooks = gSectionHooks;
-    hooks.setLastFile = [](const QString& p) { FileSetLastFile(p); };
-    hooks.lastFile = lastFileText;
-    IniSetHooks(hooks);
+    static ShellHelp shellHelp;
+    RegisterHelp(&shellHelp);
     if (!LibCheckAll(LibNames())) return false;
     AppInfo.WindowTitle = LangGetString(11800);
     ShellSetMessageTitle(AppInfo.WindowTitle);
     AppInfo.WinState = IniReadAll(w);
-    WinInitTable();
+    ScreenSide().initTable();
     MnInit();
     return true;
 }
@@ -142,7 +140,10 @@ bool PrjStartupFinish(MfMain* w) {
     GlbDeleteNumberedFiles(folder, "temp", "png");
     w->TmTips->start();
     w->show();  // in the state the settings gave it
-    if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) conAutoConnectLinked();
+    if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {
+        ConnectionEntries& connection = ConnectionSide();
+        connection.autoConnect(connection.connectedAtExit());
+    }
     AppInfo.StartupDone = 1;
     MnRefresh();
     if (QToolButton* b = w->tool(0); b && b->isVisible() && b->isEnabled()) b->setFocus();
@@ -172,7 +173,7 @@ bool PrjOpenCommandLineFile(QString& commandLine) {
 bool PrjQueryClose() {
     if (!PrjIsIdle()) return false;
     StatusBeginAction();
-    const bool ok = WinCloseAllAsk();
+    const bool ok = ScreenSide().closeAllAsk();
     IniWriteAll(MfMain::instance());
     StatusEndAction();
     return ok;

@@ -37,10 +37,6 @@ void PrjUnload();
 // The splash's time on screen (5000 ms; the start-up benchmark sets it aside).
 void PrjSetSplashInterval(int ms);
 
-// The sections of the settings file that other modules own (folders, connections); the
-// start-up adds the last-file record of the File menu and hands them to the settings file.
-void PrjSetSectionHooks(const IniSectionHooks& hooks);
-
 // Files dropped on the main window: each accepted one is opened by its kind, pictures
 // only; the series stops at the first file whose opening reports failure.
 void FileOpenDropped(const QStringList& files);

@@ -1,5 +1,7 @@
 #include "shell/text_service.h"
 
+#include "shell/entry_points.h"
+
 #include "dynlib/dynlib.h"
 #include "oleaut/bstr.h"
 #include "text/cp1252.h"
@@ -31,7 +33,6 @@ constexpr int kTwipsPerPixel = 15;
 // placeholders in the replacement texts, so a shallow limit costs nothing.
 constexpr int kMaxExpandDepth = 4;
 
-InstrumentPrefixFn gPrefixSource = nullptr;
 CtrlSizeSourceFn gCtrlSizeSource = nullptr;
 thread_local int gExpandDepth = 0;
 
@@ -90,7 +91,8 @@ QString LangExpandPlaceholders(const QString& text) {
             out += LangGetString(11806);
             ++p;
         } else if (n == QLatin1Char('3')) {
-            out += gPrefixSource ? LangExpandPlaceholders(gPrefixSource()) : LangGetString(11805);
+            const std::optional<QString> prefix = ConnectionSide().instrumentPrefix();
+            out += prefix ? LangExpandPlaceholders(*prefix) : LangGetString(11805);
             ++p;
         } else if (n == QLatin1Char('4')) {
             out += LangGetString(11802);
@@ -203,5 +205,4 @@ QString LangLibraryMissingText(const QString& libraryFileName) {
            QStringLiteral(" can not be loaded.\nRun setup again.\n") + product + QStringLiteral(" aborted.");
 }
 
-void LangSetInstrumentPrefixSource(InstrumentPrefixFn fn) { gPrefixSource = fn; }
 void LangSetCtrlSizeSourceForTest(CtrlSizeSourceFn fn) { gCtrlSizeSource = fn; }

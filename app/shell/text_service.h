@@ -3,7 +3,7 @@
 // Usage: LangGetString(id) for a caption or message text ("" for a missing id);
 // LangGetString1/2 fill "%s" places; LangGetStringDef keeps a default for a missing id.
 // Every result has the product placeholders "@1".."@5" expanded (also inside argument
-// texts). In a form's language set-up call LangApplyControl(widget, id) per control and
+// texts); "@3" is the connection's instrument prefix (entry_points.h), text 11805 without one. In a form's language set-up call LangApplyControl(widget, id) per control and
 // LangApplyForm(form, layoutId, captionId) once. Nothing is cached: each call asks the
 // library again. Texts cross the library boundary as Windows-1252 bytes, converted here.
 #include <QString>
@@ -32,11 +32,6 @@ int LangCtrlSize(uint32_t id, int32_t values[4]);
 // Tests stand in for the library's layout texts (the shipped table holds none); null restores.
 using CtrlSizeSourceFn = int (*)(uint32_t id, int32_t values[4]);
 void LangSetCtrlSizeSourceForTest(CtrlSizeSourceFn fn);
-
-// The "@3" placeholder: the connect sequence installs its conInstrumentPrefix here.
-// Until then "@3" gives text 11805 (no known instrument identified).
-using InstrumentPrefixFn = QString (*)();
-void LangSetInstrumentPrefixSource(InstrumentPrefixFn fn);
 
 // File name of the string library in the program folder.
 inline constexpr const char* kStringLibraryFile = "libVoxlin.so";

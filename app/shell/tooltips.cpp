@@ -2,7 +2,7 @@
 
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
-#include "screens/screen_services.h"
+#include "shell/entry_points.h"
 #include "shell/text_service.h"
 
 #include "shell/link_calls.h"
@@ -25,7 +25,7 @@ TipInputs liveInputs() {
     MfMain* w = MfMain::instance();
     in.mainMinimized = !w || w->isMinimized();
     in.menuOpen = MnMenuOpen();
-    in.mainActive = WinIsMainActive();
+    in.mainActive = ScreenSide().isMainActive();
     in.toolbarVisible = w && w->PbToolbar->isVisible();
     in.cursor = QCursor::pos();
     return in;

@@ -1,6 +1,7 @@
 // The About box's version line and the version list of the system's files.
 #include "shell/about_box.h"
 #include "shell/shell_hooks.h"
+#include "entry_spies.h"
 
 #include <help/help.h>
 
@@ -39,8 +40,8 @@ TEST(AboutBox, VersionLine) {
 }
 
 TEST(AboutBox, F1GivesTheTopicOfTheFocusedButtonOrTheBox) {
-    static int shown;
-    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    HelpSpy help;
+    int& shown = help.shown;
     FmAbout about;
     about.dlgLoad();
     about.show();
@@ -54,7 +55,6 @@ TEST(AboutBox, F1GivesTheTopicOfTheFocusedButtonOrTheBox) {
         QApplication::sendEvent(focus, &down);
         EXPECT_EQ(shown, expected);
     }
-    ShellSetHelpShow(nullptr);
 }
 
 TEST(AboutBox, VersionRowsFromTheFiles) {

@@ -5,7 +5,6 @@
 #include "instrument/connection_dialog.h"
 #include "instrument/connections.h"
 #include "shell/dialog_stack.h"
-#include "shell/subsystem_links.h"
 #include "shell/text_service.h"
 #include "shell/test_seam.h"
 
@@ -221,19 +220,19 @@ namespace {
 
 // Once linked in, the menus, the start-up and the "@3" placeholder reach this subsystem.
 TEST(ConnectionLinks, EntryPointsAndInstrumentPrefix) {
-    conRegisterLinks();
-    EXPECT_EQ(Links().conShowConnectDialog, &conShowConnectDialog);
-    EXPECT_EQ(Links().conAutoConnect, &conAutoConnect);
+    RegisterConnection(&conEntryPoints());
+    EXPECT_EQ(&ConnectionSide(), &conEntryPoints());
     ConnectedAtExit = true;
-    ASSERT_TRUE(Links().connectedAtExit);
-    EXPECT_TRUE(Links().connectedAtExit());
+    EXPECT_TRUE(ConnectionSide().connectedAtExit());
     ConnectedAtExit = false;
+    EXPECT_FALSE(ConnectionSide().connectedAtExit());
 
     Connections.InstrumentKnown = 0;
     EXPECT_EQ(LangExpandPlaceholders("@3 list"), "NO list");
     Connections.InstrumentKnown = 1;
     EXPECT_EQ(LangExpandPlaceholders("@3 list"), "QV list");
     Connections.InstrumentKnown = 0;
+    RegisterConnection(nullptr);
 }
 
 }  // namespace

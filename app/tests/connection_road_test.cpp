@@ -58,8 +58,8 @@ TEST(MainRoad, ConnectFromTheMenuThenDownloadInTheMemoryListWindow) {
     fast.routeWaitMs = 20;
     fast.doneWaitMs = 100;
     conSetTimingForTests(fast);
-    conRegisterLinks();
-    modRegisterLinks();
+    RegisterConnection(&conEntryPoints());
+    RegisterFileWindows(&modEntryPoints());
     Connections = ConnectionsType{};
     Connections.Lan[0] = ConPresetLan;
     const QString simEntry = QStringLiteral("Sim:127.0.0.1:%1").arg(sim.port());

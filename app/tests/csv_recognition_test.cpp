@@ -1,6 +1,6 @@
 // CSV list files are recognised by the list-name header their first line starts with.
 #include "editors/csv_recognition.h"
-#include "shell/subsystem_links.h"
+#include "entry_spies.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,23 +44,17 @@ TEST(CsvListKind, FirstLineDecidesTheKind) {
 TEST(CsvOpenListFile, EditorOnlyWhenAskedAndAlwaysFalse) {
     QTemporaryDir dir;
     const QString path = writeCsv(dir, "mem list.csv", "Memory List Name;Mem\r\n");
-    QString editorPath;
-    int fileKind = 0;
-    static QString* sPath;
-    static int* sKind;
-    sPath = &editorPath;
-    sKind = &fileKind;
-    Links().setEditorFilePath = [](const QString& p) { *sPath = p; };
-    Links().modFileInit = [](int k) { *sKind = k; };
+    FileWindowSpy fileWindows;
+    const QString& editorPath = fileWindows.editorFile;
+    const FileKind& fileKind = fileWindows.currentKind;
     EXPECT_FALSE(CsvOpenListFile(path, false));  // a drop: recognised, nothing opened
     EXPECT_TRUE(editorPath.isEmpty());
     EXPECT_FALSE(CsvOpenListFile(path, true));
     EXPECT_EQ(editorPath, path);
     EXPECT_EQ(fileKind, 3);
-    editorPath.clear();
+    fileWindows.editorFile.clear();
     EXPECT_FALSE(CsvOpenText(path));  // a .txt is only recognised
     EXPECT_TRUE(editorPath.isEmpty());
-    Links() = SubsystemLinks{};
 }
 
 }  // namespace

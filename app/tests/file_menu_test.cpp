@@ -1,8 +1,8 @@
 // Opening files by kind, the drop rule, the last-file record and the writability test.
+#include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/startup.h"
-#include "shell/subsystem_links.h"
 #include "shell/test_seam.h"
 
 #include <QDir>
@@ -16,18 +16,25 @@ namespace {
 QString gEditorPath;
 int gFileInit = 0;
 
+// The file windows' side: what the File menu hands the next editor.
+class RecordingFileWindows : public FileWindowEntries {
+public:
+    void makeKindCurrent(FileKind kind) override { gFileInit = kind; }
+    void setEditorFile(const QString& path) override { gEditorPath = path; }
+};
+RecordingFileWindows gFileWindows;
+
 class FileMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         seam::activate();
         gEditorPath.clear();
         gFileInit = 0;
-        Links().setEditorFilePath = [](const QString& p) { gEditorPath = p; };
-        Links().modFileInit = [](int k) { gFileInit = k; };
+        RegisterFileWindows(&gFileWindows);
         RememberedAnswer = 0;
     }
     void TearDown() override {
-        Links() = SubsystemLinks{};
+        RegisterFileWindows(nullptr);
         seam::deactivate();
     }
     QString write(const QString& name, const QByteArray& data) {

@@ -11,6 +11,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
+#include "entry_spies.h"
 
 #include <gtest/gtest.h>
 
@@ -366,8 +367,8 @@ TEST_F(FileWindow, WhatsThisAndF1ShowTheHelpOfTheControl) {
     ASSERT_GT(sim.port(), 0);
     ASSERT_EQ(trftest::connectTo(sim.port()), 0);
     ModelInfo.PcPath[2] = pc.path();
-    static int shown = 0;
-    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    HelpSpy help;
+    int& shown = help.shown;
     open(2, [&](FmControlGeneral* w) {
         const struct {
             QWidget* control;
@@ -386,7 +387,6 @@ TEST_F(FileWindow, WhatsThisAndF1ShowTheHelpOfTheControl) {
         EXPECT_TRUE(ShellHelpForFocus(w));
         EXPECT_EQ(shown, 12430);
     });
-    ShellSetHelpShow(nullptr);
 }
 
 TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {

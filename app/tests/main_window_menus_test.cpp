@@ -7,6 +7,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "entry_spies.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,9 +186,9 @@ TEST_F(MainWindowTest, CaptionsAndMenuHelpIdsByText) {
 }
 
 TEST_F(MainWindowTest, F1InAnOpenMenuShowsTheItemsTopicOrTheMenusOwn) {
-    static int shown;
+    HelpSpy help;
+    int& shown = help.shown;
     shown = -1;
-    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
     PrjHookKeyboard();
     window->show();
     MenuFacts f = idleFacts();
@@ -222,7 +223,6 @@ TEST_F(MainWindowTest, F1InAnOpenMenuShowsTheItemsTopicOrTheMenusOwn) {
         QApplication::sendEvent(target, &down);
         EXPECT_EQ(shown, expected);
     }
-    ShellSetHelpShow(nullptr);
 }
 
 }  // namespace
@@ -260,8 +260,8 @@ TEST_F(MainWindowTest, PointerOverAButtonPanelOrIconShowsItsStatusHelp) {
 }
 
 TEST_F(MainWindowTest, WhatsThisClickShowsTheTopicOfWhatIsUnderThePointer) {
-    static int shown;
-    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    HelpSpy help;
+    int& shown = help.shown;
     window->show();
     refresh(idleFacts());
     const std::pair<QWidget*, int> cases[] = {
@@ -276,7 +276,6 @@ TEST_F(MainWindowTest, WhatsThisClickShowsTheTopicOfWhatIsUnderThePointer) {
         QApplication::sendEvent(target, &click);
         EXPECT_EQ(shown, expected);
     }
-    ShellSetHelpShow(nullptr);
 }
 
 }  // namespace

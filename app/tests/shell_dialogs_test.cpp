@@ -5,6 +5,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/test_seam.h"
+#include "entry_spies.h"
 #include "shell_test_support.h"
 
 #include <QApplication>
@@ -73,7 +74,6 @@ protected:
     }
     void TearDown() override {
         seam::deactivate();
-        ShellSetMainWindow(nullptr);
         DlgReset();
     }
 };
@@ -173,8 +173,8 @@ TEST_F(Dialogs, EveryDialogIsCentredByTheSizeItShowsWith) {
 }
 
 TEST_F(Dialogs, F1ShowsTheTopicOfTheFocusedControlOrOfTheDialog) {
-    static int shown;
-    ShellSetHelpShow([](QWidget*, int id) { shown = id; });
+    HelpSpy help;
+    int& shown = help.shown;
     TestDialog d;
     d.setProperty("helpContextId", 10401);
     auto* withTopic = new QPushButton(QStringLiteral("Connect"), &d);
@@ -193,7 +193,6 @@ TEST_F(Dialogs, F1ShowsTheTopicOfTheFocusedControlOrOfTheDialog) {
         DlgUnload(t, 0);
     };
     DlgShow(&d);
-    ShellSetHelpShow(nullptr);
 }
 
 TEST_F(Dialogs, FifthDialogIsRefusedButAMessageBoxStillFits) {
@@ -263,7 +262,7 @@ TEST_F(Dialogs, BusyStateAndStatusTextSurviveADialog) {
 TEST_F(Dialogs, MinimizedMainWindowHidesForTheDialog) {
     QWidget main;
     main.showMinimized();
-    ShellSetMainWindow(&main);
+    MainWindowSpy registered(&main);
     bool hiddenMeanwhile = false;
     TestDialog d;
     d.whenShown = [&](TestDialog* t) {
@@ -276,10 +275,8 @@ TEST_F(Dialogs, MinimizedMainWindowHidesForTheDialog) {
 }
 
 TEST(StatusBar, ActionBracketIsOneFlag) {
-    int refreshes = 0;
-    static int* counter = nullptr;
-    counter = &refreshes;
-    ShellSetMenuRefresh([] { ++*counter; });
+    MainWindowSpy mainWindow;
+    const int& refreshes = mainWindow.refreshes;
     ReadyFlag = true;
     StatusSetPanel4(QStringLiteral("x"));
     StatusBeginAction();
@@ -291,7 +288,6 @@ TEST(StatusBar, ActionBracketIsOneFlag) {
     EXPECT_EQ(refreshes, 2);
     EXPECT_TRUE(StatusSetReady(false));
     EXPECT_FALSE(StatusSetReady(true));
-    ShellSetMenuRefresh(nullptr);
 }
 
 TEST(StatusBar, TextsGetOneLeadingBlank) {

@@ -2,6 +2,7 @@
 #include "instrument/connections.h"
 #include "locale/locale.h"
 #include "screens/screen_services.h"
+#include "shell/file_menu.h"
 #include "shell/settings_file.h"
 #include "shell_test_support.h"
 
@@ -18,7 +19,40 @@
 
 namespace {
 
-QString gLastFile;
+QString pcPaths[8];
+QString instrPaths[8];
+
+// The owners of the folder and connection keys work through the same helpers.
+class Folders : public FileWindowEntries {
+public:
+    void readFolders(const QString& file) override {
+        for (int16_t k : {1, 2, 3, 4, 6}) pcPaths[k] = IniReadModelPcPath(file, k);
+        for (int16_t k : {1, 2, 3, 4, 6}) instrPaths[k] = IniReadModelInstrPath(file, k);
+    }
+    void writeFolders(const QString& file) override {
+        for (int16_t k : {1, 2, 3, 4, 6}) IniWriteModelPcPath(file, k, pcPaths[k]);
+        for (int16_t k : {1, 2, 3, 4, 6}) IniWriteModelInstrPath(file, k, instrPaths[k]);
+    }
+};
+
+class Connection : public ConnectionEntries {
+public:
+    void readSettings(const QString& file) override {
+        conReadSettings(
+            [&](const QString& key, bool def) { return IniReadBool(file, QStringLiteral("connection"), key, def); },
+            [&](const QString& key, const QString& def) {
+                return IniReadString(file, QStringLiteral("connection"), key, def);
+            });
+    }
+    void writeSettings(const QString& file) override {
+        conWriteSettings(
+            false, [&](const QString& key, bool v) { IniWriteBool(file, QStringLiteral("connection"), key, v); },
+            [&](const QString& key, const QString& v) { IniWriteString(file, QStringLiteral("connection"), key, v); });
+    }
+};
+
+// The File menu's last-file record as one text.
+QString lastFile() { return LastFile.Path + LastFile.Name; }
 
 QString judgeScript() { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("shell_ini_judge.py")); }
 
@@ -62,39 +96,16 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         IniSetAppFolder(dir_.path() + QLatin1Char('/'));
-        IniSectionHooks hooks;
-        hooks.setLastFile = [](const QString& p) { gLastFile = p; };
-        hooks.lastFile = [] { return gLastFile; };
-        // The owners of the folder and connection keys work through the same helpers.
-        hooks.readFolders = [](const QString& file) {
-            for (int16_t k : {1, 2, 3, 4, 6}) pcPaths_[k] = IniReadModelPcPath(file, k);
-            for (int16_t k : {1, 2, 3, 4, 6}) instrPaths_[k] = IniReadModelInstrPath(file, k);
-        };
-        hooks.writeFolders = [](const QString& file) {
-            for (int16_t k : {1, 2, 3, 4, 6}) IniWriteModelPcPath(file, k, pcPaths_[k]);
-            for (int16_t k : {1, 2, 3, 4, 6}) IniWriteModelInstrPath(file, k, instrPaths_[k]);
-        };
-        hooks.readConnection = [](const QString& file) {
-            conReadSettings(
-                [&](const QString& key, bool def) { return IniReadBool(file, QStringLiteral("connection"), key, def); },
-                [&](const QString& key, const QString& def) {
-                    return IniReadString(file, QStringLiteral("connection"), key, def);
-                });
-        };
-        hooks.writeConnection = [](const QString& file) {
-            conWriteSettings(
-                false,
-                [&](const QString& key, bool v) { IniWriteBool(file, QStringLiteral("connection"), key, v); },
-                [&](const QString& key, const QString& v) {
-                    IniWriteString(file, QStringLiteral("connection"), key, v);
-                });
-        };
-        IniSetHooks(hooks);
-        gLastFile.clear();
+        RegisterFileWindows(&folders_);
+        RegisterConnection(&connection_);
+        RegisterScreens(&scEntryPoints());
+        LastFile = SplitPathType{};
         main_.setGeometry(100, 50, 640, 480);
     }
     void TearDown() override {
-        IniSetHooks({});
+        RegisterFileWindows(nullptr);
+        RegisterConnection(nullptr);
+        RegisterScreens(nullptr);
         IniSetAppFolder(QString());
     }
     void put(const QByteArray& bytes) {
@@ -104,8 +115,8 @@ protected:
     }
     QTemporaryDir dir_;
     QWidget main_;
-    static inline QString pcPaths_[8];
-    static inline QString instrPaths_[8];
+    Folders folders_;
+    Connection connection_;
 };
 
 TEST_F(Settings, MissingFileGivesDefaults) {
@@ -117,9 +128,9 @@ TEST_F(Settings, MissingFileGivesDefaults) {
     EXPECT_TRUE(ToolbarVisible);
     EXPECT_TRUE(StatusBarVisible);
     EXPECT_FALSE(AutoTileOn);
-    EXPECT_EQ(gLastFile, IniAppFolder());
-    EXPECT_EQ(pcPaths_[3], IniAppFolder());  // "Memory List" does not exist there
-    EXPECT_EQ(instrPaths_[3], QStringLiteral("\\Public\\Memory List"));
+    EXPECT_EQ(lastFile(), IniAppFolder());
+    EXPECT_EQ(pcPaths[3], IniAppFolder());  // "Memory List" does not exist there
+    EXPECT_EQ(instrPaths[3], QStringLiteral("\\Public\\Memory List"));
     EXPECT_EQ(ScreenSettings.ColBg, 0xFFFFFF);
     EXPECT_EQ(PrintSettings.Pict[9].Left, -1.0f);
     EXPECT_TRUE(PrintSettings.Border);
@@ -132,7 +143,7 @@ TEST_F(Settings, WrittenFileReadsBackWithSectionsKeysOrderAndDefaults) {
     IniReadAll(&main_);
     main_.setWindowState(Qt::WindowNoState);
     main_.setGeometry(100, 50, 640, 480);
-    gLastFile = dir_.path() + QStringLiteral("/lists/a.MEMLST");
+    FileSetLastFile(dir_.path() + QStringLiteral("/lists/a.MEMLST"));
     IniWriteAll(&main_);
     const QJsonArray doc = readBack(IniFileName());
 
@@ -202,11 +213,11 @@ TEST_F(Settings, OddValuesAreRepaired) {
         "[WINDOW]\r\nToolbar=2\r\nStatusbar=1\r\nAutoTile=1\r\n");
     EXPECT_EQ(IniReadAll(&main_), 2);                        // out of range: the default
     EXPECT_EQ(main_.width(), 0 + main_.width());
-    EXPECT_EQ(gLastFile, QStringLiteral("/data/") + QString(254 - 0, QLatin1Char('n')).left(254));
-    EXPECT_EQ(pcPaths_[3], IniAppFolder());                  // empty folder value
-    EXPECT_EQ(pcPaths_[2], IniAppFolder());                  // folder gone
-    EXPECT_EQ(instrPaths_[3], QStringLiteral("\\Public"));
-    EXPECT_EQ(instrPaths_[4], QStringLiteral("\\Other"));
+    EXPECT_EQ(lastFile(), QStringLiteral("/data/") + QString(254 - 0, QLatin1Char('n')).left(254));
+    EXPECT_EQ(pcPaths[3], IniAppFolder());                  // empty folder value
+    EXPECT_EQ(pcPaths[2], IniAppFolder());                  // folder gone
+    EXPECT_EQ(instrPaths[3], QStringLiteral("\\Public"));
+    EXPECT_EQ(instrPaths[4], QStringLiteral("\\Other"));
     EXPECT_EQ(PrintSettings.Pict[0].Left, -1.0f);            // below -1 becomes -1
     EXPECT_EQ(PrintSettings.Pict[0].Type, 0);                // beyond 32 bits: the default
     EXPECT_FALSE(PrintSettings.Border);                      // text is not 1

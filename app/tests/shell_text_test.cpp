@@ -1,6 +1,7 @@
 // Text service against the real string library beside the tests.
 #include "dynlib/dynlib.h"
 #include "shell/text_service.h"
+#include "entry_spies.h"
 #include "shell_test_support.h"
 
 #include <QComboBox>
@@ -18,9 +19,8 @@ class TextService : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!dynlib::existsInProgramFolder(kStringLibraryFile)) GTEST_SKIP() << "libVoxlin.so not built";
-        LangSetInstrumentPrefixSource(nullptr);
+        RegisterConnection(nullptr);
     }
-    void TearDown() override { LangSetInstrumentPrefixSource(nullptr); }
 };
 
 TEST_F(TextService, PlaceholderExpansionTable) {
@@ -51,10 +51,12 @@ TEST_F(TextService, PlaceholderExpansionTable) {
 }
 
 TEST_F(TextService, InstrumentPrefixFollowsTheConnectSequence) {
-    LangSetInstrumentPrefixSource([] { return LangGetString(11804); });
-    EXPECT_EQ(LangExpandPlaceholders(QStringLiteral("@3 model")), QStringLiteral("QV model"));
+    {
+        PrefixSpy connection([] { return LangGetString(11804); });
+        EXPECT_EQ(LangExpandPlaceholders(QStringLiteral("@3 model")), QStringLiteral("QV model"));
+    }
     // A prefix source that leads back to itself still ends.
-    LangSetInstrumentPrefixSource([] { return QStringLiteral("<@3>"); });
+    PrefixSpy connection([] { return QStringLiteral("<@3>"); });
     EXPECT_TRUE(LangExpandPlaceholders(QStringLiteral("@3")).startsWith(QStringLiteral("<<")));
 }
 

@@ -5,6 +5,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
 #include "shell/utilities.h"
+#include "entry_spies.h"
 #include "shell_test_support.h"
 
 #include <QApplication>
@@ -18,11 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
-
-int gWhatsThis = 0;
-int gHelpId = -1;
 
 void sendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false) {
     QKeyEvent down(QEvent::KeyPress, key, mods, QString(), autoRepeat);
@@ -37,15 +36,11 @@ class Hook : public ::testing::Test {
 protected:
     void SetUp() override {
         PrjHookKeyboard();
-        gWhatsThis = 0;
-        gHelpId = -1;
-        ShellSetWhatsThis([] { ++gWhatsThis; });
-        ShellSetHelpShow([](QWidget*, int id) { gHelpId = id; });
+        help_ = std::make_unique<HelpSpy>();
+        help_->shown = -1;
     }
-    void TearDown() override {
-        ShellSetWhatsThis(nullptr);
-        ShellSetHelpShow(nullptr);
-    }
+    void TearDown() override { help_.reset(); }
+    std::unique_ptr<HelpSpy> help_;
 };
 
 // Records whether F1 reached the focused control.
@@ -62,14 +57,14 @@ TEST_F(Hook, ShiftF1StartsWhatsThisAndPlainF1GoesOn) {
     F1Target w;
     sendKey(&w, Qt::Key_Shift, Qt::ShiftModifier);
     sendKey(&w, Qt::Key_F1, Qt::ShiftModifier);
-    EXPECT_EQ(gWhatsThis, 1);
+    EXPECT_EQ(help_->whatsThisCount, 1);
     EXPECT_EQ(w.f1, 0);  // swallowed
     releaseKey(&w, Qt::Key_Shift);
     sendKey(&w, Qt::Key_F1);
-    EXPECT_EQ(gWhatsThis, 1);  // the release cleared the Shift state
+    EXPECT_EQ(help_->whatsThisCount, 1);  // the release cleared the Shift state
     EXPECT_EQ(w.f1, 1);
     sendKey(&w, Qt::Key_F1, Qt::NoModifier, true);  // auto-repeat does nothing of ours
-    EXPECT_EQ(gWhatsThis, 1);
+    EXPECT_EQ(help_->whatsThisCount, 1);
 }
 
 TEST_F(Hook, F1OnAMenuOutsideTheMainWindowsBarGoesOn) {
@@ -81,7 +76,7 @@ TEST_F(Hook, F1OnAMenuOutsideTheMainWindowsBarGoesOn) {
     menu.setActiveAction(open);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&menu, &down);
-    EXPECT_EQ(gHelpId, -1);
+    EXPECT_EQ(help_->shown, -1);
     menu.close();
 }
 

@@ -1,0 +1,155 @@
+#pragma once
+// The one registration point. Each side of the program that the shell calls into hands
+// the shell a small interface; main() registers them all at start-up, the main window
+// registers itself for its lifetime and the start-up registers the shell's help. Every
+// default does nothing (or answers as if the side had nothing open), so the shell and its
+// tests run with any side missing. A null registration restores the default.
+//
+//   class Connection : public ConnectionEntries { void showConnectDialog() override {...} };
+//   RegisterConnection(&connection);  // main()
+//   ConnectionSide().showConnectDialog();  // the shell
+#include "shell/list_kinds.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+// The main window: the frame every window of the program is owned by, and its menu refresh.
+class MainWindowEntries {
+public:
+    virtual ~MainWindowEntries();
+    virtual QWidget* window();
+    virtual void refreshMenus();  // MnRefresh, as dialogs and actions open and close
+};
+
+// Help by context id, the What's This mode and the toolbar's tooltip.
+class HelpEntries {
+public:
+    virtual ~HelpEntries();
+    virtual void showHelp(QWidget* owner, int id);  // HelpShowContext
+    virtual void whatsThis();  // MnWhatsThis (Shift+F1)
+    virtual void hideTip();  // unloads FmTip when visible
+};
+
+// The instrument connection: the Connect dialog, the connect at start-up, the "@3" text
+// and the [connection] section of the settings file.
+class ConnectionEntries {
+public:
+    virtual ~ConnectionEntries();
+    virtual void showConnectDialog();  // Instrument > Connect, button 0
+    virtual bool connectedAtExit();  // the state of the last close
+    virtual void autoConnect(bool connectedAtExit);  // start-up, no command-line file
+    virtual std::optional<QString> instrumentPrefix();  // "@3"
+    virtual void readSettings(const QString& file);
+    virtual void writeSettings(const QString& file);
+};
+
+// The file windows and the current list kind: the window of a kind, the kind that editors
+// and windows work on, the file the next editor opens, and the folders of [File].
+class FileWindowEntries {
+public:
+    virtual ~FileWindowEntries();
+    virtual void openFileWindow(FileKind kind);  // ModShowControlWindow
+    virtual void makeKindCurrent(FileKind kind);  // ModFileInit
+    virtual void setEditorFile(const QString& path);  // EditorFilePath
+    virtual void readFolders(const QString& file);
+    virtual void writeFolders(const QString& file);
+};
+
+// The list editor of one kind, entered in the kind table's editor column by
+// RegisterEditor. open() shows it modally inside an action bracket on EditorFilePath
+// (empty: a new list) and returns when it has closed; it may change kind (an editor that
+// opens another one). The correction set editor hooks itself for the mouse wheel with
+// MwHook (utilities.h) and answers through an invokable
+//   Q_INVOKABLE void MouseWheel(int keys, int delta, int x, int y);
+class ListEditor {
+public:
+    virtual ~ListEditor();
+    virtual void open(int16_t& kind);
+};
+
+// The screen windows, pictures and printing. The defaults answer as if no screen window
+// were open; pictures are neither read nor written.
+class ScreenEntries {
+public:
+    virtual ~ScreenEntries();
+    // The window table.
+    virtual void initTable();  // WinInitTable
+    virtual bool closeAllAsk();  // WinCloseAllAsk: false cancels the close
+    virtual int16_t activeIndex();  // WinActiveIndex
+    virtual bool isValidIndex(int16_t index);  // WinIsValidIndex: 1..kMaxScreenWindows
+    virtual bool isUsed(int16_t index);  // WinIsUsed
+    virtual int16_t countKind(int16_t kind);  // WinCountKind
+    virtual bool isNotMaximized(int16_t index);
+    virtual bool descrVisible(int16_t index);
+    virtual bool isDefaultSize(int16_t index);
+    virtual bool anyMinimized();
+    virtual bool anyNotMinimized();
+    virtual bool isMainActive();  // WinIsMainActive
+    virtual bool isAppActive();  // WinIsAppActive
+    // Window operations.
+    virtual void enableClose(int16_t index, bool enabled);
+    virtual void bringToFront(int16_t index);
+    virtual void autoArrange();
+    virtual void select(int16_t index);
+    virtual void updateDescr(int16_t index);
+    virtual void refresh(int16_t index);
+    virtual void closeWindow(int16_t index);
+    virtual void closeActive();
+    virtual void copyGraphics();
+    virtual void toggleDescr();
+    virtual void autotile();
+    virtual void closeAll();
+    virtual void defaultSize();
+    virtual void arrange(int16_t mode);
+    virtual void tipsTimer();  // WinTipsTimer: the tooltip step
+    // Printing, the instrument's screen and the option dialogs.
+    virtual void pageSetup();  // PpPageSetup
+    virtual void printSetup();  // PrnPrintSetup
+    virtual void showPrintPreview();  // PrvShowPrintPreview
+    virtual void print(int16_t mode);  // PrnPrint
+    virtual void displayScreen();  // ScDisplayScreen
+    virtual void descrOptions();  // DescrOptions
+    virtual void colorOptions();  // ColorOptions
+    virtual QString descrCutLines(const QString& text, int16_t lineLength);
+    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed
+    // Pictures: load opens a window (firstOfSeries as the File menu passes it), save writes one.
+    virtual bool loadBmp(const QString& path, bool& firstOfSeries);
+    virtual bool loadPng(const QString& path, bool& firstOfSeries);
+    virtual bool loadPcx(const QString& path, bool& firstOfSeries);
+    virtual bool loadWmf(const QString& path, bool& firstOfSeries);
+    virtual bool saveBmp(const QString& path, int16_t index);
+    virtual bool savePng(const QString& path, int16_t index);
+    virtual bool savePcx(const QString& path, int16_t index);
+    virtual bool saveWmf(const QString& path, int16_t index);
+    // The [Print] and [Screen] sections of the settings file, in the file's order.
+    virtual void readPrintSettings(const QString& file);
+    virtual void writePrintSettings(const QString& file);
+    virtual void readScreenSettings(const QString& file);
+    virtual void writeScreenSettings(const QString& file);
+};
+
+inline constexpr int kMaxScreenWindows = 200;
+
+// Registration (null restores the do-nothing default) and the side the shell calls.
+void RegisterMainWindow(MainWindowEntries* entries);
+void RegisterHelp(HelpEntries* entries);
+void RegisterConnection(ConnectionEntries* entries);
+void RegisterFileWindows(FileWindowEntries* entries);
+void RegisterScreens(ScreenEntries* entries);
+MainWindowEntries& MainWindowSide();
+HelpEntries& HelpSide();
+ConnectionEntries& ConnectionSide();
+FileWindowEntries& FileWindowSide();
+ScreenEntries& ScreenSide();
+
+// The editor column of the kind table: kinds without an editor open nothing.
+void RegisterEditor(FileKind kind, ListEditor* editor);
+ListEditor* EditorOf(FileKind kind);
+
+// EdShowEditor: opens the editor of a kind (Editors menu, toolbar, file windows, File menu,
+// dropped files, the CSV opener); any kind without a registered editor does nothing.
+void EdShowEditor(int16_t& kind);
