@@ -3,6 +3,7 @@
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/entry_points.h"
+#include "shell/list_kinds.h"
 #include "shell/text_service.h"
 
 #include <QFile>
@@ -11,17 +12,6 @@
 #include <cstring>
 
 #include <text/cp1252.h>
-
-namespace {
-
-struct HeaderKind {
-    int textId;
-    int kind;
-};
-// Tested in this order; each test sees the same first line.
-constexpr HeaderKind kHeaders[] = {{10753, 1}, {10758, 2}, {10763, 3}, {10768, 4}};
-
-}  // namespace
 
 bool CsvReadLines(const QString& path, QStringList& lines) {
     lines.clear();
@@ -44,9 +34,11 @@ int CsvListKind(const QString& path) {
     QStringList lines;
     if (!CsvReadLines(path, lines) || lines.isEmpty()) return kCsvNotAList;
     const QString& first = lines.front();
-    for (const auto& h : kHeaders) {
-        const QString header = LangGetString(h.textId);
-        if (!header.isEmpty() && CsvStartsWithNoCase(first, header)) return h.kind;
+    // Every list kind with a CSV form, in the table's order; each test sees the same line.
+    for (const ListKind& k : ListKinds()) {
+        if (!k.list || !k.versionedFile) continue;
+        const QString header = LangGetString(ListNameTextId(k));
+        if (!header.isEmpty() && CsvStartsWithNoCase(first, header)) return k.kind;
     }
     return kCsvNotAList;
 }

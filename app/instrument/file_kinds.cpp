@@ -13,34 +13,15 @@ ModelInfoType ModelInfo;
 
 namespace {
 
-// One row per served kind: extension text id and the first of its ten text ids.
-struct KindTexts {
-    FileKind kind;
-    uint32_t extensionId;
-    uint32_t firstTextId;
-};
-constexpr KindTexts kKinds[] = {
-    {filekind::Antenna, 10750, 12443},  {filekind::Kfactor, 10755, 12453},
-    {filekind::Memory, 10760, 12463},   {filekind::Suppress, 10765, 12473},
-    {filekind::CorrectionSet, 10770, 12493},
-};
-constexpr uint32_t kScreenShotExtensionId = 11510;
-
-const KindTexts* findKind(FileKind kind) {
-    for (const KindTexts& k : kKinds)
-        if (k.kind == kind) return &k;
-    return nullptr;
-}
-
 // The error report of the model module; nothing visible.
 void modReportError(const char*) {}
 
 }  // namespace
 
-int32_t ModKindMask(FileKind kind) { return kind >= 1 && kind <= 6 ? int32_t(1) << kind : 0; }
+int32_t ModKindMask(FileKind kind) { return ListKindOf(kind) ? int32_t(1) << kind : 0; }
 
 void ModFileInit(FileKind kind) {
-    const KindTexts* k = findKind(kind);
+    const ListKind* k = ListOf(kind);
     if (!k) {
         modReportError("ModFileInit");
         ModelInfo.Kind = filekind::Invalid;
@@ -61,12 +42,12 @@ void ModFileInit(FileKind kind) {
     ModelInfo.OnInstrument = id + 7;
     ModelInfo.OnPc = id + 8;
     ModelInfo.SelectAll = id + 9;
-    ModelInfo.NameLabel = k->extensionId + 3;
+    ModelInfo.NameLabel = ListNameTextId(*k);
     CgEmptySub();
 }
 
 QString ModGetExtension(FileKind kind) {
-    const KindTexts* k = findKind(kind);
+    const ListKind* k = ListOf(kind);
     if (!k) {
         modReportError("ModGetExtension");
         return QString();
@@ -80,25 +61,25 @@ bool ModFileMatchesKinds(const QString& path, int32_t kindMask) {
     const QString name = path.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString ext = QLatin1Char('.') + (dot < 0 ? QString() : name.mid(dot + 1)).toLower();
-    static constexpr FileKind kOrder[] = {5, 1, 2, 3, 4, 6};
-    for (FileKind kind : kOrder) {
-        if (!(kindMask & ModKindMask(kind))) continue;
-        const uint32_t id = kind == filekind::ScreenShot ? kScreenShotExtensionId : findKind(kind)->extensionId;
-        if (LangGetString(id).toLower() == ext) return true;
+    for (const ListKind& k : ListKinds()) {
+        if (!(kindMask & ModKindMask(k.kind))) continue;
+        if (LangGetString(k.extensionId).toLower() == ext) return true;
     }
     return false;
 }
 
 void ModReadFolders(const QString& settingsFile) {
-    for (const KindTexts& k : kKinds) ModelInfo.PcPath[size_t(k.kind)] = IniReadModelPcPath(settingsFile, k.kind);
-    for (const KindTexts& k : kKinds)
-        ModelInfo.InstrPath[size_t(k.kind)] = IniReadModelInstrPath(settingsFile, k.kind);
+    for (const ListKind& k : ListKinds())
+        if (k.list) ModelInfo.PcPath[size_t(k.kind)] = IniReadModelPcPath(settingsFile, k.kind);
+    for (const ListKind& k : ListKinds())
+        if (k.list) ModelInfo.InstrPath[size_t(k.kind)] = IniReadModelInstrPath(settingsFile, k.kind);
 }
 
 void ModWriteFolders(const QString& settingsFile) {
-    for (const KindTexts& k : kKinds) IniWriteModelPcPath(settingsFile, k.kind, ModelInfo.PcPath[size_t(k.kind)]);
-    for (const KindTexts& k : kKinds)
-        IniWriteModelInstrPath(settingsFile, k.kind, ModelInfo.InstrPath[size_t(k.kind)]);
+    for (const ListKind& k : ListKinds())
+        if (k.list) IniWriteModelPcPath(settingsFile, k.kind, ModelInfo.PcPath[size_t(k.kind)]);
+    for (const ListKind& k : ListKinds())
+        if (k.list) IniWriteModelInstrPath(settingsFile, k.kind, ModelInfo.InstrPath[size_t(k.kind)]);
 }
 
 QString ModNumberToText(const double& value, const bool& localeFlag) {

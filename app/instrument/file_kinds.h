@@ -1,6 +1,6 @@
 #pragma once
-// The registry of the six list-file kinds: ModelInfo holds the current kind, its mask and
-// text ids, and the PC and instrument folder of every kind. ModFileInit(kind) makes a kind
+// The current file kind: ModelInfo holds the current kind, its mask and text ids (from the
+// kind table, shell/list_kinds.h), and the PC and instrument folder of every kind. ModFileInit(kind) makes a kind
 // current before a file window or editor opens; the listings test files against
 // ModelInfo.KindMask with ModFileMatchesKinds.
 #include "shell/list_kinds.h"

@@ -84,7 +84,8 @@ void FmControlGeneral::buildForm() {
     BtPcRen = smallButton(FrPc, 4, QStyle::SP_FileDialogDetailedView);
     BtPcDel = smallButton(FrPc, 5, QStyle::SP_TrashIcon);
     // One edit button shows at a time, in the place of the first; New follows it.
-    for (size_t i = 0; i < BtPcEdit.size(); ++i) BtPcEdit[i] = smallButton(FrPc, 6, QStyle::SP_FileDialogContentsView);
+    BtPcEdit.resize(size_t(ListCount()));
+    for (QPushButton*& b : BtPcEdit) b = smallButton(FrPc, 6, QStyle::SP_FileDialogContentsView);
     BtNew = smallButton(FrPc, 7, QStyle::SP_FileIcon);
     LvPc = TrfCreatePane(FrPc);
     LvPc->move(8, kListTop);
@@ -104,14 +105,9 @@ void FmControlGeneral::buildForm() {
 }
 
 int16_t FmControlGeneral::GetBtPcEditNumber(FileKind kind) {
-    switch (kind) {
-    case filekind::Antenna: return 0;
-    case filekind::Kfactor: return 1;
-    case filekind::Memory: return 2;
-    case filekind::Suppress: return 3;
-    case filekind::CorrectionSet: return 4;
-    default: return 5;  // no button; the error report is silent
-    }
+    // One edit button per list in the table's order; anything else has none (the error
+    // report is silent).
+    return int16_t(ListPosition(kind));
 }
 
 void FmControlGeneral::dlgLoad() {
@@ -148,7 +144,7 @@ bool FmControlGeneral::FmInit() {
                        static_cast<QWidget*>(BtInstrDirOpen), static_cast<QWidget*>(BtInstrDirUp),
                        static_cast<QWidget*>(BtInstrDirNew)})
         w->setVisible(false);
-    const bool namesOnly = kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
+    const bool namesOnly = HoldsOneList(kind);
     BtInstrDel->setVisible(!namesOnly);
     BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kButton + 2, kButtonRowTop));
     for (QTreeWidget* list : {LvInstr, LvPc}) {
@@ -208,8 +204,7 @@ void FmControlGeneral::UpdateTransferButtons() {
     BtDl->setEnabled(TrfCountSelectedFiles(LvInstr) > 0);
     const FileKind kind = ModelInfo.Kind;
     const int16_t n = TrfCountSelectedFiles(LvPc);
-    const bool oneList = kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
-    BtUl->setEnabled(oneList ? n == 1 : n >= 1);
+    BtUl->setEnabled(HoldsOneList(kind) ? n == 1 : n >= 1);
     LbFree->setText(QString());
 }
 
@@ -219,7 +214,7 @@ void FmControlGeneral::dlgUnload() {
     releasePointer();
     GnlUnsubclass(this);
     const FileKind kind = ModelInfo.Kind;
-    if (kind >= 1 && kind <= 6) {
+    if (ListKindOf(kind)) {
         ModelInfo.PcPath[size_t(kind)] = PcFolder;
         int16_t status = 1;
         const QString directory = ombrix::scpiGetCurrentDirectory(status);

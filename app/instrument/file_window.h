@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-#include <array>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -57,7 +57,7 @@ public:
     QPushButton* BtPcRef;
     QPushButton* BtPcRen;
     QPushButton* BtPcDel;
-    std::array<QPushButton*, 5> BtPcEdit{};
+    std::vector<QPushButton*> BtPcEdit;  // one per list kind, in the kind table's order
     QPushButton* BtNew;
     QPushButton* BtPcSel;
     QTreeWidget* LvPc;

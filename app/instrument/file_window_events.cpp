@@ -199,9 +199,7 @@ void FmControlGeneral::runTransfer(int16_t action, uint32_t busyTextId) {
 
 void FmControlGeneral::BtUl_Click() {
     const int16_t n = TrfCountSelectedFiles(LvPc);
-    const FileKind kind = ModelInfo.Kind;
-    const bool oneList = kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
-    if (n == 0 || (n > 1 && oneList)) return;
+    if (n == 0 || (n > 1 && HoldsOneList(ModelInfo.Kind))) return;
     runTransfer(transferaction::Upload, 10109);
     UpdateTransferButtons();
 }

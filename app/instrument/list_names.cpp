@@ -3,8 +3,8 @@
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/file_window.h"
-#include "dynlib/dynlib.h"
 #include "shell/entry_points.h"
+#include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
@@ -22,23 +22,7 @@ QString PcFolder;
 
 namespace {
 
-constexpr const char* kListLibraryFile = "libDorvane.so";
-
 bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
-// The list library's calls that rename a list inside its file, per kind 1 to 4.
-struct RenameCalls {
-    const char* clear;
-    const char* load;
-    const char* setName;
-    const char* save;
-};
-constexpr RenameCalls kRenameCalls[] = {
-    {"AntennaListClear", "AntennaListLoadFile", "AntennaListSetName", "AntennaListSaveFile"},
-    {"KfactorTableClear", "KfactorTableLoadFile", "KfactorTableSetName", "KfactorTableSaveFile"},
-    {"MemoryListClear", "MemoryListLoadFile", "MemoryListSetName", "MemoryListSaveFile"},
-    {"SuppressListClear", "SuppressListLoadFile", "SuppressListSetName", "SuppressListSaveFile"},
-};
 
 }  // namespace
 
@@ -80,7 +64,7 @@ void CgOpenEditor(const QString& path, FmControlGeneral* form) {
 }
 
 void CgInitPcFolder() {
-    const QString stored = ModelInfo.Kind >= 0 && ModelInfo.Kind < 8 ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
+    const QString stored = ListKindOf(ModelInfo.Kind) ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
     const QString folder = folderExists(stored) ? stored : QDir::currentPath();
     PcFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
@@ -114,7 +98,7 @@ bool CgCheckListName(const QString& name) {
 }
 
 QString CgGetDefaultDirectory() {
-    const QString pcPath = ModelInfo.Kind >= 0 && ModelInfo.Kind < 8 ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
+    const QString pcPath = ListKindOf(ModelInfo.Kind) ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
     auto pcOrCurrent = [&] { return folderExists(pcPath) ? pcPath : QDir::currentPath(); };
     if (EditorFilePath.isEmpty()) return pcOrCurrent();
     const QString candidate = QFileInfo(EditorFilePath).absoluteFilePath();
@@ -122,19 +106,16 @@ QString CgGetDefaultDirectory() {
 }
 
 void CgRenameListInFile(const QString& path, const QString& name) {
-    const FileKind kind = ModelInfo.Kind;
-    if (kind < filekind::Antenna || kind > filekind::Suppress) return;
-    const RenameCalls& calls = kRenameCalls[kind - 1];
-    using ErrFn = void (*)(int16_t*);
-    using TextFn = void (*)(int16_t*, const char**);
+    const ListKind* k = ListOf(ModelInfo.Kind);
+    if (!k || !k->versionedFile) return;
     const std::string ansiPath = text::utf16ToAnsi(path.toStdU16String());
     const std::string ansiName = text::utf16ToAnsi(name.toStdU16String());
     // A path the list library cannot be given in Windows-1252 is left alone.
     if (QString::fromStdU16String(text::ansiToUtf16(ansiPath)) != path) return;
-    auto clear = dynlib::bind<ErrFn>(kListLibraryFile, calls.clear);
-    auto load = dynlib::bind<TextFn>(kListLibraryFile, calls.load);
-    auto setName = dynlib::bind<TextFn>(kListLibraryFile, calls.setName);
-    auto save = dynlib::bind<TextFn>(kListLibraryFile, calls.save);
+    auto clear = k->listLibrary.clear.bind();
+    auto load = k->listLibrary.load.bind();
+    auto setName = k->listLibrary.setName.bind();
+    auto save = k->listLibrary.save.bind();
     if (!clear || !load || !setName || !save) return;
     int16_t err = 0;
     const char* p = ansiPath.c_str();

@@ -1,5 +1,7 @@
 #include "instrument/pane_icons.h"
 
+#include "shell/list_kinds.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -20,7 +22,8 @@ QIcon PaneIcon(const QString& key) {
 }
 
 QIcon PaneKindIcon(int16_t kind) {
-    // The toolbar pictures of the four file windows (buttons 6 to 9).
-    if (kind < 1 || kind > 4) return QIcon();
-    return QIcon(QStringLiteral(":/lumivo/tool%1.png").arg(kind + 5, 2, 10, QLatin1Char('0')));
+    // The toolbar picture of the kind's file window, where it has one.
+    const ListKind* k = ListOf(kind);
+    if (!k || k->windowPicture < 0) return QIcon();
+    return QIcon(QStringLiteral(":/lumivo/tool%1.png").arg(k->windowPicture, 2, 10, QLatin1Char('0')));
 }

@@ -4,6 +4,7 @@
 #include "instrument/file_listing.h"
 #include "shell/link_calls.h"
 #include "instrument/list_names.h"
+#include "shell/list_kinds.h"
 #include "shell/file_menu.h"
 #include "shell/keyboard_hook.h"
 #include "shell/message_service.h"
@@ -20,8 +21,10 @@ namespace {
 
 void pump() { QCoreApplication::processEvents(); }
 
-bool holdsOneList(FileKind kind) {
-    return kind == filekind::Antenna || kind == filekind::Memory || kind == filekind::Suppress;
+// The question before a list the instrument or the PC already holds is replaced.
+int16_t replaceQuestion(FileKind kind) {
+    const ListKind* k = ListOf(kind);
+    return int16_t(k ? k->replaceQuestionId : 12734);
 }
 
 // Counts finished rows, shows them and answers whether the series is to stop.
@@ -112,7 +115,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             if (series.countAndStop()) break;
             continue;
         }
-        bool present = holdsOneList(kind);
+        bool present = HoldsOneList(kind);
         if (!present) {
             int16_t status = 1;
             present = ombrix::findIn(kind, status, name) == 1;
@@ -124,16 +127,12 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
         int32_t timeout = kTransferTimeoutMs;
         bool send = true;
         if (present) {
-            int16_t id = 12734;
-            if (kind == filekind::Antenna) id = 12735;
-            if (kind == filekind::Memory) id = 12736;
-            if (kind == filekind::Suppress) id = 12737;
             bool asked = false;
-            const bool yes = decide(!holdsOneList(kind), id, name, &asked);
+            const bool yes = decide(!HoldsOneList(kind), replaceQuestion(kind), name, &asked);
             if (asked) pump();
             if (!yes) {
                 send = false;
-            } else if (!holdsOneList(kind)) {
+            } else if (!HoldsOneList(kind)) {
                 // The instrument replaces a named list only after its copy is deleted.
                 int16_t status = 1;
                 ombrix::removeNamed(kind, status, name);
@@ -142,7 +141,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
                     MsgShow1(12746, name);
                     send = false;
                 }
-                if (kind == filekind::CorrectionSet) timeout = kReplaceCorrectionSetTimeoutMs;
+                if (const ListKind* k = ListOf(kind); k && k->replaceTimeoutMs) timeout = k->replaceTimeoutMs;
             }
         }
         if (send) {
@@ -179,7 +178,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
         // An existing file of that name in any letter case is the one replaced.
         const QString existing = local.isEmpty() ? QString() : TrfFindNoCase(PcFolder, name, false);
         if (fetch && !existing.isEmpty()) {
-            if (!decide(!holdsOneList(kind), 12734, local)) {
+            if (!decide(!HoldsOneList(kind), 12734, local)) {
                 fetch = false;
             } else {
                 pump();
@@ -197,7 +196,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             ombrix::getList(kind, status, name, local, kTransferTimeoutMs);
             if (status == 0) {
                 const QDateTime when = rowTime(row);
-                if (!holdsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
+                if (!HoldsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
             } else if (linkLostAfterFailure()) {
                 break;
             }
@@ -216,7 +215,7 @@ void TrfDeleteInstrument(QTreeWidget* instrumentList, TransferProgress* progress
         if (!row->isSelected()) continue;
         series.label(14008, row->text(0));
         int16_t status = 1;
-        if (!holdsOneList(kind) && TrfIsSafeName(TrfItemKey(row))) ombrix::removeNamed(kind, status, TrfItemKey(row));
+        if (!HoldsOneList(kind) && TrfIsSafeName(TrfItemKey(row))) ombrix::removeNamed(kind, status, TrfItemKey(row));
         if (status != 0) MsgShow1(12724, TrfItemKey(row));
         if (series.countAndStop()) break;
     }

@@ -22,8 +22,8 @@ public:
 
 extern bool TransferCancel;
 
+// A list kind may ask for a time-out of its own when it replaces the instrument's copy.
 inline constexpr int32_t kTransferTimeoutMs = 15000;
-inline constexpr int32_t kReplaceCorrectionSetTimeoutMs = 10000;
 
 void TrfUpload(QTreeWidget* pcList, TransferProgress* progress);
 void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress);

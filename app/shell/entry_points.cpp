@@ -5,7 +5,6 @@
 
 #include <QApplication>
 
-#include <array>
 
 MainWindowEntries::~MainWindowEntries() = default;
 QWidget* MainWindowEntries::window() { return nullptr; }
@@ -109,10 +108,6 @@ Slot<Side>& slot() {
     return s;
 }
 
-std::array<ListEditor*, 8> gEditors{};  // by FileKind
-
-bool editorKind(FileKind kind) { return kind >= 0 && size_t(kind) < gEditors.size(); }
-
 }  // namespace
 
 void RegisterMainWindow(MainWindowEntries* entries) { slot<MainWindowEntries>().set(entries); }
@@ -125,12 +120,6 @@ HelpEntries& HelpSide() { return slot<HelpEntries>().get(); }
 ConnectionEntries& ConnectionSide() { return slot<ConnectionEntries>().get(); }
 FileWindowEntries& FileWindowSide() { return slot<FileWindowEntries>().get(); }
 ScreenEntries& ScreenSide() { return slot<ScreenEntries>().get(); }
-
-void RegisterEditor(FileKind kind, ListEditor* editor) {
-    if (editorKind(kind)) gEditors[size_t(kind)] = editor;
-}
-
-ListEditor* EditorOf(FileKind kind) { return editorKind(kind) ? gEditors[size_t(kind)] : nullptr; }
 
 void EdShowEditor(int16_t& kind) {
     if (ListEditor* editor = EditorOf(kind)) editor->open(kind);

@@ -2,6 +2,7 @@
 
 #include "editors/csv_recognition.h"
 #include "shell/entry_points.h"
+#include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
@@ -33,7 +34,6 @@ FileDialogAnswer gDialogAnswer;
 
 enum : int {
     kExtBmp = 11504, kExtCsv = 11505, kExtWmf = 11508, kExtPng = 11510, kExtPcx = 11512, kExtTxt = 11513,
-    kExtAntLst = 10750, kExtKfcTab = 10755, kExtMemLst = 10760, kExtSupLst = 10765, kExtBin = 10770,
 };
 
 bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
@@ -102,8 +102,6 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
         result = screens.loadWmf(path, first);
     } else {
         picture = false;
-        const std::pair<int, int16_t> lists[] = {
-            {kExtAntLst, 1}, {kExtKfcTab, 2}, {kExtMemLst, 3}, {kExtSupLst, 4}, {kExtBin, 6}};
         bool handled = false;
         if (isExt(ext, kExtCsv)) {
             CsvOpenListFile(path, openEditors);
@@ -112,10 +110,10 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
             CsvOpenText(path);
             handled = true;
         }
-        for (auto [id, kind] : lists) {
-            if (handled || !isExt(ext, id)) continue;
+        for (const ListKind& list : ListKinds()) {
+            if (handled || !list.list || !isExt(ext, int(list.extensionId))) continue;
             FileWindowSide().setEditorFile(path);
-            int16_t k = kind;
+            int16_t k = list.kind;
             EdShowEditor(k);
             handled = true;
         }
@@ -130,8 +128,8 @@ bool FileIsDropKind(const QString& path, bool acceptLists) {
     const QString ext = FileExtension(path);
     for (int id : {kExtBmp, kExtPng, kExtPcx, kExtWmf, kExtCsv, kExtTxt})
         if (isExt(ext, id)) return true;
-    for (int id : {kExtAntLst, kExtKfcTab, kExtMemLst, kExtSupLst})
-        if (isExt(ext, id)) return acceptLists;
+    for (const ListKind& list : ListKinds())
+        if (list.list && list.versionedFile && isExt(ext, int(list.extensionId))) return acceptLists;
     return false;
 }
 

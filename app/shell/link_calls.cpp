@@ -1,7 +1,8 @@
 #include "shell/link_calls.h"
 
-#include "dynlib/dynlib.h"
 #include "oleaut/bstr.h"
+#include "shell/library_bindings.h"
+#include "shell/list_kinds.h"
 #include "text/cp1252.h"
 
 #include <optional>
@@ -9,21 +10,6 @@
 
 namespace ombrix {
 namespace {
-
-using ConnectFn = BSTR (*)(int16_t*, int16_t, const char*, int16_t, int32_t);
-using StringFn = BSTR (*)(int16_t*);
-using CheckFn = int16_t (*)();
-using VoidFn = void (*)();
-using StartFindFn = void (*)(int16_t*, int16_t*, double*, double*);
-using NextFileFn = BSTR (*)(int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*);
-using FindInFn = int16_t (*)(int16_t*, const char**, int16_t*);
-using RemoveFn = void (*)(int16_t*, const char**);
-using TransferFn = void (*)(int16_t*, const char**, const char**, int32_t);
-
-template <class Fn>
-Fn bound(const char* exportName) {
-    return dynlib::bind<Fn>(kLibraryFile, exportName);
-}
 
 QString takeText(BSTR s) {
     const std::u16string_view view = oleaut::utf16View(s);
@@ -39,35 +25,14 @@ std::optional<std::string> ansi(const QString& s) {
     return out;
 }
 
-struct KindCalls {
-    int16_t kind;
-    const char* startFind;
-    const char* get;
-    const char* put;
-    const char* findIn;   // null: the instrument holds one list of the kind
-    const char* remove;
-};
-constexpr KindCalls kCalls[] = {
-    {1, "scpiStartFindAntennaListFiles", "scpiGetAntennaListFile", "scpiPutAntennaListFile", nullptr, nullptr},
-    {2, "scpiStartFindKfactorTableFiles", "scpiGetKfactorTableFile", "scpiPutKfactorTableFile",
-     "scpiFindInKfactorTableFiles", "scpiRemoveKfactorTableFile"},
-    {3, "scpiStartFindMemoryListFiles", "scpiGetMemoryListFile", "scpiPutMemoryListFile", nullptr, nullptr},
-    {4, "scpiStartFindSuppressListFiles", "scpiGetSuppressListFile", "scpiPutSuppressListFile", nullptr, nullptr},
-    {6, "scpiStartFindCorrectionSetFiles", "scpiGetCorrectionSetFile", "scpiPutCorrectionSetFile",
-     "scpiFindInCorrectionSetFiles", "scpiRemoveCorrectionSetFile"},
-};
-
-const KindCalls* callsOf(int16_t kind) {
-    for (const KindCalls& c : kCalls)
-        if (c.kind == kind) return &c;
-    return nullptr;
-}
+// The link's calls of a list kind (kinds outside the table have none).
+const ListKind* callsOf(int16_t kind) { return ListOf(kind); }
 
 }  // namespace
 
 QString scpiConnect(int16_t& status, int16_t mode, const QString& host, int16_t port, int32_t timeoutMs) {
     status = 1;
-    auto fn = bound<ConnectFn>("scpiConnect");
+    auto fn = LUMIVO_BIND(Ombrix, scpiConnect);
     const auto h = ansi(host);
     if (!fn || !h) return QString();
     BSTR answer = fn(&status, mode, h->c_str(), port, timeoutMs);
@@ -82,30 +47,30 @@ QString scpiConnect(int16_t& status, int16_t mode, const QString& host, int16_t 
 
 QString scpiGetCurrentDirectory(int16_t& status) {
     status = 1;
-    auto fn = bound<StringFn>("scpiGetCurrentDirectory");
+    auto fn = LUMIVO_BIND(Ombrix, scpiGetCurrentDirectory);
     if (!fn) return QString();
     return takeText(fn(&status));
 }
 
 int16_t scpiCheckConnection() {
-    auto fn = bound<CheckFn>("scpiCheckConnection");
+    auto fn = LUMIVO_BIND(Ombrix, scpiCheckConnection);
     return fn ? fn() : int16_t{1};
 }
 
 void scpiDisconnect() {
-    if (auto fn = bound<VoidFn>("scpiDisconnect")) fn();
+    if (auto fn = LUMIVO_BIND(Ombrix, scpiDisconnect)) fn();
 }
 
 int16_t scpiGetConnected() {
-    auto fn = bound<CheckFn>("scpiGetConnected");
+    auto fn = LUMIVO_BIND(Ombrix, scpiGetConnected);
     return fn ? fn() : int16_t{1};
 }
 
 void startFind(int16_t kind, int16_t& status, bool& noEntries) {
     status = 1;
     noEntries = true;
-    const KindCalls* c = callsOf(kind);
-    auto fn = c ? bound<StartFindFn>(c->startFind) : nullptr;
+    const ListKind* c = callsOf(kind);
+    auto fn = c ? c->link.startFind.bind() : nullptr;
     if (!fn) return;
     int16_t none = 1;
     double used = 0, free = 0;
@@ -115,7 +80,7 @@ void startFind(int16_t kind, int16_t& status, bool& noEntries) {
 
 Entry scpiGetNextFile() {
     Entry e;
-    auto fn = bound<NextFileFn>("scpiGetNextFile");
+    auto fn = LUMIVO_BIND(Ombrix, scpiGetNextFile);
     if (!fn) return e;
     int16_t directory = 0, last = 1;
     e.name = takeText(fn(&e.status, &directory, &last, &e.year, &e.month, &e.day, &e.hour, &e.minute, &e.second));
@@ -126,8 +91,8 @@ Entry scpiGetNextFile() {
 
 int16_t findIn(int16_t kind, int16_t& status, const QString& name) {
     status = 1;
-    const KindCalls* c = callsOf(kind);
-    auto fn = c && c->findIn ? bound<FindInFn>(c->findIn) : nullptr;
+    const ListKind* c = callsOf(kind);
+    auto fn = c ? c->link.findIn.bind() : nullptr;
     const auto n = ansi(name);
     if (!fn || !n) return 0;
     const char* p = n->c_str();
@@ -137,8 +102,8 @@ int16_t findIn(int16_t kind, int16_t& status, const QString& name) {
 
 void removeNamed(int16_t kind, int16_t& status, const QString& name) {
     status = 1;
-    const KindCalls* c = callsOf(kind);
-    auto fn = c && c->remove ? bound<RemoveFn>(c->remove) : nullptr;
+    const ListKind* c = callsOf(kind);
+    auto fn = c ? c->link.remove.bind() : nullptr;
     const auto n = ansi(name);
     if (!fn || !n) return;
     const char* p = n->c_str();
@@ -147,11 +112,9 @@ void removeNamed(int16_t kind, int16_t& status, const QString& name) {
 
 namespace {
 // A put or get of a list file: the two texts in the order the export takes them.
-void transferList(int16_t kind, const char* KindCalls::*which, int16_t& status, const QString& first,
-                  const QString& second, int32_t timeoutMs) {
+template <class Fn>
+void transferList(Fn fn, int16_t& status, const QString& first, const QString& second, int32_t timeoutMs) {
     status = 1;
-    const KindCalls* c = callsOf(kind);
-    auto fn = c ? bound<TransferFn>(c->*which) : nullptr;
     const auto a = ansi(first);
     const auto b = ansi(second);
     if (!fn || !a || !b) return;
@@ -162,11 +125,13 @@ void transferList(int16_t kind, const char* KindCalls::*which, int16_t& status, 
 }  // namespace
 
 void putList(int16_t kind, int16_t& status, const QString& localFile, const QString& name, int32_t timeoutMs) {
-    transferList(kind, &KindCalls::put, status, localFile, name, timeoutMs);
+    const ListKind* c = callsOf(kind);
+    transferList(c ? c->link.upload.bind() : nullptr, status, localFile, name, timeoutMs);
 }
 
 void getList(int16_t kind, int16_t& status, const QString& name, const QString& localFile, int32_t timeoutMs) {
-    transferList(kind, &KindCalls::get, status, name, localFile, timeoutMs);
+    const ListKind* c = callsOf(kind);
+    transferList(c ? c->link.download.bind() : nullptr, status, name, localFile, timeoutMs);
 }
 
 }  // namespace ombrix

@@ -1,6 +1,15 @@
 #pragma once
-// The list kinds of the program by their file kind code.
+// The one table of file kinds: every fact the program keeps per kind (its settings keys,
+// texts, extension, what the instrument holds, the link's and the list library's calls,
+// its menu items and toolbar buttons, and the editor that opens it) is a column of a row.
+// A new kind is a new row; its editor is entered in the editor column at start-up with
+// RegisterEditor (entry_points.h). Text ids of a kind's extension and ten texts follow
+// one pattern from the row's first id (see the columns).
+#include "shell/library_bindings.h"
+
 #include <cstdint>
+#include <span>
+#include <string>
 
 using FileKind = int16_t;
 
@@ -13,3 +22,63 @@ inline constexpr FileKind ScreenShot = 5;
 inline constexpr FileKind CorrectionSet = 6;
 inline constexpr FileKind Invalid = 7;
 }  // namespace filekind
+
+struct ListKind {
+    FileKind kind;
+    // A list of the instrument: a file window, transfers and an editor. Screen shots only
+    // have their folders and extension here.
+    bool list;
+    const char* settingsSuffix;  // [File] PcPath<suffix> and InstrPath<suffix>
+    const char* folderName;      // default folders <program folder><name> and \Public\<name>
+    // The extension (".ANTLST"); + 1 the file-type text of the open dialog, + 3 the
+    // list-name label, which is also the header a CSV file of the kind starts with.
+    uint32_t extensionId;
+    // The first of ten texts: tips of edit, select all, download, upload and new; the file
+    // window's caption; the noun; status help over the instrument and the PC pane; select all.
+    uint32_t firstTextId;
+    bool holdsOne;        // the instrument holds one list of the kind: no names, no delete there
+    bool versionedFile;   // a list file of the versioned format: a CSV form, dropped on the window
+    uint32_t replaceQuestionId;  // asked before an upload replaces the instrument's list
+    int32_t replaceTimeoutMs;    // an upload after the instrument's copy was removed; 0 the usual
+    struct {
+        libs::Export<libs::ListStartFindFn> startFind;  // catalog, read with scpiGetNextFile
+        libs::Export<libs::ListDownloadFn> download;
+        libs::Export<libs::ListUploadFn> upload;
+        libs::Export<libs::ListFindInFn> findIn;  // lists stored by name only
+        libs::Export<libs::ListRemoveFn> remove;
+    } link;
+    struct {  // renaming the list inside its file (versioned files only)
+        libs::Export<libs::ListClearFn> clear;
+        libs::Export<libs::ListTextFn> load;
+        libs::Export<libs::ListTextFn> setName;
+        libs::Export<libs::ListTextFn> save;
+    } listLibrary;
+    const char* menuName;        // MnInstr<name>Control and ClMnInstr<name>Control open the file window
+    const char* editorMenuName;  // MnTools<name> opens the editor
+    int fileWindowTool;          // toolbar button of the file window, -1 none
+    int editorTool;              // toolbar button of the editor, -1 none
+    int windowPicture;           // toolbar picture the file window shows as its icon, -1 none
+};
+
+// The list-name label of a kind, also the header its CSV files start with.
+inline uint32_t ListNameTextId(const ListKind& k) { return k.extensionId + 3; }
+
+// Every row in the order of the kind codes.
+std::span<const ListKind> ListKinds();
+// The row of a kind; null for a code outside the table.
+const ListKind* ListKindOf(FileKind kind);
+// The row of a list of the instrument; null for screen shots and codes outside the table.
+const ListKind* ListOf(FileKind kind);
+// The menu items of a list: its file window in the Instrument menu or the main window's
+// popup ("MnInstr<menu>Control", "ClMnInstr<menu>Control"), its editor in the Tools menu.
+std::string FileWindowMenuItem(const ListKind& list, bool popup);
+std::string EditorMenuItem(const ListKind& list);
+// The list whose file window or editor a toolbar button opens; null for any other button.
+const ListKind* ListOfFileWindowTool(int toolIndex);
+const ListKind* ListOfEditorTool(int toolIndex);
+// The place of a list kind among the lists (0 antenna lists .. 4 correction sets), or
+// ListCount() for anything else.
+int ListPosition(FileKind kind);
+int ListCount();
+// The instrument holds one list of the kind (antenna, memory and suppress lists).
+bool HoldsOneList(FileKind kind);

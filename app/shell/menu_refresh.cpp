@@ -4,6 +4,7 @@
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/help.h"
+#include "shell/list_kinds.h"
 #include "shell/main_window.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
@@ -169,7 +170,6 @@ void MnCheckAutotile() {
 }
 
 void MnToolCommand(int index) {
-    static constexpr int16_t kKinds[5] = {1, 2, 3, 4, 6};
     switch (index) {
     case 0: ConnectionSide().showConnectDialog(); break;
     case 1: FileMenuOpen(); break;
@@ -180,10 +180,10 @@ void MnToolCommand(int index) {
     case 16: ScreenSide().displayScreen(); break;
     case 20: MnWhatsThis(); return;
     default:
-        if (index >= 6 && index <= 10) {
-            FileWindowSide().openFileWindow(kKinds[index - 6]);
-        } else if (index >= 11 && index <= 15) {
-            int16_t kind = kKinds[index - 11];
+        if (const ListKind* list = ListOfFileWindowTool(index)) {
+            FileWindowSide().openFileWindow(list->kind);
+        } else if (const ListKind* edited = ListOfEditorTool(index)) {
+            int16_t kind = edited->kind;
             EdShowEditor(kind);
         } else {
             return;
@@ -222,10 +222,9 @@ void MnPopupClient(const QPoint& at) {
     const bool connected = ombrix::scpiGetConnected() == 0;
     act("ClMnViewToolbar")->setChecked(ToolbarVisible);
     act("ClMnViewStatusBar")->setChecked(StatusBarVisible);
-    for (const char* n : {"ClMnInstrDispSc", "ClMnInstrAntennaListControl", "ClMnInstrKfactorControl",
-                          "ClMnInstrMemoryListControl", "ClMnInstrSuppressListControl",
-                          "ClMnInstrCorrectionSetControl"})
-        act(n)->setEnabled(connected);
+    act("ClMnInstrDispSc")->setEnabled(connected);
+    for (const ListKind& k : ListKinds())
+        if (k.list) act(QString::fromStdString(FileWindowMenuItem(k, true)))->setEnabled(connected);
     setConnectItem(act("ClMnInstrConnect"), connected);
     win()->menu("ClMn")->exec(at);
 }
@@ -309,7 +308,6 @@ void MnListScreenWindows(QMenu* windowMenu) {
 }
 
 void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on) {
-    static constexpr int16_t kKinds[5] = {1, 2, 3, 4, 6};
     // The screen windows are asked when the command runs: they may register later.
     auto screens = [](void (ScreenEntries::*command)()) { return [command] { (ScreenSide().*command)(); }; };
     on("MnFileOpen", FileMenuOpen);
@@ -331,18 +329,12 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     for (const char* n : {"MnViewStatusBar", "ClMnViewStatusBar", "SbMnHide"}) on(n, MnToggleStatusBar);
     on("MnInstrDispSc", screens(&ScreenEntries::displayScreen));
     on("ClMnInstrDispSc", screens(&ScreenEntries::displayScreen));
-    const char* controls[5] = {"AntennaList", "Kfactor", "MemoryList", "SuppressList", "CorrectionSet"};
-    const char* editors[5] = {"AntennaListEditor", "KfactorEditor", "MemoryListEditor", "SuppressListEditor",
-                              "CorrectionSetEditor"};
-    static std::string names[15];
-    for (int i = 0; i < 5; ++i) {
-        const int16_t kind = kKinds[i];
-        names[i] = std::string("MnInstr") + controls[i] + "Control";
-        names[5 + i] = std::string("ClMnInstr") + controls[i] + "Control";
-        names[10 + i] = std::string("MnTools") + editors[i];
-        on(names[i].c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
-        on(names[5 + i].c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
-        on(names[10 + i].c_str(), [kind] {
+    for (const ListKind& list : ListKinds()) {
+        if (!list.list) continue;
+        const FileKind kind = list.kind;
+        for (bool popup : {false, true})
+            on(FileWindowMenuItem(list, popup).c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
+        on(EditorMenuItem(list).c_str(), [kind] {
             int16_t k = kind;
             EdShowEditor(k);
         });

@@ -1,5 +1,6 @@
 #include "shell/menus.h"
 
+#include "shell/list_kinds.h"
 #include "shell/text_service.h"
 
 namespace {
@@ -166,9 +167,9 @@ MenuRefresh MnComputeRefresh(const MenuFacts& f, bool& menusDisabled) {
 
     for (int i = 0; i < kToolCount; ++i) {
         bool on = false;
-        if (i <= 1 || (i >= 11 && i <= 15) || i == 20) on = idle;
+        if (i <= 1 || ListOfEditorTool(i) || i == 20) on = idle;
         else if (i <= 5) on = window;
-        else if (i <= 10 || i == 16) on = connected;
+        else if (ListOfFileWindowTool(i) || i == 16) on = connected;
         out.tools[i] = on;
     }
 
@@ -179,10 +180,9 @@ MenuRefresh MnComputeRefresh(const MenuFacts& f, bool& menusDisabled) {
         for (const char* n : {"MnFileClose", "MnFileSaveAs", "MnFilePrintPreview", "MnFilePrint"}) en(n, window);
         en("MnViewDescription", f.activeNotMaximized && f.activeValid);
         out.connectCaptionConnected = connected;
-        for (const char* n : {"MnInstrDispSc", "MnInstrAntennaListControl", "MnInstrKfactorControl",
-                              "MnInstrMemoryListControl", "MnInstrSuppressListControl",
-                              "MnInstrCorrectionSetControl"})
-            en(n, connected);
+        en("MnInstrDispSc", connected);
+        for (const ListKind& k : ListKinds())
+            if (k.list) en(FileWindowMenuItem(k, false).c_str(), connected);
         en("MnOptionsDescr", f.activeDescrVisible);
         en("MnOptionsColor", window);
         for (const char* n : {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert"}) en(n, someNormal);

@@ -5,6 +5,7 @@
 #include "profile/profile.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "shell/list_kinds.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
 
@@ -43,17 +44,6 @@ QString readText(const QString& file, const QString& section, const QString& key
     return fromAnsi(profile::getString(path(file), ansi(section), ansi(key), ansi(def), kReadBuffer)).trimmed();
 }
 
-struct KindFolder {
-    const char* suffix;
-    const char* name;
-};
-// Indexed by file kind 1..6.
-constexpr KindFolder kKindFolders[] = {
-    {nullptr, nullptr},           {"Al", "Antenna List"},  {"Kf", "K-Factor Table"}, {"Ml", "Memory List"},
-    {"Sl", "Suppress List"},      {"Ss", "Screen Shots"}, {"Cs", "Correction Set"},
-};
-
-bool validKind(int16_t kind) { return kind >= 1 && kind <= 6; }
 
 QSize screenSize() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -119,20 +109,20 @@ void IniReadFormPosition(const QString& file, const QString& section, const QStr
 
 QString IniReadModelPcPath(const QString& file, int16_t kind) {
     const QString app = IniAppFolder();
-    if (!validKind(kind)) return app;
-    const KindFolder& k = kKindFolders[kind];
-    const QString value = IniReadString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(k.suffix),
-                                        app + QLatin1String(k.name));
+    const ListKind* k = ListKindOf(kind);
+    if (!k) return app;
+    const QString value = IniReadString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(k->settingsSuffix),
+                                        app + QLatin1String(k->folderName));
     if (value.isEmpty() || !QFileInfo(value).isDir()) return app;
     return value;
 }
 
 QString IniReadModelInstrPath(const QString& file, int16_t kind) {
-    if (!validKind(kind)) return QStringLiteral("\\Public");
-    const KindFolder& k = kKindFolders[kind];
+    const ListKind* k = ListKindOf(kind);
+    if (!k) return QStringLiteral("\\Public");
     const QString value =
-        IniReadString(file, QStringLiteral("File"), QStringLiteral("InstrPath") + QLatin1String(k.suffix),
-                      QStringLiteral("\\Public\\") + QLatin1String(k.name));
+        IniReadString(file, QStringLiteral("File"), QStringLiteral("InstrPath") + QLatin1String(k->settingsSuffix),
+                      QStringLiteral("\\Public\\") + QLatin1String(k->folderName));
     return value.isEmpty() ? QStringLiteral("\\Public") : value;
 }
 
@@ -179,15 +169,17 @@ bool IniWriteFormPosition(const QString& file, const QString& section, const QSt
 }
 
 bool IniWriteModelPcPath(const QString& file, int16_t kind, const QString& pcPath) {
-    if (!validKind(kind)) return false;
-    return IniWriteString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(kKindFolders[kind].suffix),
+    const ListKind* k = ListKindOf(kind);
+    if (!k) return false;
+    return IniWriteString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(k->settingsSuffix),
                           pcPath);
 }
 
 bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& instrPath) {
-    if (!validKind(kind)) return false;
+    const ListKind* k = ListKindOf(kind);
+    if (!k) return false;
     return IniWriteString(file, QStringLiteral("File"),
-                          QStringLiteral("InstrPath") + QLatin1String(kKindFolders[kind].suffix), instrPath);
+                          QStringLiteral("InstrPath") + QLatin1String(k->settingsSuffix), instrPath);
 }
 
 int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
