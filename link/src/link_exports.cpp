@@ -38,40 +38,70 @@ BSTR answerOf(const std::optional<std::string>& answer) {
     return answer ? ombrix::ansiToBstr(*answer) : nullptr;
 }
 
-void getList(int16_t* status, const char* command, const char* name, const char** localFile, int32_t timeoutMs) {
+// The SCPI commands of each list kind; a named kind carries the list's name in quotes.
+enum class ListKind { Antenna, KfactorTable, Memory, Suppress, CorrectionSet, ActiveDataset };
+
+struct ListCommands {
+    const char* get;
+    const char* put;
+    const char* catalog;  // null: no catalog
+    const char* remove;   // null: cannot be deleted
+    bool named;
+};
+
+constexpr ListCommands kListCommands[] = {
+    {"ROUT:PATH:CONF?", "ROUT:PATH:CONF", "ROUT:PATH:CONF:CAT?", nullptr, false},
+    {"ROUT:PATH:KFAC:CONF?", "ROUT:PATH:KFAC:CONF", "ROUT:PATH:KFAC:CONF:CAT?", "ROUT:PATH:KFAC:DEL", true},
+    {"MEM:CONF?", "MEM:CONF", "MEM:CONF:CAT?", nullptr, false},
+    // The instrument takes the long form for writing while its query is "TRAC:SUPP:CONF?".
+    {"TRAC:SUPP:CONF?", "TRACE:SUPP:CONF", "TRAC:SUPP:CONF:CAT?", nullptr, false},
+    {"SENS:CORR:ANT:CONF?", "SENS:CORR:ANT:CONF", "SENS:CORR:ANT:CONF:CAT?", "SENS:CORR:ANT:CONF:DEL", true},
+    {"SYST:SET?", "SYST:SET", nullptr, nullptr, false},
+};
+
+const ListCommands& commandsOf(ListKind kind) { return kListCommands[size_t(kind)]; }
+
+// Runs fn with the list's name: the caller's for a named kind (null refuses the call), none
+// otherwise (the name argument of the single lists is not used).
+template <class Fn>
+void withListName(int16_t* status, ListKind kind, const char** name, Fn fn) {
     guarded<int>(status, 0, [&] {
-        if (gLink) gLink->GetListFile(*status, command, name, text(localFile), timeoutMs);
+        const char* n = commandsOf(kind).named ? text(name) : nullptr;
+        if (gLink && (n || !commandsOf(kind).named)) fn(n);
         return 0;
     });
 }
 
-void putList(int16_t* status, const char* command, const char** localFile, const char* name, int32_t timeoutMs) {
+void getList(int16_t* status, ListKind kind, const char** name, const char** localFile, int32_t timeoutMs) {
+    withListName(status, kind, name, [&](const char* n) {
+        gLink->GetListFile(*status, commandsOf(kind).get, n, text(localFile), timeoutMs);
+    });
+}
+
+void putList(int16_t* status, ListKind kind, const char** localFile, const char** name, int32_t timeoutMs) {
+    withListName(status, kind, name, [&](const char* n) {
+        gLink->SendBlock(*status, commandsOf(kind).put, text(localFile), n, timeoutMs);
+    });
+}
+
+void removeList(int16_t* status, ListKind kind, const char** name) {
+    withListName(status, kind, name, [&](const char* n) {
+        if (CScpi::acceptsName(n)) gLink->SetCommand(*status, std::string(commandsOf(kind).remove) + " \"" + n + "\"");
+    });
+}
+
+void startCatalog(int16_t* status, ListKind kind, int16_t* noEntries, double* used, double* free) {
     guarded<int>(status, 0, [&] {
-        if (gLink) gLink->SendBlock(*status, command, text(localFile), name, timeoutMs);
+        if (gLink && noEntries && used && free)
+            gLink->ReadCatalog(*status, commandsOf(kind).catalog, {}, noEntries, used, free);
         return 0;
     });
 }
 
-void startCatalog(int16_t* status, const char* query, int16_t* noEntries, double* used, double* free) {
-    guarded<int>(status, 0, [&] {
-        if (gLink && noEntries && used && free) gLink->ReadCatalog(*status, query, {}, noEntries, used, free);
-        return 0;
-    });
-}
-
-int16_t findInCatalog(int16_t* status, const char* query, const char** name, int16_t* directory) {
+int16_t findInCatalog(int16_t* status, ListKind kind, const char** name, int16_t* directory) {
     return guarded<int16_t>(status, 1, [&]() -> int16_t {
         if (!gLink || !directory) return 1;
-        return gLink->FindInCatalog(*status, query, text(name), directory);
-    });
-}
-
-// A name that must be given: null refuses the call.
-template <class Fn>
-void withName(int16_t* status, const char** name, Fn fn) {
-    guarded<int>(status, 0, [&] {
-        if (gLink && text(name)) fn(text(name));
-        return 0;
+        return gLink->FindInCatalog(*status, commandsOf(kind).catalog, text(name), directory);
     });
 }
 
@@ -247,59 +277,58 @@ LUMIVO_EXPORT BSTR scpiGetNextFile(int16_t* status, int16_t* directory, int16_t*
 
 // ---- list downloads ----
 
-LUMIVO_EXPORT void scpiGetAntennaListFile(int16_t* status, const char**, const char** localFile, int32_t timeoutMs) {
-    getList(status, "ROUT:PATH:CONF?", nullptr, localFile, timeoutMs);
+LUMIVO_EXPORT void scpiGetAntennaListFile(int16_t* status, const char** name, const char** localFile, int32_t timeoutMs) {
+    getList(status, ListKind::Antenna, name, localFile, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiGetKfactorTableFile(int16_t* status, const char** name, const char** localFile,
                                            int32_t timeoutMs) {
-    withName(status, name, [&](const char* n) { getList(status, "ROUT:PATH:KFAC:CONF?", n, localFile, timeoutMs); });
+    getList(status, ListKind::KfactorTable, name, localFile, timeoutMs);
 }
 
-LUMIVO_EXPORT void scpiGetMemoryListFile(int16_t* status, const char**, const char** localFile, int32_t timeoutMs) {
-    getList(status, "MEM:CONF?", nullptr, localFile, timeoutMs);
+LUMIVO_EXPORT void scpiGetMemoryListFile(int16_t* status, const char** name, const char** localFile, int32_t timeoutMs) {
+    getList(status, ListKind::Memory, name, localFile, timeoutMs);
 }
 
-LUMIVO_EXPORT void scpiGetSuppressListFile(int16_t* status, const char**, const char** localFile, int32_t timeoutMs) {
-    getList(status, "TRAC:SUPP:CONF?", nullptr, localFile, timeoutMs);
+LUMIVO_EXPORT void scpiGetSuppressListFile(int16_t* status, const char** name, const char** localFile, int32_t timeoutMs) {
+    getList(status, ListKind::Suppress, name, localFile, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiGetCorrectionSetFile(int16_t* status, const char** name, const char** localFile,
                                             int32_t timeoutMs) {
-    withName(status, name, [&](const char* n) { getList(status, "SENS:CORR:ANT:CONF?", n, localFile, timeoutMs); });
+    getList(status, ListKind::CorrectionSet, name, localFile, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiGetActiveDatasetFile(int16_t* status, const char** localFile, int32_t timeoutMs) {
-    getList(status, "SYST:SET?", nullptr, localFile, timeoutMs);
+    getList(status, ListKind::ActiveDataset, nullptr, localFile, timeoutMs);
 }
 
 // ---- list uploads ----
 
-LUMIVO_EXPORT void scpiPutAntennaListFile(int16_t* status, const char** localFile, const char**, int32_t timeoutMs) {
-    putList(status, "ROUT:PATH:CONF", localFile, nullptr, timeoutMs);
+LUMIVO_EXPORT void scpiPutAntennaListFile(int16_t* status, const char** localFile, const char** name, int32_t timeoutMs) {
+    putList(status, ListKind::Antenna, localFile, name, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiPutKfactorTableFile(int16_t* status, const char** localFile, const char** name,
                                            int32_t timeoutMs) {
-    withName(status, name, [&](const char* n) { putList(status, "ROUT:PATH:KFAC:CONF", localFile, n, timeoutMs); });
+    putList(status, ListKind::KfactorTable, localFile, name, timeoutMs);
 }
 
-LUMIVO_EXPORT void scpiPutMemoryListFile(int16_t* status, const char** localFile, const char**, int32_t timeoutMs) {
-    putList(status, "MEM:CONF", localFile, nullptr, timeoutMs);
+LUMIVO_EXPORT void scpiPutMemoryListFile(int16_t* status, const char** localFile, const char** name, int32_t timeoutMs) {
+    putList(status, ListKind::Memory, localFile, name, timeoutMs);
 }
 
-LUMIVO_EXPORT void scpiPutSuppressListFile(int16_t* status, const char** localFile, const char**, int32_t timeoutMs) {
-    // The instrument takes the long form here while its query is "TRAC:SUPP:CONF?".
-    putList(status, "TRACE:SUPP:CONF", localFile, nullptr, timeoutMs);
+LUMIVO_EXPORT void scpiPutSuppressListFile(int16_t* status, const char** localFile, const char** name, int32_t timeoutMs) {
+    putList(status, ListKind::Suppress, localFile, name, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiPutCorrectionSetFile(int16_t* status, const char** localFile, const char** name,
                                             int32_t timeoutMs) {
-    withName(status, name, [&](const char* n) { putList(status, "SENS:CORR:ANT:CONF", localFile, n, timeoutMs); });
+    putList(status, ListKind::CorrectionSet, localFile, name, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiPutActiveDatasetFile(int16_t* status, const char** localFile, int32_t timeoutMs) {
-    putList(status, "SYST:SET", localFile, nullptr, timeoutMs);
+    putList(status, ListKind::ActiveDataset, localFile, nullptr, timeoutMs);
 }
 
 LUMIVO_EXPORT void scpiGetPutFileProgress(int16_t* status, int32_t* percentage) {
@@ -315,45 +344,41 @@ LUMIVO_EXPORT void scpiGetPutFileProgress(int16_t* status, int32_t* percentage) 
 // ---- named lists ----
 
 LUMIVO_EXPORT void scpiRemoveKfactorTableFile(int16_t* status, const char** name) {
-    withName(status, name, [&](const char* n) {
-        if (CScpi::acceptsName(n)) gLink->SetCommand(*status, std::string("ROUT:PATH:KFAC:DEL \"") + n + "\"");
-    });
+    removeList(status, ListKind::KfactorTable, name);
 }
 
 LUMIVO_EXPORT void scpiRemoveCorrectionSetFile(int16_t* status, const char** name) {
-    withName(status, name, [&](const char* n) {
-        if (CScpi::acceptsName(n)) gLink->SetCommand(*status, std::string("SENS:CORR:ANT:CONF:DEL \"") + n + "\"");
-    });
+    removeList(status, ListKind::CorrectionSet, name);
 }
 
 LUMIVO_EXPORT int16_t scpiFindInKfactorTableFiles(int16_t* status, const char** name, int16_t* directory) {
-    return findInCatalog(status, "ROUT:PATH:KFAC:CONF:CAT?", name, directory);
+    return findInCatalog(status, ListKind::KfactorTable, name, directory);
 }
 
 LUMIVO_EXPORT int16_t scpiFindInCorrectionSetFiles(int16_t* status, const char** name, int16_t* directory) {
-    return findInCatalog(status, "SENS:CORR:ANT:CONF:CAT?", name, directory);
+    return findInCatalog(status, ListKind::CorrectionSet, name, directory);
 }
 
 // ---- list catalogs ----
 
 LUMIVO_EXPORT void scpiStartFindAntennaListFiles(int16_t* status, int16_t* noEntries, double* used, double* free) {
-    startCatalog(status, "ROUT:PATH:CONF:CAT?", noEntries, used, free);
+    startCatalog(status, ListKind::Antenna, noEntries, used, free);
 }
 
 LUMIVO_EXPORT void scpiStartFindKfactorTableFiles(int16_t* status, int16_t* noEntries, double* used, double* free) {
-    startCatalog(status, "ROUT:PATH:KFAC:CONF:CAT?", noEntries, used, free);
+    startCatalog(status, ListKind::KfactorTable, noEntries, used, free);
 }
 
 LUMIVO_EXPORT void scpiStartFindMemoryListFiles(int16_t* status, int16_t* noEntries, double* used, double* free) {
-    startCatalog(status, "MEM:CONF:CAT?", noEntries, used, free);
+    startCatalog(status, ListKind::Memory, noEntries, used, free);
 }
 
 LUMIVO_EXPORT void scpiStartFindSuppressListFiles(int16_t* status, int16_t* noEntries, double* used, double* free) {
-    startCatalog(status, "TRAC:SUPP:CONF:CAT?", noEntries, used, free);
+    startCatalog(status, ListKind::Suppress, noEntries, used, free);
 }
 
 LUMIVO_EXPORT void scpiStartFindCorrectionSetFiles(int16_t* status, int16_t* noEntries, double* used, double* free) {
-    startCatalog(status, "SENS:CORR:ANT:CONF:CAT?", noEntries, used, free);
+    startCatalog(status, ListKind::CorrectionSet, noEntries, used, free);
 }
 
 // ---- start sequence ----
