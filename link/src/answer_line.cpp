@@ -27,6 +27,14 @@ int64_t leadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::optional<int64_t> errorCode(std::string_view text) {
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string_view::npos) return std::nullopt;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    return leadingInteger(text);
+}
+
 bool isSafeQuotedArgument(std::string_view text) {
     return text.find_first_of(std::string_view("\";\r\n\0", 5)) == std::string_view::npos;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small text rules shared by the SCPI side of the link.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ SplitAnswer splitAnswer(std::string_view line);
 
 // The leading decimal integer of text as atoi reads it (blanks, sign, digits), saturated.
 int64_t leadingInteger(std::string_view text);
+// The instrument's answer to the error query: its leading integer, or nothing when the
+// answer does not start with one (blanks, an optional sign, then at least one digit).
+std::optional<int64_t> errorCode(std::string_view text);
 
 // False when text would change the command it is quoted into: a double quote, ";", CR, LF
 // or NUL ends the quoted name or adds a command.

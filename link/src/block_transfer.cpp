@@ -1,9 +1,12 @@
 // Files moved as definite-length blocks on the SCPI link: downloads into a local file,
 // uploads behind a command header with the error query after them.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
 
 #include "answer_line.h"
 #include "block_reader.h"
@@ -21,20 +24,50 @@ constexpr size_t kMaxHeader = 199;
 // Nine length digits at most.
 constexpr uint64_t kMaxUpload = 999999999;
 
-bool readWholeFile(const char* ansiPath, std::string& out) {
-    std::string path = text::ansiToUtf8(ansiPath);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    struct stat st{};
-    bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMaxUpload;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-        // A file that grew meanwhile is sent as it was measured.
+// The local file of an upload, read in chunks as it is sent. Its length is measured once;
+// a file that then ends early, grows or is rewritten fails the upload.
+class UploadSource {
+public:
+    explicit UploadSource(const char* ansiPath) {
+        fd_ = ::open(text::ansiToUtf8(ansiPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) return;
+        if (::fstat(fd_, &measured_) != 0 || !S_ISREG(measured_.st_mode) || uint64_t(measured_.st_size) > kMaxUpload) {
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
-    std::fclose(f);
-    return ok;
-}
+    ~UploadSource() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    uint64_t length() const { return uint64_t(measured_.st_size); }
+    // Up to 1024 bytes; false when the file ended before its measured length or failed.
+    bool next(std::string& chunk, uint64_t sent) {
+        chunk.resize(size_t(std::min<uint64_t>(kUploadChunk, length() - sent)));
+        size_t got = 0;
+        while (got < chunk.size()) {
+            ssize_t n = ::read(fd_, chunk.data() + got, chunk.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += size_t(n);
+        }
+        return true;
+    }
+    // After the measured length: nothing more to read, and the same size and time.
+    bool unchanged() const {
+        char extra;
+        ssize_t n;
+        do n = ::read(fd_, &extra, 1);
+        while (n < 0 && errno == EINTR);
+        struct stat now{};
+        return n == 0 && ::fstat(fd_, &now) == 0 && now.st_size == measured_.st_size &&
+               now.st_mtim.tv_sec == measured_.st_mtim.tv_sec && now.st_mtim.tv_nsec == measured_.st_mtim.tv_nsec;
+    }
+
+private:
+    int fd_ = -1;
+    struct stat measured_{};
+};
 
 }  // namespace
 
@@ -91,10 +124,11 @@ void CScpi::SendBlock(ScpiStatus& status, std::string_view command, const char* 
     status = 1;
     if (!link_.connected()) return;
     if ((name && !acceptsName(name)) || !localFile) return;
-    std::string data;
-    if (!ombrix::readWholeFile(localFile, data)) return;
+    ombrix::UploadSource source(localFile);
+    if (!source.ok()) return;
 
-    std::string length = std::to_string(data.size());
+    const uint64_t total = source.length();
+    std::string length = std::to_string(total);
     std::string header(command);
     header += ' ';
     if (name) header += std::string("\"") + name + "\", ";
@@ -103,32 +137,31 @@ void CScpi::SendBlock(ScpiStatus& status, std::string_view command, const char* 
     header += length;
     if (header.size() > ombrix::kMaxHeader) return;
 
-    bool complete = false;
+    // Whole: every announced byte went out; intact: and they were the file as measured.
+    bool whole = false, intact = false;
     if (link_.sendRaw(header) == net::SendResult::Ok) {
-        const uint64_t total = data.size();
         uint64_t sent = 0;
+        std::string chunk;
         for (;;) {
-            size_t chunk = size_t(std::min<uint64_t>(ombrix::kUploadChunk, total - sent));
-            if (chunk > 0 && link_.sendRaw(std::string_view(data).substr(size_t(sent), chunk)) != net::SendResult::Ok)
-                break;
-            sent += chunk;
+            if (!source.next(chunk, sent)) break;
+            if (!chunk.empty() && link_.sendRaw(chunk) != net::SendResult::Ok) break;
+            sent += chunk.size();
             ombrix::gPutFileProgress = total == 0 ? 100 : int32_t(sent * 100 / total);
-            if (chunk < ombrix::kUploadChunk) {
-                complete = true;
+            if (chunk.size() < ombrix::kUploadChunk) {
+                whole = true;
+                intact = source.unchanged();
                 break;
             }
         }
     }
+    if (!whole) {
+        // The instrument still waits for block data: the error query would become part of it.
+        link_.clearConnected();
+        return;
+    }
     link_.sendRaw(";*WAI;:SYST:ERR:CODE?\n");
-
-    ScpiStatus read = 1;
-    auto line = ReceiveLine(read, timeoutMs, false);
-    if (read != 0 || !line)
-        status = 1;
-    else if (ombrix::leadingInteger(*line) != 0)
-        status = 2;
-    else
-        status = complete ? 0 : 1;
+    ReadErrorCode(status, timeoutMs);
+    if (status == 0 && !intact) status = 1;
 }
 
 void CScpi::GetFile(ScpiStatus* status, const char* instrumentFile, const char* localFile, int32_t timeoutMs) {

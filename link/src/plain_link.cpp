@@ -5,7 +5,7 @@
 namespace {
 
 constexpr size_t kMaxLine = 1024;
-// A device that never ends its lines with "OK" is not followed past this.
+// A device that never sends its "OK" is not followed past this many bytes of lines.
 constexpr size_t kMaxCollected = 1024 * 1024;
 
 }  // namespace
@@ -37,10 +37,13 @@ BSTR runStartSequence(ScpiStatus& status, const char* host, int16_t port, int32_
         return nullptr;
     };
 
+    size_t greeting = 0;
     for (;;) {
         auto line = link.ReceiveLine(status, timeoutMs);
         if (!line) return fail();
         if (*line == "OK") break;
+        greeting += line->size() + 1;
+        if (greeting > kMaxCollected) return fail();
     }
     link.SendLine(status, "scpi");
     if (status != 0 || !link.ReceiveLine(status, timeoutMs)) return fail();

@@ -31,7 +31,9 @@ std::string CScpi::ReceiveCatalogText(ScpiStatus& status) {
         ScpiStatus read = 1;
         auto line = ReceiveRawLine(read, link_.timeout());
         if (!line) {
+            // The rest of the answer may still come and would be read as the next answer.
             status = 1;
+            link_.clearConnected();
             break;
         }
         status = read;
@@ -39,6 +41,7 @@ std::string CScpi::ReceiveCatalogText(ScpiStatus& status) {
         if (!text.empty() && text.back() == '\n') text.pop_back();
         if (text.size() > kMaxCatalogText) {
             status = 1;
+            link_.clearConnected();
             break;
         }
         // An answer goes on while a line was full or the text ends with a comma.
@@ -159,9 +162,11 @@ void CScpi::SetCurrentDirectory(ScpiStatus* status, const char* directory) {
     if (!acceptsName(directory)) return;
     SetCommand(*status, quoted("MMEM:CDIR", directory));
     if (*status != 0) return;
-    ScpiStatus read = 1;
-    auto answer = Query(read, "MMEM:CDIR?");
-    if (read != 0 || !answer) return;
+    auto answer = Query(*status, "MMEM:CDIR?");
+    if (*status != 0 || !answer) {
+        *status = 1;
+        return;
+    }
     std::string folder = answer->size() < 2 ? std::string() : answer->substr(1, answer->size() - 2);
     if (folder != directory) *status = 2;
 }

@@ -44,23 +44,32 @@ std::optional<std::string> CScpi::Query(ScpiStatus& status, std::string_view com
 int32_t CScpi::CheckError(ScpiStatus& status) {
     status = 1;
     if (!link_.connected()) return -1;
-    ScpiStatus sent = 1;
-    SendLine(sent, "SYST:ERR:CODE?");
-    if (sent != 0) return -1;
-    ScpiStatus read = 1;
-    auto line = ReceiveLine(read, link_.timeout(), false);
-    if (read != 0 || !line) return -1;
-    int64_t code = ombrix::leadingInteger(*line);
-    if (code < INT32_MIN || code > INT32_MAX) code = -1;
-    if (code == 0) status = 0;
-    return int32_t(code);
+    SendLine(status, "SYST:ERR:CODE?");
+    if (status != 0) return -1;
+    return ReadErrorCode(status, link_.timeout());
+}
+
+int32_t CScpi::ReadErrorCode(ScpiStatus& status, int32_t timeoutMs) {
+    status = 1;
+    auto line = ReceiveLine(status, timeoutMs, false);
+    if (status != 0 || !line) {
+        status = 1;
+        link_.clearConnected();
+        return -1;
+    }
+    auto code = ombrix::errorCode(*line);
+    if (!code) {
+        status = 1;
+        return -1;
+    }
+    const int32_t value = *code < INT32_MIN ? INT32_MIN : *code > INT32_MAX ? INT32_MAX : int32_t(*code);
+    status = value == 0 ? 0 : 2;
+    return value;
 }
 
 void CScpi::SetCommand(ScpiStatus& status, std::string_view command) {
     status = 1;
     if (!link_.connected()) return;
     SendLine(status, command);
-    if (status != 0) return;
-    ScpiStatus check = 1;
-    if (CheckError(check) != 0) status = 2;
+    if (status == 0) CheckError(status);
 }

@@ -49,8 +49,13 @@ public:
     std::optional<std::string> Query(ScpiStatus& status, std::string_view command) {
         return Query(status, command, link_.timeout());
     }
-    // The instrument's error code, or -1 when the error query failed; status 0 for code 0.
+    // Sends "SYST:ERR:CODE?" and reads the code: status 0 for code 0, 2 for another code,
+    // 1 when the exchange failed (see ReadErrorCode).
     int32_t CheckError(ScpiStatus& status);
+    // The answer line of an error query already sent, as CheckError rates it. An answer that
+    // does not come in time may still come later and would be taken for the next command's,
+    // so that drops the link; an answer that is no number is a failed exchange too.
+    int32_t ReadErrorCode(ScpiStatus& status, int32_t timeoutMs);
     // Sends a set command and checks the error code: 0, 1 (not sent) or 2 (instrument error).
     void SetCommand(ScpiStatus& status, std::string_view command);
     void CloseLink() { link_.close(); }

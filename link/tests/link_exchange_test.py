@@ -175,9 +175,10 @@ class QueryTest(LinkCase):
         lib.scpiCreateDirectory(st.p, txt("Sub"))  # exists: instrument error
         self.assertEqual(st.value, 2)
         self.assertEqual(self.sim.lines, [b'MMEM:MDIR "Sub"\n', b"SYST:ERR:CODE?\n"] * 2)
+        # No answer to the error query: a failed exchange, and the link is given up.
         self.sim.set_fault("SYST:ERR:CODE?", "silent", once=True)
         lib.scpiRemoveDirectory(st.p, txt("Sub"))
-        self.assertEqual(st.value, 2)
+        self.assertEqual((st.value, lib.scpiGetConnected()), (1, 1))
 
     def test_names_that_would_change_the_command_are_refused_unsent(self):
         st = Status()
