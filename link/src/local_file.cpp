@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -34,11 +35,21 @@ bool LocalFileWriter::open(const std::string& path) {
     failed_ = false;
     if (path.empty() || path.back() == '/') return false;
     target_ = path;
+    // The rules of the list library's files: a link is written through (the file it names
+    // is replaced), a read-only target is refused, and a replaced file keeps its mode.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        struct stat link{};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) target_ = real;
+        std::free(real);
+    }
+    struct stat old{};
+    const bool replaces = ::stat(target_.c_str(), &old) == 0;
+    if (replaces && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) return false;
     // A short name of its own in the same folder, so that the rename stays on one file system
     // and a long target name still leaves room for it. It is created with the mode any new
     // file gets under the umask, without touching the process-wide umask.
-    size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
@@ -52,6 +63,7 @@ bool LocalFileWriter::open(const std::string& path) {
         temp_.clear();
         return false;
     }
+    if (replaces) ::fchmod(fd_, old.st_mode & 07777);
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     return true;

@@ -336,6 +336,28 @@ class DownloadTest(LinkCase):
         self.assertEqual(os.listdir(self.tmp), [os.path.basename(path)])
         self.assertEqual(os.stat(path).st_mode & 0o777, 0o666 & ~current_umask())
 
+    def test_replaced_targets_follow_the_list_files_rules(self):
+        self.sim.put_list("memory", "M.MEMLST", b"new")
+        real = self.local("real.memlst", b"old")
+        link = os.path.join(self.tmp, "link.memlst")
+        os.symlink("real.memlst", link)
+        # (target, mode before, status, content after, mode after)
+        cases = [
+            (self.local("ro.memlst", b"old"), 0o444, 1, b"old", 0o444),
+            (self.local("private.memlst", b"old"), 0o600, 0, b"new", 0o600),
+            (self.local("group.memlst", b"old"), 0o664, 0, b"new", 0o664),
+            (link, 0o640, 0, b"new", 0o640),
+        ]
+        for path, mode, status, content, mode_after in cases:
+            os.chmod(path, mode)
+            st, _ = self.download(path=path)
+            self.assertEqual(st, status, path)
+            self.assertEqual(read(path), content, path)
+            self.assertEqual(os.stat(path).st_mode & 0o777, mode_after, path)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(read(real), b"new")
+        self.assertFalse([n for n in os.listdir(self.tmp) if n.startswith(".")])
+
     def test_missing_list_ends_by_time_out(self):
         st, path = self.download(lib.scpiGetKfactorTableFile, "NOPE.KFCTAB", timeout=1000)
         self.assertEqual(st, 1)
