@@ -21,6 +21,18 @@ namespace {
 
 ScpiStatus statusOf(bool ok) { return ok ? 0 : 1; }
 
+constexpr uint64_t kMaxFileLength = 999999999;
+// As many entries as a catalog of the SCPI link holds: 2000 files and 2000 folders.
+constexpr size_t kMaxEntries = 2000;
+
+void keepFirstEntries(std::vector<ftp::Entry>& entries) {
+    size_t files = 0, folders = 0;
+    std::vector<ftp::Entry> kept;
+    for (auto& e : entries)
+        if ((e.directory ? folders : files)++ < kMaxEntries) kept.push_back(std::move(e));
+    entries = std::move(kept);
+}
+
 }  // namespace
 
 void CFtp::Close() {
@@ -68,7 +80,12 @@ void CFtp::GetFile(ScpiStatus* status, const char* instrumentFile, const char* l
     // The same local file handling as a block download: all of it, or the old file kept.
     ombrix::LocalFileWriter file;
     if (!connected_ || !instrumentFile || !localFile || !file.open(text::ansiToUtf8(localFile))) return;
-    bool ok = session_.download(instrumentFile, [&file](std::string_view bytes) {
+    // The server need not announce a size: a file longer than any block the link could
+    // carry (nine length digits) is not taken.
+    uint64_t received = 0;
+    bool ok = session_.download(instrumentFile, [&file, &received](std::string_view bytes) {
+        received += bytes.size();
+        if (received > kMaxFileLength) return false;
         file.write(bytes);
         return file.ok();
     });
@@ -111,6 +128,7 @@ void CFtp::StartFind(ScpiStatus* status, int16_t* noEntries, double* used, doubl
     std::string folder;
     if (!connected_ || !session_.currentDirectory(folder)) return;
     if (!session_.list(listing_)) return;
+    keepFirstEntries(listing_);
     *status = 0;
     *noEntries = listing_.empty() ? 1 : 0;
 }

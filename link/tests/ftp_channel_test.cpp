@@ -1,10 +1,16 @@
 // CFtp against a real FTP server (pyftpdlib on 127.0.0.1), and connect mode 0 through the
 // exports with the simulated instrument as the SCPI peer.
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -241,4 +247,95 @@ TEST_F(FtpChannel, ConnectModeZeroUsesTheFtpChannelForFiles) {
     scpiDisconnect();
     EXPECT_EQ(scpiGetConnected(), 1);
     EXPECT_EQ(readAll(log), "*IDN?;*WAI;:SYST:ERR:CODE?\n*IDN?;*WAI;:SYST:ERR:CODE?\n");
+}
+
+namespace {
+
+// What a child process did with one call: its status, and by how much its peak resident size
+// rose over its size at the start. ended is false when it was still busy after limitSeconds.
+struct ChildOutcome {
+    bool ended = false;
+    int status = -1;
+    long grownKiB = 0;
+};
+
+long statusField(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
+    return 0;
+}
+
+ChildOutcome runInChild(const std::function<int()>& body, int limitSeconds) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";  // peak resident size starts again here
+        const long before = statusField("VmRSS:");
+        const int status = body();
+        const std::string answer = std::to_string(status) + " " + std::to_string(statusField("VmHWM:") - before);
+        (void)!::write(fds[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    ChildOutcome out;
+    pollfd p{fds[0], POLLIN, 0};
+    if (pid > 0 && ::poll(&p, 1, limitSeconds * 1000) > 0) {
+        char buf[64] = {};
+        if (::read(fds[0], buf, sizeof buf - 1) > 0 && std::sscanf(buf, "%d %ld", &out.status, &out.grownKiB) == 2)
+            out.ended = true;
+    }
+    ::close(fds[0]);
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FtpChannel, HostileServersEndWithStatus1AndBoundedMemory) {
+    struct Case {
+        const char* mode;
+        bool listing;  // else a download
+    };
+    for (const Case& c : {Case{"endless-list", true}, Case{"endless-file", false}, Case{"stalled-file", false}}) {
+        SCOPED_TRACE(c.mode);
+        server_ = std::make_unique<ChildProcess>("link/tests/ftp_server.py",
+                                                 std::vector<std::string>{(base_ / "root").string(), c.mode});
+        ASSERT_NE(server_->port(), 0);
+        ombrix::setFtpPort(server_->port());
+        writeAll(base_ / "root" / "T.KFCTAB", "x");
+        const fs::path local = base_ / "local" / "T.KFCTAB";
+        const auto start = std::chrono::steady_clock::now();
+        ChildOutcome out = runInChild(
+            [&] {
+                CFtp ftp;
+                ScpiStatus st = 7;
+                ftp.Connect(&st, "127.0.0.1", 0, 3000);
+                if (st != 0) return 100 + st;
+                if (c.listing) {
+                    int16_t no = 0;
+                    double used = 0, free = 0;
+                    ftp.StartFind(&st, &no, &used, &free);
+                } else {
+                    ftp.GetFile(&st, "T.KFCTAB", local.c_str(), 3000);
+                }
+                return int(st);
+            },
+            30);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(out.ended) << "still busy after half a minute";
+        EXPECT_EQ(out.status, 1);
+        EXPECT_LT(out.grownKiB, 64 * 1024) << "resident size grew by " << out.grownKiB << " KiB";
+        EXPECT_FALSE(fs::exists(local));
+        std::vector<std::string> left;
+        for (auto& e : fs::directory_iterator(base_ / "local")) left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty());
+        std::printf("%s: status %d after %.1f s, resident size +%ld KiB\n", c.mode, out.status, seconds, out.grownKiB);
+    }
 }

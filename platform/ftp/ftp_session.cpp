@@ -16,8 +16,10 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t appendText(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+size_t appendListing(char* data, size_t size, size_t count, void* user) {
+    auto* text = static_cast<std::string*>(user);
+    if (text->size() + size * count > Session::kMaxListing) return 0;  // ends the transfer
+    text->append(data, size * count);
     return size * count;
 }
 
@@ -235,7 +237,7 @@ bool Session::list(std::vector<Entry>& out) {
     resetRequest();
     curl_easy_setopt(c, CURLOPT_URL, url(cwd_, true).c_str());
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendText);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendListing);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &text);
     CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK) {

@@ -28,6 +28,9 @@ bool isSafePathText(const std::string& text);
 
 class Session {
 public:
+    // A listing longer than this is not a directory of the instrument: the request fails.
+    static constexpr size_t kMaxListing = 4 * 1024 * 1024;
+
     Session();
     ~Session();
     Session(const Session&) = delete;
@@ -51,7 +54,7 @@ public:
     using Sink = std::function<bool(std::string_view)>;
     bool download(const std::string& remote, const Sink& sink);
     bool upload(const std::string& localPath, const std::string& remote);
-    // Lists the working directory.
+    // Lists the working directory; false for a listing of more than kMaxListing bytes.
     bool list(std::vector<Entry>& out);
 
     // The path from the root of path taken relative to the working directory, "/"-separated.
