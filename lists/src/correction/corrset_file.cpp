@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "correction/file_commit.h"
+#include "serialization/file.h"
 #include "text/cp1252.h"
 
 namespace Yol::NK {
@@ -169,7 +170,9 @@ bool AntennaCorrectionSetFile::GetSourceBlock(BlockKind kind, uint32_t index, ui
 }
 
 bool AntennaCorrectionSetFile::ReadSetFile(const std::u16string& path) {
-    std::FILE* f = std::fopen(text::utf16ToUtf8(path).c_str(), "rb");
+    const std::string file = text::utf16ToUtf8(path);
+    if (!Sys::Serialization::IsRegularFile(file)) return false;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
     FileReader in(f);
     const bool ok = ReadSet(in);

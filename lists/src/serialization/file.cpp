@@ -12,11 +12,13 @@
 
 namespace Sys::Serialization {
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 FileSourceBase::FileSourceBase(const std::string& path) {
-    std::error_code ec;
-    // A folder opens as a stream on some systems; it is no list file.
-    if (!path.empty() && !std::filesystem::is_directory(path, ec))
-        file_.open(path, std::ios::in | std::ios::binary);
+    if (IsRegularFile(path)) file_.open(path, std::ios::in | std::ios::binary);
     if (!file_.is_open()) throw ReadError(Text::OpenForReading);
 }
 

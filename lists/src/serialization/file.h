@@ -8,6 +8,10 @@
 
 namespace Sys::Serialization {
 
+// True for a regular file (a link is followed). Nothing else is a list file: a FIFO would
+// keep the reader waiting for a writer, and a stream has no size to bound the counts in it.
+bool IsRegularFile(const std::string& path);
+
 // Owns the input file; opened binary and shared, so other programs may read it meanwhile.
 class FileSourceBase {
 protected:
