@@ -240,6 +240,7 @@ void IniWriteLastFile(const QString& file) {
 
 int16_t IniReadAll(QWidget* mainWindow) {
     const QString file = IniFileName();
+    profile::Batch batch(path(file));  // the file is read and parsed once for all the keys
     const int16_t state = IniReadWindow(file, mainWindow);
     IniReadLastFile(file);
     FileWindowSide().readFolders(file);

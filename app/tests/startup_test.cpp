@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 namespace {
 
 class StartupTest : public ::testing::Test {
@@ -107,6 +113,28 @@ TEST_F(StartupTest, CloseWritesSettingsOnlyWhenIdle) {
     EXPECT_TRUE(PrjQueryClose());
     EXPECT_TRUE(QFileInfo::exists(ini));
     EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(StartupTest, StartsWithTheDefaultsWhateverTheSettingsFileIs) {
+    placeLibrariesExcept({});
+    const std::string ini = dir.filePath("Lumivo.ini").toStdString();
+    const std::function<void()> hostile[] = {
+        [&] { std::ofstream(ini) << "[Window]\nToolbar=0\n" << std::string(1 << 20, '\n'); },
+        [&] { std::ofstream(ini) << "[Window]\nToolbar=0\n" << std::string(50 << 20, 'x'); },
+        [&] { ::mkfifo(ini.c_str(), 0600); },
+        [&] { std::filesystem::create_symlink("/dev/zero", ini); },
+    };
+    for (const auto& make : hostile) {
+        std::filesystem::remove(ini);
+        make();
+        ToolbarVisible = false;
+        AppInfo.WinState = 0;
+        MfMain w;
+        EXPECT_TRUE(PrjStartup(&w));
+        EXPECT_TRUE(ToolbarVisible);
+        EXPECT_EQ(AppInfo.WinState, 2);
+    }
+    std::filesystem::remove(ini);
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 #include "profile/profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
-#include <sstream>
+#include <unordered_set>
 
 namespace profile {
 namespace {
@@ -36,13 +35,6 @@ std::string unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return std::string(v);
-}
-
-bool readFile(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 // Whole-file replace: a failed write leaves the old file untouched.
@@ -86,6 +78,30 @@ bool batched(const std::string& file) { return gBatch.active && gBatch.file == f
 
 }  // namespace
 
+bool readFile(const std::string& file, std::string& out) {
+    out.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info{};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= kMaxFileSize;
+    if (ok) {
+        // One byte more than measured: a file that grew meanwhile is still held to the limit.
+        out.resize(size_t(info.st_size) + 1);
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        out.resize(got);
+        ok = got <= kMaxFileSize;
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
 bool isSafeEntryText(std::string_view text) {
     for (char c : text)
         if (c == '\r' || c == '\n' || c == '\0') return false;
@@ -123,7 +139,7 @@ int32_t parseLeadingInt(std::string_view s) {
 
 Document Document::parse(std::string_view bytes) {
     Document doc;
-    std::string current;
+    uint32_t current = kNoSection;
     size_t pos = 0;
     bool sawCrLf = false;
     while (pos < bytes.size()) {
@@ -136,24 +152,22 @@ Document Document::parse(std::string_view bytes) {
         }
         Line line;
         line.text = std::string(raw);
-        std::string_view t = trim(raw);
+        std::string_view t = trim(line.text);
         if (!t.empty() && t.front() == '[') {
             size_t close = t.find(']');
             std::string_view name = t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-            current = std::string(trim(name));
+            doc.names_.emplace_back(trim(name));
+            current = uint32_t(doc.names_.size() - 1);
             line.header = true;
-            line.section = current;
         } else if (!t.empty() && t.front() != ';') {
             size_t eq = t.find('=');
             if (eq != std::string_view::npos) {
-                line.section = current;
-                line.key = std::string(trim(t.substr(0, eq)));
-            } else {
-                line.section = current;
+                std::string_view key = trim(t.substr(0, eq));
+                line.keyBegin = uint32_t(key.data() - line.text.data());
+                line.keyLength = uint32_t(key.size());
             }
-        } else {
-            line.section = current;
         }
+        line.section = current;
         doc.lines_.push_back(std::move(line));
     }
     if (sawCrLf) doc.eol_ = "\r\n";
@@ -169,26 +183,48 @@ std::string Document::serialize() const {
     return out;
 }
 
-bool Document::find(std::string_view section, std::string_view key, std::string& value) const {
-    section = trim(section);
-    key = trim(key);
-    bool inSection = false;
-    bool seenSection = false;
-    for (const Line& l : lines_) {
+const std::string& Document::sectionOf(const Line& l) const {
+    static const std::string none;
+    return l.section == kNoSection ? none : names_[l.section];
+}
+
+namespace {
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower(c);
+    return out;
+}
+std::string indexKey(std::string_view section, std::string_view key) {
+    return lowered(section) + '\n' + lowered(key);
+}
+}  // namespace
+
+void Document::buildIndex() const {
+    // Only the first section of a name counts, and in it the first entry of a key, as the
+    // profile functions read them.
+    index_.clear();
+    std::unordered_set<std::string> seen;
+    bool counting = false;
+    std::string section;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
         if (l.header) {
-            // Only the first section of a name counts, as the profile functions read it.
-            if (inSection) return false;
-            inSection = !seenSection && equalNoCase(l.section, section);
-            seenSection = seenSection || inSection;
-            continue;
-        }
-        if (inSection && !l.key.empty() && equalNoCase(l.key, key)) {
-            std::string_view t = l.text;
-            value = unquote(t.substr(t.find('=') + 1));
-            return true;
+            section = sectionOf(l);
+            counting = seen.insert(lowered(section)).second;
+        } else if (counting && l.keyLength > 0) {
+            index_.emplace(indexKey(section, l.key()), i);
         }
     }
-    return false;
+    indexed_ = true;
+}
+
+bool Document::find(std::string_view section, std::string_view key, std::string& value) const {
+    if (!indexed_) buildIndex();
+    auto it = index_.find(indexKey(trim(section), trim(key)));
+    if (it == index_.end()) return false;
+    std::string_view t = lines_[it->second].text;
+    value = unquote(t.substr(t.find('=') + 1));
+    return true;
 }
 
 bool Document::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -200,48 +236,52 @@ bool Document::set(std::string_view section, std::string_view key, std::string_v
         key.front() == '[' || key.front() == ';')
         return false;
 
-    std::string entry = std::string(key) + "=" + std::string(value);
+    indexed_ = false;
     long header = -1;
     size_t lastEntry = 0;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line& l = lines_[i];
+        Line& l = lines_[i];
         if (l.header) {
             if (header >= 0) break;
-            if (equalNoCase(l.section, section)) {
+            if (equalNoCase(sectionOf(l), section)) {
                 header = long(i);
                 lastEntry = i;
             }
             continue;
         }
         if (header < 0) continue;
-        if (!l.key.empty() && equalNoCase(l.key, key)) {
+        if (l.keyLength > 0 && equalNoCase(l.key(), key)) {
             // Keep the stored spelling of the key; only the value changes.
-            lines_[i].text = l.key + "=" + std::string(value);
+            std::string stored(l.key());
+            l.text = stored + "=" + std::string(value);
+            l.keyBegin = 0;
             return true;
         }
         if (!trim(l.text).empty()) lastEntry = i;
     }
     Line line;
-    line.text = entry;
-    line.section = std::string(section);
-    line.key = std::string(key);
+    line.text = std::string(key) + "=" + std::string(value);
+    line.keyLength = uint32_t(key.size());
     if (header >= 0) {
-        lines_.insert(lines_.begin() + long(lastEntry) + 1, line);
+        line.section = lines_[size_t(header)].section;
+        lines_.insert(lines_.begin() + long(lastEntry) + 1, std::move(line));
         return true;
     }
+    names_.emplace_back(section);
     Line head;
     head.header = true;
-    head.section = std::string(section);
+    head.section = uint32_t(names_.size() - 1);
     head.text = "[" + std::string(section) + "]";
-    lines_.push_back(head);
-    lines_.push_back(line);
+    line.section = head.section;
+    lines_.push_back(std::move(head));
+    lines_.push_back(std::move(line));
     return true;
 }
 
 std::vector<std::string> Document::sections() const {
     std::vector<std::string> out;
     for (const Line& l : lines_)
-        if (l.header) out.push_back(l.section);
+        if (l.header) out.push_back(sectionOf(l));
     return out;
 }
 
@@ -250,10 +290,10 @@ std::vector<std::string> Document::keys(std::string_view section) const {
     bool in = false;
     for (const Line& l : lines_) {
         if (l.header) {
-            in = equalNoCase(l.section, trim(section));
+            in = equalNoCase(sectionOf(l), trim(section));
             continue;
         }
-        if (in && !l.key.empty()) out.push_back(l.key);
+        if (in && l.keyLength > 0) out.emplace_back(l.key());
     }
     return out;
 }

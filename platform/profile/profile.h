@@ -8,9 +8,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace profile {
+
+// A settings file larger than this is no file the program wrote: it reads as missing.
+constexpr size_t kMaxFileSize = 256 * 1024;
+
+// The bytes of a settings file: false (missing) for anything but a regular file of at most
+// kMaxFileSize bytes; a FIFO or a device is never opened for a wait or an endless read.
+bool readFile(const std::string& file, std::string& out);
 
 // One parsed file. Lines are kept as read so that a rewrite changes only what was set.
 class Document {
@@ -30,14 +38,23 @@ public:
     std::vector<std::string> keys(std::string_view section) const;
 
 private:
+    static constexpr uint32_t kNoSection = UINT32_MAX;
     struct Line {
         std::string text;
-        std::string section;  // section this line belongs to (for keys) or opens
-        std::string key;      // empty unless a key line
+        uint32_t section = kNoSection;  // index in names_ of the section it belongs to or opens
+        uint32_t keyBegin = 0, keyLength = 0;  // the key inside text; length 0: no key line
         bool header = false;
+        std::string_view key() const { return std::string_view(text).substr(keyBegin, keyLength); }
     };
+    const std::string& sectionOf(const Line& l) const;
+    // Look-ups by section and key, built on the first find after a change.
+    void buildIndex() const;
+
     std::vector<Line> lines_;
+    std::vector<std::string> names_;  // one per header, in file order
     std::string eol_ = "\n";
+    mutable std::unordered_map<std::string, size_t> index_;  // lower "section\nkey" -> line
+    mutable bool indexed_ = false;
 };
 
 // GetPrivateProfileString: at most bufferSize - 1 characters of the value, else def.

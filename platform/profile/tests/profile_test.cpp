@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -138,6 +139,46 @@ TEST_F(ProfileFile, BatchWritesOnceAndReadsItsOwnChanges) {
         EXPECT_TRUE(batch.close());
     }
     EXPECT_EQ(content(), "[A]\nk=2\n[B]\nj=3\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileFile, WhatIsNoSettingsFileReadsAsMissing) {
+    const std::string entry = "[Lumivo]\nWinState=1\n";
+    // (how the settings path is made, whether it is read)
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool read;
+    } cases[] = {
+        {"plain file", [&](const std::string& f) { std::ofstream(f) << entry; }, true},
+        {"file at the size limit",
+         [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize - entry.size(), '\n'); },
+         true},
+        {"link to a plain file",
+         [&](const std::string& f) {
+             std::ofstream(f + ".real") << entry;
+             std::filesystem::create_symlink(f + ".real", f);
+         },
+         true},
+        {"file over the size limit",
+         [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize, '\n'); }, false},
+        {"one long line", [&](const std::string& f) { std::ofstream(f) << entry << std::string(8 << 20, 'x'); }, false},
+        {"FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false},
+        {"link to an endless device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, false},
+        {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, false},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        std::filesystem::remove_all(file_, ec);
+        std::filesystem::remove(file_ + ".real", ec);
+        c.make(file_);
+        EXPECT_EQ(profile::getInt(file_, "Lumivo", "WinState", 2), c.read ? 1 : 2) << c.what;
+        profile::Batch batch(file_);
+        EXPECT_EQ(profile::getString(file_, "lumivo", "winstate", "2"), c.read ? "1" : "2") << c.what;
+    }
 }
 
 }  // namespace
