@@ -8,10 +8,28 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <text/cp1252.h>
+
+namespace {
+
+// The first line of the file as far as its first maxBytes bytes hold it: all that the
+// recognition looks at, however large the file is.
+bool readFirstLine(const QString& path, qint64 maxBytes, QString& line) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray raw = f.read(maxBytes);
+    if (f.error() != QFileDevice::NoError) return false;
+    line = QString::fromStdString(text::ansiToUtf8(std::string_view(raw.constData(), size_t(raw.size()))));
+    const qsizetype end = line.indexOf(QStringLiteral("\r\n"));
+    if (end >= 0) line.truncate(end);
+    return true;
+}
+
+}  // namespace
 
 bool CsvReadLines(const QString& path, QStringList& lines) {
     lines.clear();
@@ -31,15 +49,20 @@ bool CsvStartsWithNoCase(const QString& line, const QString& header) {
 }
 
 int CsvListKind(const QString& path) {
-    QStringList lines;
-    if (!CsvReadLines(path, lines) || lines.isEmpty()) return kCsvNotAList;
-    const QString& first = lines.front();
     // Every list kind with a CSV form, in the table's order; each test sees the same line.
+    QList<QPair<QString, int>> headers;
+    qint64 longest = 1;
     for (const ListKind& k : ListKinds()) {
         if (!k.list || !k.versionedFile) continue;
         const QString header = LangGetString(ListNameTextId(k));
-        if (!header.isEmpty() && CsvStartsWithNoCase(first, header)) return k.kind;
+        if (header.isEmpty()) continue;
+        headers.append({header, k.kind});
+        longest = std::max(longest, qint64(header.size()));  // one byte per ANSI character
     }
+    QString first;
+    if (!readFirstLine(path, longest, first) || first.isEmpty()) return kCsvNotAList;
+    for (const auto& [header, kind] : headers)
+        if (CsvStartsWithNoCase(first, header)) return kind;
     return kCsvNotAList;
 }
 
