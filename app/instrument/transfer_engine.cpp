@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 bool TransferCancel = false;
 
@@ -78,6 +79,18 @@ bool linkLostAfterFailure() {
 }
 
 QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampRole).toDateTime(); }
+
+// A new empty file of a free hidden name beside path, made with the mode a new file gets;
+// empty when none could be made.
+QString spareBeside(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QFile spare(TrfJoin(folder, QStringLiteral(".download-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                         QLatin1Char('0'))));
+        if (spare.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return spare.fileName();
+    }
+    return QString();
+}
 
 }  // namespace
 
@@ -175,26 +188,34 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
         const QString name = TrfItemKey(row);
         const QString local = TrfLocalPath(name);
         bool fetch = !local.isEmpty();
-        // An existing file of that name in any letter case is the one replaced.
-        const QString existing = local.isEmpty() ? QString() : TrfFindNoCase(PcFolder, name, false);
-        if (fetch && !existing.isEmpty()) {
-            if (!decide(!HoldsOneList(kind), 12734, local)) {
-                fetch = false;
-            } else {
-                pump();
-                const QString old = TrfJoin(PcFolder, existing);
-                GnlRecycleFile(old);
-                if (QFileInfo::exists(old)) {
-                    MsgShow1(12746, name);
-                    fetch = false;
-                }
-            }
+        // The file replaced is the one of the exact name, or else one whose name differs
+        // from it only in letter case.
+        QString old;
+        if (fetch && QFileInfo(local).isFile()) {
+            old = local;
+        } else if (fetch) {
+            const QString twin = TrfFindNoCase(PcFolder, name, false);
+            if (!twin.isEmpty()) old = TrfJoin(PcFolder, twin);
         }
+        if (fetch && !old.isEmpty() && !decide(!HoldsOneList(kind), 12734, local)) fetch = false;
         if (fetch) {
             pump();
+            // A replacing download goes to a spare name first: the old file goes to the trash
+            // only once the new one is complete, so a failed download leaves it in place.
+            const QString target = old.isEmpty() ? local : spareBeside(local);
             int16_t status = 1;
-            ombrix::getList(kind, status, name, local, kTransferTimeoutMs);
-            if (status == 0) {
+            bool replaced = true;
+            if (!target.isEmpty()) ombrix::getList(kind, status, name, target, kTransferTimeoutMs);
+            if (target != local) {
+                if (status == 0) {
+                    pump();
+                    replaced = GnlRecycleFile(old) && QFile::rename(target, local);
+                }
+                if (status != 0 || !replaced) QFile::remove(target);
+            }
+            if (target.isEmpty() || !replaced) {
+                MsgShow1(12746, name);
+            } else if (status == 0) {
                 const QDateTime when = rowTime(row);
                 if (!HoldsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
             } else if (linkLostAfterFailure()) {

@@ -367,6 +367,41 @@ TEST_F(TransferEngine, DownloadAsksBeforeReplacingAPcFileInAnyLetterCase) {
     EXPECT_EQ(NoToAll, 0);
 }
 
+TEST_F(TransferEngine, ReplacingDownloadTrashesTheExactNameOnlyOnceTheNewFileIsComplete) {
+    trftest::Sim sim({QStringLiteral("--fault"), QStringLiteral("ROUT:PATH:KFAC:CONF?=close-mid-block@once")});
+    sim.put("kfactor", "T.KFCTAB", payload(50000));
+    connect(sim);
+    const QString upper = pcFile("T.KFCTAB", "upper");
+    const QString lower = pcFile("t.kfctab", "lower");
+    const QStringList before = QDir(pc.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+
+    // The instrument closes the link in the middle of the block: both PC files stay as they were.
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    EXPECT_EQ(read(upper), QByteArray("upper"));
+    EXPECT_EQ(read(lower), QByteArray("lower"));
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    EXPECT_TRUE(QDir(trash.filePath("Trash/files")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(ombrix::scpiGetConnected(), 1);
+
+    // Again with the link back: the file of the exact name is replaced, its twin is not touched.
+    trftest::disconnect();
+    connect(sim);
+    seam::messageLog().clear();
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, upper + " Exists\n\nOverwrite?");
+    EXPECT_EQ(read(upper), payload(50000));
+    EXPECT_EQ(read(lower), QByteArray("lower"));
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    EXPECT_EQ(QDir(trash.filePath("Trash/files")).entryList(QDir::Files), QStringList{"T.KFCTAB"});
+    EXPECT_EQ(read(trash.filePath("Trash/files/T.KFCTAB")), QByteArray("upper"));
+}
+
 TEST_F(TransferEngine, CancelStopsAfterTheFileInHand) {
     trftest::Sim sim;
     QStringList names;
