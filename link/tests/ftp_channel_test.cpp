@@ -339,3 +339,23 @@ TEST_F(FtpChannel, HostileServersEndWithStatus1AndBoundedMemory) {
         std::printf("%s: status %d after %.1f s, resident size +%ld KiB\n", c.mode, out.status, seconds, out.grownKiB);
     }
 }
+
+TEST_F(FtpChannel, ListingKeepsAsManyEntriesAsACatalog) {
+    for (int i = 0; i < 2100; ++i) writeAll(base_ / "root" / ("f" + std::to_string(i)), "");
+    for (int i = 0; i < 3; ++i) fs::create_directory(base_ / "root" / ("d" + std::to_string(i)));
+    CFtp ftp;
+    connect(ftp);
+    ScpiStatus st = 7;
+    int16_t no = 1, dir = 0, last = 0, y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    double used = 0, free = 0;
+    ftp.StartFind(&st, &no, &used, &free);
+    ASSERT_EQ(st, 0);
+    int files = 0, folders = 0;
+    while (BSTR name = ftp.GetNextFile(&st, &dir, &last, &y, &mo, &d, &h, &mi, &s)) {
+        oleaut::freeString(name);
+        ++(dir ? folders : files);
+        if (last) break;
+    }
+    EXPECT_EQ(files, 2000);
+    EXPECT_EQ(folders, 3);
+}
