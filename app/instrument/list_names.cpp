@@ -108,22 +108,20 @@ QString CgGetDefaultDirectory() {
 void CgRenameListInFile(const QString& path, const QString& name) {
     const ListKind* k = ListOf(ModelInfo.Kind);
     if (!k || !k->versionedFile) return;
-    const std::string ansiPath = text::utf16ToAnsi(path.toStdU16String());
-    const std::string ansiName = text::utf16ToAnsi(name.toStdU16String());
+    libs::AnsiText ansiPath(path);
+    libs::AnsiText ansiName(name);
     // A path the list library cannot be given in Windows-1252 is left alone.
-    if (QString::fromStdU16String(text::ansiToUtf16(ansiPath)) != path) return;
+    if (!ansiPath) return;
     auto clear = k->listLibrary.clear.bind();
     auto load = k->listLibrary.load.bind();
     auto setName = k->listLibrary.setName.bind();
     auto save = k->listLibrary.save.bind();
     if (!clear || !load || !setName || !save) return;
     int16_t err = 0;
-    const char* p = ansiPath.c_str();
-    const char* n = ansiName.c_str();
     clear(&err);
-    if (err == 0) load(&err, &p);
-    if (err == 0) setName(&err, &n);
-    if (err == 0) save(&err, &p);
+    if (err == 0) load(&err, ansiPath.arg());
+    if (err == 0) setName(&err, ansiName.arg());
+    if (err == 0) save(&err, ansiPath.arg());
 }
 
 void CgEmptySub() {}

@@ -5,6 +5,7 @@
 #include "shell/file_menu.h"
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
+#include "shell/library_bindings.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
@@ -51,16 +52,27 @@ public:
 
 void PrjSetSplashInterval(int ms) { gSplashMs = ms; }
 
+namespace {
+// The library of a file name in any letter case; null for a file that is none of ours.
+const libs::LibraryFile* libraryNamed(const QString& fileName) {
+    for (const libs::LibraryFile& lib : libs::kLibraries)
+        if (fileName.compare(QLatin1String(lib.file), Qt::CaseInsensitive) == 0) return &lib;
+    return nullptr;
+}
+}  // namespace
+
 QStringList LibNames() {
-    return {"libFennick.so", "libVoxlin.so", "libOmbrix.so", "libDorvane.so", "libTrazel.so"};
+    QStringList names;
+    for (int position = 1; position <= int(libs::kLibraries.size()); ++position)
+        for (const libs::LibraryFile& lib : libs::kLibraries)
+            if (lib.startupCheck == position) names << QString::fromLatin1(lib.file);
+    return names;
 }
 
 void LibCallVbLoad(const QString& fileName) {
-    static const QStringList known = {"libfennick.so", "libpixlor.so", "libvoxlin.so",
-                                      "libtrazel.so",  "libombrix.so", "libdorvane.so"};
-    if (!known.contains(fileName.toLower())) return;
-    using VbLoadFn = void (*)();
-    if (auto fn = dynlib::bind<VbLoadFn>(fileName.toStdString(), "VbLoad")) fn();
+    if (!libraryNamed(fileName)) return;
+    // Every library exports the same empty VbLoad; the file is the one asked for.
+    if (auto fn = dynlib::bind<decltype(&::VbLoad)>(fileName.toStdString(), "VbLoad")) fn();
 }
 
 bool LibCheckLoad(const QString& fileName) {
@@ -76,8 +88,7 @@ bool LibCheckLoad(const QString& fileName) {
         }
     }
     if (ok) return true;
-    const QString lower = fileName.toLower();
-    if (lower == "libfennick.so" || lower == "libvoxlin.so") {
+    if (const libs::LibraryFile* lib = libraryNamed(fileName); lib && lib->reportedPlainly) {
         // A plain system box: the program's own box needs the string library.
         const QString text = LangLibraryMissingText(fileName);
         if (seam::active()) {
