@@ -5,6 +5,7 @@
 #include "shell/entry_points.h"
 #include "shell/list_kinds.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QFile>
 
@@ -53,14 +54,14 @@ bool CsvOpenListFile(const QString& path, bool openEditor) {
             EdShowEditor(k);
         }
     } catch (...) {
-        FileMsgShowName(12762, path);
+        FileMsgShowName(txt::MsgCsvLoadError, path);
     }
     return false;
 }
 
 bool CsvOpenText(const QString& path) { return CsvOpenListFile(path, false); }
 
-void CsvSaveWindow(const QString& path, int /*window*/) { FileMsgShowName(12763, path); }
+void CsvSaveWindow(const QString& path, int /*window*/) { FileMsgShowName(txt::MsgCsvSaveError, path); }
 
 void TxtSaveWindow(const QString& path, int /*window*/, int /*flag*/) {
     // Nothing is written, so the conversion must not look as if it had succeeded.

@@ -9,6 +9,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
+#include "text_ids.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -87,11 +88,11 @@ bool CgIsValidNameText(const QString& text) {
 bool CgCheckListName(const QString& name) {
     const QString noun = LangGetString(ModelInfo.Noun);
     if (!CgIsValidNameText(name)) {
-        MsgShow1(12766, noun);
+        MsgShow1(txt::MsgInvalidListName, noun);
         return false;
     }
     if (name.toLower() == QLatin1String("none")) {
-        MsgShow1(12770, noun);
+        MsgShow1(txt::MsgReservedListName, noun);
         return false;
     }
     return true;

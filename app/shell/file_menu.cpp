@@ -7,6 +7,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -33,7 +34,8 @@ namespace {
 FileDialogAnswer gDialogAnswer;
 
 enum : int {
-    kExtBmp = 11504, kExtCsv = 11505, kExtWmf = 11508, kExtPng = 11510, kExtPcx = 11512, kExtTxt = 11513,
+    kExtBmp = txt::ExtBmp, kExtCsv = txt::ExtCsv, kExtWmf = txt::ExtWmf,
+    kExtPng = txt::ExtPng, kExtPcx = txt::ExtPcx, kExtTxt = txt::ExtTxt,
 };
 
 bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
@@ -53,8 +55,9 @@ QString qtFilter(const QString& pipeFilter) {
 
 QString openFilter() {
     auto t = [](int id) { return LangGetString(id); };
-    QString f = t(11502) + "|*" + t(kExtBmp) + ";*" + t(kExtPng) + ";*" + t(kExtPcx) + ";*" + t(kExtWmf) + ";|";
-    for (auto [label, ext] : {std::pair{11503, kExtBmp}, {11509, kExtPng}, {11511, kExtPcx}, {11507, kExtWmf}})
+    QString f = t(txt::AllFiles) + "|*" + t(kExtBmp) + ";*" + t(kExtPng) + ";*" + t(kExtPcx) + ";*" + t(kExtWmf) + ";|";
+    for (auto [label, ext] : {std::pair{txt::BmpFilesToOpen, kExtBmp}, {txt::PngFilesToOpen, kExtPng},
+                              {txt::PcxFilesToOpen, kExtPcx}, {txt::WmfFilesToOpen, kExtWmf}})
         f += t(label) + "|*" + t(ext) + "|";
     return f;
 }
@@ -117,7 +120,7 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
             EdShowEditor(k);
             handled = true;
         }
-        if (!handled) MsgShow(12750);
+        if (!handled) MsgShow(txt::MsgInvalidExtension);
     }
     if (picture && screens.countKind(0) != before) screens.autoArrange();
     StatusReady();
@@ -134,7 +137,7 @@ bool FileIsDropKind(const QString& path, bool acceptLists) {
 }
 
 QString FileOpenDialog(bool convert) {
-    const int titleId = convert ? 11514 : 11501;
+    const int titleId = convert ? txt::ConvertSourceTitle : txt::FileOpenTitle;
     const QString filter = openFilter();
     QString sel;
     if (gDialogAnswer) {
@@ -149,7 +152,7 @@ QString FileOpenDialog(bool convert) {
     QApplication::processEvents();
     const int limit = convert ? 16384 : 2048;
     if (sel.size() > limit) {
-        MsgShowError(12751);
+        MsgShowError(txt::MsgTooManyFiles);
         return {};
     }
     FileSetLastFile(sel);
@@ -196,7 +199,7 @@ void FileOpenSelected(bool convert) {
                 if (NoToAll) {
                     write = false;
                 } else {
-                    const int16_t a = MsgAskAllButtons1(12734, target);
+                    const int16_t a = MsgAskAllButtons1(txt::MsgOverwriteFile, target);
                     if (a == AnswerCancel) {
                         ScreenSide().closeWindow(ScreenSide().activeIndex());
                         cancelled = true;
@@ -220,7 +223,8 @@ void FileOpenSelected(bool convert) {
     }
     if (!FileOpenByExtension(sel, first, true)) return;
     const QString target = FileConvertTarget(sel, folder, ext);
-    if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(12734, target) == AnswerYes) writeTarget(target);
+    if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(txt::MsgOverwriteFile, target) == AnswerYes)
+        writeTarget(target);
     ScreenSide().closeWindow(ScreenSide().activeIndex());
 }
 
@@ -228,7 +232,8 @@ bool FileSaveWindowAs(int window) {
     auto t = [](int id) { return LangGetString(id); };
     QString filter;
     int index = 0, position = 0;
-    for (auto [label, ext] : {std::pair{11602, kExtBmp}, {11606, kExtPcx}, {11605, kExtPng}, {11604, kExtWmf}}) {
+    for (auto [label, ext] : {std::pair{txt::BmpFilesToSave, kExtBmp}, {txt::PcxFilesToSave, kExtPcx},
+                              {txt::PngFilesToSave, kExtPng}, {txt::WmfFilesToSave, kExtWmf}}) {
         filter += t(label) + "|*" + t(ext) + "|";
         ++position;
         if (t(ext) == LastFile.Ext) index = position;
@@ -236,9 +241,9 @@ bool FileSaveWindowAs(int window) {
     QString path;
     for (;;) {
         if (gDialogAnswer) {
-            path = gDialogAnswer(11601, dialogFolder(), LastFile.Name, filter);
+            path = gDialogAnswer(txt::FileSaveTitle, dialogFolder(), LastFile.Name, filter);
         } else {
-            QFileDialog dlg(QApplication::activeWindow(), t(11601), dialogFolder(), qtFilter(filter));
+            QFileDialog dlg(QApplication::activeWindow(), t(txt::FileSaveTitle), dialogFolder(), qtFilter(filter));
             dlg.setAcceptMode(QFileDialog::AcceptSave);
             const QStringList filters = qtFilter(filter).split(";;");
             if (index > 0 && index <= filters.size()) dlg.selectNameFilter(filters[index - 1]);
@@ -275,7 +280,7 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
     const bool csv = isExt(ext, kExtCsv);
     if (csv || isExt(ext, kExtTxt)) {
         if (!allowText) {
-            MsgShow(12750);
+            MsgShow(txt::MsgInvalidExtension);
             return false;
         }
         if (!FileTestWritable(path)) {
@@ -288,7 +293,7 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
             TxtSaveWindow(path, window, 1);
         return true;
     }
-    MsgShow(12750);
+    MsgShow(txt::MsgInvalidExtension);
     return false;
 }
 
@@ -350,7 +355,7 @@ bool FileCreateFolder(const QString& folder, bool report) {
     const int code = errno;
     if (report) {
         const QString last = target.mid(std::max(target.lastIndexOf('/'), target.lastIndexOf('\\')) + 1);
-        MsgShow2(12752, last, FileSystemErrorText(code));
+        MsgShow2(txt::MsgCannotCreateFolder, last, FileSystemErrorText(code));
     }
     return false;
 }

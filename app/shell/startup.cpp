@@ -21,6 +21,7 @@
 #include <dynlib/dynlib.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QFile>
@@ -103,7 +104,7 @@ bool LibCheckLoad(const QString& fileName) {
             box.exec();
         }
     } else {
-        MsgShow1(12705, fileName.toUpper());
+        MsgShow1(txt::MsgLibraryNotFound, fileName.toUpper());
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "shell/entry_points.h"
 
 #include "shell/library_bindings.h"
+#include "text_ids.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -69,17 +70,17 @@ QString LangExpandPlaceholders(const QString& text) {
             continue;
         }
         if (n == QLatin1Char('1') || n == QLatin1Char('2')) {
-            out += LangGetString(11806);
+            out += LangGetString(txt::ReceiverName);
             ++p;
         } else if (n == QLatin1Char('3')) {
             const std::optional<QString> prefix = ConnectionSide().instrumentPrefix();
-            out += prefix ? LangExpandPlaceholders(*prefix) : LangGetString(11805);
+            out += prefix ? LangExpandPlaceholders(*prefix) : LangGetString(txt::NoInstrumentPrefix);
             ++p;
         } else if (n == QLatin1Char('4')) {
-            out += LangGetString(11802);
+            out += LangGetString(txt::MakerName);
             ++p;
         } else if (n == QLatin1Char('5')) {
-            out += LangGetString(11803);
+            out += LangGetString(txt::ProductName);
             ++p;
         } else {
             out += QLatin1Char('@');  // the next character is read again as an ordinary one
