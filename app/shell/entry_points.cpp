@@ -1,6 +1,6 @@
 #include "shell/entry_points.h"
 
-#include "shell/main_window.h"
+#include "shell/shell_hooks.h"
 #include "shell/tooltips.h"
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 MainWindowEntries::~MainWindowEntries() = default;
 QWidget* MainWindowEntries::window() { return nullptr; }
 void MainWindowEntries::refreshMenus() {}
+MainWindowSurfaces* MainWindowEntries::surfaces() { return nullptr; }
 
 HelpEntries::~HelpEntries() = default;
 void HelpEntries::showHelp(QWidget*, int) {}
@@ -46,7 +47,7 @@ bool ScreenEntries::isDefaultSize(int16_t) { return true; }
 bool ScreenEntries::anyMinimized() { return false; }
 bool ScreenEntries::anyNotMinimized() { return false; }
 bool ScreenEntries::isMainActive() {
-    MfMain* w = MfMain::instance();
+    QWidget* w = ShellMainWindow();
     return w && QApplication::activeWindow() == w;
 }
 bool ScreenEntries::isAppActive() { return QApplication::activeWindow() != nullptr; }

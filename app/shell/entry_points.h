@@ -15,14 +15,17 @@
 #include <cstdint>
 #include <optional>
 
+class MainWindowSurfaces;
 class QWidget;
 
-// The main window: the frame every window of the program is owned by, and its menu refresh.
+// The main window: the frame every window of the program is owned by, its menu refresh,
+// and the surfaces the menu module lays out.
 class MainWindowEntries {
 public:
     virtual ~MainWindowEntries();
     virtual QWidget* window();
     virtual void refreshMenus();  // MnRefresh, as dialogs and actions open and close
+    virtual MainWindowSurfaces* surfaces();
 };
 
 // Help by context id, the What's This mode and the toolbar's tooltip.
@@ -115,7 +118,7 @@ public:
     virtual void descrOptions();  // DescrOptions
     virtual void colorOptions();  // ColorOptions
     virtual QString descrCutLines(const QString& text, int16_t lineLength);
-    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed
+    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed, ConvertFolder and ConvertExt set
     // Pictures: load opens a window (firstOfSeries as the File menu passes it), save writes one.
     virtual bool loadBmp(const QString& path, bool& firstOfSeries);
     virtual bool loadPng(const QString& path, bool& firstOfSeries);

@@ -6,7 +6,7 @@
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
 #include "shell/library_bindings.h"
-#include "shell/main_window.h"
+#include "shell/main_window_surfaces.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
 #include "shell/settings_file.h"
@@ -116,7 +116,7 @@ bool LibCheckAll(const QStringList& names) {
     return all;
 }
 
-bool PrjStartup(MfMain* w) {
+bool PrjStartup(MainWindowSurfaces* w) {
     AppInfo.StartupDone = 0;
     const QStringList args = QApplication::arguments();
     AppInfo.CommandLine = args.size() > 1 ? args.mid(1).join(' ') : QString();
@@ -132,15 +132,15 @@ bool PrjStartup(MfMain* w) {
     if (!LibCheckAll(LibNames())) return false;
     AppInfo.WindowTitle = LangGetString(11800);
     ShellSetMessageTitle(AppInfo.WindowTitle);
-    AppInfo.WinState = IniReadAll(w);
+    AppInfo.WinState = IniReadAll(w->frame());
     ScreenSide().initTable();
     MnInit();
     return true;
 }
 
-bool PrjStartupFinish(MfMain* w) {
+bool PrjStartupFinish(MainWindowSurfaces* w) {
     {
-        FmLogo logo(w);
+        FmLogo logo(w->frame());
         if (DlgShowModal(&logo) == 3) return false;
     }
     PrjHookKeyboard();
@@ -150,8 +150,8 @@ bool PrjStartupFinish(MfMain* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
-    w->TmTips->start();
-    w->show();  // in the state the settings gave it
+    w->tipsTimer()->start();
+    w->frame()->show();  // in the state the settings gave it
     if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {
         ConnectionEntries& connection = ConnectionSide();
         connection.autoConnect(connection.connectedAtExit());
@@ -186,7 +186,7 @@ bool PrjQueryClose() {
     if (!PrjIsIdle()) return false;
     StatusBeginAction();
     const bool ok = ScreenSide().closeAllAsk();
-    IniWriteAll(MfMain::instance());
+    IniWriteAll(ShellMainWindow());
     StatusEndAction();
     return ok;
 }
