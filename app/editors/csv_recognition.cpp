@@ -1,16 +1,12 @@
 #include "editors/csv_recognition.h"
 
-#include "shell/file_menu.h"
-#include "shell/message_service.h"
 #include "shell/entry_points.h"
+#include "shell/file_menu.h"
 #include "shell/list_kinds.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
 #include <QFile>
-
-#include <cerrno>
-#include <cstring>
 
 #include <text/cp1252.h>
 
@@ -61,9 +57,17 @@ bool CsvOpenListFile(const QString& path, bool openEditor) {
 
 bool CsvOpenText(const QString& path) { return CsvOpenListFile(path, false); }
 
-void CsvSaveWindow(const QString& path, int /*window*/) { FileMsgShowName(txt::MsgCsvSaveError, path); }
+namespace {
 
-void TxtSaveWindow(const QString& path, int /*window*/, int /*flag*/) {
-    // Nothing is written, so the conversion must not look as if it had succeeded.
-    MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
+class CsvOpener : public EditorEntries {
+public:
+    bool openCsvList(const QString& path, bool openEditor) override { return CsvOpenListFile(path, openEditor); }
+    bool openCsvText(const QString& path) override { return CsvOpenText(path); }
+};
+
+}  // namespace
+
+EditorEntries& csvEntryPoints() {
+    static CsvOpener opener;
+    return opener;
 }

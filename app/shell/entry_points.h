@@ -62,6 +62,17 @@ public:
     virtual void writeFolders(const QString& file);
 };
 
+// The list editors' shared side: the CSV opener of the File menu and of dropped files.
+class EditorEntries {
+public:
+    virtual ~EditorEntries();
+    // CsvOpenListFile: recognises the list kind of a CSV file and, when asked, opens it in
+    // the editor of that kind. False, so that a multi-file open and a drop end after it.
+    virtual bool openCsvList(const QString& path, bool openEditor);
+    // CsvOpenText: a .txt file is recognised only; false.
+    virtual bool openCsvText(const QString& path);
+};
+
 // The list editor of one kind, entered in the kind table's editor column by
 // RegisterEditor. open() shows it modally inside an action bracket on EditorFilePath
 // (empty: a new list) and returns when it has closed; it may change kind (an editor that
@@ -128,6 +139,10 @@ public:
     virtual bool savePng(const QString& path, int16_t index);
     virtual bool savePcx(const QString& path, int16_t index);
     virtual bool saveWmf(const QString& path, int16_t index);
+    // A screen window as text: no CSV form (reports 12763) and no TXT form (reports that
+    // nothing was written, naming the path); nothing is written.
+    virtual void saveCsv(const QString& path, int16_t index);
+    virtual void saveTxt(const QString& path, int16_t index, int16_t flag);
     // The [Print] and [Screen] sections of the settings file, in the file's order.
     virtual void readPrintSettings(const QString& file);
     virtual void writePrintSettings(const QString& file);
@@ -142,11 +157,13 @@ void RegisterMainWindow(MainWindowEntries* entries);
 void RegisterHelp(HelpEntries* entries);
 void RegisterConnection(ConnectionEntries* entries);
 void RegisterFileWindows(FileWindowEntries* entries);
+void RegisterEditors(EditorEntries* entries);
 void RegisterScreens(ScreenEntries* entries);
 MainWindowEntries& MainWindowSide();
 HelpEntries& HelpSide();
 ConnectionEntries& ConnectionSide();
 FileWindowEntries& FileWindowSide();
+EditorEntries& EditorSide();
 ScreenEntries& ScreenSide();
 
 // The editor column of the kind table: kinds without an editor open nothing.

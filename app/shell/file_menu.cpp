@@ -1,6 +1,5 @@
 #include "shell/file_menu.h"
 
-#include "editors/csv_recognition.h"
 #include "shell/entry_points.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
@@ -107,10 +106,10 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
         picture = false;
         bool handled = false;
         if (isExt(ext, kExtCsv)) {
-            CsvOpenListFile(path, openEditors);
+            EditorSide().openCsvList(path, openEditors);
             handled = true;
         } else if (isExt(ext, kExtTxt)) {
-            CsvOpenText(path);
+            EditorSide().openCsvText(path);
             handled = true;
         }
         for (const ListKind& list : ListKinds()) {
@@ -288,9 +287,9 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
             return true;
         }
         if (csv)
-            CsvSaveWindow(path, window);
+            ScreenSide().saveCsv(path, int16_t(window));
         else
-            TxtSaveWindow(path, window, 1);
+            ScreenSide().saveTxt(path, int16_t(window), 1);
         return true;
     }
     MsgShow(txt::MsgInvalidExtension);
