@@ -70,13 +70,10 @@ int32_t MnHelpIdByText(const QString& topText, const QString& itemText) {
         return def.helpId;
     }
     if (!topText.isEmpty()) return kMainWindowHelpId;
-    static const char* const popupOrder[] = {
-        "ClMnFileOpen", "ClMnViewToolbar", "ClMnViewStatusBar", "ClMnInstrDispSc",
-        "ClMnInstrAntennaListControl", "ClMnInstrKfactorControl", "ClMnInstrMemoryListControl",
-        "ClMnInstrSuppressListControl", "ClMnInstrCorrectionSetControl", "ClMnInstrConnect",
-        "ScMnFilePrint", "ScMnEditCopyGraphics", "ScMnViewDescription", "ScMnOptionsDescr", "SbMnHide", "TbMnHide"};
-    for (const char* n : popupOrder)
-        if (itemText == caption(n)) return helpOf(n, kMainWindowHelpId);
+    // The popups' items in their order.
+    for (const TopMenuDef& popup : MnPopups())
+        for (const MenuItemDef& it : popup.items)
+            if (it.name && itemText == caption(it.name)) return helpOf(it.name, kMainWindowHelpId);
     return kMainWindowHelpId;
 }
 
