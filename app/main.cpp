@@ -1,4 +1,5 @@
 // Lumivo: the main window is the start-up form; its Load runs the whole start-up.
+#include "editors/csv_recognition.h"
 #include "instrument/connecting_dialog.h"
 #include "instrument/file_kinds.h"
 #include "screens/screen_services.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     RegisterConnection(&conEntryPoints());
     RegisterFileWindows(&modEntryPoints());
     RegisterScreens(&scEntryPoints());
+    RegisterEditors(&csvEntryPoints());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

@@ -1,10 +1,10 @@
 #include "editors/csv_recognition.h"
 
-#include "shell/file_menu.h"
-#include "shell/message_service.h"
 #include "shell/entry_points.h"
+#include "shell/file_menu.h"
 #include "shell/list_kinds.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QFile>
 
@@ -76,16 +76,24 @@ bool CsvOpenListFile(const QString& path, bool openEditor) {
             EdShowEditor(k);
         }
     } catch (...) {
-        FileMsgShowName(12762, path);
+        FileMsgShowName(txt::MsgCsvLoadError, path);
     }
     return false;
 }
 
 bool CsvOpenText(const QString& path) { return CsvOpenListFile(path, false); }
 
-void CsvSaveWindow(const QString& path, int /*window*/) { FileMsgShowName(12763, path); }
+namespace {
 
-void TxtSaveWindow(const QString& path, int /*window*/, int /*flag*/) {
-    // Nothing is written, so the conversion must not look as if it had succeeded.
-    MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
+class CsvOpener : public EditorEntries {
+public:
+    bool openCsvList(const QString& path, bool openEditor) override { return CsvOpenListFile(path, openEditor); }
+    bool openCsvText(const QString& path) override { return CsvOpenText(path); }
+};
+
+}  // namespace
+
+EditorEntries& csvEntryPoints() {
+    static CsvOpener opener;
+    return opener;
 }

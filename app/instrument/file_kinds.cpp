@@ -6,6 +6,7 @@
 #include "shell/settings_file.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QLocale>
 
@@ -94,7 +95,7 @@ QString ModNumberToText(const double& value, const bool& localeFlag) {
     return text;
 }
 
-bool ModIsCsvKind() { return StrEqualNoCase(ModGetExtension(ModelInfo.Kind), LangGetString(11003)); }
+bool ModIsCsvKind() { return StrEqualNoCase(ModGetExtension(ModelInfo.Kind), LangGetString(txt::ExtCsvList)); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
+#include "text_ids.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -87,11 +88,11 @@ bool CgIsValidNameText(const QString& text) {
 bool CgCheckListName(const QString& name) {
     const QString noun = LangGetString(ModelInfo.Noun);
     if (!CgIsValidNameText(name)) {
-        MsgShow1(12766, noun);
+        MsgShow1(txt::MsgInvalidListName, noun);
         return false;
     }
     if (name.toLower() == QLatin1String("none")) {
-        MsgShow1(12770, noun);
+        MsgShow1(txt::MsgReservedListName, noun);
         return false;
     }
     return true;
@@ -108,22 +109,20 @@ QString CgGetDefaultDirectory() {
 void CgRenameListInFile(const QString& path, const QString& name) {
     const ListKind* k = ListOf(ModelInfo.Kind);
     if (!k || !k->versionedFile) return;
-    const std::string ansiPath = text::utf16ToAnsi(path.toStdU16String());
-    const std::string ansiName = text::utf16ToAnsi(name.toStdU16String());
+    libs::AnsiText ansiPath(path);
+    libs::AnsiText ansiName(name);
     // A path the list library cannot be given in Windows-1252 is left alone.
-    if (QString::fromStdU16String(text::ansiToUtf16(ansiPath)) != path) return;
+    if (!ansiPath) return;
     auto clear = k->listLibrary.clear.bind();
     auto load = k->listLibrary.load.bind();
     auto setName = k->listLibrary.setName.bind();
     auto save = k->listLibrary.save.bind();
     if (!clear || !load || !setName || !save) return;
     int16_t err = 0;
-    const char* p = ansiPath.c_str();
-    const char* n = ansiName.c_str();
     clear(&err);
-    if (err == 0) load(&err, &p);
-    if (err == 0) setName(&err, &n);
-    if (err == 0) save(&err, &p);
+    if (err == 0) load(&err, ansiPath.arg());
+    if (err == 0) setName(&err, ansiName.arg());
+    if (err == 0) save(&err, ansiPath.arg());
 }
 
 void CgEmptySub() {}

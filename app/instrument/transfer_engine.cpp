@@ -10,6 +10,7 @@
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +26,7 @@ void pump() { QCoreApplication::processEvents(); }
 // The question before a list the instrument or the PC already holds is replaced.
 int16_t replaceQuestion(FileKind kind) {
     const ListKind* k = ListOf(kind);
-    return int16_t(k ? k->replaceQuestionId : 12734);
+    return int16_t(k ? k->replaceQuestionId : txt::MsgOverwriteFile);
 }
 
 // Counts finished rows, shows them and answers whether the series is to stop.
@@ -71,7 +72,7 @@ bool shiftDown() {
 
 // A file that did not get across: say so, and end the series when the link is gone.
 bool linkLostAfterFailure() {
-    MsgShow(12704);
+    MsgShow(txt::MsgCommunicationTimeOut);
     pump();
     if (ombrix::scpiCheckConnection() != 1) return false;
     ombrix::scpiDisconnect();
@@ -115,9 +116,9 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             pump();
             continue;
         }
-        series.label(14006, row->text(0));
+        series.label(txt::ProgressUploading, row->text(0));
         if (TrfListItemIsFolder(row)) {
-            MsgShow1(12744, row->text(0));
+            MsgShow1(txt::MsgCannotUploadFolder, row->text(0));
             pump();
             continue;
         }
@@ -133,7 +134,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             int16_t status = 1;
             present = ombrix::findIn(kind, status, name) == 1;
             if (status != 0) {
-                MsgShow(12703);
+                MsgShow(txt::MsgCommunicationError);
                 break;
             }
         }
@@ -151,7 +152,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
                 ombrix::removeNamed(kind, status, name);
                 pump();
                 if (status != 0) {
-                    MsgShow1(12746, name);
+                    MsgShow1(txt::MsgCannotOverwrite, name);
                     send = false;
                 }
                 if (const ListKind* k = ListOf(kind); k && k->replaceTimeoutMs) timeout = k->replaceTimeoutMs;
@@ -161,7 +162,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
             int16_t status = 1;
             ombrix::putList(kind, status, local, name, timeout);
             if (status == 2) {
-                MsgShow1(12723, name);
+                MsgShow1(txt::MsgInstrumentRefusesFile, name);
             } else if (status != 0 && linkLostAfterFailure()) {
                 break;
             }
@@ -180,9 +181,9 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
     for (int i = 0; i < instrumentList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = instrumentList->topLevelItem(i);
         if (!row->isSelected()) continue;
-        series.label(14007, row->text(0));
+        series.label(txt::ProgressDownloading, row->text(0));
         if (TrfListItemIsFolder(row)) {
-            MsgShow1(12745, row->text(0));
+            MsgShow1(txt::MsgCannotDownloadFolder, row->text(0));
             continue;
         }
         const QString name = TrfItemKey(row);
@@ -197,7 +198,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             const QString twin = TrfFindNoCase(PcFolder, name, false);
             if (!twin.isEmpty()) old = TrfJoin(PcFolder, twin);
         }
-        if (fetch && !old.isEmpty() && !decide(!HoldsOneList(kind), 12734, local)) fetch = false;
+        if (fetch && !old.isEmpty() && !decide(!HoldsOneList(kind), txt::MsgOverwriteFile, local)) fetch = false;
         if (fetch) {
             pump();
             // A replacing download goes to a spare name first: the old file goes to the trash
@@ -214,7 +215,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
                 if (status != 0 || !replaced) QFile::remove(target);
             }
             if (target.isEmpty() || !replaced) {
-                MsgShow1(12746, name);
+                MsgShow1(txt::MsgCannotOverwrite, name);
             } else if (status == 0) {
                 const QDateTime when = rowTime(row);
                 if (!HoldsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
@@ -234,10 +235,10 @@ void TrfDeleteInstrument(QTreeWidget* instrumentList, TransferProgress* progress
     for (int i = 0; i < instrumentList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = instrumentList->topLevelItem(i);
         if (!row->isSelected()) continue;
-        series.label(14008, row->text(0));
+        series.label(txt::ProgressDeleting, row->text(0));
         int16_t status = 1;
         if (!HoldsOneList(kind) && TrfIsSafeName(TrfItemKey(row))) ombrix::removeNamed(kind, status, TrfItemKey(row));
-        if (status != 0) MsgShow1(12724, TrfItemKey(row));
+        if (status != 0) MsgShow1(txt::MsgInstrumentCannotDelete, TrfItemKey(row));
         if (series.countAndStop()) break;
     }
 }
@@ -248,14 +249,14 @@ void TrfDeletePc(QTreeWidget* pcList, TransferProgress* progress) {
     for (int i = 0; i < pcList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = pcList->topLevelItem(i);
         if (!row->isSelected()) continue;
-        series.label(14008, row->text(0));
+        series.label(txt::ProgressDeleting, row->text(0));
         const bool folder = TrfListItemIsFolder(row);
         const QString name = folder ? row->text(0) : TrfItemKey(row);
         const QString path = TrfLocalPath(name, false);
         const QFileInfo info(path);
         if (path.isEmpty() || !info.exists() || info.isDir() != folder) return;
         if (!(info.permissions() & QFileDevice::WriteOwner)) {
-            MsgShow1(12728, name);
+            MsgShow1(txt::MsgReadOnly, name);
         } else if (shiftDown()) {
             // Shift held: deleted for good, as the user asked.
             if (folder) QDir(path).removeRecursively();

@@ -1,6 +1,7 @@
 #include "shell/about_box.h"
 
 #include "shell/help.h"
+#include "shell/library_bindings.h"
 #include "shell/menus.h"
 #include "shell/status_bar.h"
 #include "shell/shell_hooks.h"
@@ -8,7 +9,6 @@
 
 #include <dynlib/dynlib.h>
 #include <help/help.h>
-#include <oleaut/bstr.h>
 #include <desktop/file_version.h>
 
 #include <QFileInfo>
@@ -133,20 +133,19 @@ QList<InfoRow> InfoRows(const QString& folder) {
     }
     rows.append(helpRow);
 
-    for (const char* lib : {"libFennick.so", "libPixlor.so", "libVoxlin.so", "libTrazel.so", "libOmbrix.so", "libDorvane.so"}) {
-        InfoFileVersion(dir + lib, fv, pv, found);
-        rows.append({lib, fv, pv});
+    for (const libs::LibraryFile& lib : libs::kLibraries) {
+        InfoFileVersion(dir + lib.file, fv, pv, found);
+        rows.append({lib.file, fv, pv});
     }
 
     QString fw = unknownVersion();
-    using GetFw = BSTR (*)(int16_t*);
-    if (auto fn = dynlib::bind<GetFw>("libDorvane.so", "GetQvFwVersion")) {
+    if (auto fn = LUMIVO_BIND(Dorvane, GetQvFwVersion)) {
         int16_t err = -1;
         BSTR b = fn(&err);
-        if (err == 0 && b) fw = QString::fromStdU16String(std::u16string(oleaut::utf16View(b)));
-        oleaut::freeString(b);
+        const QString text = libs::takeUtf16(b);
+        if (err == 0 && b) fw = text;
     }
-    rows.append({"libDorvane.so fw", fw, fw});
+    rows.append({QString(libs::fileOf(libs::Library::Dorvane)) + " fw", fw, fw});
     return rows;
 }
 

@@ -1,14 +1,21 @@
 #include "shell/entry_points.h"
 
-#include "shell/main_window.h"
+#include "shell/file_menu.h"
+#include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "shell/tooltips.h"
+#include "text_ids.h"
 
 #include <QApplication>
+
+#include <cerrno>
+#include <cstring>
 
 
 MainWindowEntries::~MainWindowEntries() = default;
 QWidget* MainWindowEntries::window() { return nullptr; }
 void MainWindowEntries::refreshMenus() {}
+MainWindowSurfaces* MainWindowEntries::surfaces() { return nullptr; }
 
 HelpEntries::~HelpEntries() = default;
 void HelpEntries::showHelp(QWidget*, int) {}
@@ -30,6 +37,10 @@ void FileWindowEntries::setEditorFile(const QString&) {}
 void FileWindowEntries::readFolders(const QString&) {}
 void FileWindowEntries::writeFolders(const QString&) {}
 
+EditorEntries::~EditorEntries() = default;
+bool EditorEntries::openCsvList(const QString&, bool) { return false; }
+bool EditorEntries::openCsvText(const QString&) { return false; }
+
 ListEditor::~ListEditor() = default;
 void ListEditor::open(int16_t&) {}
 
@@ -46,7 +57,7 @@ bool ScreenEntries::isDefaultSize(int16_t) { return true; }
 bool ScreenEntries::anyMinimized() { return false; }
 bool ScreenEntries::anyNotMinimized() { return false; }
 bool ScreenEntries::isMainActive() {
-    MfMain* w = MfMain::instance();
+    QWidget* w = ShellMainWindow();
     return w && QApplication::activeWindow() == w;
 }
 bool ScreenEntries::isAppActive() { return QApplication::activeWindow() != nullptr; }
@@ -82,6 +93,11 @@ bool ScreenEntries::saveBmp(const QString&, int16_t) { return false; }
 bool ScreenEntries::savePng(const QString&, int16_t) { return false; }
 bool ScreenEntries::savePcx(const QString&, int16_t) { return false; }
 bool ScreenEntries::saveWmf(const QString&, int16_t) { return false; }
+void ScreenEntries::saveCsv(const QString& path, int16_t) { FileMsgShowName(txt::MsgCsvSaveError, path); }
+void ScreenEntries::saveTxt(const QString& path, int16_t, int16_t) {
+    // Nothing is written, so the conversion must not look as if it had succeeded.
+    MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
+}
 void ScreenEntries::readPrintSettings(const QString&) {}
 void ScreenEntries::writePrintSettings(const QString&) {}
 void ScreenEntries::readScreenSettings(const QString&) {}
@@ -114,11 +130,13 @@ void RegisterMainWindow(MainWindowEntries* entries) { slot<MainWindowEntries>().
 void RegisterHelp(HelpEntries* entries) { slot<HelpEntries>().set(entries); }
 void RegisterConnection(ConnectionEntries* entries) { slot<ConnectionEntries>().set(entries); }
 void RegisterFileWindows(FileWindowEntries* entries) { slot<FileWindowEntries>().set(entries); }
+void RegisterEditors(EditorEntries* entries) { slot<EditorEntries>().set(entries); }
 void RegisterScreens(ScreenEntries* entries) { slot<ScreenEntries>().set(entries); }
 MainWindowEntries& MainWindowSide() { return slot<MainWindowEntries>().get(); }
 HelpEntries& HelpSide() { return slot<HelpEntries>().get(); }
 ConnectionEntries& ConnectionSide() { return slot<ConnectionEntries>().get(); }
 FileWindowEntries& FileWindowSide() { return slot<FileWindowEntries>().get(); }
+EditorEntries& EditorSide() { return slot<EditorEntries>().get(); }
 ScreenEntries& ScreenSide() { return slot<ScreenEntries>().get(); }
 
 void EdShowEditor(int16_t& kind) {

@@ -15,14 +15,17 @@
 #include <cstdint>
 #include <optional>
 
+class MainWindowSurfaces;
 class QWidget;
 
-// The main window: the frame every window of the program is owned by, and its menu refresh.
+// The main window: the frame every window of the program is owned by, its menu refresh,
+// and the surfaces the menu module lays out.
 class MainWindowEntries {
 public:
     virtual ~MainWindowEntries();
     virtual QWidget* window();
     virtual void refreshMenus();  // MnRefresh, as dialogs and actions open and close
+    virtual MainWindowSurfaces* surfaces();
 };
 
 // Help by context id, the What's This mode and the toolbar's tooltip.
@@ -57,6 +60,17 @@ public:
     virtual void setEditorFile(const QString& path);  // EditorFilePath
     virtual void readFolders(const QString& file);
     virtual void writeFolders(const QString& file);
+};
+
+// The list editors' shared side: the CSV opener of the File menu and of dropped files.
+class EditorEntries {
+public:
+    virtual ~EditorEntries();
+    // CsvOpenListFile: recognises the list kind of a CSV file and, when asked, opens it in
+    // the editor of that kind. False, so that a multi-file open and a drop end after it.
+    virtual bool openCsvList(const QString& path, bool openEditor);
+    // CsvOpenText: a .txt file is recognised only; false.
+    virtual bool openCsvText(const QString& path);
 };
 
 // The list editor of one kind, entered in the kind table's editor column by
@@ -115,7 +129,7 @@ public:
     virtual void descrOptions();  // DescrOptions
     virtual void colorOptions();  // ColorOptions
     virtual QString descrCutLines(const QString& text, int16_t lineLength);
-    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed
+    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed, ConvertFolder and ConvertExt set
     // Pictures: load opens a window (firstOfSeries as the File menu passes it), save writes one.
     virtual bool loadBmp(const QString& path, bool& firstOfSeries);
     virtual bool loadPng(const QString& path, bool& firstOfSeries);
@@ -125,6 +139,10 @@ public:
     virtual bool savePng(const QString& path, int16_t index);
     virtual bool savePcx(const QString& path, int16_t index);
     virtual bool saveWmf(const QString& path, int16_t index);
+    // A screen window as text: no CSV form (reports 12763) and no TXT form (reports that
+    // nothing was written, naming the path); nothing is written.
+    virtual void saveCsv(const QString& path, int16_t index);
+    virtual void saveTxt(const QString& path, int16_t index, int16_t flag);
     // The [Print] and [Screen] sections of the settings file, in the file's order.
     virtual void readPrintSettings(const QString& file);
     virtual void writePrintSettings(const QString& file);
@@ -139,11 +157,13 @@ void RegisterMainWindow(MainWindowEntries* entries);
 void RegisterHelp(HelpEntries* entries);
 void RegisterConnection(ConnectionEntries* entries);
 void RegisterFileWindows(FileWindowEntries* entries);
+void RegisterEditors(EditorEntries* entries);
 void RegisterScreens(ScreenEntries* entries);
 MainWindowEntries& MainWindowSide();
 HelpEntries& HelpSide();
 ConnectionEntries& ConnectionSide();
 FileWindowEntries& FileWindowSide();
+EditorEntries& EditorSide();
 ScreenEntries& ScreenSide();
 
 // The editor column of the kind table: kinds without an editor open nothing.

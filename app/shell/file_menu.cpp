@@ -1,12 +1,12 @@
 #include "shell/file_menu.h"
 
-#include "editors/csv_recognition.h"
 #include "shell/entry_points.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -33,7 +33,8 @@ namespace {
 FileDialogAnswer gDialogAnswer;
 
 enum : int {
-    kExtBmp = 11504, kExtCsv = 11505, kExtWmf = 11508, kExtPng = 11510, kExtPcx = 11512, kExtTxt = 11513,
+    kExtBmp = txt::ExtBmp, kExtCsv = txt::ExtCsv, kExtWmf = txt::ExtWmf,
+    kExtPng = txt::ExtPng, kExtPcx = txt::ExtPcx, kExtTxt = txt::ExtTxt,
 };
 
 bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
@@ -53,8 +54,9 @@ QString qtFilter(const QString& pipeFilter) {
 
 QString openFilter() {
     auto t = [](int id) { return LangGetString(id); };
-    QString f = t(11502) + "|*" + t(kExtBmp) + ";*" + t(kExtPng) + ";*" + t(kExtPcx) + ";*" + t(kExtWmf) + ";|";
-    for (auto [label, ext] : {std::pair{11503, kExtBmp}, {11509, kExtPng}, {11511, kExtPcx}, {11507, kExtWmf}})
+    QString f = t(txt::AllFiles) + "|*" + t(kExtBmp) + ";*" + t(kExtPng) + ";*" + t(kExtPcx) + ";*" + t(kExtWmf) + ";|";
+    for (auto [label, ext] : {std::pair{txt::BmpFilesToOpen, kExtBmp}, {txt::PngFilesToOpen, kExtPng},
+                              {txt::PcxFilesToOpen, kExtPcx}, {txt::WmfFilesToOpen, kExtWmf}})
         f += t(label) + "|*" + t(ext) + "|";
     return f;
 }
@@ -104,10 +106,10 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
         picture = false;
         bool handled = false;
         if (isExt(ext, kExtCsv)) {
-            CsvOpenListFile(path, openEditors);
+            EditorSide().openCsvList(path, openEditors);
             handled = true;
         } else if (isExt(ext, kExtTxt)) {
-            CsvOpenText(path);
+            EditorSide().openCsvText(path);
             handled = true;
         }
         for (const ListKind& list : ListKinds()) {
@@ -117,7 +119,7 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
             EdShowEditor(k);
             handled = true;
         }
-        if (!handled) MsgShow(12750);
+        if (!handled) MsgShow(txt::MsgInvalidExtension);
     }
     if (picture && screens.countKind(0) != before) screens.autoArrange();
     StatusReady();
@@ -134,7 +136,7 @@ bool FileIsDropKind(const QString& path, bool acceptLists) {
 }
 
 QString FileOpenDialog(bool convert) {
-    const int titleId = convert ? 11514 : 11501;
+    const int titleId = convert ? txt::ConvertSourceTitle : txt::FileOpenTitle;
     const QString filter = openFilter();
     QString sel;
     if (gDialogAnswer) {
@@ -149,7 +151,7 @@ QString FileOpenDialog(bool convert) {
     QApplication::processEvents();
     const int limit = convert ? 16384 : 2048;
     if (sel.size() > limit) {
-        MsgShowError(12751);
+        MsgShowError(txt::MsgTooManyFiles);
         return {};
     }
     FileSetLastFile(sel);
@@ -196,7 +198,7 @@ void FileOpenSelected(bool convert) {
                 if (NoToAll) {
                     write = false;
                 } else {
-                    const int16_t a = MsgAskAllButtons1(12734, target);
+                    const int16_t a = MsgAskAllButtons1(txt::MsgOverwriteFile, target);
                     if (a == AnswerCancel) {
                         ScreenSide().closeWindow(ScreenSide().activeIndex());
                         cancelled = true;
@@ -220,7 +222,8 @@ void FileOpenSelected(bool convert) {
     }
     if (!FileOpenByExtension(sel, first, true)) return;
     const QString target = FileConvertTarget(sel, folder, ext);
-    if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(12734, target) == AnswerYes) writeTarget(target);
+    if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(txt::MsgOverwriteFile, target) == AnswerYes)
+        writeTarget(target);
     ScreenSide().closeWindow(ScreenSide().activeIndex());
 }
 
@@ -228,7 +231,8 @@ bool FileSaveWindowAs(int window) {
     auto t = [](int id) { return LangGetString(id); };
     QString filter;
     int index = 0, position = 0;
-    for (auto [label, ext] : {std::pair{11602, kExtBmp}, {11606, kExtPcx}, {11605, kExtPng}, {11604, kExtWmf}}) {
+    for (auto [label, ext] : {std::pair{txt::BmpFilesToSave, kExtBmp}, {txt::PcxFilesToSave, kExtPcx},
+                              {txt::PngFilesToSave, kExtPng}, {txt::WmfFilesToSave, kExtWmf}}) {
         filter += t(label) + "|*" + t(ext) + "|";
         ++position;
         if (t(ext) == LastFile.Ext) index = position;
@@ -236,9 +240,9 @@ bool FileSaveWindowAs(int window) {
     QString path;
     for (;;) {
         if (gDialogAnswer) {
-            path = gDialogAnswer(11601, dialogFolder(), LastFile.Name, filter);
+            path = gDialogAnswer(txt::FileSaveTitle, dialogFolder(), LastFile.Name, filter);
         } else {
-            QFileDialog dlg(QApplication::activeWindow(), t(11601), dialogFolder(), qtFilter(filter));
+            QFileDialog dlg(QApplication::activeWindow(), t(txt::FileSaveTitle), dialogFolder(), qtFilter(filter));
             dlg.setAcceptMode(QFileDialog::AcceptSave);
             const QStringList filters = qtFilter(filter).split(";;");
             if (index > 0 && index <= filters.size()) dlg.selectNameFilter(filters[index - 1]);
@@ -275,7 +279,7 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
     const bool csv = isExt(ext, kExtCsv);
     if (csv || isExt(ext, kExtTxt)) {
         if (!allowText) {
-            MsgShow(12750);
+            MsgShow(txt::MsgInvalidExtension);
             return false;
         }
         if (!FileTestWritable(path)) {
@@ -283,12 +287,12 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
             return true;
         }
         if (csv)
-            CsvSaveWindow(path, window);
+            ScreenSide().saveCsv(path, int16_t(window));
         else
-            TxtSaveWindow(path, window, 1);
+            ScreenSide().saveTxt(path, int16_t(window), 1);
         return true;
     }
-    MsgShow(12750);
+    MsgShow(txt::MsgInvalidExtension);
     return false;
 }
 
@@ -350,7 +354,7 @@ bool FileCreateFolder(const QString& folder, bool report) {
     const int code = errno;
     if (report) {
         const QString last = target.mid(std::max(target.lastIndexOf('/'), target.lastIndexOf('\\')) + 1);
-        MsgShow2(12752, last, FileSystemErrorText(code));
+        MsgShow2(txt::MsgCannotCreateFolder, last, FileSystemErrorText(code));
     }
     return false;
 }

@@ -1,11 +1,22 @@
 #pragma once
 // The program's bindings into our own libraries, in one place. Each library is named once,
 // by its file in the program folder; the start-up check, the About box's version list and
-// every binding read that list. Each export is bound by name on first use and typed from
-// the library's public header, so a call that no longer fits the header does not compile:
+// every binding read that list. Each export is bound by name when it is called and typed
+// from the library's public header, so a call that no longer fits the header does not
+// compile:
 //   auto fn = LUMIVO_BIND(Ombrix, scpiGetConnected);   // decltype(&::scpiGetConnected)
 //   const libs::Export<libs::ListClearFn> clear = LUMIVO_EXPORT_OF(Dorvane, MemoryListClear);
+// The list library (the editors' work area) is reached the same way, every export as
+// lists/include/dorvane.h declares it:
+//   int16_t err = 0;
+//   const libs::AnsiText path(fileName);
+//   if (auto load = LUMIVO_BIND(Dorvane, MemoryListLoadFile); load && path) load(&err, path.arg());
+//   QString name = libs::takeUtf16(LUMIVO_BIND(Dorvane, MemoryListGetName)(&err));
+// Texts cross the boundary here: Windows-1252 in, UTF-16 BSTRs from Dorvane and Ombrix,
+// ANSI-byte BSTRs from Fennick and Voxlin.
 #include "dynlib/dynlib.h"
+
+#include <QString>
 
 #include <dorvane.h>
 #include <fennick.h>
@@ -14,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace libs {
 
@@ -59,6 +71,32 @@ using ListFindInFn = decltype(&::scpiFindInKfactorTableFiles);
 using ListRemoveFn = decltype(&::scpiRemoveKfactorTableFile);
 using ListClearFn = decltype(&::MemoryListClear);
 using ListTextFn = decltype(&::MemoryListLoadFile);
+
+// A text argument of an export: its Windows-1252 bytes, held while the object lives. A
+// text that Windows-1252 cannot hold is refused (false) rather than sent mangled.
+class AnsiText {
+public:
+    explicit AnsiText(const QString& text);
+    AnsiText(const AnsiText&) = delete;
+    AnsiText& operator=(const AnsiText&) = delete;
+    explicit operator bool() const { return exact_; }
+    const char* c_str() const { return bytes_.c_str(); }
+    // The pointer-to-pointer form the exports take.
+    const char** arg() {
+        pointer_ = bytes_.c_str();
+        return &pointer_;
+    }
+
+private:
+    std::string bytes_;
+    const char* pointer_ = nullptr;
+    bool exact_;
+};
+
+// A BSTR result taken over and freed: UTF-16 text (Dorvane, Ombrix) or ANSI bytes
+// (Fennick, Voxlin). Null gives a null QString.
+QString takeUtf16(BSTR s);
+QString takeAnsi(BSTR s);
 
 }  // namespace libs
 

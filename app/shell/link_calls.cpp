@@ -3,27 +3,9 @@
 #include "oleaut/bstr.h"
 #include "shell/library_bindings.h"
 #include "shell/list_kinds.h"
-#include "text/cp1252.h"
-
-#include <optional>
-#include <string>
 
 namespace ombrix {
 namespace {
-
-QString takeText(BSTR s) {
-    const std::u16string_view view = oleaut::utf16View(s);
-    QString text = QString::fromUtf16(view.data(), qsizetype(view.size()));
-    oleaut::freeString(s);
-    return text;
-}
-
-// Windows-1252 copy of a text; empty when a character has no place in that code page.
-std::optional<std::string> ansi(const QString& s) {
-    std::string out = text::utf16ToAnsi(s.toStdU16String());
-    if (QString::fromStdU16String(text::ansiToUtf16(out)) != s) return std::nullopt;
-    return out;
-}
 
 // The link's calls of a list kind (kinds outside the table have none).
 const ListKind* callsOf(int16_t kind) { return ListOf(kind); }
@@ -33,14 +15,14 @@ const ListKind* callsOf(int16_t kind) { return ListOf(kind); }
 QString scpiConnect(int16_t& status, int16_t mode, const QString& host, int16_t port, int32_t timeoutMs) {
     status = 1;
     auto fn = LUMIVO_BIND(Ombrix, scpiConnect);
-    const auto h = ansi(host);
+    const libs::AnsiText h(host);
     if (!fn || !h) return QString();
-    BSTR answer = fn(&status, mode, h->c_str(), port, timeoutMs);
+    BSTR answer = fn(&status, mode, h.c_str(), port, timeoutMs);
     if (status != 0) {
         oleaut::freeString(answer);
         return QString();
     }
-    QString text = takeText(answer);
+    QString text = libs::takeUtf16(answer);
     if (text.isNull()) text = QLatin1String("");
     return text;
 }
@@ -49,7 +31,7 @@ QString scpiGetCurrentDirectory(int16_t& status) {
     status = 1;
     auto fn = LUMIVO_BIND(Ombrix, scpiGetCurrentDirectory);
     if (!fn) return QString();
-    return takeText(fn(&status));
+    return libs::takeUtf16(fn(&status));
 }
 
 int16_t scpiCheckConnection() {
@@ -83,7 +65,7 @@ Entry scpiGetNextFile() {
     auto fn = LUMIVO_BIND(Ombrix, scpiGetNextFile);
     if (!fn) return e;
     int16_t directory = 0, last = 1;
-    e.name = takeText(fn(&e.status, &directory, &last, &e.year, &e.month, &e.day, &e.hour, &e.minute, &e.second));
+    e.name = libs::takeUtf16(fn(&e.status, &directory, &last, &e.year, &e.month, &e.day, &e.hour, &e.minute, &e.second));
     e.directory = directory != 0;
     e.last = last != 0;
     return e;
@@ -93,21 +75,19 @@ int16_t findIn(int16_t kind, int16_t& status, const QString& name) {
     status = 1;
     const ListKind* c = callsOf(kind);
     auto fn = c ? c->link.findIn.bind() : nullptr;
-    const auto n = ansi(name);
+    libs::AnsiText n(name);
     if (!fn || !n) return 0;
-    const char* p = n->c_str();
     int16_t directory = 0;
-    return fn(&status, &p, &directory);
+    return fn(&status, n.arg(), &directory);
 }
 
 void removeNamed(int16_t kind, int16_t& status, const QString& name) {
     status = 1;
     const ListKind* c = callsOf(kind);
     auto fn = c ? c->link.remove.bind() : nullptr;
-    const auto n = ansi(name);
+    libs::AnsiText n(name);
     if (!fn || !n) return;
-    const char* p = n->c_str();
-    fn(&status, &p);
+    fn(&status, n.arg());
 }
 
 namespace {
@@ -115,12 +95,10 @@ namespace {
 template <class Fn>
 void transferList(Fn fn, int16_t& status, const QString& first, const QString& second, int32_t timeoutMs) {
     status = 1;
-    const auto a = ansi(first);
-    const auto b = ansi(second);
+    libs::AnsiText a(first);
+    libs::AnsiText b(second);
     if (!fn || !a || !b) return;
-    const char* pa = a->c_str();
-    const char* pb = b->c_str();
-    fn(&status, &pa, &pb, timeoutMs);
+    fn(&status, a.arg(), b.arg(), timeoutMs);
 }
 }  // namespace
 

@@ -1,15 +1,13 @@
 #pragma once
-// Every call the program makes into the link library, bound by file and export name in
-// libOmbrix.so on first use. A library or export that cannot be bound answers like a link
-// that is not connected (status 1). Texts cross as Windows-1252; a text that Windows-1252
-// cannot hold is refused with status 1 rather than sent mangled.
+// Every call the program makes into the link library, bound by export name when called
+// (shell/library_bindings.h). A library or export that cannot be bound answers like a
+// link that is not connected (status 1). Texts cross as Windows-1252; a text that
+// Windows-1252 cannot hold is refused with status 1 rather than sent mangled.
 #include <QString>
 
 #include <cstdint>
 
 namespace ombrix {
-
-inline constexpr const char* kLibraryFile = "libOmbrix.so";
 
 // Opens the link and returns the "*IDN?" answer; a null QString when status is not 0.
 QString scpiConnect(int16_t& status, int16_t mode, const QString& host, int16_t port, int32_t timeoutMs);

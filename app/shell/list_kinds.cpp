@@ -1,44 +1,50 @@
 #include "shell/list_kinds.h"
 
 #include "shell/entry_points.h"
+#include "text_ids.h"
 
 #include <array>
 
 namespace {
 
 constexpr ListKind kRows[] = {
-    {filekind::Antenna, true, "Al", "Antenna List", 10750, 12443, true, true, 12735, 0,
+    {filekind::Antenna, true, "Al", "Antenna List", txt::ExtAntennaList, txt::TipEditAntennaList, true, true,
+     txt::MsgReplaceAntennaList, 0,
      {LUMIVO_EXPORT_OF(Ombrix, scpiStartFindAntennaListFiles), LUMIVO_EXPORT_OF(Ombrix, scpiGetAntennaListFile),
       LUMIVO_EXPORT_OF(Ombrix, scpiPutAntennaListFile), {}, {}},
      {LUMIVO_EXPORT_OF(Dorvane, AntennaListClear), LUMIVO_EXPORT_OF(Dorvane, AntennaListLoadFile),
       LUMIVO_EXPORT_OF(Dorvane, AntennaListSetName), LUMIVO_EXPORT_OF(Dorvane, AntennaListSaveFile)},
-     "AntennaList", "AntennaListEditor", 6, 11, 6},
-    {filekind::Kfactor, true, "Kf", "K-Factor Table", 10755, 12453, false, true, 12734, 0,
+     "AntennaList", 11980, 6, 13837, "AntennaListEditor", 11990, 11, 13840, 6},
+    {filekind::Kfactor, true, "Kf", "K-Factor Table", txt::ExtKfactorTable, txt::TipEditKfactorTable, false, true,
+     txt::MsgOverwriteFile, 0,
      {LUMIVO_EXPORT_OF(Ombrix, scpiStartFindKfactorTableFiles), LUMIVO_EXPORT_OF(Ombrix, scpiGetKfactorTableFile),
       LUMIVO_EXPORT_OF(Ombrix, scpiPutKfactorTableFile), LUMIVO_EXPORT_OF(Ombrix, scpiFindInKfactorTableFiles),
       LUMIVO_EXPORT_OF(Ombrix, scpiRemoveKfactorTableFile)},
      {LUMIVO_EXPORT_OF(Dorvane, KfactorTableClear), LUMIVO_EXPORT_OF(Dorvane, KfactorTableLoadFile),
       LUMIVO_EXPORT_OF(Dorvane, KfactorTableSetName), LUMIVO_EXPORT_OF(Dorvane, KfactorTableSaveFile)},
-     "Kfactor", "KfactorEditor", 7, 12, 7},
-    {filekind::Memory, true, "Ml", "Memory List", 10760, 12463, true, true, 12736, 0,
+     "Kfactor", 11982, 7, 13843, "KfactorEditor", 11992, 12, 13846, 7},
+    {filekind::Memory, true, "Ml", "Memory List", txt::ExtMemoryList, txt::TipEditMemoryList, true, true,
+     txt::MsgReplaceMemoryList, 0,
      {LUMIVO_EXPORT_OF(Ombrix, scpiStartFindMemoryListFiles), LUMIVO_EXPORT_OF(Ombrix, scpiGetMemoryListFile),
       LUMIVO_EXPORT_OF(Ombrix, scpiPutMemoryListFile), {}, {}},
      {LUMIVO_EXPORT_OF(Dorvane, MemoryListClear), LUMIVO_EXPORT_OF(Dorvane, MemoryListLoadFile),
       LUMIVO_EXPORT_OF(Dorvane, MemoryListSetName), LUMIVO_EXPORT_OF(Dorvane, MemoryListSaveFile)},
-     "MemoryList", "MemoryListEditor", 8, 13, 8},
-    {filekind::Suppress, true, "Sl", "Suppress List", 10765, 12473, true, true, 12737, 0,
+     "MemoryList", 11984, 8, 13849, "MemoryListEditor", 11994, 13, 13852, 8},
+    {filekind::Suppress, true, "Sl", "Suppress List", txt::ExtSuppressList, txt::TipEditSuppressList, true, true,
+     txt::MsgReplaceSuppressList, 0,
      {LUMIVO_EXPORT_OF(Ombrix, scpiStartFindSuppressListFiles), LUMIVO_EXPORT_OF(Ombrix, scpiGetSuppressListFile),
       LUMIVO_EXPORT_OF(Ombrix, scpiPutSuppressListFile), {}, {}},
      {LUMIVO_EXPORT_OF(Dorvane, SuppressListClear), LUMIVO_EXPORT_OF(Dorvane, SuppressListLoadFile),
       LUMIVO_EXPORT_OF(Dorvane, SuppressListSetName), LUMIVO_EXPORT_OF(Dorvane, SuppressListSaveFile)},
-     "SuppressList", "SuppressListEditor", 9, 14, 9},
-    {filekind::ScreenShot, false, "Ss", "Screen Shots", 11510, 0, false, false, 0, 0, {}, {}, nullptr, nullptr, -1,
-     -1, -1},
-    {filekind::CorrectionSet, true, "Cs", "Correction Set", 10770, 12493, false, false, 12734, 10000,
+     "SuppressList", 11986, 9, 13855, "SuppressListEditor", 11996, 14, 13858, 9},
+    {filekind::ScreenShot, false, "Ss", "Screen Shots", txt::ExtPng, 0, false, false, 0, 0, {}, {}, nullptr, 0,
+     -1, 0, nullptr, 0, -1, 0, -1},
+    {filekind::CorrectionSet, true, "Cs", "Correction Set", txt::ExtCorrectionSet, txt::TipEditCorrectionSet, false,
+     false, txt::MsgOverwriteFile, 10000,
      {LUMIVO_EXPORT_OF(Ombrix, scpiStartFindCorrectionSetFiles), LUMIVO_EXPORT_OF(Ombrix, scpiGetCorrectionSetFile),
       LUMIVO_EXPORT_OF(Ombrix, scpiPutCorrectionSetFile), LUMIVO_EXPORT_OF(Ombrix, scpiFindInCorrectionSetFiles),
       LUMIVO_EXPORT_OF(Ombrix, scpiRemoveCorrectionSetFile)},
-     {}, "CorrectionSet", "CorrectionSetEditor", 10, 15, -1},
+     {}, "CorrectionSet", 11988, 10, 13861, "CorrectionSetEditor", 11998, 15, 13864, -1},
 };
 constexpr size_t kRowCount = std::size(kRows);
 

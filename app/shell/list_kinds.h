@@ -53,11 +53,19 @@ struct ListKind {
         libs::Export<libs::ListTextFn> setName;
         libs::Export<libs::ListTextFn> save;
     } listLibrary;
-    const char* menuName;        // MnInstr<name>Control and ClMnInstr<name>Control open the file window
-    const char* editorMenuName;  // MnTools<name> opens the editor
-    int fileWindowTool;          // toolbar button of the file window, -1 none
-    int editorTool;              // toolbar button of the editor, -1 none
-    int windowPicture;           // toolbar picture the file window shows as its icon, -1 none
+    // The file window's menu items MnInstr<name>Control and ClMnInstr<name>Control, with
+    // their caption text (+ 1 the help id), and its toolbar button with its tip text (+ 1
+    // the status help, + 2 the help id); the button's picture shows on the menu items.
+    const char* menuName;
+    uint32_t menuTextId;
+    int fileWindowTool;  // -1 none
+    uint32_t fileWindowTipId;
+    // The editor's item MnTools<name> in the Tools menu and its toolbar button, likewise.
+    const char* editorMenuName;
+    uint32_t editorMenuTextId;
+    int editorTool;  // -1 none
+    uint32_t editorTipId;
+    int windowPicture;  // toolbar picture the file window shows as its icon, -1 none
 };
 
 // The list-name label of a kind, also the header its CSV files start with.

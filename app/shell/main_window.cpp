@@ -33,6 +33,7 @@ public:
     explicit MainWindowSideOf(MfMain* w) : w_(w) {}
     QWidget* window() override { return w_; }
     void refreshMenus() override { MnRefresh(); }
+    MainWindowSurfaces* surfaces() override { return w_; }
 
 private:
     MfMain* w_;
@@ -78,7 +79,19 @@ MfMain::~MfMain() {
 
 MfMain* MfMain::instance() { return gInstance; }
 
-int MfMain::px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+int MfMain::px(int twips) { return MnPixels(twips); }
+
+QWidget* MfMain::frame() { return this; }
+QMenuBar* MfMain::commandBar() const { return menuBar(); }
+QWidget* MfMain::toolbarStrip() const { return PbToolbar; }
+QFrame* MfMain::toolbarShadow() const { return LnToolBarB; }
+QWidget* MfMain::statusStrip() const { return PbStatusBar; }
+QWidget* MfMain::statusPanels() const { return StatusBar; }
+QLabel* MfMain::statusPanel(int index) const { return panels[size_t(index)]; }
+QWidget* MfMain::progressPane() const { return progressBar; }
+QLabel* MfMain::connectionIcon(bool connected) const { return connected ? ImConnect : ImNoConnect; }
+QMdiArea* MfMain::screenArea() const { return mdi_; }
+QTimer* MfMain::tipsTimer() const { return TmTips; }
 
 QAction* MfMain::action(const QString& name) const { return actions_.value(name); }
 QMenu* MfMain::menu(const QString& name) const { return menus_.value(name); }

@@ -3,6 +3,8 @@
 // bar, the popup menus, the toolbar strip of command buttons, the status strip with the
 // connection images and the progress pane, and the program's timers. Its Load runs the
 // start-up, its close request the shut-down.
+#include "shell/main_window_surfaces.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -20,7 +22,7 @@ class QMimeData;
 class QTimer;
 class QToolButton;
 
-class MfMain : public QMainWindow {
+class MfMain : public QMainWindow, public MainWindowSurfaces {
     Q_OBJECT
 public:
     explicit MfMain(QWidget* parent = nullptr);
@@ -31,10 +33,23 @@ public:
     bool load();
     void MDIForm_Init();
 
-    QAction* action(const QString& name) const;  // menu items by control name
-    QMenu* menu(const QString& name) const;      // top-level menus and popups by name
-    QToolButton* tool(int index) const;
+    QAction* action(const QString& name) const override;  // menu items by control name
+    QMenu* menu(const QString& name) const override;      // top-level menus and popups by name
+    QToolButton* tool(int index) const override;
     QMdiArea* mdiArea() const { return mdi_; }
+
+    // What the menu module, the tooltips and the start-up reach (main_window_surfaces.h).
+    QWidget* frame() override;
+    QMenuBar* commandBar() const override;
+    QWidget* toolbarStrip() const override;
+    QFrame* toolbarShadow() const override;
+    QWidget* statusStrip() const override;
+    QWidget* statusPanels() const override;
+    QLabel* statusPanel(int index) const override;
+    QWidget* progressPane() const override;
+    QLabel* connectionIcon(bool connected) const override;
+    QMdiArea* screenArea() const override;
+    QTimer* tipsTimer() const override;
 
     QWidget* PbToolbar = nullptr;
     QFrame* LnToolBarT = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/menu_help_ids.h"
 
-#include "shell/main_window.h"
+#include "shell/entry_points.h"
+#include "shell/main_window_surfaces.h"
 #include "shell/menus.h"
 
 #include <QAction>
@@ -22,13 +23,13 @@ int16_t highlightedIn(QMenu* m) {
 
 // Caption of a control as the program set it.
 QString caption(const char* name) {
-    MfMain* w = MfMain::instance();
+    MainWindowSurfaces* w = MainWindowSide().surfaces();
     QAction* a = w ? w->action(name) : nullptr;
     return a ? a->text() : QString();
 }
 
 int helpOf(const char* name, int fallback) {
-    MfMain* w = MfMain::instance();
+    MainWindowSurfaces* w = MainWindowSide().surfaces();
     QAction* a = w ? w->action(name) : nullptr;
     return a ? a->property("helpId").toInt() : fallback;
 }
@@ -57,8 +58,8 @@ int MnFindHighlightedIn(QMenuBar* bar, int16_t& top, int16_t& item) {
 }
 
 int MnFindHighlighted(int16_t& top, int16_t& item) {
-    MfMain* w = MfMain::instance();
-    return MnFindHighlightedIn(w ? w->menuBar() : nullptr, top, item);
+    MainWindowSurfaces* w = MainWindowSide().surfaces();
+    return MnFindHighlightedIn(w ? w->commandBar() : nullptr, top, item);
 }
 
 int32_t MnHelpIdByText(const QString& topText, const QString& itemText) {
@@ -69,13 +70,10 @@ int32_t MnHelpIdByText(const QString& topText, const QString& itemText) {
         return def.helpId;
     }
     if (!topText.isEmpty()) return kMainWindowHelpId;
-    static const char* const popupOrder[] = {
-        "ClMnFileOpen", "ClMnViewToolbar", "ClMnViewStatusBar", "ClMnInstrDispSc",
-        "ClMnInstrAntennaListControl", "ClMnInstrKfactorControl", "ClMnInstrMemoryListControl",
-        "ClMnInstrSuppressListControl", "ClMnInstrCorrectionSetControl", "ClMnInstrConnect",
-        "ScMnFilePrint", "ScMnEditCopyGraphics", "ScMnViewDescription", "ScMnOptionsDescr", "SbMnHide", "TbMnHide"};
-    for (const char* n : popupOrder)
-        if (itemText == caption(n)) return helpOf(n, kMainWindowHelpId);
+    // The popups' items in their order.
+    for (const TopMenuDef& popup : MnPopups())
+        for (const MenuItemDef& it : popup.items)
+            if (it.name && itemText == caption(it.name)) return helpOf(it.name, kMainWindowHelpId);
     return kMainWindowHelpId;
 }
 
@@ -92,6 +90,6 @@ int32_t MnItemHelpIdIn(QMenuBar* bar, int16_t top, int16_t item) {
 }
 
 int32_t MnItemHelpId(int16_t top, int16_t item) {
-    MfMain* w = MfMain::instance();
-    return MnItemHelpIdIn(w ? w->menuBar() : nullptr, top, item);
+    MainWindowSurfaces* w = MainWindowSide().surfaces();
+    return MnItemHelpIdIn(w ? w->commandBar() : nullptr, top, item);
 }

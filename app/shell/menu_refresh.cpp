@@ -4,10 +4,10 @@
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/help.h"
+#include "shell/app_info.h"
 #include "shell/list_kinds.h"
-#include "shell/main_window.h"
+#include "shell/main_window_surfaces.h"
 #include "shell/settings_file.h"
-#include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 
@@ -30,7 +30,7 @@ namespace {
 
 std::function<MenuFacts()> gFactsSource;
 
-MfMain* win() { return MfMain::instance(); }
+MainWindowSurfaces* win() { return MainWindowSide().surfaces(); }
 
 QAction* act(const QString& name) { return win() ? win()->action(name) : nullptr; }
 
@@ -74,25 +74,25 @@ void MnInit() {
 }
 
 void MnSetHelpIds() {
-    MfMain* w = win();
+    MainWindowSurfaces* w = win();
     if (!w) return;
-    w->setProperty("helpId", kMainWindowHelpId);
+    w->frame()->setProperty("helpId", kMainWindowHelpId);
     for (int i = 0; i < kToolCount; ++i) {
         w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
         w->tool(i)->setWhatsThis(LangGetString(MnToolDef(i).statusId));
     }
-    w->PbStatusBar->setProperty("helpId", 13600);
-    w->StatusBar->setProperty("helpId", 13602);
-    w->progressBar->setProperty("helpId", 13606);
-    w->ImConnect->setProperty("helpId", 13608);
-    w->ImNoConnect->setProperty("helpId", 13610);
+    w->statusStrip()->setProperty("helpId", 13600);
+    w->statusPanels()->setProperty("helpId", 13602);
+    w->progressPane()->setProperty("helpId", 13606);
+    w->connectionIcon(true)->setProperty("helpId", 13608);
+    w->connectionIcon(false)->setProperty("helpId", 13610);
     // Menu items carry theirs from the tables (property "helpId" of each action).
 }
 
 void MnSetCaptions() {
-    MfMain* w = win();
+    MainWindowSurfaces* w = win();
     if (!w) return;
-    w->setWindowTitle(MnUndoubleAmp(LangGetString(11803)));
+    w->frame()->setWindowTitle(MnUndoubleAmp(LangGetString(11803)));
     for (const TopMenuDef& def : MnMainMenu()) {
         w->action(def.name)->setText(LangGetString(def.textId));
         for (const MenuItemDef& item : def.items)
@@ -110,12 +110,12 @@ void MnEnableTool(int index, bool enabled) {
 }
 
 void MnRefresh() {
-    MfMain* w = win();
+    MainWindowSurfaces* w = win();
     if (!w) return;
     const MenuFacts facts = MnGatherFacts();
     const MenuRefresh r = MnComputeRefresh(facts, MenusDisabled);
-    w->ImConnect->setVisible(r.connectIconVisible);
-    w->ImNoConnect->setVisible(!r.connectIconVisible);
+    w->connectionIcon(true)->setVisible(r.connectIconVisible);
+    w->connectionIcon(false)->setVisible(!r.connectIconVisible);
     if (r.skipped) return;
     for (int i = 0; i < kToolCount; ++i) MnEnableTool(i, r.tools[i]);
     for (const auto& [name, on] : r.enabled)
@@ -139,7 +139,7 @@ namespace {
 // The check mark follows the flag; the strip changes (and the windows re-arrange) only when it differs.
 void applyStrip(const char* item, bool shown, QWidget* strip) {
     act(item)->setChecked(shown);
-    if (strip->isVisibleTo(win()) != shown) {
+    if (strip->isVisibleTo(win()->frame()) != shown) {
         strip->setVisible(shown);
         ScreenSide().autoArrange();
     }
@@ -147,11 +147,11 @@ void applyStrip(const char* item, bool shown, QWidget* strip) {
 }  // namespace
 
 void MnApplyToolbar() {
-    if (win()) applyStrip("MnViewToolbar", ToolbarVisible, win()->PbToolbar);
+    if (win()) applyStrip("MnViewToolbar", ToolbarVisible, win()->toolbarStrip());
 }
 
 void MnApplyStatusBar() {
-    if (win()) applyStrip("MnViewStatusBar", StatusBarVisible, win()->PbStatusBar);
+    if (win()) applyStrip("MnViewStatusBar", StatusBarVisible, win()->statusStrip());
 }
 
 void MnToggleToolbar() {
@@ -203,7 +203,7 @@ void MnStatusPanelHelp(int x) {
     if (!win()) return;
     static constexpr int kPanelHelp[4] = {13601, 13605, 13603, 13604};
     for (int i = 0; i < 4; ++i) {
-        const QRect g = win()->panels[i]->geometry();
+        const QRect g = win()->statusPanel(i)->geometry();
         if (x >= g.left() && x < g.left() + g.width()) {
             StatusShowHelpId(kPanelHelp[i]);
             return;
@@ -255,7 +255,7 @@ void MnKeyCopy(int key, int shift) {
 
 bool MnMenuOpen() {
     if (!win()) return false;
-    return win()->menuBar()->activeAction() != nullptr || QApplication::activePopupWidget() != nullptr;
+    return win()->commandBar()->activeAction() != nullptr || QApplication::activePopupWidget() != nullptr;
 }
 
 bool MnToolHitTest(int index, const QPoint& screenPoint) {
@@ -268,22 +268,22 @@ bool MnToolHitTest(int index, const QPoint& screenPoint) {
 }
 
 void MnSizeToolbar() {
-    MfMain* w = win();
+    MainWindowSurfaces* w = win();
     if (!w) return;
     const auto layout = MnToolbarLayout();
     // Equal margins above and below the buttons.
-    const int h = 2 * MfMain::px(layout[0].top) + MfMain::px(layout[0].height) + 2;
-    w->PbToolbar->setFixedHeight(h);
-    w->LnToolBarB->setGeometry(0, h - 1, w->width() + MfMain::px(300), 1);
+    const int h = 2 * MnPixels(layout[0].top) + MnPixels(layout[0].height) + 2;
+    w->toolbarStrip()->setFixedHeight(h);
+    w->toolbarShadow()->setGeometry(0, h - 1, w->frame()->width() + MnPixels(300), 1);
 }
 
-void MnPlaceConnectIcons(MfMain* w, int gap) {
-    const QRect sb = w->StatusBar->geometry();
-    const int iconH = w->ImConnect->height();
+void MnPlaceConnectIcons(MainWindowSurfaces* w, int gap) {
+    const QRect sb = w->statusPanels()->geometry();
+    const int iconH = w->connectionIcon(true)->height();
     const int x = sb.left() + sb.width() + gap;
-    const int y = (w->PbStatusBar->height() - iconH) / 2;
-    w->ImConnect->move(x, y);
-    w->ImNoConnect->move(x, y);
+    const int y = (w->statusStrip()->height() - iconH) / 2;
+    w->connectionIcon(true)->move(x, y);
+    w->connectionIcon(false)->move(x, y);
 }
 
 void MnListScreenWindows(QMenu* windowMenu) {
@@ -293,7 +293,7 @@ void MnListScreenWindows(QMenu* windowMenu) {
             windowMenu->removeAction(a);
             a->deleteLater();
         }
-    const auto list = win()->mdiArea()->subWindowList();
+    const auto list = win()->screenArea()->subWindowList();
     if (list.isEmpty()) return;
     QAction* sep = windowMenu->addSeparator();
     sep->setProperty("screenWindow", true);
@@ -302,8 +302,8 @@ void MnListScreenWindows(QMenu* windowMenu) {
         QAction* a = windowMenu->addAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()));
         a->setProperty("screenWindow", true);
         a->setCheckable(true);
-        a->setChecked(sub == win()->mdiArea()->activeSubWindow());
-        QObject::connect(a, &QAction::triggered, win(), [sub] { sub->mdiArea()->setActiveSubWindow(sub); });
+        a->setChecked(sub == win()->screenArea()->activeSubWindow());
+        QObject::connect(a, &QAction::triggered, win()->frame(), [sub] { sub->mdiArea()->setActiveSubWindow(sub); });
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class MfMain;
+class MainWindowSurfaces;
 class QMenu;
 
 // ToolbarVisible, StatusBarVisible and AutoTileOn live with the settings file.
@@ -44,7 +44,7 @@ void MnKeyCopy(int key, int shift);
 bool MnMenuOpen();
 bool MnToolHitTest(int index, const QPoint& screenPoint);
 void MnSizeToolbar();
-void MnPlaceConnectIcons(MfMain* w, int gap);
+void MnPlaceConnectIcons(MainWindowSurfaces* w, int gap);
 void MnListScreenWindows(QMenu* windowMenu);
 // Connects every menu item to its action through on(name, action).
 void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on);

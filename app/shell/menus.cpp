@@ -3,6 +3,11 @@
 #include "shell/list_kinds.h"
 #include "shell/text_service.h"
 
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr MenuItemDef kSep{nullptr, 0, 0, nullptr, -1};
@@ -27,24 +32,6 @@ constexpr MenuItemDef kView[] = {
     kSep,
     {"MnViewToolbar", 11930, 11931, nullptr, -1},
     {"MnViewStatusBar", 11932, 11933, nullptr, -1},
-};
-constexpr MenuItemDef kInstr[] = {
-    {"MnInstrDispSc", 11936, 11937, "Ctrl+I", 16},
-    kSep,
-    {"MnInstrAntennaListControl", 11980, 11981, nullptr, 6},
-    {"MnInstrKfactorControl", 11982, 11983, nullptr, 7},
-    {"MnInstrMemoryListControl", 11984, 11985, nullptr, 8},
-    {"MnInstrSuppressListControl", 11986, 11987, nullptr, 9},
-    {"MnInstrCorrectionSetControl", 11988, 11989, nullptr, 10},
-    kSep,
-    {"MnInstrConnect", kConnectText, kConnectHelp, nullptr, 0},
-};
-constexpr MenuItemDef kTools[] = {
-    {"MnToolsAntennaListEditor", 11990, 11991, nullptr, 11},
-    {"MnToolsKfactorEditor", 11992, 11993, nullptr, 12},
-    {"MnToolsMemoryListEditor", 11994, 11995, nullptr, 13},
-    {"MnToolsSuppressListEditor", 11996, 11997, nullptr, 14},
-    {"MnToolsCorrectionSetEditor", 11998, 11999, nullptr, 15},
 };
 constexpr MenuItemDef kOptions[] = {
     {"MnOptionsDescr", 11946, 11947, nullptr, -1},
@@ -73,29 +60,6 @@ constexpr MenuItemDef kHelp[] = {
     {"MnHelpAbout", 11900, 11901, nullptr, -1},
 };
 
-constexpr TopMenuDef kMain[] = {
-    {"MnFile", 11902, 11903, kFile},       {"MnEdit", 11922, 11923, kEdit},
-    {"MnView", 11926, 11927, kView},       {"MnInstr", 11934, 11935, kInstr},
-    {"MnTools", 11942, 11943, kTools},     {"MnOptions", 11944, 11945, kOptions},
-    {"MnWindow", 11950, 11951, kWindow},   {"MnHelp", 11968, 11969, kHelp},
-};
-
-constexpr MenuItemDef kClient[] = {
-    {"ClMnFileOpen", 11904, 11905, nullptr, 1},
-    kSep,
-    {"ClMnViewToolbar", 11930, 11931, nullptr, -1},
-    {"ClMnViewStatusBar", 11932, 11933, nullptr, -1},
-    kSep,
-    {"ClMnInstrDispSc", 11936, 11937, nullptr, 16},
-    kSep,
-    {"ClMnInstrAntennaListControl", 11980, 11981, nullptr, 6},
-    {"ClMnInstrKfactorControl", 11982, 11983, nullptr, 7},
-    {"ClMnInstrMemoryListControl", 11984, 11985, nullptr, 8},
-    {"ClMnInstrSuppressListControl", 11986, 11987, nullptr, 9},
-    {"ClMnInstrCorrectionSetControl", 11988, 11989, nullptr, 10},
-    kSep,
-    {"ClMnInstrConnect", kConnectText, kConnectHelp, nullptr, 0},
-};
 constexpr MenuItemDef kScreen[] = {
     {"ScMnFilePrint", 11918, 11919, nullptr, 3},
     kSep,
@@ -108,29 +72,76 @@ constexpr MenuItemDef kScreen[] = {
 constexpr MenuItemDef kStatusPopup[] = {{"SbMnHide", 12001, 11933, nullptr, -1}};
 constexpr MenuItemDef kToolbarPopup[] = {{"TbMnHide", 12000, 11931, nullptr, -1}};
 
-constexpr TopMenuDef kPopups[] = {
-    {"ClMn", 0, kMainWindowHelpId, kClient},
-    {"ScMn", 0, kMainWindowHelpId, kScreen},
-    {"SbMn", 0, kMainWindowHelpId, kStatusPopup},
-    {"TbMn", 0, kMainWindowHelpId, kToolbarPopup},
-};
-
-constexpr ToolButtonDef kTools21[kToolCount] = {
+// Toolbar buttons without a list kind; those of the file windows and editors come from the
+// kind table.
+constexpr ToolButtonDef kNoButton{0, 0, 0};
+constexpr ToolButtonDef kOwnTools[kToolCount] = {
     {kConnectTip, kConnectStatus, 13822}, {13801, 13802, 13803}, {13804, 13805, 13806},
     {13807, 13808, 13809}, {13810, 13811, 13812}, {13813, 13814, 13815},
-    {13837, 13838, 13839}, {13843, 13844, 13845}, {13849, 13850, 13851},
-    {13855, 13856, 13857}, {13861, 13862, 13863}, {13840, 13841, 13842},
-    {13846, 13847, 13848}, {13852, 13853, 13854}, {13858, 13859, 13860},
-    {13864, 13865, 13866}, {13816, 13817, 13818}, {13827, 13828, 13829},
+    kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton,
+    {13816, 13817, 13818}, {13827, 13828, 13829},
     {13830, 13831, 13832}, {13833, 13834, 13835}, {13824, 13825, 13826},
 };
 
+// The menus and buttons that hold a row of the kind table, built once.
+struct KindMenus {
+    std::deque<std::string> names;  // item names stay where they are
+    std::vector<MenuItemDef> instr, tools, client;
+    std::vector<TopMenuDef> main, popups;
+    std::array<ToolButtonDef, kToolCount> buttons{};
+
+    const char* name(std::string text) { return names.emplace_back(std::move(text)).c_str(); }
+    // A file window's item: the Instrument menu's, or the main window popup's.
+    MenuItemDef fileWindowItem(const ListKind& k, bool popup) {
+        return {name(FileWindowMenuItem(k, popup)), int(k.menuTextId), int(k.menuTextId) + 1, nullptr,
+                k.fileWindowTool};
+    }
+
+    KindMenus() {
+        instr = {{"MnInstrDispSc", 11936, 11937, "Ctrl+I", 16}, kSep};
+        client = {{"ClMnFileOpen", 11904, 11905, nullptr, 1}, kSep,
+                  {"ClMnViewToolbar", 11930, 11931, nullptr, -1},
+                  {"ClMnViewStatusBar", 11932, 11933, nullptr, -1}, kSep,
+                  {"ClMnInstrDispSc", 11936, 11937, nullptr, 16}, kSep};
+        std::copy(std::begin(kOwnTools), std::end(kOwnTools), buttons.begin());
+        for (const ListKind& k : ListKinds()) {
+            if (!k.list) continue;
+            instr.push_back(fileWindowItem(k, false));
+            client.push_back(fileWindowItem(k, true));
+            tools.push_back({name(EditorMenuItem(k)), int(k.editorMenuTextId), int(k.editorMenuTextId) + 1, nullptr,
+                             k.editorTool});
+            const auto button = [](uint32_t tip) { return ToolButtonDef{int(tip), int(tip) + 1, int(tip) + 2}; };
+            if (MnToolIndexValid(k.fileWindowTool)) buttons[size_t(k.fileWindowTool)] = button(k.fileWindowTipId);
+            if (MnToolIndexValid(k.editorTool)) buttons[size_t(k.editorTool)] = button(k.editorTipId);
+        }
+        instr.insert(instr.end(), {kSep, {"MnInstrConnect", kConnectText, kConnectHelp, nullptr, 0}});
+        client.insert(client.end(), {kSep, {"ClMnInstrConnect", kConnectText, kConnectHelp, nullptr, 0}});
+        main = {
+            {"MnFile", 11902, 11903, kFile},       {"MnEdit", 11922, 11923, kEdit},
+            {"MnView", 11926, 11927, kView},       {"MnInstr", 11934, 11935, instr},
+            {"MnTools", 11942, 11943, tools},      {"MnOptions", 11944, 11945, kOptions},
+            {"MnWindow", 11950, 11951, kWindow},   {"MnHelp", 11968, 11969, kHelp},
+        };
+        popups = {
+            {"ClMn", 0, kMainWindowHelpId, client},
+            {"ScMn", 0, kMainWindowHelpId, kScreen},
+            {"SbMn", 0, kMainWindowHelpId, kStatusPopup},
+            {"TbMn", 0, kMainWindowHelpId, kToolbarPopup},
+        };
+    }
+};
+
+const KindMenus& kindMenus() {
+    static const KindMenus menus;
+    return menus;
+}
+
 }  // namespace
 
-std::span<const TopMenuDef> MnMainMenu() { return kMain; }
-std::span<const TopMenuDef> MnPopups() { return kPopups; }
+std::span<const TopMenuDef> MnMainMenu() { return kindMenus().main; }
+std::span<const TopMenuDef> MnPopups() { return kindMenus().popups; }
 bool MnToolIndexValid(int index) { return index >= 0 && index < kToolCount; }
-const ToolButtonDef& MnToolDef(int index) { return kTools21[MnToolIndexValid(index) ? index : 0]; }
+const ToolButtonDef& MnToolDef(int index) { return kindMenus().buttons[size_t(MnToolIndexValid(index) ? index : 0)]; }
 
 std::array<ToolRect, kToolCount> MnToolbarLayout() {
     std::array<ToolRect, kToolCount> r{};

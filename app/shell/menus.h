@@ -53,6 +53,8 @@ struct ToolRect {
 };
 std::array<ToolRect, kToolCount> MnToolbarLayout();
 inline constexpr int kTwipsPerPixel = 15;
+// Twips to pixels, rounded.
+inline constexpr int MnPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 // The facts one refresh reads.
 struct MenuFacts {

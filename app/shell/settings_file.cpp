@@ -182,6 +182,51 @@ bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& in
                           QStringLiteral("InstrPath") + QLatin1String(k->settingsSuffix), instrPath);
 }
 
+void IniReadFields(const QString& file, const QString& section, std::span<const IniField> fields) {
+    for (const IniField& f : fields) {
+        if (auto* v = std::get_if<bool*>(&f.value)) {
+            **v = IniReadBool(file, section, f.key, f.def != 0);
+        } else if (auto* v = std::get_if<uint8_t*>(&f.value)) {
+            **v = IniReadByte(file, section, f.key, uint8_t(f.def));
+        } else if (auto* v = std::get_if<int16_t*>(&f.value)) {
+            **v = IniReadInteger(file, section, f.key, int16_t(f.def));
+        } else if (auto* v = std::get_if<int32_t*>(&f.value)) {
+            **v = f.form == IniField::Color ? IniReadColor(file, section, f.key, int32_t(f.def))
+                                            : IniReadLong(file, section, f.key, int32_t(f.def));
+        } else {
+            float& single = *std::get<float*>(f.value);
+            single = IniReadSingle(file, section, f.key, float(f.def));
+            if (f.form == IniField::FormLeft && single < -1) single = -1;
+        }
+    }
+}
+
+void IniWriteFields(const QString& file, const QString& section, std::span<const IniField> fields) {
+    for (const IniField& f : fields) {
+        if (auto* v = std::get_if<bool*>(&f.value)) {
+            IniWriteBool(file, section, f.key, **v);
+        } else if (auto* v = std::get_if<uint8_t*>(&f.value)) {
+            IniWriteByte(file, section, f.key, **v);
+        } else if (auto* v = std::get_if<int16_t*>(&f.value)) {
+            IniWriteInteger(file, section, f.key, **v);
+        } else if (auto* v = std::get_if<int32_t*>(&f.value)) {
+            IniWriteLong(file, section, f.key, **v);
+        } else {
+            IniWriteSingle(file, section, f.key, *std::get<float*>(f.value));
+        }
+    }
+}
+
+namespace {
+// [Window]: the menu module's flags.
+const QString kWindowSection = QStringLiteral("Window");
+const IniField kWindowFields[] = {
+    {QStringLiteral("Toolbar"), &ToolbarVisible, true},
+    {QStringLiteral("Statusbar"), &StatusBarVisible, true},
+    {QStringLiteral("AutoTile"), &AutoTileOn, false},
+};
+}  // namespace
+
 int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
     const QString section = kProduct;
     const int16_t state = IniReadInteger(file, section, QStringLiteral("WinState"), 2);
@@ -247,9 +292,7 @@ int16_t IniReadAll(QWidget* mainWindow) {
     ScreenSide().readPrintSettings(file);
     ConnectionSide().readSettings(file);
     ScreenSide().readScreenSettings(file);
-    ToolbarVisible = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("Toolbar"), true);
-    StatusBarVisible = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("Statusbar"), true);
-    AutoTileOn = IniReadBool(file, QStringLiteral("Window"), QStringLiteral("AutoTile"), false);
+    IniReadFields(file, kWindowSection, kWindowFields);
     return state;
 }
 
@@ -262,9 +305,7 @@ void IniWriteAll(QWidget* mainWindow) {
     ScreenSide().writePrintSettings(file);
     ConnectionSide().writeSettings(file);
     ScreenSide().writeScreenSettings(file);
-    IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("Toolbar"), ToolbarVisible);
-    IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("Statusbar"), StatusBarVisible);
-    IniWriteBool(file, QStringLiteral("Window"), QStringLiteral("AutoTile"), AutoTileOn);
+    IniWriteFields(file, kWindowSection, kWindowFields);
 }
 
 int16_t IniGetDateOrder() {

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
+#include <variant>
 
 class QWidget;
 
@@ -47,6 +49,31 @@ bool IniWriteFormPosition(const QString& file, const QString& section, const QSt
                           float top, float width, float height);
 bool IniWriteModelPcPath(const QString& file, int16_t kind, const QString& path);
 bool IniWriteModelInstrPath(const QString& file, int16_t kind, const QString& path);
+
+// One key of a section tied to the variable it is read into and written from, with the
+// default a missing or unreadable value reads as. A section's keys are one table of these,
+// which IniReadFields and IniWriteFields both walk (writing in the table's order):
+//   IniField fields[] = {{"Toolbar", &ToolbarVisible, true}, {"ColBg", &s.ColBg, 0xFFFFFF, IniField::Color}};
+struct IniField {
+    enum Form {
+        Plain,
+        Color,     // a 32-bit colour: above 0xFFFFFF reads as the default
+        FormLeft,  // the left edge of a form position: below -1 reads as -1 (IniReadFormPosition)
+    };
+    IniField(QString key, bool* v, bool def) : key(std::move(key)), value(v), def(def) {}
+    IniField(QString key, uint8_t* v, uint8_t def) : key(std::move(key)), value(v), def(def) {}
+    IniField(QString key, int16_t* v, int16_t def) : key(std::move(key)), value(v), def(def) {}
+    IniField(QString key, int32_t* v, int32_t def, Form form = Plain)
+        : key(std::move(key)), value(v), def(def), form(form) {}
+    IniField(QString key, float* v, float def, Form form = Plain)
+        : key(std::move(key)), value(v), def(def), form(form) {}
+    QString key;
+    std::variant<bool*, uint8_t*, int16_t*, int32_t*, float*> value;
+    double def;
+    Form form = Plain;
+};
+void IniReadFields(const QString& file, const QString& section, std::span<const IniField> fields);
+void IniWriteFields(const QString& file, const QString& section, std::span<const IniField> fields);
 
 // Locale-independent number text as written to the file ("1.5", "-3", "15360").
 QString IniNumberText(double value);

@@ -5,7 +5,8 @@
 #include "shell/file_menu.h"
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
-#include "shell/main_window.h"
+#include "shell/library_bindings.h"
+#include "shell/main_window_surfaces.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
 #include "shell/settings_file.h"
@@ -20,6 +21,7 @@
 #include <dynlib/dynlib.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QFile>
@@ -51,16 +53,27 @@ public:
 
 void PrjSetSplashInterval(int ms) { gSplashMs = ms; }
 
+namespace {
+// The library of a file name in any letter case; null for a file that is none of ours.
+const libs::LibraryFile* libraryNamed(const QString& fileName) {
+    for (const libs::LibraryFile& lib : libs::kLibraries)
+        if (fileName.compare(QLatin1String(lib.file), Qt::CaseInsensitive) == 0) return &lib;
+    return nullptr;
+}
+}  // namespace
+
 QStringList LibNames() {
-    return {"libFennick.so", "libVoxlin.so", "libOmbrix.so", "libDorvane.so", "libTrazel.so"};
+    QStringList names;
+    for (int position = 1; position <= int(libs::kLibraries.size()); ++position)
+        for (const libs::LibraryFile& lib : libs::kLibraries)
+            if (lib.startupCheck == position) names << QString::fromLatin1(lib.file);
+    return names;
 }
 
 void LibCallVbLoad(const QString& fileName) {
-    static const QStringList known = {"libfennick.so", "libpixlor.so", "libvoxlin.so",
-                                      "libtrazel.so",  "libombrix.so", "libdorvane.so"};
-    if (!known.contains(fileName.toLower())) return;
-    using VbLoadFn = void (*)();
-    if (auto fn = dynlib::bind<VbLoadFn>(fileName.toStdString(), "VbLoad")) fn();
+    if (!libraryNamed(fileName)) return;
+    // Every library exports the same empty VbLoad; the file is the one asked for.
+    if (auto fn = dynlib::bind<decltype(&::VbLoad)>(fileName.toStdString(), "VbLoad")) fn();
 }
 
 bool LibCheckLoad(const QString& fileName) {
@@ -76,8 +89,7 @@ bool LibCheckLoad(const QString& fileName) {
         }
     }
     if (ok) return true;
-    const QString lower = fileName.toLower();
-    if (lower == "libfennick.so" || lower == "libvoxlin.so") {
+    if (const libs::LibraryFile* lib = libraryNamed(fileName); lib && lib->reportedPlainly) {
         // A plain system box: the program's own box needs the string library.
         const QString text = LangLibraryMissingText(fileName);
         if (seam::active()) {
@@ -92,7 +104,7 @@ bool LibCheckLoad(const QString& fileName) {
             box.exec();
         }
     } else {
-        MsgShow1(12705, fileName.toUpper());
+        MsgShow1(txt::MsgLibraryNotFound, fileName.toUpper());
     }
     return false;
 }
@@ -104,7 +116,7 @@ bool LibCheckAll(const QStringList& names) {
     return all;
 }
 
-bool PrjStartup(MfMain* w) {
+bool PrjStartup(MainWindowSurfaces* w) {
     AppInfo.StartupDone = 0;
     const QStringList args = QApplication::arguments();
     AppInfo.CommandLine = args.size() > 1 ? args.mid(1).join(' ') : QString();
@@ -120,15 +132,15 @@ bool PrjStartup(MfMain* w) {
     if (!LibCheckAll(LibNames())) return false;
     AppInfo.WindowTitle = LangGetString(11800);
     ShellSetMessageTitle(AppInfo.WindowTitle);
-    AppInfo.WinState = IniReadAll(w);
+    AppInfo.WinState = IniReadAll(w->frame());
     ScreenSide().initTable();
     MnInit();
     return true;
 }
 
-bool PrjStartupFinish(MfMain* w) {
+bool PrjStartupFinish(MainWindowSurfaces* w) {
     {
-        FmLogo logo(w);
+        FmLogo logo(w->frame());
         if (DlgShowModal(&logo) == 3) return false;
     }
     PrjHookKeyboard();
@@ -138,8 +150,8 @@ bool PrjStartupFinish(MfMain* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
-    w->TmTips->start();
-    w->show();  // in the state the settings gave it
+    w->tipsTimer()->start();
+    w->frame()->show();  // in the state the settings gave it
     if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {
         ConnectionEntries& connection = ConnectionSide();
         connection.autoConnect(connection.connectedAtExit());
@@ -174,7 +186,7 @@ bool PrjQueryClose() {
     if (!PrjIsIdle()) return false;
     StatusBeginAction();
     const bool ok = ScreenSide().closeAllAsk();
-    IniWriteAll(MfMain::instance());
+    IniWriteAll(ShellMainWindow());
     StatusEndAction();
     return ok;
 }

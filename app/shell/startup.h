@@ -2,25 +2,15 @@
 // The life of the program: the library check, the start-up sequence run by the main
 // window's Load (in two halves around the toolbar layout), the splash, the file named on
 // the command line, and the close request with the settings written whole.
+#include "shell/app_info.h"
 #include "shell/dialog_stack.h"
 #include "shell/settings_file.h"
 
 #include <QString>
 #include <QStringList>
 
-class MfMain;
+class MainWindowSurfaces;
 class QTimer;
-
-struct AppInfoType {
-    QString WindowTitle;
-    QString AppFolder;  // ends in "/"
-    int StartupDone = 0;
-    QString CommandLine;
-    int WinState = 0;
-    int LastWindow = 0;
-};
-extern AppInfoType AppInfo;
-extern QString HelpFile;
 
 // The five libraries in the order they are tested.
 QStringList LibNames();
@@ -28,8 +18,9 @@ bool LibCheckLoad(const QString& fileName);
 void LibCallVbLoad(const QString& fileName);
 bool LibCheckAll(const QStringList& names);
 
-bool PrjStartup(MfMain* w);        // false: a library is missing, the program ends
-bool PrjStartupFinish(MfMain* w);  // false: the splash could not be shown
+// The main window hands itself in (MfMain::load).
+bool PrjStartup(MainWindowSurfaces* w);        // false: a library is missing, the program ends
+bool PrjStartupFinish(MainWindowSurfaces* w);  // false: the splash could not be shown
 bool PrjOpenCommandLineFile(QString& commandLine);
 bool PrjQueryClose();
 void PrjUnload();

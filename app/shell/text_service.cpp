@@ -2,9 +2,8 @@
 
 #include "shell/entry_points.h"
 
-#include "dynlib/dynlib.h"
-#include "oleaut/bstr.h"
-#include "text/cp1252.h"
+#include "shell/library_bindings.h"
+#include "text_ids.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -22,12 +21,6 @@
 
 namespace {
 
-using LngGetStrFn = BSTR (*)(uint32_t, const char*);
-// "%s" arguments travel as machine words holding the address of ANSI text.
-using LngGetStr1ArgFn = BSTR (*)(uint32_t, const char*, uintptr_t);
-using LngGetStr2ArgFn = BSTR (*)(uint32_t, const char*, uintptr_t, uintptr_t);
-using LngGetCtrlSizeFn = int16_t (*)(uint32_t, int32_t*, int32_t*, int32_t*, int32_t*);
-
 constexpr int kTwipsPerPixel = 15;
 // A replacement text that led back to itself would never end; the shipped table has no
 // placeholders in the replacement texts, so a shallow limit costs nothing.
@@ -38,29 +31,18 @@ thread_local int gExpandDepth = 0;
 
 // Bound on first successful use; a library that is missing now may be found later.
 template <class Fn>
-Fn bound(Fn& slot, const char* exportName) {
-    if (!slot) slot = dynlib::bind<Fn>(kStringLibraryFile, exportName);
+Fn bound(Fn& slot, const libs::Export<Fn>& e) {
+    if (!slot) slot = e.bind();
     return slot;
 }
 
-std::string toAnsi(const QString& s) {
-    return text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
-}
-
-// The library's results hold ANSI bytes; they are widened once, here, and freed.
-QString takeAnsi(BSTR b) {
-    if (!b) return QString();
-    QString s = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(b)));
-    oleaut::freeString(b);
-    return s;
-}
-
+// Texts go to the library as they are (a character outside Windows-1252 becomes "?").
 QString lookup(uint32_t id, const QString& def) {
-    static LngGetStrFn slot = nullptr;
-    auto fn = bound(slot, "LngGetStr");
+    static decltype(&::LngGetStr) slot = nullptr;
+    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetStr));
     if (!fn) return def;
-    const std::string d = toAnsi(def);
-    return takeAnsi(fn(id, d.c_str()));
+    const libs::AnsiText d(def);
+    return libs::takeAnsi(fn(id, d.c_str()));
 }
 
 int pixels(int32_t twips) { return twips / kTwipsPerPixel; }
@@ -88,17 +70,17 @@ QString LangExpandPlaceholders(const QString& text) {
             continue;
         }
         if (n == QLatin1Char('1') || n == QLatin1Char('2')) {
-            out += LangGetString(11806);
+            out += LangGetString(txt::ReceiverName);
             ++p;
         } else if (n == QLatin1Char('3')) {
             const std::optional<QString> prefix = ConnectionSide().instrumentPrefix();
-            out += prefix ? LangExpandPlaceholders(*prefix) : LangGetString(11805);
+            out += prefix ? LangExpandPlaceholders(*prefix) : LangGetString(txt::NoInstrumentPrefix);
             ++p;
         } else if (n == QLatin1Char('4')) {
-            out += LangGetString(11802);
+            out += LangGetString(txt::MakerName);
             ++p;
         } else if (n == QLatin1Char('5')) {
-            out += LangGetString(11803);
+            out += LangGetString(txt::ProductName);
             ++p;
         } else {
             out += QLatin1Char('@');  // the next character is read again as an ordinary one
@@ -115,25 +97,27 @@ QString LangGetStringDef(uint32_t id, const QString& defaultText) {
 }
 
 QString LangGetString1(uint32_t id, const QString& arg1) {
-    static LngGetStr1ArgFn slot = nullptr;
-    auto fn = bound(slot, "LngGetStr1Arg");
+    static decltype(&::LngGetStr1Arg) slot = nullptr;
+    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetStr1Arg));
     if (!fn) return QString();
-    const std::string a1 = toAnsi(arg1);
-    return LangExpandPlaceholders(takeAnsi(fn(id, "", reinterpret_cast<uintptr_t>(a1.c_str()))));
+    // "%s" arguments travel as machine words holding the address of ANSI text.
+    const libs::AnsiText a1(arg1);
+    return LangExpandPlaceholders(libs::takeAnsi(fn(id, "", reinterpret_cast<LngArg>(a1.c_str()))));
 }
 
 QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
-    static LngGetStr2ArgFn slot = nullptr;
-    auto fn = bound(slot, "LngGetStr2Arg");
+    static decltype(&::LngGetStr2Arg) slot = nullptr;
+    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetStr2Arg));
     if (!fn) return QString();
-    const std::string a1 = toAnsi(arg1), a2 = toAnsi(arg2);
-    return LangExpandPlaceholders(takeAnsi(fn(id, "", reinterpret_cast<uintptr_t>(a1.c_str()), reinterpret_cast<uintptr_t>(a2.c_str()))));
+    const libs::AnsiText a1(arg1), a2(arg2);
+    return LangExpandPlaceholders(
+        libs::takeAnsi(fn(id, "", reinterpret_cast<LngArg>(a1.c_str()), reinterpret_cast<LngArg>(a2.c_str()))));
 }
 
 int LangCtrlSize(uint32_t id, int32_t values[4]) {
     if (gCtrlSizeSource) return gCtrlSizeSource(id, values);
-    static LngGetCtrlSizeFn slot = nullptr;
-    auto fn = bound(slot, "LngGetCtrlSize");
+    static decltype(&::LngGetCtrlSize) slot = nullptr;
+    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetCtrlSize));
     if (!fn) return 0;
     int n = fn(id, &values[0], &values[1], &values[2], &values[3]);
     return n < 0 ? 0 : (n > 4 ? 4 : n);

@@ -6,6 +6,8 @@
 // texts); "@3" is the connection's instrument prefix (entry_points.h), text 11805 without one. In a form's language set-up call LangApplyControl(widget, id) per control and
 // LangApplyForm(form, layoutId, captionId) once. Nothing is cached: each call asks the
 // library again. Texts cross the library boundary as Windows-1252 bytes, converted here.
+#include "shell/library_bindings.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -34,4 +36,4 @@ using CtrlSizeSourceFn = int (*)(uint32_t id, int32_t values[4]);
 void LangSetCtrlSizeSourceForTest(CtrlSizeSourceFn fn);
 
 // File name of the string library in the program folder.
-inline constexpr const char* kStringLibraryFile = "libVoxlin.so";
+inline constexpr const char* kStringLibraryFile = libs::fileOf(libs::Library::Voxlin);

@@ -1,6 +1,6 @@
 #include "shell/tooltips.h"
 
-#include "shell/main_window.h"
+#include "shell/main_window_surfaces.h"
 #include "shell/menu_refresh.h"
 #include "shell/entry_points.h"
 #include "shell/text_service.h"
@@ -22,11 +22,11 @@ TipInputs (*gInputs)() = nullptr;
 
 TipInputs liveInputs() {
     TipInputs in;
-    MfMain* w = MfMain::instance();
-    in.mainMinimized = !w || w->isMinimized();
+    MainWindowSurfaces* w = MainWindowSide().surfaces();
+    in.mainMinimized = !w || w->frame()->isMinimized();
     in.menuOpen = MnMenuOpen();
     in.mainActive = ScreenSide().isMainActive();
-    in.toolbarVisible = w && w->PbToolbar->isVisible();
+    in.toolbarVisible = w && w->toolbarStrip()->isVisible();
     in.cursor = QCursor::pos();
     return in;
 }
@@ -62,8 +62,9 @@ int TipTextId(int button) {
 }
 
 bool TipInMainClient(const QPoint& p) {
-    MfMain* w = MfMain::instance();
-    if (!w) return false;
+    MainWindowSurfaces* surfaces = MainWindowSide().surfaces();
+    if (!surfaces) return false;
+    const QWidget* w = surfaces->frame();
     const QRect client(w->mapToGlobal(QPoint(0, 0)), w->size());
     return p.x() < client.left() + client.width() && p.y() < client.top() + client.height();
 }
@@ -99,14 +100,14 @@ void TipTimer() {
     } else {
         TipState.TipCount = 0;
     }
-    if (MfMain* w = MfMain::instance()) w->TmTips->setInterval(50);
+    if (MainWindowSurfaces* w = MainWindowSide().surfaces()) w->tipsTimer()->setInterval(50);
 }
 
 void TipShow(int button, const QPoint& p, int textId) {
     FmTip* tip = TipWindow();
     tip->hide();
     QString text = LangGetString(textId);
-    MfMain* w = MfMain::instance();
+    MainWindowSurfaces* w = MainWindowSide().surfaces();
     if (w && w->tool(button) && !w->tool(button)->isEnabled()) text += " " + LangGetString(13836);
     tip->setText(text);
     tip->adjustSize();

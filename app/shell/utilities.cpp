@@ -2,6 +2,7 @@
 
 #include "dynlib/dynlib.h"
 #include "locale/locale.h"
+#include "shell/library_bindings.h"
 #include "shell/test_seam.h"
 
 #include <QPushButton>
@@ -35,8 +36,7 @@ bool GnlRecycleFile(const QString& path) {
 
 void GnlGlobalFree(uint32_t& handle) {
     if (handle == 0) return;
-    using FreeFn = int16_t (*)(uint32_t*);
-    if (auto fn = dynlib::bind<FreeFn>("libFennick.so", "GenElemsFree")) fn(&handle);
+    if (auto fn = LUMIVO_BIND(Fennick, GenElemsFree)) fn(&handle);
     handle = 0;
 }
 

@@ -1,4 +1,5 @@
 // Opening files by kind, the drop rule, the last-file record and the writability test.
+#include "editors/csv_recognition.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
@@ -31,10 +32,12 @@ protected:
         gEditorPath.clear();
         gFileInit = 0;
         RegisterFileWindows(&gFileWindows);
+        RegisterEditors(&csvEntryPoints());
         RememberedAnswer = 0;
     }
     void TearDown() override {
         RegisterFileWindows(nullptr);
+        RegisterEditors(nullptr);
         seam::deactivate();
     }
     QString write(const QString& name, const QByteArray& data) {

@@ -90,8 +90,8 @@ def tsv_texts():
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            key, _, value = line.partition("\t")
-            out[int(key)] = unescape(value)
+            fields = line.split("\t")  # id, an optional name, the text
+            out[int(fields[0])] = unescape(fields[-1])
     return out
 
 

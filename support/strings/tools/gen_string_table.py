@@ -1,11 +1,18 @@
 #!/usr/bin/python3
-"""Turns strings.tsv into the C++ table that libVoxlin carries.
+"""Turns strings.tsv into the C++ table that libVoxlin carries, or into the program's
+header of named text ids.
 
-Input: one text a line, "<id><TAB><text>"; blank lines and lines starting with "#" are
-skipped. Escapes in a text: \\n line feed, \\r carriage return, \\t tab, \\\\ backslash,
-\\xHH one byte. Everything else, trailing blanks included, is part of the text.
-The file is UTF-8 for editing; the table holds the Windows-1252 bytes of each text.
+Input: one text a line, "<id><TAB><text>" or "<id><TAB><name><TAB><text>"; blank lines
+and lines starting with "#" are skipped. A name is a C++ identifier the program uses for
+the id. Escapes in a text: \\n line feed, \\r carriage return, \\t tab, \\\\ backslash,
+\\xHH one byte (a tab inside a text is always written \\t). Everything else, trailing
+blanks included, is part of the text. The file is UTF-8 for editing; the table holds the
+Windows-1252 bytes of each text.
+
+    gen_string_table.py strings.tsv out.cpp          the library's table
+    gen_string_table.py --names strings.tsv out.h    constexpr ids by name for the program
 """
+import re
 import sys
 
 MAX_TEXT = 2047  # the look-up buffer holds 2047 bytes and a terminator
@@ -39,8 +46,13 @@ def unescape(text, where):
     return bytes(out)
 
 
+NAME = re.compile(r"[A-Z][A-Za-z0-9]*$")
+
+
 def read_table(path):
+    """id -> Windows-1252 bytes, and name -> id for the named texts."""
     table = {}
+    names = {}
     with open(path, encoding="utf-8") as f:
         for n, line in enumerate(f, 1):
             line = line.rstrip("\n")
@@ -49,10 +61,18 @@ def read_table(path):
             if not line or line.startswith("#"):
                 continue
             where = f"{path}:{n}"
-            key, sep, text = line.partition("\t")
-            if not sep or not key.isdigit():
-                sys.exit(f"{where}: expected <id><TAB><text>")
+            fields = line.split("\t")
+            if len(fields) not in (2, 3) or not fields[0].isdigit():
+                sys.exit(f"{where}: expected <id><TAB>[<name><TAB>]<text>")
+            key, text = fields[0], fields[-1]
             ident = int(key)
+            if len(fields) == 3:
+                name = fields[1]
+                if not NAME.match(name):
+                    sys.exit(f"{where}: name {name!r} is no identifier starting with a capital")
+                if name in names:
+                    sys.exit(f"{where}: name {name} given twice")
+                names[name] = ident
             if ident > 0xFFFFFFFF:
                 sys.exit(f"{where}: id out of range")
             if ident in table:
@@ -65,7 +85,7 @@ def read_table(path):
             if len(data) > MAX_TEXT:
                 sys.exit(f"{where}: text longer than {MAX_TEXT} bytes")
             table[ident] = data
-    return table
+    return table, names
 
 
 def c_literal(data):
@@ -78,10 +98,29 @@ def c_literal(data):
     return '"' + "".join(parts) + '"'
 
 
+def write_names(names, out):
+    lines = [
+        "// Generated from strings.tsv by gen_string_table.py; name texts there, not here.",
+        "#pragma once",
+        "#include <cstdint>",
+        "",
+        "namespace txt {",
+        "",
+    ]
+    for name, ident in sorted(names.items(), key=lambda item: item[1]):
+        lines.append(f"inline constexpr uint32_t {name} = {ident};")
+    lines += ["", "}  // namespace txt", ""]
+    with open(out, "w", encoding="ascii", newline="\n") as f:
+        f.write("\n".join(lines))
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--names":
+        write_names(read_table(sys.argv[2])[1], sys.argv[3])
+        return
     if len(sys.argv) != 3:
-        sys.exit("usage: gen_string_table.py strings.tsv out.cpp")
-    table = read_table(sys.argv[1])
+        sys.exit("usage: gen_string_table.py [--names] strings.tsv out")
+    table = read_table(sys.argv[1])[0]
     lines = [
         "// Generated from strings.tsv by gen_string_table.py; edit the table, not this file.",
         '#include "string_table.h"',
