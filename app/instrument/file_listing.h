@@ -49,7 +49,9 @@ int16_t TrfCountSelectedFiles(const QTreeWidget* list);
 int16_t TrfCountSelected(const QTreeWidget* list);
 bool TrfListItemIsFolder(const QTreeWidgetItem* item);
 void TrfNewPcFolder(QTreeWidget* list);
-void TrfRenamePc(QTreeWidget* list, QString& newName, bool& cancel);
+// Renames the file or folder of row (the row whose label was edited; the current row may
+// have moved on by the time the edit ends).
+void TrfRenamePc(QTreeWidget* list, QTreeWidgetItem* row, QString& newName, bool& cancel);
 bool TrfRenamePcFolder(const QString& oldName, const QString& newName);
 
 // A catalog or typed name that may become a local file name and a quoted command

@@ -47,6 +47,17 @@ QPushButton* smallButton(QWidget* parent, int slot, QStyle::StandardPixmap pixma
 
 QPointer<FmControlGeneral> gWindow;
 
+// The PC folder combo lists every drive and level before its drop-down opens, however it
+// opens (mouse, Alt+Down, F4).
+class FolderCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        ComboPcFill(this);
+        QComboBox::showPopup();
+    }
+};
+
 }  // namespace
 
 FmControlGeneral::FmControlGeneral(QWidget* parent) : StackedDialog(parent) {
@@ -74,7 +85,7 @@ void FmControlGeneral::buildForm() {
     BtInstrSel = new QPushButton(FrInstr);
 
     FrPc = new QGroupBox(this);
-    CmbPc = new QComboBox(FrPc);
+    CmbPc = new FolderCombo(FrPc);
     CmbPc->setGeometry(8, 18, 300, 24);
     ComboPrepare(CmbPc);
     BtPcDirOpen = smallButton(FrPc, 0, QStyle::SP_DirOpenIcon);
@@ -306,6 +317,11 @@ void FmControlGeneral::resizeEvent(QResizeEvent* e) {
 void FmControlGeneral::enterEvent(QEnterEvent* e) {
     StackedDialog::enterEvent(e);
     StatusClearMessage();  // the window itself has no status help
+}
+
+void FmControlGeneral::mouseMoveEvent(QMouseEvent* e) {
+    StackedDialog::mouseMoveEvent(e);
+    StatusClearMessage();  // also when the pointer comes back from a control
 }
 
 void FmControlGeneral::layoutControls() {

@@ -8,6 +8,7 @@
 #include "instrument/folder_combos.h"
 #include "instrument/list_names.h"
 #include "shell/dialog_stack.h"
+#include "shell/keyboard_hook.h"
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
@@ -24,12 +25,25 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace {
+
+// A key pressed and released as the desktop delivers it: every press its own time stamp.
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static quint64 stamp = 1000;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, modifiers);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(target, &e);
+    }
+}
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
@@ -239,7 +253,7 @@ TEST_F(FileWindow, NewFolderAndFolderNavigationInThePcPane) {
         EXPECT_TRUE(QFileInfo(pc.filePath("New Folder")).isDir());
         EXPECT_TRUE(row(w->LvPc, "New Folder")->isSelected());
         // Typing the name renames the folder; the pane is listed again.
-        w->LvPc_AfterLabelEdit("Named");
+        w->LvPc_AfterLabelEdit(PcFolder, "FNew Folder", "Named");
         EXPECT_TRUE(QFileInfo(pc.filePath("Named")).isDir());
         EXPECT_TRUE(row(w->LvPc, "Named"));
     });
@@ -358,7 +372,7 @@ TEST_F(FileWindow, OnlyItsOwnDialogsClosingListThePanesAgain) {
         // A finished label edit lists the pane again and leaves the keyboard focus in it.
         w->LvPc->setFocus();
         ASSERT_TRUE(waitUntil([w] { return w->LvPc->hasFocus(); }));
-        w->LvPc_AfterLabelEdit(QStringLiteral("renamed.memlst"));
+        w->LvPc_AfterLabelEdit(PcFolder, "m.memlst", QStringLiteral("renamed.memlst"));
         EXPECT_TRUE(w->LvPc->hasFocus());
     });
 }
@@ -405,6 +419,103 @@ TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {
         EXPECT_TRUE(w->BtClose->isEnabled());
     });
     EXPECT_EQ(ModelInfo.InstrPath[2].toStdString(), "\\Public");
+}
+
+// A label edit renames the row that was edited, however the edit ends: by a click on another
+// row, on the empty area of the pane, or after New Folder.
+TEST_F(FileWindow, ALabelEditRenamesTheEditedRowHoweverItEnds) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    const struct {
+        bool newFolder;
+        bool endOnEmptyArea;
+        const char* after;
+    } cases[] = {
+        {false, false, "b.memlst,c.memlst"},
+        {false, true, "b.memlst,c.memlst"},
+        {true, false, "a.memlst,b.memlst,c.memlst"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        for (const char* n : {"a.memlst", "b.memlst"}) {
+            QFile f(folder.filePath(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ModelInfo.PcPath[3] = folder.path();
+        open(3, [&](FmControlGeneral* w) {
+            w->activateWindow();
+            ASSERT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }));
+            QTreeWidgetItem* edited = row(w->LvPc, "a.memlst");
+            if (c.newFolder) {
+                w->BtPcDirNew_Click();
+                edited = row(w->LvPc, "New Folder");
+            } else {
+                w->LvPc->setCurrentItem(edited);
+                w->LvPc->setFocus();
+                w->BtPcRen_Click();
+            }
+            ASSERT_TRUE(edited);
+            auto* editor = w->LvPc->viewport()->findChild<QLineEdit*>();
+            ASSERT_TRUE(editor);
+            editor->setText("c.memlst");
+            const QRect other = w->LvPc->visualItemRect(row(w->LvPc, "b.memlst"));
+            const QPoint at = c.endOnEmptyArea ? QPoint(other.center().x(), w->LvPc->viewport()->height() - 5)
+                                               : other.center();
+            QTest::mouseClick(w->LvPc->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(folder.filePath("c.memlst")); }));
+            QCoreApplication::processEvents();
+        });
+        const QString entries =
+            QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).join(',');
+        EXPECT_EQ(entries.toStdString(), c.after) << c.newFolder << c.endOnEmptyArea;
+        EXPECT_TRUE(seam::messageLog().empty());
+        seam::messageLog().clear();
+    }
+}
+
+// Esc closes an open popup or cancels an inline edit; only then does it end the window.
+TEST_F(FileWindow, EscFirstClosesTheComboListOrCancelsARename) {
+    ASSERT_GT(sim.port(), 0);
+    pcFile("a.memlst");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    PrjHookKeyboard();
+    open(3, [&](FmControlGeneral* w) {
+        w->activateWindow();
+        ASSERT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }));
+        // Alt+Down opens the list already holding every drive and level.
+        w->CmbPc->setFocus();
+        QTest::keyClick(w->CmbPc, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        EXPECT_EQ(w->CmbPc->property("Tag").toString().toStdString(), "1");
+        pressKey(QApplication::activePopupWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(DlgTop(), w);
+        // F2, a name of another extension typed, Esc: nothing renamed, nothing reported.
+        w->activateWindow();  // the offscreen platform leaves the closed list active
+        ASSERT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }));
+        w->LvPc->setCurrentItem(row(w->LvPc, "a.memlst"));
+        w->LvPc->setFocus();
+        QTest::keyClick(w->LvPc, Qt::Key_F2);
+        auto* editor = w->LvPc->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitUntil([editor] { return editor->hasFocus(); }));
+        editor->setText("zz.suplst");
+        pressKey(editor, Qt::Key_Escape);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(DlgTop(), w);
+        EXPECT_TRUE(seam::messageLog().empty());
+        EXPECT_TRUE(QFileInfo::exists(pc.filePath("a.memlst")));
+        // Nothing else takes the next Esc: it ends the window.
+        w->LvPc->setFocus();
+        pressKey(w->LvPc, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([w] { return !w->isVisible(); }));
+    });
+    PrjUnhookKeyboard();
+    EXPECT_EQ(DialogCount, 0);
 }
 
 TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
