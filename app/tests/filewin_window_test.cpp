@@ -518,6 +518,45 @@ TEST_F(FileWindow, EscFirstClosesTheComboListOrCancelsARename) {
     EXPECT_EQ(DialogCount, 0);
 }
 
+// A PC delete puts the file into the user's trash and nowhere else; without a trash the
+// file stays and the user is told why.
+TEST_F(FileWindow, DeletedFilesGoToTheHomeTrashOrStay) {
+    ASSERT_GT(sim.port(), 0);
+    pcFile("a.memlst");
+    pcFile("b.memlst");
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DATA_HOME");
+    const QStringList workBefore = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    open(3, [&](FmControlGeneral* w) {
+        row(w->LvPc, "a.memlst")->setSelected(true);
+        seam::scriptMessages({seam::Press::Yes});
+        w->BtPcDel_Click();
+        EXPECT_FALSE(QFileInfo::exists(pc.filePath("a.memlst")));
+        EXPECT_TRUE(QFileInfo::exists(home.filePath(".local/share/Trash/files/a.memlst")));
+        EXPECT_TRUE(QFileInfo::exists(home.filePath(".local/share/Trash/info/a.memlst.trashinfo")));
+        // A file where the trash folder belongs: no trash can be made.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        QFile blocker(home.filePath("Trash"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        seam::messageLog().clear();
+        w->LvPc->clearSelection();
+        ASSERT_TRUE(waitUntil([w] { return row(w->LvPc, "b.memlst") != nullptr; }));
+        row(w->LvPc, "b.memlst")->setSelected(true);
+        seam::scriptMessages({seam::Press::Yes});
+        w->BtPcDel_Click();
+        EXPECT_TRUE(QFileInfo::exists(pc.filePath("b.memlst")));
+        ASSERT_EQ(seam::messageLog().size(), 2u);
+        EXPECT_TRUE(seam::messageLog()[1].text.contains(home.filePath("Trash"))) << seam::messageLog()[1].text.toStdString();
+    });
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+}
+
 TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
     trftest::disconnect();
     ModelInfo.PcPath[3] = pc.path();
