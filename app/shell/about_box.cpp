@@ -123,7 +123,8 @@ QList<InfoRow> InfoRows(const QString& folder) {
     bool found = false;
 
     InfoFileVersion(dir + PrjProductName, fv, pv, found);
-    if (found) rows.append({"Lumivo", "0.0.0.0", pv.left(pv.size() - 3) + PrjVersionRevision + "." + QString::number(PrjBuildNumber)});
+    // The program's own row shows the version its file carries, as every other row does.
+    if (found) rows.append({"Lumivo", fv, pv.left(pv.size() - 3) + PrjVersionRevision + "." + QString::number(PrjBuildNumber)});
     else rows.append({"Lumivo", unknownVersion(), unknownVersion()});
 
     InfoRow helpRow{kHelpFileName, unknownVersion(), unknownVersion()};
