@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,7 @@ void finishListing(QTreeWidget* list, bool sort, bool hadFocus) {
     list->setCurrentItem(nullptr);
     list->clearSelection();
     list->setVisible(true);
+    TrfFitColumns(list);
     if (hadFocus) list->setFocus();
     list->viewport()->update();
 }
@@ -99,6 +103,17 @@ QTreeWidget* TrfCreatePane(QWidget* parent) {
     list->header()->setSortIndicatorShown(false);
     TrfResetSort(list);
     return list;
+}
+
+void TrfFitColumns(QTreeWidget* list) {
+    int rest = list->maximumViewportSize().width();
+    if (list->verticalScrollBar()->isVisibleTo(list)) rest -= list->verticalScrollBar()->sizeHint().width();
+    for (int column : {int(pane::ElementDate), 2}) {
+        if (list->isColumnHidden(column)) continue;
+        list->resizeColumnToContents(column);
+        rest -= list->columnWidth(column);
+    }
+    list->setColumnWidth(0, std::max(rest, list->header()->minimumSectionSize()));
 }
 
 void TrfResetSort(QTreeWidget* list) {

@@ -32,6 +32,9 @@ public:
 // A pane list view with four columns ("Name", "Date", "Time", hidden sort key), several
 // rows selectable; sorting on the name header uses the sort key.
 QTreeWidget* TrfCreatePane(QWidget* parent);
+// Date and time columns as wide as their widest text or header (the design widths are
+// too narrow for the fonts we use); the name column takes the rest of the pane's width.
+void TrfFitColumns(QTreeWidget* list);
 // Back to the state of a new pane: no automatic sorting, the next sort ascending.
 void TrfResetSort(QTreeWidget* list);
 

@@ -163,9 +163,7 @@ bool FmControlGeneral::FmInit() {
         TrfResetSort(list);
         list->setColumnHidden(2, namesOnly);
         list->setColumnHidden(1, namesOnly);
-        // As wide as the list inside its frame: a name column over the edge would scroll.
-        if (namesOnly) list->setColumnWidth(0, list->width() - 2 * list->frameWidth());
-        else list->setColumnWidth(0, list->width() / 2);
+        TrfFitColumns(list);  // no column over the edge: it would scroll
     }
     UpdateTransferButtons();
     return ok;
@@ -340,7 +338,10 @@ void FmControlGeneral::layoutControls() {
     FrInstr->setGeometry(8, 8, frameWidth, frameHeight);
     const int selTop = frameHeight - 25;
     for (QPushButton* sel : {BtPcSel, BtInstrSel}) sel->setGeometry(8, selTop, frameWidth - 16, 22);
-    for (QTreeWidget* list : {LvPc, LvInstr}) list->resize(frameWidth - 16, selTop - kListTop - 2);
+    for (QTreeWidget* list : {LvPc, LvInstr}) {
+        list->resize(frameWidth - 16, selTop - kListTop - 2);
+        TrfFitColumns(list);
+    }
 }
 
 void ModShowControlWindow(FileKind kind) {

@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -555,6 +556,33 @@ TEST_F(FileWindow, DeletedFilesGoToTheHomeTrashOrStay) {
     });
     qputenv("HOME", oldHome);
     EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+}
+
+// Date and time show whole in the kinds that have them, without a sideways scroll bar.
+TEST_F(FileWindow, DateAndTimeColumnsFitTheirText) {
+    ASSERT_GT(sim.port(), 0);
+    sim.put("kfactor", "T1.KFCTAB", "t");
+    sim.put("corrset", "C1.BIN", "c");
+    pcFile("k.kfctab");
+    pcFile("c.bin");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    for (FileKind kind : {FileKind(2), FileKind(6)}) {
+        ModelInfo.PcPath[size_t(kind)] = pc.path();
+        open(kind, [&](FmControlGeneral* w) {
+            for (QTreeWidget* list : {w->LvInstr, w->LvPc}) {
+                ASSERT_GT(list->topLevelItemCount(), 0);
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << kind;
+                for (int column : {1, 2}) {
+                    const QString text = list->topLevelItem(0)->text(column);
+                    EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text)) << kind;
+                    EXPECT_LE(list->header()->sectionViewportPosition(column) + list->columnWidth(column),
+                              list->viewport()->width())
+                        << kind << " " << text.toStdString();
+                }
+            }
+        });
+    }
 }
 
 TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
