@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "shell/tooltips.h"
 
 #include "shell/link_calls.h"
 
@@ -101,6 +102,8 @@ void MnSetCaptions() {
     for (const TopMenuDef& def : MnPopups())
         for (const MenuItemDef& item : def.items)
             if (item.name) w->action(item.name)->setText(MnCaption(item.textId));
+    // Assistive technology names each button by its tooltip title.
+    for (int i = 0; i < kToolCount; ++i) w->tool(i)->setAccessibleName(LangGetString(TipTextId(i)));
 }
 
 void MnEnableTool(int index, bool enabled) {
@@ -116,6 +119,8 @@ void MnRefresh() {
     const MenuRefresh r = MnComputeRefresh(facts, MenusDisabled);
     w->ImConnect->setVisible(r.connectIconVisible);
     w->ImNoConnect->setVisible(!r.connectIconVisible);
+    // Connect or Disconnect, as its tip reads.
+    w->tool(0)->setAccessibleName(LangGetString(r.connectIconVisible ? kDisconnectTip : kConnectTip));
     if (r.skipped) return;
     for (int i = 0; i < kToolCount; ++i) MnEnableTool(i, r.tools[i]);
     for (const auto& [name, on] : r.enabled)
