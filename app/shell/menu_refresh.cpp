@@ -78,11 +78,10 @@ void MnSetHelpIds() {
     MfMain* w = win();
     if (!w) return;
     w->setProperty("helpId", kMainWindowHelpId);
-    for (int i = 0; i < kToolCount; ++i) {
-        w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
-        w->tool(i)->setWhatsThis(LangGetString(MnToolDef(i).statusId));
-    }
+    // No What's This text of the buttons' own: a text bubble would stand in for the topic.
+    for (int i = 0; i < kToolCount; ++i) w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
     w->PbStatusBar->setProperty("helpId", 13600);
+    w->PbStatusBar->setProperty("whatsThisHelpId", 13602);
     w->StatusBar->setProperty("helpId", 13602);
     w->progressBar->setProperty("helpId", 13606);
     w->ImConnect->setProperty("helpId", 13608);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +56,23 @@ TEST(AboutBox, F1GivesTheTopicOfTheFocusedButtonOrTheBox) {
         focus->setFocus();
         QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(focus, &down);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST(AboutBox, RightPressOnAButtonShowsItsTopic) {
+    HelpSpy help;
+    int& shown = help.shown;
+    FmAbout about;
+    about.dlgLoad();
+    FmInfo info;
+    info.dlgLoad();
+    const std::pair<QPushButton*, int> cases[] = {{about.BtClose, 10005}, {about.BtInfo, 10010},
+                                                  {about.BtHelp, 10007},  {info.BtClose, 11704},
+                                                  {info.BtHelp, 11706}};
+    for (auto [button, expected] : cases) {
+        shown = 0;
+        QTest::mouseClick(button, Qt::RightButton);
         EXPECT_EQ(shown, expected);
     }
 }

@@ -301,7 +301,8 @@ TEST_F(MainWindowTest, WhatsThisClickShowsTheTopicOfWhatIsUnderThePointer) {
     window->show();
     refresh(idleFacts());
     const std::pair<QWidget*, int> cases[] = {
-        {window->ImNoConnect, 13610}, {window->StatusBar, 13602}, {window->centralWidget(), 11801}};
+        {window->ImNoConnect, 13610}, {window->StatusBar, 13602}, {window->centralWidget(), 11801},
+        {window->tool(1), 13803},     {window->tool(0), 13822},    {window->PbStatusBar, 13602}};
     for (auto [target, expected] : cases) {
         shown = -1;
         const QPoint at(2, 2);
