@@ -11,6 +11,8 @@
 #include "shell/keyboard_hook.h"
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
+#include "shell/text_service.h"
+#include "shell/status_bar.h"
 #include "transfer_sim.h"
 #include "entry_spies.h"
 
@@ -28,6 +30,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QPushButton>
 #include <QScrollBar>
@@ -583,6 +586,28 @@ TEST_F(FileWindow, DateAndTimeColumnsFitTheirText) {
             }
         });
     }
+}
+
+// The pane's status help returns when the pointer moves from a button back onto its frame,
+// and the window's own area clears it.
+TEST_F(FileWindow, StatusHelpFollowsThePointerBackOntoTheFrame) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[2] = pc.path();
+    open(2, [&](FmControlGeneral* w) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(w->BtPcDel, &enter);
+        EXPECT_EQ(StatusPanelText(1).trimmed().toStdString(), "Delete selected item(s)");
+        const QPoint onFrame(w->FrPc->width() - 3, w->FrPc->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(onFrame), QPointF(w->FrPc->mapToGlobal(onFrame)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->FrPc, &move);
+        EXPECT_EQ(StatusPanelText(1).trimmed().toStdString(), LangGetString(ModelInfo.OnPc).toStdString());
+        QMouseEvent onWindow(QEvent::MouseMove, QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &onWindow);
+        EXPECT_TRUE(StatusPanelText(1).trimmed().isEmpty()) << StatusPanelText(1).toStdString();
+    });
 }
 
 TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
