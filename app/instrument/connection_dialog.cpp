@@ -42,6 +42,10 @@ FmConnection::FmConnection(QWidget* parent) : StackedDialog(parent) {
     TbConnectionName = makeBox("TbConnectionName", FrIpConfig);
     TbIpAddress = makeBox("TbIpAddress", FrIpConfig);
     TbIpPort = makeBox("TbIpPort", FrIpConfig);
+    // Each box is named by its label (assistive technology would take the frame's title).
+    LbConnectionName->setBuddy(TbConnectionName);
+    LbIpAddress->setBuddy(TbIpAddress);
+    LbIpPort->setBuddy(TbIpPort);
     BtOk = FrmMakeButton(this, "BtOk", QStringLiteral("&OK"));
     BtDefault = FrmMakeButton(this, "BtDefault", QStringLiteral("&Default"));
     BtCancel = FrmMakeButton(this, "BtCancel", QStringLiteral("&Cancel"));

@@ -1,4 +1,5 @@
 #include "instrument/file_listing.h"
+#include "instrument/identification.h"
 
 #include "instrument/file_kinds.h"
 #include "shell/link_calls.h"
@@ -11,7 +12,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +56,7 @@ void finishListing(QTreeWidget* list, bool sort, bool hadFocus) {
     list->setCurrentItem(nullptr);
     list->clearSelection();
     list->setVisible(true);
+    TrfFitColumns(list);
     if (hadFocus) list->setFocus();
     list->viewport()->update();
 }
@@ -98,6 +103,17 @@ QTreeWidget* TrfCreatePane(QWidget* parent) {
     list->header()->setSortIndicatorShown(false);
     TrfResetSort(list);
     return list;
+}
+
+void TrfFitColumns(QTreeWidget* list) {
+    int rest = list->maximumViewportSize().width();
+    if (list->verticalScrollBar()->isVisibleTo(list)) rest -= list->verticalScrollBar()->sizeHint().width();
+    for (int column : {int(pane::ElementDate), 2}) {
+        if (list->isColumnHidden(column)) continue;
+        list->resizeColumnToContents(column);
+        rest -= list->columnWidth(column);
+    }
+    list->setColumnWidth(0, std::max(rest, list->header()->minimumSectionSize()));
 }
 
 void TrfResetSort(QTreeWidget* list) {
@@ -283,9 +299,9 @@ bool TrfRenamePcFolder(const QString& oldName, const QString& newName) {
     return QDir(PcFolder).rename(oldName, newName);
 }
 
-void TrfRenamePc(QTreeWidget* list, QString& newName, bool& cancel) {
-    QTreeWidgetItem* row = list->currentItem();
-    newName = newName.trimmed();
+void TrfRenamePc(QTreeWidget* list, QTreeWidgetItem* row, QString& newName, bool& cancel) {
+    // Blanks only: a tab or other white space stays part of the name (and is refused as such).
+    newName = conTrimBlanks(newName);
     if (newName.isEmpty()) {
         MsgShow(12729);
         cancel = true;
@@ -297,17 +313,19 @@ void TrfRenamePc(QTreeWidget* list, QString& newName, bool& cancel) {
     }
     const QString key = TrfItemKey(row);
     const QString noun = LangGetString(ModelInfo.Noun);
-    const QString folderName = TrfFindNoCase(PcFolder, row->text(0), true);
-    if (folderName.isEmpty()) {
-        const QString fileName = TrfFindNoCase(PcFolder, key, false);
-        if (fileName.isEmpty()) {
+    // The entry acted on is the one of the row's exact name; letter case is ignored only
+    // when asking whether another entry already holds the new name.
+    auto taken = [&](bool folder) { return !TrfFindNoCase(PcFolder, newName, folder).isEmpty(); };
+    const QString ownPath = TrfJoin(PcFolder, row->text(0));
+    if (!TrfListItemIsFolder(row) || !QFileInfo(ownPath).isDir()) {
+        const QFileInfo file(TrfJoin(PcFolder, key));
+        if (key.isEmpty() || !file.exists() || file.isDir()) {
             cancel = true;
             list->setFocus();
             return;
         }
         const bool caseOnly = newName.compare(key, Qt::CaseInsensitive) == 0;
-        if (!TrfFindNoCase(PcFolder, newName, true).isEmpty() ||
-            (!TrfFindNoCase(PcFolder, newName, false).isEmpty() && !caseOnly)) {
+        if (taken(true) || (!caseOnly && taken(false))) {
             MsgShow1(12730, newName);
             cancel = true;
             return;
@@ -329,7 +347,7 @@ void TrfRenamePc(QTreeWidget* list, QString& newName, bool& cancel) {
             cancel = true;
             return;
         }
-        if (!QFile::rename(TrfJoin(PcFolder, fileName), newPath)) {
+        if (!QFile::rename(file.filePath(), newPath)) {
             cancel = true;
             return;
         }
@@ -345,12 +363,13 @@ void TrfRenamePc(QTreeWidget* list, QString& newName, bool& cancel) {
         cancel = true;
         return;
     }
-    if (!TrfFindNoCase(PcFolder, newName, true).isEmpty() || !TrfFindNoCase(PcFolder, newName, false).isEmpty()) {
+    // A change of letter case alone is refused too: the folder itself holds the name.
+    if (taken(true) || taken(false)) {
         MsgShow1(12730, newName);
         cancel = true;
         return;
     }
-    if (!TrfRenamePcFolder(folderName, newName)) {
+    if (!TrfRenamePcFolder(row->text(0), newName)) {
         MsgShow(12739);
         cancel = true;
         return;

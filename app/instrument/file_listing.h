@@ -32,6 +32,9 @@ public:
 // A pane list view with four columns ("Name", "Date", "Time", hidden sort key), several
 // rows selectable; sorting on the name header uses the sort key.
 QTreeWidget* TrfCreatePane(QWidget* parent);
+// Date and time columns as wide as their widest text or header (the design widths are
+// too narrow for the fonts we use); the name column takes the rest of the pane's width.
+void TrfFitColumns(QTreeWidget* list);
 // Back to the state of a new pane: no automatic sorting, the next sort ascending.
 void TrfResetSort(QTreeWidget* list);
 
@@ -49,7 +52,9 @@ int16_t TrfCountSelectedFiles(const QTreeWidget* list);
 int16_t TrfCountSelected(const QTreeWidget* list);
 bool TrfListItemIsFolder(const QTreeWidgetItem* item);
 void TrfNewPcFolder(QTreeWidget* list);
-void TrfRenamePc(QTreeWidget* list, QString& newName, bool& cancel);
+// Renames the file or folder of row (the row whose label was edited; the current row may
+// have moved on by the time the edit ends).
+void TrfRenamePc(QTreeWidget* list, QTreeWidgetItem* row, QString& newName, bool& cancel);
 bool TrfRenamePcFolder(const QString& oldName, const QString& newName);
 
 // A catalog or typed name that may become a local file name and a quoted command

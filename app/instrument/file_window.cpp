@@ -47,6 +47,17 @@ QPushButton* smallButton(QWidget* parent, int slot, QStyle::StandardPixmap pixma
 
 QPointer<FmControlGeneral> gWindow;
 
+// The PC folder combo lists every drive and level before its drop-down opens, however it
+// opens (mouse, Alt+Down, F4).
+class FolderCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        ComboPcFill(this);
+        QComboBox::showPopup();
+    }
+};
+
 }  // namespace
 
 FmControlGeneral::FmControlGeneral(QWidget* parent) : StackedDialog(parent) {
@@ -74,7 +85,7 @@ void FmControlGeneral::buildForm() {
     BtInstrSel = new QPushButton(FrInstr);
 
     FrPc = new QGroupBox(this);
-    CmbPc = new QComboBox(FrPc);
+    CmbPc = new FolderCombo(FrPc);
     CmbPc->setGeometry(8, 18, 300, 24);
     ComboPrepare(CmbPc);
     BtPcDirOpen = smallButton(FrPc, 0, QStyle::SP_DirOpenIcon);
@@ -152,9 +163,7 @@ bool FmControlGeneral::FmInit() {
         TrfResetSort(list);
         list->setColumnHidden(2, namesOnly);
         list->setColumnHidden(1, namesOnly);
-        // As wide as the list inside its frame: a name column over the edge would scroll.
-        if (namesOnly) list->setColumnWidth(0, list->width() - 2 * list->frameWidth());
-        else list->setColumnWidth(0, list->width() / 2);
+        TrfFitColumns(list);  // no column over the edge: it would scroll
     }
     UpdateTransferButtons();
     return ok;
@@ -308,6 +317,11 @@ void FmControlGeneral::enterEvent(QEnterEvent* e) {
     StatusClearMessage();  // the window itself has no status help
 }
 
+void FmControlGeneral::mouseMoveEvent(QMouseEvent* e) {
+    StackedDialog::mouseMoveEvent(e);
+    StatusClearMessage();  // also when the pointer comes back from a control
+}
+
 void FmControlGeneral::layoutControls() {
     const int sw = width();
     const int sh = height();
@@ -324,7 +338,10 @@ void FmControlGeneral::layoutControls() {
     FrInstr->setGeometry(8, 8, frameWidth, frameHeight);
     const int selTop = frameHeight - 25;
     for (QPushButton* sel : {BtPcSel, BtInstrSel}) sel->setGeometry(8, selTop, frameWidth - 16, 22);
-    for (QTreeWidget* list : {LvPc, LvInstr}) list->resize(frameWidth - 16, selTop - kListTop - 2);
+    for (QTreeWidget* list : {LvPc, LvInstr}) {
+        list->resize(frameWidth - 16, selTop - kListTop - 2);
+        TrfFitColumns(list);
+    }
 }
 
 void ModShowControlWindow(FileKind kind) {

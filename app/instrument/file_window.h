@@ -83,7 +83,9 @@ public:
     void BtPcDirOpen_Click();
     void BtPcDirNew_Click();
     void LvPc_DblClick();
-    void LvPc_AfterLabelEdit(const QString& newText);
+    // The label edit of the PC row keyed key (in folder) ended with newText; it renames that
+    // row, wherever the current row has moved meanwhile.
+    void LvPc_AfterLabelEdit(const QString& folder, const QString& key, const QString& newText);
     void Lv_ColumnClick(QTreeWidget* list, int headerIndex);
     void Lv_KeyDown(QTreeWidget* list, int key, Qt::KeyboardModifiers shift);
     void CmbPc_Choose(int index);
@@ -93,6 +95,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

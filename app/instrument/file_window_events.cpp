@@ -30,21 +30,26 @@
 namespace {
 
 // Label editing hands the typed name to the window and never changes the row itself:
-// the pane is listed again afterwards.
+// the pane is listed again afterwards. The rename runs once the editor has closed, so it is
+// told which row was edited and in which folder: by then the user's click that ended the
+// edit may have moved the current row or cleared it.
 class LabelDelegate : public QStyledItemDelegate {
 public:
-    LabelDelegate(QObject* parent, std::function<void(const QString&)> finished)
-        : QStyledItemDelegate(parent), finished_(std::move(finished)) {}
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+    using Finished = std::function<void(const QString& folder, const QString& key, const QString& text)>;
+    LabelDelegate(QObject* parent, Finished finished) : QStyledItemDelegate(parent), finished_(std::move(finished)) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             const QString text = line->text();
+            const QString key = index.data(pane::KeyRole).toString();
+            const QString folder = PcFolder;
             auto finished = finished_;
-            QTimer::singleShot(0, const_cast<QObject*>(parent()), [finished, text] { finished(text); });
+            QTimer::singleShot(0, const_cast<QObject*>(parent()),
+                               [finished, folder, key, text] { finished(folder, key, text); });
         }
     }
 
 private:
-    std::function<void(const QString&)> finished_;
+    Finished finished_;
 };
 
 }  // namespace
@@ -75,11 +80,12 @@ void FmControlGeneral::wireEvents() {
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, list](int section) { Lv_ColumnClick(list, section + 1); });
     }
-    LvPc->setItemDelegateForColumn(0, new LabelDelegate(this, [this](const QString& t) { LvPc_AfterLabelEdit(t); }));
-    LvInstr->setItemDelegateForColumn(0, new LabelDelegate(this, [this](const QString&) { UpdateTransferButtons(); }));
+    LvPc->setItemDelegateForColumn(0, new LabelDelegate(this, [this](const QString& folder, const QString& key,
+                                                                     const QString& t) { LvPc_AfterLabelEdit(folder, key, t); }));
+    LvInstr->setItemDelegateForColumn(
+        0, new LabelDelegate(this, [this](const QString&, const QString&, const QString&) { UpdateTransferButtons(); }));
     connect(LvPc, &QTreeWidget::itemDoubleClicked, this, [this] { LvPc_DblClick(); });
     connect(CmbPc, QOverload<int>::of(&QComboBox::activated), this, &FmControlGeneral::CmbPc_Choose);
-    CmbPc->installEventFilter(this);
 
     // Status-bar help while the pointer is over a control.
     const struct {
@@ -97,11 +103,17 @@ void FmControlGeneral::wireEvents() {
                        static_cast<QWidget*>(BtPcSel), static_cast<QWidget*>(BtUl), static_cast<QWidget*>(BtDl),
                        static_cast<QWidget*>(BtNew)})
         w->installEventFilter(this);
+    FrInstr->setMouseTracking(true);
+    FrPc->setMouseTracking(true);
+    setMouseTracking(true);
     for (QPushButton* b : BtPcEdit) b->installEventFilter(this);
 }
 
 bool FmControlGeneral::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Enter) {
+    // The frames have no Enter when the pointer comes back from one of their buttons: they
+    // show their help on every move over their own area.
+    const bool frameMove = e->type() == QEvent::MouseMove && (watched == FrInstr || watched == FrPc);
+    if (e->type() == QEvent::Enter || frameMove) {
         // The kind's status help is looked up when shown: the kind may have changed.
         uint32_t id = watched->property("statusHelpId").toUInt();
         if (watched == FrInstr) id = ModelInfo.OnInstrument;
@@ -113,11 +125,7 @@ bool FmControlGeneral::eventFilter(QObject* watched, QEvent* e) {
         for (QPushButton* b : BtPcEdit)
             if (watched == b) id = ModelInfo.TipEdit;
         if (id) StatusShowHelpId(id);
-        return false;
-    }
-    if (watched == CmbPc && e->type() == QEvent::MouseButtonPress) {
-        ComboPcFill(CmbPc);  // the drop-down offers every drive
-        return false;
+        return frameMove;  // taken here, or the window under the frame would clear the text
     }
     QTreeWidget* list = nullptr;
     for (QTreeWidget* l : {LvInstr, LvPc})
@@ -173,8 +181,8 @@ bool FmControlGeneral::eventFilter(QObject* watched, QEvent* e) {
 void FmControlGeneral::confinePointer(QTreeWidget* list) {
     // A rubber band started on the empty area stays inside the list.
     clipList_ = list;
-    const QPoint origin = list->viewport()->mapToGlobal(QPoint(0, 0));
-    const QRect area(origin, QSize(std::max(1, list->width() - 22), std::max(1, list->height() - 23 - 17)));
+    // The rows' area: below the column header, left of and above the scroll bars.
+    const QRect area(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
     const QPoint p = QCursor::pos();
     const QPoint clamped(std::clamp(p.x(), area.left(), area.right()), std::clamp(p.y(), area.top(), area.bottom()));
     if (clamped != p) QCursor::setPos(clamped);
@@ -332,10 +340,15 @@ void FmControlGeneral::LvPc_DblClick() {
     UpdateTransferButtons();
 }
 
-void FmControlGeneral::LvPc_AfterLabelEdit(const QString& newText) {
+void FmControlGeneral::LvPc_AfterLabelEdit(const QString& folder, const QString& key, const QString& newText) {
     QString name = newText;
     bool cancel = false;
-    TrfRenamePc(LvPc, name, cancel);
+    QTreeWidgetItem* edited = nullptr;
+    // The pane may show another folder by now; the edit then has no row left to rename.
+    if (folder == PcFolder)
+        for (int i = 0; i < LvPc->topLevelItemCount() && !edited; ++i)
+            if (TrfItemKey(LvPc->topLevelItem(i)) == key) edited = LvPc->topLevelItem(i);
+    if (edited) TrfRenamePc(LvPc, edited, name, cancel);
     refillPc();
     UpdateTransferButtons();
 }

@@ -20,8 +20,19 @@ def page(d, color=(255, 255, 255)):
     d.rectangle([3, 1, 12, 14], fill=color, outline=DARK)
 
 
-def letter(d, text, color, xy=(4, 3)):
-    d.text(xy, text, fill=color, font=ImageFont.load_default())
+FONT = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"
+
+
+def letter(d, text, color, box):
+    """One bold letter centred in box (left, top, right, bottom), nothing drawn across it."""
+    try:
+        font = ImageFont.truetype(FONT, 11)
+    except OSError:
+        font = ImageFont.load_default()
+    l, t, r, b = d.textbbox((0, 0), text, font=font)
+    x = box[0] + (box[2] - box[0] + 1 - (r - l)) // 2 - l
+    y = box[1] + (box[3] - box[1] + 1 - (b - t)) // 2 - t
+    d.text((x, y), text, fill=color, font=font)
 
 
 def plug(d, color):
@@ -51,13 +62,18 @@ def tool(index):
     elif index == 5:  # copy: two pages
         d.rectangle([1, 1, 9, 10], fill=(255, 255, 255), outline=DARK)
         d.rectangle([6, 5, 14, 14], fill=(255, 255, 255), outline=DARK)
-    elif 6 <= index <= 10:  # file windows: two panes with the kind's letter
-        d.rectangle([1, 2, 7, 13], fill=(255, 255, 255), outline=DARK)
-        d.rectangle([8, 2, 14, 13], fill=(220, 230, 250), outline=DARK)
-        letter(d, "AKMSC"[index - 6], BLUE, (5, 3))
-    elif 11 <= index <= 15:  # editors: page with pencil and letter
-        page(d)
-        letter(d, "AKMSC"[index - 11], RED, (5, 3))
+    elif 6 <= index <= 10:  # file windows: the kind's letter on a pane, arrows to the other side
+        d.rectangle([0, 1, 10, 14], fill=(255, 255, 255), outline=DARK)
+        letter(d, "AKMSC"[index - 6], BLUE, (1, 2, 9, 13))
+        d.line([11, 5, 15, 5], fill=GREEN)
+        d.line([13, 3, 15, 5, 13, 7], fill=GREEN)
+        d.line([11, 11, 15, 11], fill=GREEN)
+        d.line([13, 9, 11, 11, 13, 13], fill=GREEN)
+    elif 11 <= index <= 15:  # editors: page with the kind's letter and a pencil beside it
+        d.rectangle([0, 0, 10, 15], fill=(255, 255, 255), outline=DARK)
+        letter(d, "AKMSC"[index - 11], RED, (1, 1, 9, 14))
+        d.line([12, 14, 15, 5], fill=YEL, width=2)
+        d.point([(12, 15)], fill=DARK)
     elif index == 16:  # instrument screen
         d.rectangle([1, 2, 14, 12], fill=DARK)
         d.line([2, 10, 5, 6, 8, 9, 11, 4, 13, 7], fill=GREEN)
@@ -67,7 +83,7 @@ def tool(index):
         d.line([10, 10, 14, 14], fill=DARK, width=2)
     elif index == 20:  # what's this
         d.polygon([(1, 1), (1, 12), (4, 9), (7, 14), (9, 13), (6, 8), (10, 8)], fill=(255, 255, 255), outline=DARK)
-        letter(d, "?", BLUE, (10, 2))
+        letter(d, "?", BLUE, (10, 0, 15, 9))
     save(img, "tool%02d.png" % index)
 
 

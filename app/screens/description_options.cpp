@@ -6,10 +6,13 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 
+#include <QLocale>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,9 +144,13 @@ void FmDescription::dlgLoad() {
 
 bool FmDescription::ValidInt(const QString& text, int16_t& value) const {
     if (!GnlIsNumericText(text)) return false;
-    const auto v = GnlIntFromText(text);
-    if (!v) return false;
-    value = *v;
+    // The whole text is the number: "50abc" or "5 0" is no number at all.
+    bool number = false;
+    const double d = QLocale::c().toDouble(text.trimmed(), &number);
+    if (!number) return false;
+    const double r = std::nearbyint(d);  // halves to the even neighbour
+    if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max()) return false;
+    value = int16_t(r);
     return value >= limits_.minimum && value <= limits_.maximum;
 }
 

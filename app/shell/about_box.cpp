@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,6 +41,24 @@ private:
 void hover(QWidget* w, void (*fn)()) {
     w->setMouseTracking(true);
     w->installEventFilter(new HoverHelp(w, fn));
+}
+
+// A right press on a button shows that button's What's This topic.
+class RightPressHelp : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(e)->button() != Qt::RightButton)
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        ShellHelpShow(w->window(), w->property("helpContextId").toInt());
+        return true;
+    }
+};
+
+void rightPressHelp(QWidget* dialog, std::initializer_list<QPushButton*> buttons) {
+    auto* filter = new RightPressHelp(dialog);
+    for (QPushButton* b : buttons) b->installEventFilter(filter);
 }
 
 }  // namespace
@@ -84,6 +103,7 @@ FmAbout::FmAbout(QWidget* parent) : StackedDialog(parent) {
     hover(BtHelp, StatusHelpHelp);
     hover(BtInfo, [] { StatusShowHelpId(10011); });
     hover(this, StatusClearMessage);
+    rightPressHelp(this, {BtClose, BtHelp, BtInfo});
 }
 
 void FmAbout::dlgLoad() {
@@ -123,7 +143,8 @@ QList<InfoRow> InfoRows(const QString& folder) {
     bool found = false;
 
     InfoFileVersion(dir + PrjProductName, fv, pv, found);
-    if (found) rows.append({"Lumivo", "0.0.0.0", pv.left(pv.size() - 3) + PrjVersionRevision + "." + QString::number(PrjBuildNumber)});
+    // The program's own row shows the version its file carries, as every other row does.
+    if (found) rows.append({"Lumivo", fv, pv.left(pv.size() - 3) + PrjVersionRevision + "." + QString::number(PrjBuildNumber)});
     else rows.append({"Lumivo", unknownVersion(), unknownVersion()});
 
     InfoRow helpRow{kHelpFileName, unknownVersion(), unknownVersion()};
@@ -174,6 +195,7 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
     hover(BtHelp, StatusHelpHelp);
     hover(TbInfo, [] { StatusShowHelpId(11711); });
     hover(this, StatusClearMessage);
+    rightPressHelp(this, {BtClose, BtHelp});
 }
 
 void FmInfo::dlgLoad() {

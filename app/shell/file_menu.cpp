@@ -1,12 +1,16 @@
 #include "shell/file_menu.h"
 
+#include "oleaut/bstr.h"
 #include "shell/entry_points.h"
+#include "shell/library_bindings.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
+#include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
 #include "text_ids.h"
+#include "text/cp1252.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -59,6 +63,23 @@ QString openFilter() {
                               {txt::PcxFilesToOpen, kExtPcx}, {txt::WmfFilesToOpen, kExtWmf}})
         f += t(label) + "|*" + t(ext) + "|";
     return f;
+}
+
+// The support library's Save As dialog: it keeps the name's extension in step with the
+// chosen type and adds that type's extension to a name typed without one.
+QString supportSaveDialog(QWidget* owner, const QString& title, const QString& filter, int16_t index,
+                          const QString& folder, const QString& name) {
+    // Explorer style, path must exist, Help button, no read-only box, confirm overwrite.
+    constexpr int32_t kFlags = 526358;
+    const auto fn = LUMIVO_BIND(Fennick, GenFileSaveDlg);
+    if (!fn) return {};
+    auto ansi = [](const QString& s) { return text::utf16ToAnsi(s.toStdU16String()); };
+    const std::string a[] = {ansi(title), ansi(filter), ansi(HelpFile), ansi(folder), ansi(name)};
+    BSTR chosen = fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), 11600, a[3].c_str(), a[4].c_str());
+    if (!chosen) return {};
+    const QString path = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(chosen)));
+    oleaut::freeString(chosen);
+    return path;
 }
 
 QString dialogFolder() {
@@ -242,18 +263,14 @@ bool FileSaveWindowAs(int window) {
         if (gDialogAnswer) {
             path = gDialogAnswer(txt::FileSaveTitle, dialogFolder(), LastFile.Name, filter);
         } else {
-            QFileDialog dlg(QApplication::activeWindow(), t(txt::FileSaveTitle), dialogFolder(), qtFilter(filter));
-            dlg.setAcceptMode(QFileDialog::AcceptSave);
-            const QStringList filters = qtFilter(filter).split(";;");
-            if (index > 0 && index <= filters.size()) dlg.selectNameFilter(filters[index - 1]);
-            dlg.selectFile(LastFile.Name);
-            path = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().front()
-                                                                                      : QString();
+            path = supportSaveDialog(QApplication::activeWindow(), t(txt::FileSaveTitle), filter, int16_t(index),
+                                     dialogFolder(), LastFile.Name);
         }
         QApplication::processEvents();
+        path = path.trimmed();
         if (path.isEmpty()) break;
-        QString p = path;
-        if (FileSaveWindow(p, window, false)) break;
+        // The writer clears the path when the place is not writable: that is no success.
+        if (FileSaveWindow(path, window, false)) break;
     }
     StatusReady();
     if (path.isEmpty()) return false;

@@ -4,12 +4,24 @@
 #include "shell/menu_help_ids.h"
 #include "shell/shell_hooks.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
 namespace {
 QPointer<KeyboardHook> gHook;
+
+// An open popup (combo list, menu, completer) or an inline editor of a list takes Esc
+// itself: it closes or cancels that, never the dialog around it.
+bool escapeTakenByFocus() {
+    if (QApplication::activePopupWidget()) return true;
+    const QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* p = focus ? focus->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* view = qobject_cast<const QAbstractItemView*>(p->parentWidget()); view && view->viewport() == p)
+            return true;
+    return false;
+}
 }  // namespace
 
 bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
@@ -33,6 +45,7 @@ bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->isAutoRepeat()) return false;
     if (key->key() == Qt::Key_Escape) {
+        if (escapeTakenByFocus()) return false;
         // One press ends at most one dialog; once it is closed the key has done its work.
         lastResult_ = DlgCancelActive();
         return lastResult_;

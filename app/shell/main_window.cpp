@@ -21,6 +21,8 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QToolButton>
+
+#include <map>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,7 +41,15 @@ private:
     MfMain* w_;
 };
 
-QIcon picture(int index) { return QIcon(QString(":/lumivo/tool%1.png").arg(index, 2, 10, QChar('0'))); }
+// The desktop theme's picture where it has the meaning, else our own drawing.
+QIcon picture(int index) {
+    const QIcon own(QString(":/lumivo/tool%1.png").arg(index, 2, 10, QChar('0')));
+    static const std::map<int, const char*> themed = {
+        {0, "network-connect"}, {1, "document-open"},  {2, "document-save"},  {3, "document-print"},
+        {4, "document-print-preview"}, {5, "edit-copy"}, {20, "help-whatsthis"}};
+    const auto it = themed.find(index);
+    return it == themed.end() ? own : QIcon::fromTheme(QString::fromLatin1(it->second), own);
+}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "shell/settings_file.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "shell/tooltips.h"
 
 #include "shell/link_calls.h"
 
@@ -77,11 +78,10 @@ void MnSetHelpIds() {
     MainWindowSurfaces* w = win();
     if (!w) return;
     w->frame()->setProperty("helpId", kMainWindowHelpId);
-    for (int i = 0; i < kToolCount; ++i) {
-        w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
-        w->tool(i)->setWhatsThis(LangGetString(MnToolDef(i).statusId));
-    }
+    // No What's This text of the buttons' own: a text bubble would stand in for the topic.
+    for (int i = 0; i < kToolCount; ++i) w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
     w->statusStrip()->setProperty("helpId", 13600);
+    w->statusStrip()->setProperty("whatsThisHelpId", 13602);
     w->statusPanels()->setProperty("helpId", 13602);
     w->progressPane()->setProperty("helpId", 13606);
     w->connectionIcon(true)->setProperty("helpId", 13608);
@@ -101,6 +101,8 @@ void MnSetCaptions() {
     for (const TopMenuDef& def : MnPopups())
         for (const MenuItemDef& item : def.items)
             if (item.name) w->action(item.name)->setText(MnCaption(item.textId));
+    // Assistive technology names each button by its tooltip title.
+    for (int i = 0; i < kToolCount; ++i) w->tool(i)->setAccessibleName(LangGetString(TipTextId(i)));
 }
 
 void MnEnableTool(int index, bool enabled) {
@@ -116,6 +118,8 @@ void MnRefresh() {
     const MenuRefresh r = MnComputeRefresh(facts, MenusDisabled);
     w->connectionIcon(true)->setVisible(r.connectIconVisible);
     w->connectionIcon(false)->setVisible(!r.connectIconVisible);
+    // Connect or Disconnect, as its tip reads.
+    w->tool(0)->setAccessibleName(LangGetString(r.connectIconVisible ? kDisconnectTip : kConnectTip));
     if (r.skipped) return;
     for (int i = 0; i < kToolCount; ++i) MnEnableTool(i, r.tools[i]);
     for (const auto& [name, on] : r.enabled)

@@ -239,8 +239,9 @@ int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
     if (mainWindow) {
         const int w = std::max(1, int(std::lround(width / kTwipsPerPixel)));
         const int h = std::max(1, int(std::lround(height / kTwipsPerPixel)));
-        mainWindow->resize(w, h);
-        mainWindow->move(int(std::lround(left / kTwipsPerPixel)), int(std::lround(top / kTwipsPerPixel)));
+        // The same rectangle IniWriteWindow stores: the window's inner one. Moving the frame's
+        // corner there instead would creep by the frame's size at every start.
+        mainWindow->setGeometry(int(std::lround(left / kTwipsPerPixel)), int(std::lround(top / kTwipsPerPixel)), w, h);
         Qt::WindowStates ws = Qt::WindowNoState;
         if (state == 1) ws = Qt::WindowMinimized;
         else if (state == 2) ws = Qt::WindowMaximized;

@@ -76,7 +76,11 @@ void LibCallVbLoad(const QString& fileName) {
     if (auto fn = dynlib::bind<decltype(&::VbLoad)>(fileName.toStdString(), "VbLoad")) fn();
 }
 
-bool LibCheckLoad(const QString& fileName) {
+namespace {
+
+// noStringTable: the support or the string library failed earlier in this check, so there
+// is no string table for the program's own box.
+bool checkLoad(const QString& fileName, bool& noStringTable) {
     const std::string name = fileName.toStdString();
     const std::string path = dynlib::programFolder() + "/" + name;
     bool ok = false;
@@ -89,8 +93,10 @@ bool LibCheckLoad(const QString& fileName) {
         }
     }
     if (ok) return true;
-    if (const libs::LibraryFile* lib = libraryNamed(fileName); lib && lib->reportedPlainly) {
-        // A plain system box: the program's own box needs the string library.
+    // Without the support or the string library there is no string table: every later
+    // report of the check is a plain box with the fixed text too.
+    if (const libs::LibraryFile* lib = libraryNamed(fileName); lib && lib->reportedPlainly) noStringTable = true;
+    if (noStringTable) {
         const QString text = LangLibraryMissingText(fileName);
         if (seam::active()) {
             seam::ShownMessage shown;
@@ -109,10 +115,18 @@ bool LibCheckLoad(const QString& fileName) {
     return false;
 }
 
+}  // namespace
+
+bool LibCheckLoad(const QString& fileName) {
+    bool noStringTable = false;
+    return checkLoad(fileName, noStringTable);
+}
+
 bool LibCheckAll(const QStringList& names) {
+    bool noStringTable = false;
     bool all = true;
     for (const QString& n : names)
-        if (!n.isEmpty() && !LibCheckLoad(n)) all = false;
+        if (!n.isEmpty() && !checkLoad(n, noStringTable)) all = false;
     return all;
 }
 

@@ -36,6 +36,22 @@ Fn bound(Fn& slot, const libs::Export<Fn>& e) {
     return slot;
 }
 
+// A caption shown as plain text: "&&" is a literal "&", a single "&" only marks the
+// access key, which a label without a buddy does not have.
+QString captionAsPlainText(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) {
+            out += caption[i];
+        } else if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+            out += QLatin1Char('&');
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Texts go to the library as they are (a character outside Windows-1252 becomes "?").
 QString lookup(uint32_t id, const QString& def) {
     static decltype(&::LngGetStr) slot = nullptr;
@@ -151,7 +167,8 @@ void LangApplyControl(QWidget* control, uint32_t id) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         if (label->pixmap().isNull()) {
             label->setTextFormat(Qt::PlainText);
-            label->setText(LangGetStringDef(id, label->text()));
+            const QString text = LangGetStringDef(id, label->text());
+            label->setText(label->buddy() ? text : captionAsPlainText(text));
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
         line->setText(LangGetStringDef(id, line->text()));

@@ -3,6 +3,8 @@
 #include "dynlib/dynlib.h"
 #include "locale/locale.h"
 #include "shell/library_bindings.h"
+#include "shell/message_service.h"
+#include "desktop/shell.h"
 #include "shell/test_seam.h"
 
 #include <QPushButton>
@@ -30,7 +32,9 @@ void GlbDeleteNumberedFiles(const QString& folder, const QString& name, const QS
 }
 
 bool GnlRecycleFile(const QString& path) {
-    QFile::moveToTrash(path);  // never a plain delete as a fallback
+    // Never a plain delete as a fallback: when the trash fails the user learns why.
+    QString why;
+    if (!desktop::moveToTrash(path, &why) && QFileInfo::exists(path)) MsgShowError(0, why);
     return !QFileInfo::exists(path);
 }
 

@@ -3,15 +3,18 @@
 #include "shell/shell_hooks.h"
 #include "entry_spies.h"
 
+#include <dynlib/dynlib.h>
 #include <help/help.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,9 +60,26 @@ TEST(AboutBox, F1GivesTheTopicOfTheFocusedButtonOrTheBox) {
     }
 }
 
+TEST(AboutBox, RightPressOnAButtonShowsItsTopic) {
+    HelpSpy help;
+    int& shown = help.shown;
+    FmAbout about;
+    about.dlgLoad();
+    FmInfo info;
+    info.dlgLoad();
+    const std::pair<QPushButton*, int> cases[] = {{about.BtClose, 10005}, {about.BtInfo, 10010},
+                                                  {about.BtHelp, 10007},  {info.BtClose, 11704},
+                                                  {info.BtHelp, 11706}};
+    for (auto [button, expected] : cases) {
+        shown = 0;
+        QTest::mouseClick(button, Qt::RightButton);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST(AboutBox, VersionRowsFromTheFiles) {
     QTemporaryDir dir;
-    writeVersioned(dir.filePath("Lumivo"), {4, 3, 0, 0, 4, 3, 0, 0});
+    writeVersioned(dir.filePath("Lumivo"), {4, 3, 0, 7, 4, 3, 0, 0});
     writeVersioned(dir.filePath("libVoxlin.so"), {3, 3, 0, 0, 3, 3, 1, 0});
     writeVersioned(dir.filePath("libFennick.so"), {1, 0, 40000, 2, 1, 0, 0, 0});
     QFile(dir.filePath("LUMIVO.chm")).open(QIODevice::WriteOnly);
@@ -68,7 +88,7 @@ TEST(AboutBox, VersionRowsFromTheFiles) {
     const QList<InfoRow> rows = InfoRows(dir.path());
     ASSERT_EQ(rows.size(), 9);
     auto row = [&](int i) { return rows[i].name + "|" + rows[i].fileVersion + "|" + rows[i].productVersion; };
-    EXPECT_EQ(row(0).toStdString(), "Lumivo|0.0.0.0|4.3.0.0");
+    EXPECT_EQ(row(0).toStdString(), "Lumivo|4.3.0.7|4.3.0.0");
     EXPECT_EQ(row(1).toStdString(), "LUMIVO.chm|12.3.0.0|3.3.1.0");
     EXPECT_EQ(row(2).toStdString(), "libFennick.so|1.0.40000.2|1.0.0.0");  // halves above 32767 stay positive
     EXPECT_EQ(row(3).toStdString(), "libPixlor.so|?.?.?.?|?.?.?.?");
@@ -79,6 +99,19 @@ TEST(AboutBox, VersionRowsFromTheFiles) {
     QFile::remove(dir.filePath("LUMIVO.chm"));
     EXPECT_EQ(InfoRows(dir.path())[1].fileVersion.toStdString(), "?.?.?.?");
     help::setHelpFile({});
+}
+
+// The built program's row agrees with the About box; labels show "&&" as one "&".
+TEST(AboutBox, TheProgramsRowAndTheLabelsReadAsTheyShould) {
+    const QString folder = QString::fromStdString(dynlib::programFolder());
+    if (!QFileInfo::exists(folder + "/Lumivo")) GTEST_SKIP() << "the program is not built beside the tests";
+    const InfoRow own = InfoRows(folder)[0];
+    EXPECT_EQ(own.fileVersion.section('.', 0, 2).toStdString(), PrjVersion().toStdString());
+    EXPECT_EQ(own.productVersion.section('.', 0, 2).toStdString(), PrjVersion().toStdString());
+    FmAbout about;
+    about.dlgLoad();
+    EXPECT_TRUE(about.LbCopy->text().contains("Radio & Measurement")) << about.LbCopy->text().toStdString();
+    EXPECT_FALSE(about.LbCopy->text().contains("&&"));
 }
 
 TEST(AboutBox, FirmwareRowFromTheListLibrary) {

@@ -10,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <set>
 
 namespace {
 
@@ -185,6 +189,24 @@ TEST_F(ConnectionDialogs, AddEditRemoveWithTheirMessages) {
     });
     EXPECT_EQ(Connections.Lan[0], "Lab:10.0.0.5:6000");
     EXPECT_TRUE(Connections.Lan[1].isEmpty());
+}
+
+// Each text box of the LAN dialog is named by its label for assistive technology.
+TEST_F(ConnectionDialogs, LanFieldsCarryTheirLabelsAsNames) {
+    FmConnection dialog;
+    dialog.dlgLoad();
+    dialog.show();
+    const std::pair<QLineEdit*, QLabel*> fields[] = {{dialog.TbConnectionName, dialog.LbConnectionName},
+                                                     {dialog.TbIpAddress, dialog.LbIpAddress},
+                                                     {dialog.TbIpPort, dialog.LbIpPort}};
+    std::set<std::string> names;
+    for (auto [box, label] : fields) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), label->text().toStdString());
+        names.insert(a->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(names, std::set<std::string>({"Name", "IP Address", "Port"}));
 }
 
 TEST_F(ConnectionDialogs, TenthLanEntryIsRefused) {

@@ -58,6 +58,7 @@ TEST_F(DescriptionTest, ValidIntFollowsTheKindLimits) {
         {"40", true, false, 40},   {"100", true, true, 100}, {"39", false, false, 39}, {"101", false, true, 101},
         {"110", false, true, 110}, {"111", false, false, 111}, {"75.5", true, true, 76}, {"74.5", true, true, 74},
         {"abc", false, false, 0},  {"", false, false, 0},      {"99999", false, false, 0},
+        {"50abc", false, false, 0}, {"5 0", false, false, 0},  {" 50 ", true, false, 50}, {"+6e1", true, true, 60},
     };
     for (auto [text, okScreen, okSweep, value] : cases) {
         int16_t v = 0;

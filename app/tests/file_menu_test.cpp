@@ -6,7 +6,12 @@
 #include "shell/startup.h"
 #include "shell/test_seam.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -195,6 +200,44 @@ TEST_F(FileMenuTest, SaveWindowByExtension) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_NE(messages()[0].find("a.txt"), std::string::npos);
     EXPECT_FALSE(QFileInfo::exists(txt));
+}
+
+// Save As shows the support library's dialog: a name typed without extension gets the
+// chosen type's, so it is accepted as the picture it is.
+TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
+    LastFile = SplitPathType{};
+    FileSetLastFile(dir.filePath("old.png"));
+    QString typed;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* edit = dlg ? dlg->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!edit) return;
+        driver.stop();
+        edit->setText("picture");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    driver.start(20);
+    QTimer::singleShot(10000, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();  // a stuck dialog fails, never hangs
+    });
+    EXPECT_TRUE(FileSaveWindowAs(1));
+    EXPECT_TRUE(messages().empty()) << messages().front();
+    EXPECT_EQ(LastFile.Name.toStdString(), "picture.png");
+    EXPECT_EQ(LastFile.Path.toStdString(), QDir::cleanPath(dir.path()).toStdString() + "/");
+}
+
+// A place that cannot be written is reported once and is no success: the last file stays.
+TEST_F(FileMenuTest, SaveAsToAFolderThatIsNotThereFails) {
+    LastFile = SplitPathType{};
+    FileSetLastFile(dir.filePath("old.png"));
+    FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) {
+        return dir.filePath("missing/picture.png");
+    });
+    EXPECT_FALSE(FileSaveWindowAs(1));
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(LastFile.Name.toStdString(), "old.png");
+    FileSetDialogAnswer({});
 }
 
 TEST_F(FileMenuTest, CreateFolderNamesTheLastLevel) {

@@ -167,16 +167,17 @@ TEST_F(PcPane, RenameFiles) {
         {"abc.MEMLST", "   ", "You must type a name", true, "Taken,abc.MEMLST,other.memlst"},
         {"abc.MEMLST", "../abc.MEMLST", "../abc.MEMLST is not a valid Memory list name", true,
          "Taken,abc.MEMLST,other.memlst"},
+        {"abc.MEMLST", "\tnew.memlst", "\tnew.memlst is not a valid Memory list name", true,
+         "Taken,abc.MEMLST,other.memlst"},
         {"abc.MEMLST", " new.memlst ", "", false, "Taken,new.memlst,other.memlst"},
     };
     for (const auto& c : cases) {
         TrfListPc(list, ModelInfo.KindMask, false);
         QTreeWidgetItem* r = row(c.from);
         ASSERT_TRUE(r) << c.from;
-        list->setCurrentItem(r);
         QString name = c.to;
         bool cancel = false;
-        TrfRenamePc(list, name, cancel);
+        TrfRenamePc(list, r, name, cancel);
         EXPECT_EQ(messages(), c.message) << c.to;
         EXPECT_EQ(cancel, c.cancel) << c.to;
         EXPECT_EQ(entries(), c.after) << c.to;
@@ -196,12 +197,12 @@ TEST_F(PcPane, RenamedMemoryListHoldsItsNewName) {
     dynlib::bind<TextFn>("libDorvane.so", "MemoryListSaveFile")(&err, &p);
     ASSERT_EQ(err, 0);
     TrfListPc(list, ModelInfo.KindMask, false);
-    list->setCurrentItem(row("abc.MEMLST"));
+    QTreeWidgetItem* r = row("abc.MEMLST");
     QString name = "Band 2.memlst";
     bool cancel = false;
-    TrfRenamePc(list, name, cancel);
+    TrfRenamePc(list, r, name, cancel);
     EXPECT_FALSE(cancel);
-    EXPECT_EQ(TrfItemKey(list->currentItem()).toStdString(), "Band 2.memlst");
+    EXPECT_EQ(TrfItemKey(r).toStdString(), "Band 2.memlst");
     const std::string newPath = dir.filePath("Band 2.memlst").toStdString();
     const char* np = newPath.c_str();
     dynlib::bind<ErrFn>("libDorvane.so", "MemoryListClear")(&err);
@@ -234,23 +235,64 @@ TEST_F(PcPane, RenameFoldersStaysInTheFolder) {
     };
     const QString escape = "../" + QFileInfo(outside.path()).fileName() + "/moved";
     TrfListPc(list, ModelInfo.KindMask, false);
-    list->setCurrentItem(row("Data"));
     QString name = escape;
     bool cancel = false;
-    TrfRenamePc(list, name, cancel);
+    TrfRenamePc(list, row("Data"), name, cancel);
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
     messages();
     for (const auto& c : cases) {
         TrfListPc(list, ModelInfo.KindMask, false);
-        list->setCurrentItem(row("Data"));
+        QTreeWidgetItem* r = row("Data");
         QString to = c.to;
         cancel = false;
-        TrfRenamePc(list, to, cancel);
+        TrfRenamePc(list, r, to, cancel);
         EXPECT_EQ(messages(), c.message) << c.to;
         EXPECT_EQ(entries(), c.after) << c.to;
+        if (!cancel) {
+            EXPECT_EQ(TrfItemKey(r).toStdString(), "FRenamed");
+        }
     }
-    EXPECT_EQ(TrfItemKey(list->currentItem()).toStdString(), "FRenamed");
+}
+
+// Names that differ only in letter case are different entries: the one acted on is the
+// row's own; letter case counts only when asking whether a new name is taken.
+TEST_F(PcPane, RenameActsOnTheEntryOfTheRowsExactName) {
+    const struct {
+        QStringList files, folders;
+        const char* from;
+        const char* to;
+        const char* after;
+    } cases[] = {
+        {{"a.memlst", "A.memlst"}, {}, "a.memlst", "c.memlst", "A.memlst,c.memlst"},
+        {{"a.memlst", "A.memlst"}, {}, "A.memlst", "c.memlst", "a.memlst,c.memlst"},
+        {{}, {"x", "X"}, "X", "Y", "Y,x"},
+        {{}, {"x", "X"}, "x", "y", "X,y"},
+        {{"a.memlst"}, {"A.MEMLST"}, "a.memlst", "b.memlst", "A.MEMLST,b.memlst"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir fresh;
+        PcFolder = QDir::cleanPath(fresh.path());
+        for (const QString& f : c.files) {
+            QFile out(fresh.filePath(f));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        }
+        for (const QString& d : c.folders) QDir(fresh.path()).mkdir(d);
+        TrfListPc(list, ModelInfo.KindMask, false);
+        QTreeWidgetItem* r = nullptr;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == c.from && TrfListItemIsFolder(list->topLevelItem(i)) == c.files.isEmpty())
+                r = list->topLevelItem(i);
+        ASSERT_TRUE(r) << c.from;
+        QString to = c.to;
+        bool cancel = false;
+        TrfRenamePc(list, r, to, cancel);
+        EXPECT_FALSE(cancel) << c.from << " " << messages();
+        EXPECT_EQ(QDir(fresh.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).join(',').toStdString(),
+                  c.after)
+            << c.from << " -> " << c.to;
+    }
+    PcFolder = QDir::cleanPath(dir.path());
 }
 
 }  // namespace

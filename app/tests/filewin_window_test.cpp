@@ -8,8 +8,11 @@
 #include "instrument/folder_combos.h"
 #include "instrument/list_names.h"
 #include "shell/dialog_stack.h"
+#include "shell/keyboard_hook.h"
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
+#include "shell/text_service.h"
+#include "shell/status_bar.h"
 #include "transfer_sim.h"
 #include "entry_spies.h"
 
@@ -24,12 +27,27 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace {
+
+// A key pressed and released as the desktop delivers it: every press its own time stamp.
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static quint64 stamp = 1000;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, modifiers);
+        e.setTimestamp(++stamp);
+        QApplication::sendEvent(target, &e);
+    }
+}
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
@@ -239,7 +257,7 @@ TEST_F(FileWindow, NewFolderAndFolderNavigationInThePcPane) {
         EXPECT_TRUE(QFileInfo(pc.filePath("New Folder")).isDir());
         EXPECT_TRUE(row(w->LvPc, "New Folder")->isSelected());
         // Typing the name renames the folder; the pane is listed again.
-        w->LvPc_AfterLabelEdit("Named");
+        w->LvPc_AfterLabelEdit(PcFolder, "FNew Folder", "Named");
         EXPECT_TRUE(QFileInfo(pc.filePath("Named")).isDir());
         EXPECT_TRUE(row(w->LvPc, "Named"));
     });
@@ -358,7 +376,7 @@ TEST_F(FileWindow, OnlyItsOwnDialogsClosingListThePanesAgain) {
         // A finished label edit lists the pane again and leaves the keyboard focus in it.
         w->LvPc->setFocus();
         ASSERT_TRUE(waitUntil([w] { return w->LvPc->hasFocus(); }));
-        w->LvPc_AfterLabelEdit(QStringLiteral("renamed.memlst"));
+        w->LvPc_AfterLabelEdit(PcFolder, "m.memlst", QStringLiteral("renamed.memlst"));
         EXPECT_TRUE(w->LvPc->hasFocus());
     });
 }
@@ -405,6 +423,191 @@ TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {
         EXPECT_TRUE(w->BtClose->isEnabled());
     });
     EXPECT_EQ(ModelInfo.InstrPath[2].toStdString(), "\\Public");
+}
+
+// A label edit renames the row that was edited, however the edit ends: by a click on another
+// row, on the empty area of the pane, or after New Folder.
+TEST_F(FileWindow, ALabelEditRenamesTheEditedRowHoweverItEnds) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    const struct {
+        bool newFolder;
+        bool endOnEmptyArea;
+        const char* after;
+    } cases[] = {
+        {false, false, "b.memlst,c.memlst"},
+        {false, true, "b.memlst,c.memlst"},
+        {true, false, "a.memlst,b.memlst,c.memlst"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        for (const char* n : {"a.memlst", "b.memlst"}) {
+            QFile f(folder.filePath(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ModelInfo.PcPath[3] = folder.path();
+        open(3, [&](FmControlGeneral* w) {
+            w->activateWindow();
+            ASSERT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }));
+            QTreeWidgetItem* edited = row(w->LvPc, "a.memlst");
+            if (c.newFolder) {
+                w->BtPcDirNew_Click();
+                edited = row(w->LvPc, "New Folder");
+            } else {
+                w->LvPc->setCurrentItem(edited);
+                w->LvPc->setFocus();
+                w->BtPcRen_Click();
+            }
+            ASSERT_TRUE(edited);
+            auto* editor = w->LvPc->viewport()->findChild<QLineEdit*>();
+            ASSERT_TRUE(editor);
+            editor->setText("c.memlst");
+            const QRect other = w->LvPc->visualItemRect(row(w->LvPc, "b.memlst"));
+            const QPoint at = c.endOnEmptyArea ? QPoint(other.center().x(), w->LvPc->viewport()->height() - 5)
+                                               : other.center();
+            QTest::mouseClick(w->LvPc->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(folder.filePath("c.memlst")); }));
+            QCoreApplication::processEvents();
+        });
+        const QString entries =
+            QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).join(',');
+        EXPECT_EQ(entries.toStdString(), c.after) << c.newFolder << c.endOnEmptyArea;
+        EXPECT_TRUE(seam::messageLog().empty());
+        seam::messageLog().clear();
+    }
+}
+
+// Esc closes an open popup or cancels an inline edit; only then does it end the window.
+TEST_F(FileWindow, EscFirstClosesTheComboListOrCancelsARename) {
+    ASSERT_GT(sim.port(), 0);
+    pcFile("a.memlst");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    PrjHookKeyboard();
+    open(3, [&](FmControlGeneral* w) {
+        w->activateWindow();
+        ASSERT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }));
+        // Alt+Down opens the list already holding every drive and level.
+        w->CmbPc->setFocus();
+        QTest::keyClick(w->CmbPc, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        EXPECT_EQ(w->CmbPc->property("Tag").toString().toStdString(), "1");
+        pressKey(QApplication::activePopupWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(DlgTop(), w);
+        // F2, a name of another extension typed, Esc: nothing renamed, nothing reported.
+        w->activateWindow();  // the offscreen platform leaves the closed list active
+        ASSERT_TRUE(waitUntil([w] { return QApplication::activeWindow() == w; }));
+        w->LvPc->setCurrentItem(row(w->LvPc, "a.memlst"));
+        w->LvPc->setFocus();
+        QTest::keyClick(w->LvPc, Qt::Key_F2);
+        auto* editor = w->LvPc->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitUntil([editor] { return editor->hasFocus(); }));
+        editor->setText("zz.suplst");
+        pressKey(editor, Qt::Key_Escape);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(DlgTop(), w);
+        EXPECT_TRUE(seam::messageLog().empty());
+        EXPECT_TRUE(QFileInfo::exists(pc.filePath("a.memlst")));
+        // Nothing else takes the next Esc: it ends the window.
+        w->LvPc->setFocus();
+        pressKey(w->LvPc, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([w] { return !w->isVisible(); }));
+    });
+    PrjUnhookKeyboard();
+    EXPECT_EQ(DialogCount, 0);
+}
+
+// A PC delete puts the file into the user's trash and nowhere else; without a trash the
+// file stays and the user is told why.
+TEST_F(FileWindow, DeletedFilesGoToTheHomeTrashOrStay) {
+    ASSERT_GT(sim.port(), 0);
+    pcFile("a.memlst");
+    pcFile("b.memlst");
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DATA_HOME");
+    const QStringList workBefore = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    open(3, [&](FmControlGeneral* w) {
+        row(w->LvPc, "a.memlst")->setSelected(true);
+        seam::scriptMessages({seam::Press::Yes});
+        w->BtPcDel_Click();
+        EXPECT_FALSE(QFileInfo::exists(pc.filePath("a.memlst")));
+        EXPECT_TRUE(QFileInfo::exists(home.filePath(".local/share/Trash/files/a.memlst")));
+        EXPECT_TRUE(QFileInfo::exists(home.filePath(".local/share/Trash/info/a.memlst.trashinfo")));
+        // A file where the trash folder belongs: no trash can be made.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        QFile blocker(home.filePath("Trash"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        seam::messageLog().clear();
+        w->LvPc->clearSelection();
+        ASSERT_TRUE(waitUntil([w] { return row(w->LvPc, "b.memlst") != nullptr; }));
+        row(w->LvPc, "b.memlst")->setSelected(true);
+        seam::scriptMessages({seam::Press::Yes});
+        w->BtPcDel_Click();
+        EXPECT_TRUE(QFileInfo::exists(pc.filePath("b.memlst")));
+        ASSERT_EQ(seam::messageLog().size(), 2u);
+        EXPECT_TRUE(seam::messageLog()[1].text.contains(home.filePath("Trash"))) << seam::messageLog()[1].text.toStdString();
+    });
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+}
+
+// Date and time show whole in the kinds that have them, without a sideways scroll bar.
+TEST_F(FileWindow, DateAndTimeColumnsFitTheirText) {
+    ASSERT_GT(sim.port(), 0);
+    sim.put("kfactor", "T1.KFCTAB", "t");
+    sim.put("corrset", "C1.BIN", "c");
+    pcFile("k.kfctab");
+    pcFile("c.bin");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    for (FileKind kind : {FileKind(2), FileKind(6)}) {
+        ModelInfo.PcPath[size_t(kind)] = pc.path();
+        open(kind, [&](FmControlGeneral* w) {
+            for (QTreeWidget* list : {w->LvInstr, w->LvPc}) {
+                ASSERT_GT(list->topLevelItemCount(), 0);
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << kind;
+                for (int column : {1, 2}) {
+                    const QString text = list->topLevelItem(0)->text(column);
+                    EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text)) << kind;
+                    EXPECT_LE(list->header()->sectionViewportPosition(column) + list->columnWidth(column),
+                              list->viewport()->width())
+                        << kind << " " << text.toStdString();
+                }
+            }
+        });
+    }
+}
+
+// The pane's status help returns when the pointer moves from a button back onto its frame,
+// and the window's own area clears it.
+TEST_F(FileWindow, StatusHelpFollowsThePointerBackOntoTheFrame) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[2] = pc.path();
+    open(2, [&](FmControlGeneral* w) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(w->BtPcDel, &enter);
+        EXPECT_EQ(StatusPanelText(1).trimmed().toStdString(), "Delete selected item(s)");
+        const QPoint onFrame(w->FrPc->width() - 3, w->FrPc->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(onFrame), QPointF(w->FrPc->mapToGlobal(onFrame)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->FrPc, &move);
+        EXPECT_EQ(StatusPanelText(1).trimmed().toStdString(), LangGetString(ModelInfo.OnPc).toStdString());
+        QMouseEvent onWindow(QEvent::MouseMove, QPointF(2, 2), QPointF(w->mapToGlobal(QPoint(2, 2))), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &onWindow);
+        EXPECT_TRUE(StatusPanelText(1).trimmed().isEmpty()) << StatusPanelText(1).toStdString();
+    });
 }
 
 TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {

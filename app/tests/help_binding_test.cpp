@@ -7,6 +7,14 @@
 #include <desktop/shell.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QTextBrowser>
 #include <QFile>
@@ -38,6 +46,16 @@ protected:
         MessageBoxState.Showing = 0;
         seam::deactivate();
     }
+    void page(const char* name, const char* title, const char* body) {
+        QFile f(dir.filePath(QString("LUMIVO/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("<html><head><title>%1</title></head><body><p>%2</p></body></html>").arg(title, body).toUtf8());
+    }
+    static QWidget* helpViewer() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HelpViewer") return w;
+        return nullptr;
+    }
     QTemporaryDir dir;
     std::vector<QUrl> opened;
 };
@@ -61,14 +79,87 @@ TEST_F(HelpBindingTest, WithoutADesktopBrowserTheTopicShowsInTheProgramsViewer) 
     desktop::setUrlOpener([](const QUrl&) { return false; });
     HelpShowContext(nullptr, 11905);
     EXPECT_TRUE(seam::messageLog().empty());
-    QTextBrowser* viewer = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "HelpViewer") viewer = qobject_cast<QTextBrowser*>(w);
+    QWidget* viewer = helpViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->windowTitle(), "Open");
-    EXPECT_TRUE(viewer->toPlainText().contains("Opening files"));
+    EXPECT_TRUE(viewer->findChild<QTextBrowser*>("HelpPage")->toPlainText().contains("Opening files"));
     viewer->close();
+}
+
+// Find in the program's viewer: a search field and the topics holding the words typed.
+TEST_F(HelpBindingTest, FindListsTheTopicsHoldingAWordOfTheirPage) {
+    page("open.html", "Open", "Opening list files from the PC");
+    page("other.html", "Other", "Nothing about that here");
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    HelpMenu(11975);
+    QWidget* viewer = helpViewer();
+    ASSERT_NE(viewer, nullptr);
+    auto* text = viewer->findChild<QLineEdit*>("HelpSearchText");
+    auto* hits = viewer->findChild<QListWidget*>("HelpHits");
+    ASSERT_TRUE(text && hits);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text().toStdString(), "help-1");  // entered, not yet searched
+    EXPECT_EQ(hits->count(), 0);
+    text->setText("LIST files");
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(hits->count(), 1);
+    EXPECT_EQ(hits->item(0)->text().toStdString(), "Open");
+    hits->setCurrentRow(0);
+    emit hits->itemActivated(hits->item(0));
+    EXPECT_TRUE(viewer->findChild<QTextBrowser*>("HelpPage")->toPlainText().contains("Opening list files"));
+    viewer->close();
+}
+
+// Help opened from a modal dialog takes clicks while the dialog stays open.
+TEST_F(HelpBindingTest, HelpBesideAModalDialogTakesClicks) {
+    page("open.html", "Open", "Opening list files");
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    QDialog dialog;
+    bool found = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        HelpMenu(11975);
+        QWidget* viewer = helpViewer();
+        auto* text = viewer->findChild<QLineEdit*>("HelpSearchText");
+        auto* find = viewer->findChild<QPushButton*>("HelpFind");
+        text->setText("opening");
+        QCoreApplication::processEvents();
+        // A click as the window system delivers it: a blocked window never sees it.
+        const QPoint at = find->mapTo(viewer, find->rect().center());
+        QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        found = viewer->findChild<QListWidget*>("HelpHits")->count() == 1;
+        viewer->close();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(found);
+}
+
+// Closing the last window of the program ends its event loop even with help open.
+TEST_F(HelpBindingTest, AnOpenHelpWindowDoesNotKeepTheProgramRunning) {
+    page("open.html", "Open", "Opening files");
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    QWidget main;
+    main.show();
+    HelpShowContext(nullptr, 11905);
+    QPointer<QWidget> viewer = helpViewer();
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    bool stuck = false;
+    QTimer::singleShot(0, &main, [&] { main.close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stuck = true;
+        if (viewer) viewer->close();
+    });
+    guard.start(3000);
+    const bool quitting = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitting);
+    EXPECT_FALSE(stuck);
+    if (viewer) viewer->close();
 }
 
 TEST_F(HelpBindingTest, NoSecondBoxFromInsideAMessageBox) {

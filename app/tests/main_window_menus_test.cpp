@@ -9,6 +9,7 @@
 #include "shell/text_service.h"
 #include "entry_spies.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -259,13 +261,48 @@ TEST_F(MainWindowTest, PointerOverAButtonPanelOrIconShowsItsStatusHelp) {
     EXPECT_EQ(StatusPanelText(1), QString());
 }
 
+// Assistive technology finds every toolbar button by the title of its tip.
+TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTipAsAccessibleName) {
+    window->show();
+    const char* const titles[kToolCount] = {
+        "Connect", "Open File", "Save to File", "Print", "Print Preview", "Copy Graphics to Clipboard",
+        "Antenna List Control", "K-factor Table Control", "Memory List Control", "Suppress List Control",
+        "Correction Set Control", "Antenna List Editor", "K-factor Table Editor", "Memory List Editor",
+        "Suppress List Editor", "Correction Set Editor", "Display Instrument Screen", "Zoom In", "Zoom Out",
+        "Zoom Reset", "Help"};
+    auto named = [&](int i) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window->tool(i));
+        return a ? a->text(QAccessible::Name).toStdString() : std::string("<none>");
+    };
+    refresh(idleFacts());
+    for (int i = 0; i < kToolCount; ++i) {
+        EXPECT_EQ(named(i), std::string(titles[i])) << i;
+    }
+    // The tree reaches each button from the main window.
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_TRUE(root);
+    std::set<std::string> found;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || depth > 8) return;
+        if (node->role() == QAccessible::Button) found.insert(node->text(QAccessible::Name).toStdString());
+        for (int c = 0; c < node->childCount(); ++c) walk(node->child(c), depth + 1);
+    };
+    walk(root, 0);
+    for (const char* t : titles) EXPECT_TRUE(found.count(t)) << t;
+    MenuFacts connected = idleFacts();
+    connected.linkConnected = true;
+    refresh(connected);
+    EXPECT_EQ(named(0), "Disconnect");
+}
+
 TEST_F(MainWindowTest, WhatsThisClickShowsTheTopicOfWhatIsUnderThePointer) {
     HelpSpy help;
     int& shown = help.shown;
     window->show();
     refresh(idleFacts());
     const std::pair<QWidget*, int> cases[] = {
-        {window->ImNoConnect, 13610}, {window->StatusBar, 13602}, {window->centralWidget(), 11801}};
+        {window->ImNoConnect, 13610}, {window->StatusBar, 13602}, {window->centralWidget(), 11801},
+        {window->tool(1), 13803},     {window->tool(0), 13822},    {window->PbStatusBar, 13602}};
     for (auto [target, expected] : cases) {
         shown = -1;
         const QPoint at(2, 2);

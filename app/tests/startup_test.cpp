@@ -91,6 +91,14 @@ TEST_F(StartupTest, MissingSupportLibraryGetsThePlainBox) {
     }
 }
 
+// Once the string library has failed, the later reports cannot come from its table.
+TEST_F(StartupTest, AfterTheStringLibraryFailedEveryReportIsPlain) {
+    placeLibrariesExcept({"libVoxlin.so", "libTrazel.so"});
+    EXPECT_FALSE(LibCheckAll(LibNames()));
+    EXPECT_EQ(texts(), std::vector<std::string>({LangLibraryMissingText("libVoxlin.so").toStdString(),
+                                                 LangLibraryMissingText("libTrazel.so").toStdString()}));
+}
+
 TEST_F(StartupTest, AFileThatIsNoLibraryFailsTheCheck) {
     placeLibrariesExcept({"libOmbrix.so"});
     QFile junk(dir.filePath("libOmbrix.so"));

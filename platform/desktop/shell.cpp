@@ -1,6 +1,8 @@
 #include "desktop/shell.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -76,10 +80,105 @@ bool deleteFile(const QString& path) {
     return std::filesystem::remove(std::filesystem::path(path.toStdString()), ec) && !ec;
 }
 
-bool moveToTrash(const QString& path) {
-    if (path.isEmpty()) return false;
-    QString inTrash;
-    return QFile::moveToTrash(path, &inTrash);
+QString trashFolder() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    // A relative value is invalid by the base-directory rules and is ignored.
+    if (data.isEmpty() || !QDir::isAbsolutePath(data)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || !QDir::isAbsolutePath(home)) return QString();
+        data = home + QStringLiteral("/.local/share");
+    }
+    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+}
+
+namespace {
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Each missing level is made private to the user.
+bool makeFolder(const QString& folder, QString& why) {
+    const QByteArray path = QFile::encodeName(folder);
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        const std::string level(path.constData(), size_t(i));
+        struct stat st {};
+        if (::stat(level.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                why = QStringLiteral("%1 is not a folder.").arg(QFile::decodeName(level.c_str()));
+                return false;
+            }
+            continue;
+        }
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(level.c_str()), errnoText(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool moveToTrash(const QString& path, QString* why) {
+    QString reason;
+    const bool moved = [&] {
+        const QFileInfo source(path);
+        if (path.isEmpty() || (!source.exists() && !source.isSymLink())) {
+            reason = QStringLiteral("%1 does not exist.").arg(path);
+            return false;
+        }
+        const QString trash = trashFolder();
+        if (trash.isEmpty()) {
+            reason = QStringLiteral("No trash folder: neither XDG_DATA_HOME nor HOME names a folder.");
+            return false;
+        }
+        const QString files = trash + QStringLiteral("/files");
+        const QString info = trash + QStringLiteral("/info");
+        if (!makeFolder(files, reason) || !makeFolder(info, reason)) return false;
+        // The link itself goes, never what it points to.
+        const QString absolute = QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
+        const QString name = source.fileName();
+        // A free name in the trash is claimed by creating its record exclusively.
+        for (int n = 1; n < 10000; ++n) {
+            QString entry = name;
+            if (n > 1) {
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                entry = dot > 0 ? name.left(dot) + QStringLiteral(".%1").arg(n) + name.mid(dot)
+                                : name + QStringLiteral(".%1").arg(n);
+            }
+            const QByteArray record = QFile::encodeName(info + QLatin1Char('/') + entry + QStringLiteral(".trashinfo"));
+            const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                reason = QStringLiteral("Cannot write to the trash %1: %2").arg(trash, errnoText(errno));
+                return false;
+            }
+            const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") +
+                                    "\nDeletionDate=" +
+                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
+                                    "\n";
+            const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            const bool closed = ::close(fd) == 0;
+            if (!written || !closed) {
+                reason = QStringLiteral("Cannot write to the trash %1.").arg(trash);
+                ::unlink(record.constData());
+                return false;
+            }
+            const QByteArray target = QFile::encodeName(files + QLatin1Char('/') + entry);
+            if (::rename(QFile::encodeName(absolute).constData(), target.constData()) != 0) {
+                const int error = errno;
+                ::unlink(record.constData());
+                reason = error == EXDEV ? QStringLiteral("%1 is on another file system than the trash %2.").arg(path, trash)
+                                        : QStringLiteral("Cannot move %1 to the trash: %2").arg(path, errnoText(error));
+                return false;
+            }
+            return true;
+        }
+        reason = QStringLiteral("The trash %1 holds too many entries named %2.").arg(trash, name);
+        return false;
+    }();
+    if (why) *why = moved ? QString() : reason;
+    return moved;
 }
 
 bool isReadOnly(const QString& path) {

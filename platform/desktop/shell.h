@@ -24,8 +24,13 @@ long startHidden(const std::vector<std::string>& argv);
 
 // Deletes one file; a missing file or a failure is reported through the result only.
 bool deleteFile(const QString& path);
-// Moves a file or folder to the desktop trash; never falls back to a plain delete.
-bool moveToTrash(const QString& path);
+// Moves a file or folder to the desktop trash ($XDG_DATA_HOME/Trash, else
+// $HOME/.local/share/Trash, made with mode 0700 where missing) with its .trashinfo record.
+// Never falls back to a plain delete and never puts the file anywhere else: when the trash
+// cannot be made or the move fails, nothing changes and why says so.
+bool moveToTrash(const QString& path, QString* why = nullptr);
+// The trash folder moveToTrash uses, or an empty text when no home is known.
+QString trashFolder();
 
 // The read-only attribute of a file is the owner-write bit.
 bool isReadOnly(const QString& path);

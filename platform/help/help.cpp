@@ -1,12 +1,11 @@
 #include "help/help.h"
 
 #include "desktop/shell.h"
+#include "help/help_viewer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
-#include <QTextBrowser>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
@@ -26,34 +25,30 @@ QString pageInside(const QString& page) {
     return full;
 }
 
-// Without a desktop browser the page shows in a viewer of our own: an existing topic must
-// never be reported as missing.
-bool showInViewer(const QUrl& url) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    static QPointer<QTextBrowser> viewer;
-    if (!viewer) {
-        viewer = new QTextBrowser;
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        viewer->setObjectName(QStringLiteral("HelpViewer"));
-        viewer->resize(640, 480);
-    }
-    viewer->setSource(QUrl::fromLocalFile(url.toLocalFile()));
-    viewer->setWindowTitle(viewer->documentTitle());
-    viewer->show();
-    viewer->raise();
-    return true;
-}
+bool hasViewer() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-bool openPage(const QString& page, const QString& query = {}) {
+// A page of the help folder with an optional search text; an empty URL when there is none.
+QUrl pageUrl(const QString& page, const QString& query = {}) {
     const QString full = pageInside(page);
-    if (full.isEmpty() || !QFileInfo(full).isFile()) return false;
+    if (full.isEmpty() || !QFileInfo(full).isFile()) return {};
     QUrl url = QUrl::fromLocalFile(full);
     if (!query.isEmpty()) {
         QUrlQuery q;
         q.addQueryItem("q", query);
         url.setQuery(q);
     }
-    return desktop::openUrl(url) || showInViewer(url);
+    return url;
+}
+
+// Without a desktop browser the page shows in a viewer of our own: an existing topic must
+// never be reported as missing.
+bool openPage(const QString& page) {
+    const QUrl url = pageUrl(page);
+    if (url.isEmpty()) return false;
+    if (desktop::openUrl(url)) return true;
+    if (!hasViewer()) return false;
+    HelpViewer::instance()->showPage(url.toLocalFile());
+    return true;
 }
 
 }  // namespace
@@ -90,6 +85,12 @@ QString topicPath(int contextId) {
 bool showContext(int contextId) { return openPage(topicPath(contextId)); }
 bool showContents() { return openPage("index.html"); }
 bool showIndex() { return openPage("keywords.html"); }
-bool showSearch(const QString& searchText) { return openPage("search.html", searchText); }
+bool showSearch(const QString& searchText) {
+    // The desktop browser runs the search page's own search; our viewer has a field of its own.
+    if (const QUrl url = pageUrl("search.html", searchText); !url.isEmpty() && desktop::openUrl(url)) return true;
+    if (!hasViewer() || !QFileInfo(helpFolder()).isDir()) return false;
+    HelpViewer::instance()->showSearch(searchText);
+    return true;
+}
 
 }  // namespace help

@@ -1,11 +1,14 @@
 #include "desktop/shell.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -49,6 +52,90 @@ TEST(ShellFiles, DeleteAndReadOnlyBit) {
     EXPECT_FALSE(QFile::exists(f));
     EXPECT_FALSE(desktop::deleteFile(f));
     EXPECT_FALSE(desktop::setReadOnly(f, true));
+}
+
+// HOME and XDG_DATA_HOME as a test sets them, restored afterwards.
+class TrashHome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_DATA_HOME"}) saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+    }
+    void TearDown() override {
+        QDir::setCurrent(previous_);
+        for (const auto& [name, value, set] : saved_) {
+            if (set) qputenv(name, value);
+            else qunsetenv(name);
+        }
+    }
+    QString file(const QString& name) {
+        const QString p = work.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        return p;
+    }
+    QTemporaryDir home;
+    QTemporaryDir work;  // the program's working folder: nothing may appear here
+
+private:
+    std::vector<std::tuple<const char*, QByteArray, bool>> saved_;
+    QString previous_;
+};
+
+TEST_F(TrashHome, AFileGoesToTheHomeTrashWithItsRecord) {
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DATA_HOME");
+    const QString a = file("a b%.txt");
+    const QString twin = a;
+    QString why;
+    ASSERT_TRUE(desktop::moveToTrash(a, &why)) << why.toStdString();
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(a));
+    const QString trash = home.filePath(".local/share/Trash");
+    EXPECT_EQ(desktop::trashFolder().toStdString(), QDir::cleanPath(trash).toStdString());
+    QFile moved(trash + "/files/a b%.txt");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("data"));
+    QFile record(trash + "/info/a b%.txt.trashinfo");
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = record.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(QUrl::fromPercentEncoding(lines[1].mid(5)).toStdString(), a.toStdString());
+    EXPECT_TRUE(lines[1].startsWith("Path=/") && !lines[1].contains(' '));
+    EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), Qt::ISODate).isValid());
+    for (const char* level : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files"})
+        EXPECT_EQ(QFileInfo(home.filePath(level)).permissions() & 0x0077, 0) << level;
+    // A second file of the same name gets a free name in the trash.
+    file("a b%.txt");
+    ASSERT_TRUE(desktop::moveToTrash(twin));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/files/a b%.2.txt"));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/info/a b%.2.txt.trashinfo"));
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
+}
+
+TEST_F(TrashHome, WithoutATrashNothingIsDeletedAndTheReasonIsGiven) {
+    // XDG_DATA_HOME wins over HOME; a file where the trash folder belongs blocks it.
+    qputenv("HOME", QFile::encodeName(home.filePath("unused")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    QFile blocker(home.filePath("Trash"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString a = file("keep.txt");
+    QString why;
+    EXPECT_FALSE(desktop::moveToTrash(a, &why));
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(why.contains("Trash")) << why.toStdString();
+    // No home at all: no trash, nothing deleted.
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    EXPECT_FALSE(desktop::moveToTrash(a, &why));
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("unused")));
 }
 
 TEST(ShellOpen, UsesTheOpenerAndRefusesMissingDocuments) {
