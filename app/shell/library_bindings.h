@@ -9,9 +9,9 @@
 // The list library (the editors' work area) is reached the same way, every export as
 // lists/include/dorvane.h declares it:
 //   int16_t err = 0;
-//   const libs::AnsiText path(fileName);
+//   libs::AnsiText path(fileName);
 //   if (auto load = LUMIVO_BIND(Dorvane, MemoryListLoadFile); load && path) load(&err, path.arg());
-//   QString name = libs::takeUtf16(LUMIVO_BIND(Dorvane, MemoryListGetName)(&err));
+//   if (auto get = LUMIVO_BIND(Dorvane, MemoryListGetName)) name = libs::takeUtf16(get(&err));
 // Texts cross the boundary here: Windows-1252 in, UTF-16 BSTRs from Dorvane and Ombrix,
 // ANSI-byte BSTRs from Fennick and Voxlin.
 #include "dynlib/dynlib.h"

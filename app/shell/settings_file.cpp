@@ -111,7 +111,8 @@ QString IniReadModelPcPath(const QString& file, int16_t kind) {
     const QString app = IniAppFolder();
     const ListKind* k = ListKindOf(kind);
     if (!k) return app;
-    const QString value = IniReadString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(k->settingsSuffix),
+    const QString value = IniReadString(file, QStringLiteral("File"),
+                                        QStringLiteral("PcPath") + QLatin1String(k->settingsSuffix),
                                         app + QLatin1String(k->folderName));
     if (value.isEmpty() || !QFileInfo(value).isDir()) return app;
     return value;
@@ -284,16 +285,32 @@ void IniWriteLastFile(const QString& file) {
     IniWriteString(file, QStringLiteral("File"), QStringLiteral("Name"), name);
 }
 
+namespace {
+// The sections after the window keys, in the file's order, each read and written by its owner.
+struct SectionOwner {
+    void (*read)(const QString& file);
+    void (*write)(const QString& file);
+};
+const SectionOwner kSections[] = {
+    {IniReadLastFile, IniWriteLastFile},
+    {[](const QString& f) { FileWindowSide().readFolders(f); },
+     [](const QString& f) { FileWindowSide().writeFolders(f); }},
+    {[](const QString& f) { ScreenSide().readPrintSettings(f); },
+     [](const QString& f) { ScreenSide().writePrintSettings(f); }},
+    {[](const QString& f) { ConnectionSide().readSettings(f); },
+     [](const QString& f) { ConnectionSide().writeSettings(f); }},
+    {[](const QString& f) { ScreenSide().readScreenSettings(f); },
+     [](const QString& f) { ScreenSide().writeScreenSettings(f); }},
+    {[](const QString& f) { IniReadFields(f, kWindowSection, kWindowFields); },
+     [](const QString& f) { IniWriteFields(f, kWindowSection, kWindowFields); }},
+};
+}  // namespace
+
 int16_t IniReadAll(QWidget* mainWindow) {
     const QString file = IniFileName();
     profile::Batch batch(path(file));  // the file is read and parsed once for all the keys
     const int16_t state = IniReadWindow(file, mainWindow);
-    IniReadLastFile(file);
-    FileWindowSide().readFolders(file);
-    ScreenSide().readPrintSettings(file);
-    ConnectionSide().readSettings(file);
-    ScreenSide().readScreenSettings(file);
-    IniReadFields(file, kWindowSection, kWindowFields);
+    for (const SectionOwner& section : kSections) section.read(file);
     return state;
 }
 
@@ -301,12 +318,7 @@ void IniWriteAll(QWidget* mainWindow) {
     const QString file = IniFileName();
     profile::Batch batch(path(file));  // the whole file is written once, at the end
     IniWriteWindow(file, mainWindow);
-    IniWriteLastFile(file);
-    FileWindowSide().writeFolders(file);
-    ScreenSide().writePrintSettings(file);
-    ConnectionSide().writeSettings(file);
-    ScreenSide().writeScreenSettings(file);
-    IniWriteFields(file, kWindowSection, kWindowFields);
+    for (const SectionOwner& section : kSections) section.write(file);
 }
 
 int16_t IniGetDateOrder() {
