@@ -16,8 +16,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 bool ToolbarVisible = true;
 bool StatusBarVisible = true;
@@ -193,6 +195,8 @@ void IniReadFields(const QString& file, const QString& section, std::span<const 
         } else if (auto* v = std::get_if<int32_t*>(&f.value)) {
             **v = f.form == IniField::Color ? IniReadColor(file, section, f.key, int32_t(f.def))
                                             : IniReadLong(file, section, f.key, int32_t(f.def));
+        } else if (auto* v = std::get_if<QString*>(&f.value)) {
+            **v = IniReadString(file, section, f.key, f.text);
         } else {
             float& single = *std::get<float*>(f.value);
             single = IniReadSingle(file, section, f.key, float(f.def));
@@ -211,6 +215,8 @@ void IniWriteFields(const QString& file, const QString& section, std::span<const
             IniWriteInteger(file, section, f.key, **v);
         } else if (auto* v = std::get_if<int32_t*>(&f.value)) {
             IniWriteLong(file, section, f.key, **v);
+        } else if (auto* v = std::get_if<QString*>(&f.value)) {
+            IniWriteString(file, section, f.key, std::as_const(**v));
         } else {
             IniWriteSingle(file, section, f.key, *std::get<float*>(f.value));
         }
@@ -265,9 +271,16 @@ void IniWriteWindow(const QString& file, QWidget* mainWindow) {
     IniWriteSingle(file, section, QStringLiteral("WinHeight"), float(r.height() * kTwipsPerPixel));
 }
 
+namespace {
+// [File]: the last file as its folder and its name.
+std::array<IniField, 2> lastFileFields(QString& folder, QString& name) {
+    return {{{QStringLiteral("Path"), &folder, IniAppFolder()}, {QStringLiteral("Name"), &name, QString()}}};
+}
+}  // namespace
+
 void IniReadLastFile(const QString& file) {
-    const QString folder = IniReadString(file, QStringLiteral("File"), QStringLiteral("Path"), IniAppFolder());
-    const QString name = IniReadString(file, QStringLiteral("File"), QStringLiteral("Name"), QString());
+    QString folder, name;
+    IniReadFields(file, QStringLiteral("File"), lastFileFields(folder, name));
     FileSetLastFile(folder + name);
 }
 
@@ -279,8 +292,7 @@ void IniWriteLastFile(const QString& file) {
         folder = last.left(cut + 1);
         name = last.mid(cut + 1);
     }
-    IniWriteString(file, QStringLiteral("File"), QStringLiteral("Path"), folder);
-    IniWriteString(file, QStringLiteral("File"), QStringLiteral("Name"), name);
+    IniWriteFields(file, QStringLiteral("File"), lastFileFields(folder, name));
 }
 
 int16_t IniReadAll(QWidget* mainWindow) {
