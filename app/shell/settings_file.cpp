@@ -231,17 +231,31 @@ const IniField kWindowFields[] = {
     {QStringLiteral("Statusbar"), &StatusBarVisible, true},
     {QStringLiteral("AutoTile"), &AutoTileOn, false},
 };
+
+// [Lumivo]: the main window's state and normal rectangle in twips, in the file's order. By
+// default it fills the screen, so the corner's defaults follow the size read.
+struct WindowPlace {
+    int16_t state = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+};
+std::array<IniField, 5> windowFields(WindowPlace& p, QSize screen) {
+    const float w = float(screen.width() * kTwipsPerPixel);
+    const float h = float(screen.height() * kTwipsPerPixel);
+    return {{{QStringLiteral("WinState"), &p.state, 2},
+             {QStringLiteral("WinLeft"), &p.left, w - p.width},
+             {QStringLiteral("WinTop"), &p.top, h - p.height},
+             {QStringLiteral("WinWidth"), &p.width, w},
+             {QStringLiteral("WinHeight"), &p.height, h}}};
+}
 }  // namespace
 
 int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
-    const QString section = kProduct;
-    const int16_t state = IniReadInteger(file, section, QStringLiteral("WinState"), 2);
     const QSize screen = screenSize();
-    const float width = IniReadSingle(file, section, QStringLiteral("WinWidth"), float(screen.width() * kTwipsPerPixel));
-    const float height =
-        IniReadSingle(file, section, QStringLiteral("WinHeight"), float(screen.height() * kTwipsPerPixel));
-    const float left = IniReadSingle(file, section, QStringLiteral("WinLeft"), float(screen.width() * kTwipsPerPixel) - width);
-    const float top = IniReadSingle(file, section, QStringLiteral("WinTop"), float(screen.height() * kTwipsPerPixel) - height);
+    WindowPlace p;
+    const auto sizeFirst = windowFields(p, screen);
+    IniReadFields(file, kProduct, std::span(sizeFirst).last(2));
+    IniReadFields(file, kProduct, windowFields(p, screen));
+    const auto [state, left, top, width, height] = p;
     if (mainWindow) {
         const int w = std::max(1, int(std::lround(width / kTwipsPerPixel)));
         const int h = std::max(1, int(std::lround(height / kTwipsPerPixel)));
@@ -257,18 +271,15 @@ int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
 
 void IniWriteWindow(const QString& file, QWidget* mainWindow) {
     if (!mainWindow) return;
-    const QString section = kProduct;
     int16_t state = 0;
     if (mainWindow->isMinimized()) state = 1;
     else if (mainWindow->isMaximized()) state = 2;
     // The restored rectangle: a maximized or minimized window stores its normal size.
     QRect r = (state == 0) ? mainWindow->geometry() : mainWindow->normalGeometry();
     if (!r.isValid()) r = mainWindow->geometry();
-    IniWriteInteger(file, section, QStringLiteral("WinState"), state);
-    IniWriteSingle(file, section, QStringLiteral("WinLeft"), float(r.x() * kTwipsPerPixel));
-    IniWriteSingle(file, section, QStringLiteral("WinTop"), float(r.y() * kTwipsPerPixel));
-    IniWriteSingle(file, section, QStringLiteral("WinWidth"), float(r.width() * kTwipsPerPixel));
-    IniWriteSingle(file, section, QStringLiteral("WinHeight"), float(r.height() * kTwipsPerPixel));
+    WindowPlace p{state, float(r.x() * kTwipsPerPixel), float(r.y() * kTwipsPerPixel),
+                  float(r.width() * kTwipsPerPixel), float(r.height() * kTwipsPerPixel)};
+    IniWriteFields(file, kProduct, windowFields(p, screenSize()));
 }
 
 namespace {
