@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <vector>
 
 ConnectionsType Connections;
 bool ConnectedAtExit = false;
@@ -152,23 +153,39 @@ bool conIsDottedIPv4(const QString& address) {
     return true;
 }
 
+namespace {
+
+// The text keys of [connection] in the file's order (after "Connected"), each with the
+// entry it fills and its default.
+struct ConTextKey {
+    QString key;
+    QString* entry;
+    QString def;
+};
+
+const std::vector<ConTextKey>& conTextKeys() {
+    static const std::vector<ConTextKey> keys = [] {
+        std::vector<ConTextKey> k;
+        for (int n = 0; n < 9; ++n)
+            k.push_back({QString::fromLatin1(ConKeyLan) + QString::number(n), &Connections.Lan[size_t(n)],
+                         n == 0 ? QString::fromLatin1(ConPresetLan) : QString()});
+        k.push_back({QString::fromLatin1(ConKeyUsb), &Connections.Usb[0], QString::fromLatin1(ConPresetUsb)});
+        k.push_back({QString::fromLatin1(ConKeySelected), &Connections.Selected, QString()});
+        return k;
+    }();
+    return keys;
+}
+
+}  // namespace
+
 void conReadSettings(const ConReadBool& readBool, const ConReadText& readText) {
     ConnectedAtExit = readBool(QString::fromLatin1(ConKeyConnected), false);
-    for (int n = 0; n < 9; ++n) {
-        const QString def = n == 0 ? QString::fromLatin1(ConPresetLan) : QString();
-        Connections.Lan[n] = readText(QString::fromLatin1(ConKeyLan) + QString::number(n), def);
-    }
-    Connections.Usb[0] = readText(QString::fromLatin1(ConKeyUsb), QString::fromLatin1(ConPresetUsb));
-    Connections.Selected = readText(QString::fromLatin1(ConKeySelected), QString());
+    for (const ConTextKey& k : conTextKeys()) *k.entry = readText(k.key, k.def);
     conCompactLan();
     conCheckUsbEntry();
 }
 
 void conWriteSettings(bool connected, const ConWriteBool& writeBool, const ConWriteText& writeText) {
     writeBool(QString::fromLatin1(ConKeyConnected), connected);
-    for (int n = 0; n < 9; ++n) {
-        writeText(QString::fromLatin1(ConKeyLan) + QString::number(n), Connections.Lan[n]);
-    }
-    writeText(QString::fromLatin1(ConKeyUsb), Connections.Usb[0]);
-    writeText(QString::fromLatin1(ConKeySelected), Connections.Selected);
+    for (const ConTextKey& k : conTextKeys()) writeText(k.key, *k.entry);
 }

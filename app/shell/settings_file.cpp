@@ -16,8 +16,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 bool ToolbarVisible = true;
 bool StatusBarVisible = true;
@@ -194,6 +196,8 @@ void IniReadFields(const QString& file, const QString& section, std::span<const 
         } else if (auto* v = std::get_if<int32_t*>(&f.value)) {
             **v = f.form == IniField::Color ? IniReadColor(file, section, f.key, int32_t(f.def))
                                             : IniReadLong(file, section, f.key, int32_t(f.def));
+        } else if (auto* v = std::get_if<QString*>(&f.value)) {
+            **v = IniReadString(file, section, f.key, f.text);
         } else {
             float& single = *std::get<float*>(f.value);
             single = IniReadSingle(file, section, f.key, float(f.def));
@@ -212,6 +216,8 @@ void IniWriteFields(const QString& file, const QString& section, std::span<const
             IniWriteInteger(file, section, f.key, **v);
         } else if (auto* v = std::get_if<int32_t*>(&f.value)) {
             IniWriteLong(file, section, f.key, **v);
+        } else if (auto* v = std::get_if<QString*>(&f.value)) {
+            IniWriteString(file, section, f.key, std::as_const(**v));
         } else {
             IniWriteSingle(file, section, f.key, *std::get<float*>(f.value));
         }
@@ -226,17 +232,31 @@ const IniField kWindowFields[] = {
     {QStringLiteral("Statusbar"), &StatusBarVisible, true},
     {QStringLiteral("AutoTile"), &AutoTileOn, false},
 };
+
+// [Lumivo]: the main window's state and normal rectangle in twips, in the file's order. By
+// default it fills the screen, so the corner's defaults follow the size read.
+struct WindowPlace {
+    int16_t state = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+};
+std::array<IniField, 5> windowFields(WindowPlace& p, QSize screen) {
+    const float w = float(screen.width() * kTwipsPerPixel);
+    const float h = float(screen.height() * kTwipsPerPixel);
+    return {{{QStringLiteral("WinState"), &p.state, 2},
+             {QStringLiteral("WinLeft"), &p.left, w - p.width},
+             {QStringLiteral("WinTop"), &p.top, h - p.height},
+             {QStringLiteral("WinWidth"), &p.width, w},
+             {QStringLiteral("WinHeight"), &p.height, h}}};
+}
 }  // namespace
 
 int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
-    const QString section = kProduct;
-    const int16_t state = IniReadInteger(file, section, QStringLiteral("WinState"), 2);
     const QSize screen = screenSize();
-    const float width = IniReadSingle(file, section, QStringLiteral("WinWidth"), float(screen.width() * kTwipsPerPixel));
-    const float height =
-        IniReadSingle(file, section, QStringLiteral("WinHeight"), float(screen.height() * kTwipsPerPixel));
-    const float left = IniReadSingle(file, section, QStringLiteral("WinLeft"), float(screen.width() * kTwipsPerPixel) - width);
-    const float top = IniReadSingle(file, section, QStringLiteral("WinTop"), float(screen.height() * kTwipsPerPixel) - height);
+    WindowPlace p;
+    const auto sizeFirst = windowFields(p, screen);
+    IniReadFields(file, kProduct, std::span(sizeFirst).last(2));
+    IniReadFields(file, kProduct, windowFields(p, screen));
+    const auto [state, left, top, width, height] = p;
     if (mainWindow) {
         const int w = std::max(1, int(std::lround(width / kTwipsPerPixel)));
         const int h = std::max(1, int(std::lround(height / kTwipsPerPixel)));
@@ -253,23 +273,27 @@ int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
 
 void IniWriteWindow(const QString& file, QWidget* mainWindow) {
     if (!mainWindow) return;
-    const QString section = kProduct;
     int16_t state = 0;
     if (mainWindow->isMinimized()) state = 1;
     else if (mainWindow->isMaximized()) state = 2;
     // The restored rectangle: a maximized or minimized window stores its normal size.
     QRect r = (state == 0) ? mainWindow->geometry() : mainWindow->normalGeometry();
     if (!r.isValid()) r = mainWindow->geometry();
-    IniWriteInteger(file, section, QStringLiteral("WinState"), state);
-    IniWriteSingle(file, section, QStringLiteral("WinLeft"), float(r.x() * kTwipsPerPixel));
-    IniWriteSingle(file, section, QStringLiteral("WinTop"), float(r.y() * kTwipsPerPixel));
-    IniWriteSingle(file, section, QStringLiteral("WinWidth"), float(r.width() * kTwipsPerPixel));
-    IniWriteSingle(file, section, QStringLiteral("WinHeight"), float(r.height() * kTwipsPerPixel));
+    WindowPlace p{state, float(r.x() * kTwipsPerPixel), float(r.y() * kTwipsPerPixel),
+                  float(r.width() * kTwipsPerPixel), float(r.height() * kTwipsPerPixel)};
+    IniWriteFields(file, kProduct, windowFields(p, screenSize()));
 }
 
+namespace {
+// [File]: the last file as its folder and its name.
+std::array<IniField, 2> lastFileFields(QString& folder, QString& name) {
+    return {{{QStringLiteral("Path"), &folder, IniAppFolder()}, {QStringLiteral("Name"), &name, QString()}}};
+}
+}  // namespace
+
 void IniReadLastFile(const QString& file) {
-    const QString folder = IniReadString(file, QStringLiteral("File"), QStringLiteral("Path"), IniAppFolder());
-    const QString name = IniReadString(file, QStringLiteral("File"), QStringLiteral("Name"), QString());
+    QString folder, name;
+    IniReadFields(file, QStringLiteral("File"), lastFileFields(folder, name));
     FileSetLastFile(folder + name);
 }
 
@@ -281,8 +305,7 @@ void IniWriteLastFile(const QString& file) {
         folder = last.left(cut + 1);
         name = last.mid(cut + 1);
     }
-    IniWriteString(file, QStringLiteral("File"), QStringLiteral("Path"), folder);
-    IniWriteString(file, QStringLiteral("File"), QStringLiteral("Name"), name);
+    IniWriteFields(file, QStringLiteral("File"), lastFileFields(folder, name));
 }
 
 namespace {

@@ -67,10 +67,12 @@ struct IniField {
         : key(std::move(key)), value(v), def(def), form(form) {}
     IniField(QString key, float* v, float def, Form form = Plain)
         : key(std::move(key)), value(v), def(def), form(form) {}
+    IniField(QString key, QString* v, QString def) : key(std::move(key)), value(v), def(0), text(std::move(def)) {}
     QString key;
-    std::variant<bool*, uint8_t*, int16_t*, int32_t*, float*> value;
+    std::variant<bool*, uint8_t*, int16_t*, int32_t*, float*, QString*> value;
     double def;
     Form form = Plain;
+    QString text;  // the default of a text
 };
 void IniReadFields(const QString& file, const QString& section, std::span<const IniField> fields);
 void IniWriteFields(const QString& file, const QString& section, std::span<const IniField> fields);
