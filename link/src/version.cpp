@@ -1,4 +1,4 @@
 // File and product version of this library, read by the program's version list.
-#include "shell/file_version.h"
+#include "desktop/file_version.h"
 
 LUMIVO_FILE_VERSION(4, 3, 0, 0, 4, 3, 0, 0);
