@@ -177,8 +177,10 @@ void PagedGrid::setCellFocus(int row, int column) {
     } else {
         return;
     }
+    // The row becomes current also when its window is not active and no focus event comes.
     currentColumn_ = column;
     focused_ = cell.check ? static_cast<QWidget*>(cell.check) : cell.edit;
+    selectRow(row, false);
     colourPage();
 }
 
