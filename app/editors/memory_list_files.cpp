@@ -163,95 +163,87 @@ bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
     }
 }
 
-bool MemoryListModel::ReadMemoryListCSVData(const QStringList& lines, const QString& separator, int16_t first) {
+MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separator, int16_t first,
+                                 MemoryListModel::Rows& items, int16_t& rowCount) {
     const ValueLimitsType& lim = ValueLimits;
     // Memory numbers index the seen table: keep them inside the list whatever the limits say.
-    const int16_t maxNumber = std::clamp<int16_t>(lim.MaxMemoryNr, 0, kMemoryCount - 1);
-    std::array<bool, kMemoryCount> seen{};
-    RowCount = 0;
+    const int16_t maxNumber = std::clamp<int16_t>(lim.MaxMemoryNr, 0, MemoryListModel::kMemoryCount - 1);
+    std::array<bool, MemoryListModel::kMemoryCount> seen{};
+    rowCount = 0;
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
-        const int16_t r = RowCount;
-        if (r >= kMemoryCount) {
-            MsgShow(kTooManyLines);
-            return true;
-        }
+        const int16_t r = rowCount;
+        if (r >= MemoryListModel::kMemoryCount) return {kTooManyLines, -1};
         const QStringList f = EdCsvFields(lines[li], separator);
         double lineNumber = 0;
         if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
-        if (std::nearbyint(lineNumber) != r || f.size() < 12) {
-            MsgShowNum(kLineFormat, int16_t(r + 1));
-            return true;
-        }
-        MemoryItemType& m = Items[size_t(r)];
-        // Each field check: false ends the parsing with its message, the file still opened.
-        auto status = [&](int16_t code, auto& field, int16_t messageId) {
+        if (std::nearbyint(lineNumber) != r || f.size() < 12) return {kLineFormat, int16_t(r + 1)};
+        MemoryItemType& m = items[size_t(r)];
+        // Each reader leaves the field set (0 for a text none matches) and tells whether it read.
+        auto status = [](int16_t code, auto& field) {
             field = code < 0 ? 0 : code;
-            if (code < 0) MsgShowNum(messageId, r);
             return code >= 0;
         };
-        auto coded = [&](int32_t code, int32_t none, auto& field, int16_t messageId) {
+        auto coded = [](int32_t code, int32_t none, auto& field) {
             field = static_cast<std::remove_reference_t<decltype(field)>>(code == none ? 0 : code);
-            if (code == none) MsgShowNum(messageId, r);
             return code != none;
         };
-        auto rule = [&](int16_t allowed, int16_t messageId) {
-            if (allowed == 0) MsgShowNum(messageId, r);
-            return allowed != 0;
-        };
-
-        if (!EdCsvReadInteger(f[2], m.ItemNumber, 0, maxNumber, msg::MemoryNumber, r)) return true;
-        if (seen[size_t(m.ItemNumber)]) {
-            MsgShowNum(msg::MemoryNumber, r);
+        auto integer = [](const QString& text, int16_t& field, int16_t min, int16_t max) {
+            double v = 0;
+            if (!EdParseClampedText(text, v, min, max)) return false;
+            field = EdRoundInteger(v);
             return true;
-        }
+        };
+        auto fail = [&](int16_t messageId) { return MemoryCsvStop{messageId, r}; };
+
+        if (!integer(f[2], m.ItemNumber, 0, maxNumber)) return fail(msg::MemoryNumber);
+        if (seen[size_t(m.ItemNumber)]) return fail(msg::MemoryNumber);
         seen[size_t(m.ItemNumber)] = true;
         const int16_t used = StrToUsedStatus(f[0]);
         m.Used = used > 0;
-        if (used < 0) {
-            MsgShowNum(msg::Used, r);
-            return true;
-        }
-        if (!status(StrToMemoryStatus(f[3]), m.Suppressed, msg::Status)) return true;
-        if (!EdCsvReadDouble(f[4], m.Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication,
-                             msg::Frequency, r))
-            return true;
-        if (!coded(SuStrToDemodulation(f[5]), 8, m.Demodulation, msg::Demodulation)) return true;
-        if (!coded(SuStrToBandwidth(f[6]), 16, m.Bandwidth, msg::Bandwidth)) return true;
-        if (!EdCsvReadDouble(f[7], m.SquelchLevel, lim.MinSquelchLevel, lim.MaxSquelchLevel, msg::SquelchLevel, r))
-            return true;
-        if (!status(StrToSquelchStatus(f[8]), m.SquelchOn, msg::Squelch)) return true;
-        if (!EdCsvReadInteger(f[9], m.AntennaNumber, lim.MinAntennaNr, lim.MaxAntennaNr, msg::Antenna, r))
-            return true;
-        if (!status(StrToAttenuatorStatus(f[10]), m.Attenuator, msg::Attenuator)) return true;
-        if (!status(StrToAFCStatus(f[11]), m.Afc, msg::Afc)) return true;
-        if (!rule(LISTLIB_PLAIN(CheckBandwidthAndDemodulation, m.Bandwidth, m.Demodulation),
-                  msg::BandwidthCombination))
-            return true;
-        if (!rule(LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation), msg::AfcCombination))
-            return true;
+        if (used < 0) return fail(msg::Used);
+        if (!status(StrToMemoryStatus(f[3]), m.Suppressed)) return fail(msg::Status);
+        if (!EdParseClampedText(f[4], m.Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
+            return fail(msg::Frequency);
+        if (!coded(SuStrToDemodulation(f[5]), 8, m.Demodulation)) return fail(msg::Demodulation);
+        if (!coded(SuStrToBandwidth(f[6]), 16, m.Bandwidth)) return fail(msg::Bandwidth);
+        if (!EdParseClampedText(f[7], m.SquelchLevel, lim.MinSquelchLevel, lim.MaxSquelchLevel))
+            return fail(msg::SquelchLevel);
+        if (!status(StrToSquelchStatus(f[8]), m.SquelchOn)) return fail(msg::Squelch);
+        if (!integer(f[9], m.AntennaNumber, lim.MinAntennaNr, lim.MaxAntennaNr)) return fail(msg::Antenna);
+        if (!status(StrToAttenuatorStatus(f[10]), m.Attenuator)) return fail(msg::Attenuator);
+        if (!status(StrToAFCStatus(f[11]), m.Afc)) return fail(msg::Afc);
+        if (LISTLIB_PLAIN(CheckBandwidthAndDemodulation, m.Bandwidth, m.Demodulation) == 0)
+            return fail(msg::BandwidthCombination);
+        if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation) == 0)
+            return fail(msg::AfcCombination);
         m.Description = f.size() > 12 ? f[12] : QString();
-        if (!CgIsFreeOfCsvDelimiters(m.Description)) {
-            MsgShowNum(msg::Description, r);
-            return true;
-        }
+        if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(msg::Description);
         if (f.size() >= 14) {
             if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");
-            if (!status(StrToDFSquelchStatus(f[13]), m.DfSquelch, msg::DfSquelch)) return true;
-            if (!EdCsvReadDouble(f[14], m.DfSquelchLevel, lim.MinDfSquelchLevel, lim.MaxDfSquelchLevel,
-                                 msg::DfSquelchLevel, r))
-                return true;
-            if (!EdCsvReadDouble(f[15], m.DfMeasTime, lim.MinDfMeasTimeInSec, lim.MaxDfMeasTimeInSec,
-                                 msg::DfMeasTime, r))
-                return true;
-            if (!coded(SuStrToFrequencySpan(f[16]), 13, m.FrequencySpan, msg::Span)) return true;
-            if (!coded(SuStrToDfStep(f[17]), 34, m.DfStep, msg::Step)) return true;
-            if (!rule(LISTLIB_PLAIN(CheckIfPanSpanAndIfPanStep, m.FrequencySpan, m.DfStep), msg::SpanCombination))
-                return true;
-            if (!coded(SuStrToDfBandwidth(f[18]), 33, m.DfBandwidth, msg::DfBandwidth)) return true;
+            if (!status(StrToDFSquelchStatus(f[13]), m.DfSquelch)) return fail(msg::DfSquelch);
+            if (!EdParseClampedText(f[14], m.DfSquelchLevel, lim.MinDfSquelchLevel, lim.MaxDfSquelchLevel))
+                return fail(msg::DfSquelchLevel);
+            if (!EdParseClampedText(f[15], m.DfMeasTime, lim.MinDfMeasTimeInSec, lim.MaxDfMeasTimeInSec))
+                return fail(msg::DfMeasTime);
+            if (!coded(SuStrToFrequencySpan(f[16]), 13, m.FrequencySpan)) return fail(msg::Span);
+            if (!coded(SuStrToDfStep(f[17]), 34, m.DfStep)) return fail(msg::Step);
+            if (LISTLIB_PLAIN(CheckIfPanSpanAndIfPanStep, m.FrequencySpan, m.DfStep) == 0)
+                return fail(msg::SpanCombination);
+            if (!coded(SuStrToDfBandwidth(f[18]), 33, m.DfBandwidth)) return fail(msg::DfBandwidth);
         }
-        RowCount = int16_t(r + 1);
+        rowCount = int16_t(r + 1);
     }
-    if (RowCount < kMemoryCount) MsgShow(kFewerLines);
+    if (rowCount < MemoryListModel::kMemoryCount) return {kFewerLines, -1};
+    return {};
+}
+
+bool MemoryListModel::ReadMemoryListCSVData(const QStringList& lines, const QString& separator, int16_t first) {
+    const MemoryCsvStop stop = MemoryCsvParseData(lines, separator, first, Items, RowCount);
+    // A stop on a bad line still opens the file with the lines read before it.
+    if (stop.messageId != 0) {
+        if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
+        else MsgShow(stop.messageId);
+    }
     return true;
 }

@@ -31,7 +31,8 @@ class MemoryListModel {
 public:
     static constexpr int kMemoryCount = 1024;
 
-    std::array<MemoryItemType, kMemoryCount> Items{};
+    using Rows = std::array<MemoryItemType, kMemoryCount>;
+    Rows Items{};
     // The texts of the name and description boxes.
     QString Name;
     QString Description;
@@ -64,6 +65,17 @@ public:
     // The bytes of the CSV file of the rows.
     QByteArray CsvBytes() const;
 };
+
+// Where parsing the data lines of a memory list CSV file stopped, and its message: none
+// when all 1024 memories were read, 12817 when the lines ran out before, else the message
+// of the first bad line with its number. An unexpected failure (a line number that is no
+// number, 14 to 18 fields, an empty line) throws CsvLineFailure.
+struct MemoryCsvStop {
+    int16_t messageId = 0;
+    int16_t number = -1;  // the message's "%s"; -1 for a message without one
+};
+MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separator, int16_t first,
+                                 MemoryListModel::Rows& items, int16_t& rowCount);
 
 // True when the path's extension is the CSV one (text 10747), in any letter case.
 bool EdIsCsvPath(const QString& path);

@@ -2,6 +2,9 @@
 #include "editors/memory_editor.h"
 #include "editors/memory_entry_dialog.h"
 #include "instrument/list_names.h"
+#include "dynlib/dynlib.h"
+#include "help/help.h"
+#include "shell/help.h"
 #include "editor_test_support.h"
 
 #include <QApplication>
@@ -246,6 +249,33 @@ TEST_F(MemoryEditor, EntryDialogRulesAndCancel) {
             EXPECT_TRUE(e->isVisible());
             e->BtCancel->click();  // works while a field holds a refused text
         });
+}
+
+TEST_F(MemoryEditor, EveryHelpIdHasAPage) {
+    std::vector<int> ids;
+    auto collect = [&](QWidget* w) {
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->property("helpContextId").isValid()) ids.push_back(c->property("helpContextId").toInt());
+        ids.push_back(w->property("helpContextId").toInt());
+    };
+    run(file, [&](FmEditorMemory* ed) {
+        collect(ed);
+        ed->BtEdit->click();
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    },
+        [&](fmEditorMemoryListProp* e) {
+            collect(e);
+            e->BtCancel->click();
+        });
+    ids.push_back(11995);  // the Help buttons' topic
+    help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
+    ASSERT_GT(ids.size(), 20u);
+    for (int id : ids) {
+        const QString page = help::topicPath(id);
+        EXPECT_TRUE(!page.isEmpty() && QFileInfo(help::helpFolder() + "/" + page).isFile()) << id;
+    }
+    help::setHelpFile({});
 }
 
 TEST_F(MemoryEditor, AFileThatCannotBeOpenedClosesTheEditor) {
