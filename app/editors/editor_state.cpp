@@ -17,8 +17,8 @@ KFactorTableType EditorKFactorTable;
 namespace {
 
 template <class Fn, class T>
-void readLimit(const char* exportName, T& value) {
-    if (const Fn fn = listlib::bound<Fn>(exportName)) {
+void readLimit(Fn fn, T& value) {
+    if (fn) {
         int16_t err = 0;
         fn(&err, &value);
     }
@@ -32,7 +32,7 @@ constexpr KindText kEditorKinds[] = {{1, 10750}, {2, 10755}, {3, 10760}, {4, 107
 
 }  // namespace
 
-#define READ_LIMIT(name, field) readLimit<decltype(&::name)>(#name, ValueLimits.field)
+#define READ_LIMIT(name, field) readLimit(LUMIVO_BIND(Dorvane, name), ValueLimits.field)
 
 void EdReadValueLimits() {
     READ_LIMIT(GetMinFrequencyApplication, MinFrequencyApplication);

@@ -1,29 +1,24 @@
 #pragma once
-// The list library's exports that the editors call, bound by name in libDorvane.so on
-// first use and typed from its public header, so a changed signature fails to compile.
-// An export that cannot be bound answers code 7, like any failure inside the library.
-#include "dorvane.h"
-#include "dynlib/dynlib.h"
+// Calls into the list library for the editors, bound through the program's typed bindings
+// (shell/library_bindings.h): an export whose signature no longer fits dorvane.h does not
+// compile. Most exports write an error code through their first argument; these helpers
+// return it. An export that cannot be bound answers code 7, like any failure inside the
+// library.
+#include "shell/library_bindings.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace listlib {
 
-inline constexpr const char* kLibraryFile = "libDorvane.so";
 inline constexpr int16_t kUnbound = 7;
 
-template <class Fn>
-Fn bound(const char* exportName) {
-    return dynlib::bind<Fn>(kLibraryFile, exportName);
-}
-
-// Calls an export whose first argument is the error code; returns that code.
+// Calls a bound export whose first argument is the error code; returns that code.
 template <class Fn, class... Args>
-int16_t call(const char* exportName, Args&&... args) {
-    const Fn fn = bound<Fn>(exportName);
+int16_t call(Fn fn, Args&&... args) {
     if (!fn) return kUnbound;
     int16_t err = 0;
     fn(&err, std::forward<Args>(args)...);
@@ -32,10 +27,9 @@ int16_t call(const char* exportName, Args&&... args) {
 
 // Takes a text result of the library (UTF-16) and frees it.
 QString takeText(BSTR text);
-// Calls a text export with the error code first; a null result reads as "".
+// Calls a text export with the error code first; a missing export gives "" and code 7.
 template <class Fn, class... Args>
-QString callText(int16_t& err, const char* exportName, Args&&... args) {
-    const Fn fn = bound<Fn>(exportName);
+QString callText(int16_t& err, Fn fn, Args&&... args) {
     err = kUnbound;
     if (!fn) return QString();
     err = 0;
@@ -47,12 +41,11 @@ std::string ansi(const QString& text);
 
 }  // namespace listlib
 
-// Binds an export by its own name with the type its declaration in dorvane.h has.
-#define LISTLIB_CALL(name, ...) ::listlib::call<decltype(&::name)>(#name __VA_OPT__(,) __VA_ARGS__)
-#define LISTLIB_TEXT(err, name, ...) ::listlib::callText<decltype(&::name)>(err, #name __VA_OPT__(,) __VA_ARGS__)
+#define LISTLIB_CALL(name, ...) ::listlib::call(LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
+#define LISTLIB_TEXT(err, name, ...) ::listlib::callText(err, LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
 // Calls an export without an error code (the combination checks); 0 when unbound.
-#define LISTLIB_PLAIN(name, ...)                                                          \
-    [&]() -> decltype(::name(__VA_ARGS__)) {                                              \
-        const auto fn = ::listlib::bound<decltype(&::name)>(#name);                       \
-        return fn ? fn(__VA_ARGS__) : decltype(::name(__VA_ARGS__)){};                    \
+#define LISTLIB_PLAIN(name, ...)                                               \
+    [&]() -> decltype(::name(__VA_ARGS__)) {                                   \
+        const auto fn = LUMIVO_BIND(Dorvane, name);                            \
+        return fn ? fn(__VA_ARGS__) : decltype(::name(__VA_ARGS__)){};         \
     }()

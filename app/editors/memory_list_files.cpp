@@ -8,7 +8,7 @@
 #include "editors/number_fields.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
-#include "shell/csv_recognition.h"
+#include "editors/csv_recognition.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
