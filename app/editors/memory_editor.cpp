@@ -382,17 +382,22 @@ bool FmEditorMemory::SortMemoryList() {
     return sorted;
 }
 
-void FmEditorMemory::sortButton() {
-    if (!checkBeforeSave()) return;
+bool FmEditorMemory::sortAndShow() {
     const bool busy = StatusSetBusy(true);
     MouseUpdate();
-    if (SortMemoryList()) {
+    const bool sorted = SortMemoryList();
+    if (sorted) {
         grid_->invalidate();
         grid_->scrollTo(0);
         ShowPage();
     }
     StatusSetBusy(busy);
     MouseUpdate();
+    return sorted;
+}
+
+void FmEditorMemory::sortButton() {
+    if (checkBeforeSave()) sortAndShow();
 }
 
 void FmEditorMemory::sortByHeader(int column) {
@@ -405,17 +410,10 @@ void FmEditorMemory::sortByHeader(int column) {
     }
     if (!EdValidateFocused(this)) return;
     CbSort->setCurrentIndex(CbSort->currentIndex() == ascending ? ascending + 1 : ascending);
-    const bool busy = StatusSetBusy(true);
-    MouseUpdate();
-    if (SortMemoryList()) {
-        grid_->invalidate();
-        grid_->scrollTo(0);
-        ShowPage();
-        grid_->setCellFocus(grid_->currentRow(), grid_->currentColumn());
-        EditorDataChanged = true;
-    }
-    StatusSetBusy(busy);
-    MouseUpdate();
+    // No name check here: a header sorts also a list that could not be saved yet.
+    if (!sortAndShow()) return;
+    grid_->setCellFocus(grid_->currentRow(), grid_->currentColumn());
+    EditorDataChanged = true;
 }
 
 void FmEditorMemory::deleteMemory() {

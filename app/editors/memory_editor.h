@@ -57,6 +57,7 @@ private:
     void open();
     bool openFile(const QString& path);
     void deleteMemory();
+    bool sortAndShow();  // with the hourglass; the grid from the top when sorted
     void sortButton();
     void sortByHeader(int column);
     bool checkBeforeSave();

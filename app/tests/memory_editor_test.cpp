@@ -251,6 +251,26 @@ TEST_F(MemoryEditor, EntryDialogRulesAndCancel) {
         });
 }
 
+TEST_F(MemoryEditor, HeaderSortsWithoutTheNameCheckAndTogglesTheOrder) {
+    run(file, [&](FmEditorMemory* ed) {
+        ed->TbName->setText("none");  // refused by Save and Sort, not by a header
+        QTest::mouseClick(ed->grid()->header(FmEditorMemory::ColFrequency), Qt::LeftButton);
+        EXPECT_EQ(ed->CbSort->currentIndex(), 3);
+        EXPECT_EQ(ed->model().Items[0].ItemNumber, 1023);
+        EXPECT_TRUE(EditorDataChanged);
+        QTest::mouseClick(ed->grid()->header(FmEditorMemory::ColFrequency), Qt::LeftButton);
+        EXPECT_EQ(ed->CbSort->currentIndex(), 4);
+        EXPECT_EQ(ed->model().Items[0].ItemNumber, 0);
+        ed->BtSort->click();
+        std::vector<int> ids;
+        for (const auto& m : takeMessages()) ids.push_back(m.first);
+        EXPECT_EQ(ids, std::vector<int>{12770});
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(MemoryEditor, EveryHelpIdHasAPage) {
     std::vector<int> ids;
     auto collect = [&](QWidget* w) {
