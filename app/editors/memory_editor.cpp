@@ -97,7 +97,7 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     layout->addLayout(buttons);
 
     command(BtNew, [this] { newList(); });
-    command(BtOpen, [this] { open(); });
+    command(BtOpen, [this] { openList(); });
     command(BtSave, [this] { Save(); });
     command(BtDel, [this] { deleteMemory(); });
     command(BtSort, [this] { sortButton(); });
@@ -270,7 +270,7 @@ void FmEditorMemory::newList() {
     EditorDataChanged = false;
 }
 
-void FmEditorMemory::open() {
+void FmEditorMemory::openList() {
     if (!askSaveChanges()) return;
     const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
     if (path.isEmpty()) return;

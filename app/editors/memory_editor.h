@@ -54,7 +54,7 @@ private:
     bool cellChecked(int row, int column) const override;
 
     void newList();
-    void open();
+    void openList();
     bool openFile(const QString& path);
     void deleteMemory();
     bool sortAndShow();  // with the hourglass; the grid from the top when sorted

@@ -1,6 +1,8 @@
 // Numbers typed into editor fields: "," and "." both as the decimal point under any
 // regional settings, clamping without a message, and the two refusals.
+#include "editors/editor_frame.h"
 #include "editors/list_errors.h"
+#include "shell/file_menu.h"
 #include "editors/number_fields.h"
 #include "editor_test_support.h"
 
@@ -180,6 +182,38 @@ TEST_F(EditorNumbers, ListErrorsByCode) {
     }
     EdShowListError(31, 4, false);
     EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(EditorNumbers, OpenFilterOfTheKindInQtForm) {
+    EXPECT_EQ(FileQtFilter(EdOpenFilter()),
+              ".MEMLST and CSV Files (*.csv *.memlst);;CSV Files (*.csv) (*.csv);;"
+              "Memory List Files (*.MEMLST) (*.memlst)");
+    EdSetEditorKind(filekind::CorrectionSet);
+    EXPECT_EQ(FileQtFilter(EdOpenFilter()), "Correction Set Files (*.BIN) (*.bin)");
+    QString asked;
+    FileSetDialogAnswer([&](int title, const QString& folder, const QString&, const QString& filter) {
+        asked = QString("%1 %2 %3").arg(title).arg(folder, filter);
+        return QString("/x/set.bin");
+    });
+    EXPECT_EQ(EdShowOpenDialog("/start"), "/x/set.bin");
+    EXPECT_EQ(asked, "11004 /start Correction Set Files (*.BIN)|*.bin");
+    FileSetDialogAnswer({});
+}
+
+TEST_F(EditorNumbers, KFactorTableEnds) {
+    EditorKFactorTable = KFactorTableType{};
+    double f = -1;
+    EXPECT_FALSE(EdKFactorFirstFrequency(f));
+    EXPECT_FALSE(EdKFactorLastFrequency(f));
+    EXPECT_EQ(f, -1);
+    EditorKFactorTable.RowCount = 3;
+    EditorKFactorTable.Rows[0].Frequency = 10;
+    EditorKFactorTable.Rows[2].Frequency = 30;
+    EXPECT_TRUE(EdKFactorFirstFrequency(f));
+    EXPECT_EQ(f, 10);
+    EXPECT_TRUE(EdKFactorLastFrequency(f));
+    EXPECT_EQ(f, 30);
+    EditorKFactorTable = KFactorTableType{};
 }
 
 }  // namespace
