@@ -9,11 +9,13 @@
 #include "instrument/list_names.h"
 #include "shell/help.h"
 #include "shell/message_service.h"
+#include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,11 +125,24 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     EdValidateOnLeave(TbDFMeasurementTime, [this] { double v = 0; return checkMeasTime(v, true); });
     EdValidateOnLeave(TbDescription, [this] { return checkDescription(); });
 
+    // The status bar follows the mouse: help over the Help button, nothing elsewhere.
+    setMouseTracking(true);
+    installEventFilter(this);
+    BtHelp->installEventFilter(this);
+
     for (QLineEdit* t : {TbFrequency, TbSquelchVal, TbAttennaNumber, TbDescription, TbDFSquelchVal, TbDFMeasurementTime})
         connect(t, &QLineEdit::textEdited, this, [] { EditorDataChanged = true; });
     for (QComboBox* c : {CbModulation, CbBandwidth, CbSquelchStat, CbAttnStatus, CbAFCStatus, CbStatus, CbDFSquelchStat,
                          CbFrequencySpan, CbDFStep, CbDFBw})
         connect(c, &QComboBox::activated, this, [] { EditorDataChanged = true; });
+}
+
+bool fmEditorMemoryListProp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        if (watched == BtHelp) StatusHelpHelp();
+        else if (watched == this) StatusClearMessage();
+    }
+    return StackedDialog::eventFilter(watched, event);
 }
 
 void fmEditorMemoryListProp::dlgLoad() {

@@ -22,6 +22,9 @@ public:
         *CbFrequencySpan, *CbDFStep, *CbDFBw;
     QPushButton *BtOk, *BtCancel, *BtDelete, *BtHelp;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ok();
     void cancel();

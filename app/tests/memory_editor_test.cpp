@@ -251,6 +251,31 @@ TEST_F(MemoryEditor, EntryDialogRulesAndCancel) {
         });
 }
 
+TEST_F(MemoryEditor, TypingIntoAnUnusedRowUsesItWithItsOldSettings) {
+    run(file, [&](FmEditorMemory* ed) {
+        PagedGrid* g = ed->grid();
+        g->setCellFocus(0, FmEditorMemory::ColDescription);
+        ed->BtDel->click();
+        EXPECT_FALSE(ed->model().Items[0].Used);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColDemodulation), "");
+        EXPECT_FALSE(ed->BtDel->isEnabled());
+        QApplication::setActiveWindow(ed);
+        g->setCellFocus(0, FmEditorMemory::ColFrequency);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        EXPECT_TRUE(ed->model().Items[0].Used);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColDemodulation), "FM");
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColDescription), "m0");
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "7");
+        EXPECT_TRUE(ed->BtDel->isEnabled());
+        key(Qt::Key_Down);
+        EXPECT_EQ(ed->model().Items[0].Frequency, 7e6);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "7.000000");
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(MemoryEditor, HeaderSortsWithoutTheNameCheckAndTogglesTheOrder) {
     run(file, [&](FmEditorMemory* ed) {
         ed->TbName->setText("none");  // refused by Save and Sort, not by a header
