@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -130,14 +131,24 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     installEventFilter(this);
     BtHelp->installEventFilter(this);
 
-    for (QLineEdit* t : {TbFrequency, TbSquelchVal, TbAttennaNumber, TbDescription, TbDFSquelchVal, TbDFMeasurementTime})
+    for (QLineEdit* t : {TbFrequency, TbSquelchVal, TbAttennaNumber, TbDescription, TbDFSquelchVal, TbDFMeasurementTime}) {
         connect(t, &QLineEdit::textEdited, this, [] { EditorDataChanged = true; });
+        t->installEventFilter(this);
+    }
     for (QComboBox* c : {CbModulation, CbBandwidth, CbSquelchStat, CbAttnStatus, CbAFCStatus, CbStatus, CbDFSquelchStat,
                          CbFrequencySpan, CbDFStep, CbDFBw})
         connect(c, &QComboBox::activated, this, [] { EditorDataChanged = true; });
 }
 
 bool fmEditorMemoryListProp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            // After the click that gave the focus has placed the caret; only while it still has it.
+            QTimer::singleShot(0, box, [box] {
+                if (box->hasFocus()) box->selectAll();
+            });
+        }
+    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (watched == BtHelp) StatusHelpHelp();
         else if (watched == this) StatusClearMessage();
