@@ -1,5 +1,6 @@
 // From the running program to the memory list editor: File > Open of a list file and of a
 // memory list CSV file, and the Tools menu, reach the editor through the registration point.
+#include "editors/csv_recognition.h"
 #include "editors/editor_entries.h"
 #include "editors/memory_editor.h"
 #include "instrument/file_kinds.h"
@@ -24,6 +25,7 @@ protected:
         EditorTest::SetUp();
         RegisterFileWindows(&modEntryPoints());
         RegisterEditor(filekind::Memory, &edMemoryEditor());
+        RegisterEditors(&csvEntryPoints());
         window = std::make_unique<MfMain>();
         MnInit();
         window->MDIForm_Init();
@@ -41,6 +43,7 @@ protected:
         FileSetDialogAnswer({});
         seam::setDialogResponder({});
         RegisterEditor(filekind::Memory, nullptr);
+        RegisterEditors(nullptr);
         RegisterFileWindows(nullptr);
         window.reset();
         EditorTest::TearDown();
