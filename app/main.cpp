@@ -1,5 +1,6 @@
 // Lumivo: the main window is the start-up form; its Load runs the whole start-up.
 #include "editors/csv_recognition.h"
+#include "editors/editor_entries.h"
 #include "instrument/connecting_dialog.h"
 #include "instrument/file_kinds.h"
 #include "screens/screen_services.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     RegisterFileWindows(&modEntryPoints());
     RegisterScreens(&scEntryPoints());
     RegisterEditors(&csvEntryPoints());
+    RegisterEditor(filekind::Memory, &edMemoryEditor());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

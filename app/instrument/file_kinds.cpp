@@ -10,6 +10,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <cstdlib>
+
 ModelInfoType ModelInfo;
 
 namespace {
@@ -89,9 +92,18 @@ QString ModNumberToText(const double& value, const bool& localeFlag) {
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(value, 'g', 15);
     }
-    // The locale-independent form: "." as decimal point, a blank for the missing sign.
-    QString text = QString::number(value, 'g', 15);
-    if (!(value < 0)) text.prepend(QLatin1Char(' '));
+    // The locale-independent form: "." as decimal point, a blank for the missing sign, no
+    // "0" before the point, and "E+15" / "E-05" for the exponent.
+    QString text = QString::number(std::fabs(value), 'g', 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        const QString mantissa = text.left(e);
+        const int exponent = text.mid(e + 1).toInt();
+        text = mantissa + (exponent < 0 ? QLatin1String("E-") : QLatin1String("E+")) +
+               QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+    }
+    if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+    text.prepend(value < 0 ? QLatin1Char('-') : QLatin1Char(' '));
     return text;
 }
 

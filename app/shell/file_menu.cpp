@@ -27,6 +27,19 @@
 #include <cerrno>
 #include <cstring>
 
+// Qt filter text from the "label|pattern|label|pattern|" form of the table.
+QString FileQtFilter(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) continue;
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        entries << parts[i] + " (" + patterns.trimmed() + ")";
+    }
+    return entries.join(";;");
+}
+
 SplitPathType LastFile;
 QString LastOpenExt;
 QString ConvertFolder;
@@ -42,19 +55,6 @@ enum : int {
 };
 
 bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
-
-// Qt filter text from the "label|pattern|label|pattern|" form of the table.
-QString qtFilter(const QString& pipeFilter) {
-    const QStringList parts = pipeFilter.split('|');
-    QStringList entries;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        entries << parts[i] + " (" + patterns.trimmed() + ")";
-    }
-    return entries.join(";;");
-}
 
 QString openFilter() {
     auto t = [](int id) { return LangGetString(id); };
@@ -100,6 +100,16 @@ QString joinSelection(const QStringList& files) {
 }  // namespace
 
 void FileSetDialogAnswer(FileDialogAnswer answer) { gDialogAnswer = std::move(answer); }
+
+QString FileAskOpenName(int titleId, const QString& folder, const QString& filter) {
+    if (gDialogAnswer) return gDialogAnswer(titleId, folder, QString(), filter);
+    QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    QApplication::processEvents();
+    return chosen ? dlg.selectedFiles().front() : QString();
+}
 
 QString FileExtension(const QString& path) {
     const QString name = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
@@ -163,7 +173,7 @@ QString FileOpenDialog(bool convert) {
     if (gDialogAnswer) {
         sel = gDialogAnswer(titleId, dialogFolder(), LastFile.Name, filter);
     } else {
-        QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), dialogFolder(), qtFilter(filter));
+        QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setDefaultSuffix(convert ? "swp" : "bmp");
         dlg.selectFile(LastFile.Name);

@@ -56,3 +56,9 @@ bool FileWriteWhole(const QString& path, const QByteArray& data, QString* errorT
 using FileDialogAnswer = std::function<QString(int titleId, const QString& folder, const QString& name,
                                                const QString& filter)>;
 void FileSetDialogAnswer(FileDialogAnswer answer);
+
+// Qt's filter text from the "label|pattern;pattern|label|pattern" form.
+QString FileQtFilter(const QString& pipeFilter);
+// The program's open dialog for one existing file (non-native, answered by the seam above):
+// the chosen path, "" when cancelled.
+QString FileAskOpenName(int titleId, const QString& folder, const QString& filter);

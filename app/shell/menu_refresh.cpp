@@ -359,6 +359,7 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     const std::pair<const char*, int> helps[] = {{"MnHelpContents", 11971}, {"MnHelpIndex", 11973},
                                                  {"MnHelpSearch", 11975},   {"MnHelpSupport", 11979},
                                                  {"MnHelpAbout", 11901}};
-    for (auto [name, cmd] : helps) on(name, [cmd] { HelpMenu(cmd); });
+    // A plain pair, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+    for (const auto& help : helps) on(help.first, [cmd = help.second] { HelpMenu(cmd); });
     on("MnHelpWhatsThis", MnWhatsThis);
 }

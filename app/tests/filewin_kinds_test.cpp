@@ -71,7 +71,9 @@ TEST(FileKinds, NumberToText) {
     const struct {
         double v;
         const char* text;
-    } cases[] = {{100.5, " 100.5"}, {-3.25, "-3.25"}, {0, " 0"}, {2.5, " 2.5"}, {99999999999.0, " 99999999999"}};
+    } cases[] = {{100.5, " 100.5"}, {-3.25, "-3.25"}, {0, " 0"}, {2.5, " 2.5"}, {99999999999.0, " 99999999999"},
+                   {0.5, " .5"},     {-0.25, "-.25"},   {1e15, " 1E+15"}, {1.5e-5, " 1.5E-05"},
+                   {-2e100, "-2E+100"}, {0.0001, " .0001"}, {123456789012345.0, " 123456789012345"}};
     for (const auto& c : cases) EXPECT_EQ(s(ModNumberToText(c.v, no)), c.text);
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -1,0 +1,77 @@
+#include "editors/csv_header.h"
+
+#include "instrument/file_kinds.h"
+#include "instrument/list_names.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+
+namespace {
+
+constexpr int16_t kTooFewLines = 12775;
+constexpr int16_t kNoSeparator = 12776;
+constexpr int16_t kNoName = 12777;
+constexpr int16_t kNoDescription = 12778;
+constexpr int16_t kBadDescription = 12779;
+constexpr uint32_t kDescriptionLabel = 11000;
+
+const QString& lineAt(const QStringList& lines, int16_t i) {
+    if (i < 0 || i >= lines.size()) throw CsvLineFailure("header line missing");
+    return lines[i];
+}
+
+}  // namespace
+
+QStringList EdCsvFields(const QString& line, const QString& separator) {
+    if (line.isEmpty()) return {};
+    return line.split(separator);
+}
+
+const QString& EdCsvField(const QStringList& fields, qsizetype i) {
+    if (i < 0 || i >= fields.size()) throw CsvLineFailure("field missing");
+    return fields[i];
+}
+
+bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
+    if (lines.size() < 3) {
+        MsgShow(kTooFewLines);
+        return false;
+    }
+    QString found;
+    for (const QChar c : lines.front())
+        if (c == QLatin1Char(';') || c == QLatin1Char(',')) found = c;
+    if (found.isEmpty()) {
+        MsgShow(kNoSeparator);
+        return false;
+    }
+    separator = found;
+    return true;
+}
+
+bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,
+                     bool report, int16_t& lineIndex) {
+    QStringList fields = EdCsvFields(lineAt(lines, lineIndex), separator);
+    if (fields.size() == 1 || EdCsvField(fields, 0) != LangGetString(ModelInfo.NameLabel)) {
+        if (report) MsgShow(kNoName);
+        return false;
+    }
+    name = fields[1].trimmed();
+    if (!CgCheckListName(name)) return false;
+
+    ++lineIndex;
+    fields = EdCsvFields(lineAt(lines, lineIndex), separator);
+    if (fields.size() == 1) {
+        if (report) MsgShow(kNoDescription);
+        return false;
+    }
+    if (EdCsvField(fields, 0) != LangGetString(kDescriptionLabel)) {
+        description.clear();
+        return true;
+    }
+    if (!CgIsFreeOfCsvDelimiters(fields[1])) {
+        if (report) MsgShow(kBadDescription);
+        return false;
+    }
+    description = fields[1];
+    ++lineIndex;
+    return true;
+}

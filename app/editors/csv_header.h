@@ -1,0 +1,26 @@
+#pragma once
+// The two header lines of the editors' CSV files and the separator they use. Callers split
+// the whole file at CR LF into lines and read from line index 0. The first line holds the
+// kind's name label and the list name, the second "Description" and the description.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <stdexcept>
+
+// A line the readers cannot take apart at all (an empty line where fields must be); the
+// file reader reports it as an unexpected failure.
+struct CsvLineFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Fields of one line; an empty line has none.
+QStringList EdCsvFields(const QString& line, const QString& separator);
+// Field i of a line; CsvLineFailure when the line has no such field.
+const QString& EdCsvField(const QStringList& fields, qsizetype i);
+
+// The last ";" or "," of the first line; 12775 for fewer than three lines, 12776 for none.
+bool EdFindCsvSeparator(const QStringList& lines, QString& separator);
+// Name and description; lineIndex then points to the first data line.
+bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,
+                     bool report, int16_t& lineIndex);

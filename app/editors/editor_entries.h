@@ -1,0 +1,7 @@
+#pragma once
+// The list editors as the shell reaches them: main() enters each one in the editor column
+// of the kind table with RegisterEditor, and EdShowEditor(kind) opens it.
+#include "shell/entry_points.h"
+
+// The memory list editor (kind 3).
+ListEditor& edMemoryEditor();

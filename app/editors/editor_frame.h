@@ -1,0 +1,22 @@
+#pragma once
+// What every list editor window shares: opening it for a file kind (limits read, kind made
+// current, shown modally inside an action bracket), the Open dialog with the kind's filter,
+// and the demodulation drop-down list of the memory entry dialog.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QDialog;
+
+// Opens the editor window that makeWindow builds for the kind, modally, and returns when
+// it has closed. Only the kinds 1, 2, 3, 4 and 6 open an editor.
+void EdOpenEditorWindow(int16_t kind, const std::function<QDialog*()>& makeWindow);
+
+// The Open filter of the current EditorKind in the "label|patterns|..." form.
+QString EdOpenFilter();
+// The chosen path, "" when cancelled.
+QString EdShowOpenDialog(const QString& initialFolder);
+
+void EdFillDemodulationCombo(QComboBox* box);

@@ -1,0 +1,86 @@
+#include "editors/editor_state.h"
+
+#include "editors/list_library.h"
+#include "instrument/file_kinds.h"
+#include "shell/text_service.h"
+
+#include <algorithm>
+
+bool EditorDataChanged = false;
+EditorKindType EditorKind;
+QString NewKFactorFile;
+QString NewCorrectionSetFile;
+ValueLimitsType ValueLimits;
+MemoryItemType MemoryItemEdit;
+KFactorTableType EditorKFactorTable;
+
+namespace {
+
+template <class Fn, class T>
+void readLimit(Fn fn, T& value) {
+    if (fn) {
+        int16_t err = 0;
+        fn(&err, &value);
+    }
+}
+
+struct KindText {
+    int16_t kind;
+    uint32_t extension;  // text id of the kind's extension
+};
+constexpr KindText kEditorKinds[] = {{1, 10750}, {2, 10755}, {3, 10760}, {4, 10765}, {6, 10770}};
+
+}  // namespace
+
+#define READ_LIMIT(name, field) readLimit(LUMIVO_BIND(Dorvane, name), ValueLimits.field)
+
+void EdReadValueLimits() {
+    READ_LIMIT(GetMinFrequencyApplication, MinFrequencyApplication);
+    READ_LIMIT(GetMaxFrequencyApplication, MaxFrequencyApplication);
+    READ_LIMIT(GetMinAntennaConverterOffset, MinAntennaConverterOffset);
+    READ_LIMIT(GetMaxAntennaConverterOffset, MaxAntennaConverterOffset);
+    READ_LIMIT(GetMinKFactorLevel, MinKFactorLevel);
+    READ_LIMIT(GetMaxKFactorLevel, MaxKFactorLevel);
+    READ_LIMIT(GetMinSquelchLevel, MinSquelchLevel);
+    READ_LIMIT(GetMaxSquelchLevel, MaxSquelchLevel);
+    READ_LIMIT(GetMinDfSquelchLevel, MinDfSquelchLevel);
+    READ_LIMIT(GetMaxDfSquelchLevel, MaxDfSquelchLevel);
+    READ_LIMIT(GetMinDfMeasTimeInSec, MinDfMeasTimeInSec);
+    READ_LIMIT(GetMaxDfMeasTimeInSec, MaxDfMeasTimeInSec);
+    READ_LIMIT(GetMinAntennaNr, MinAntennaNr);
+    READ_LIMIT(GetMaxAntennaNr, MaxAntennaNr);
+    READ_LIMIT(GetMinAntennaCode, MinAntennaCode);
+    READ_LIMIT(GetMaxAntennaCode, MaxAntennaCode);
+    READ_LIMIT(GetMinNorthOffset, MinNorthOffset);
+    READ_LIMIT(GetMaxNorthOffset, MaxNorthOffset);
+    READ_LIMIT(GetMinAntennaBitPattern, MinAntennaBitPattern);
+    READ_LIMIT(GetMaxAntennaBitPattern, MaxAntennaBitPattern);
+    READ_LIMIT(GetMaxAntennasIncluded, MaxAntennasIncluded);
+    READ_LIMIT(GetMinMemoryNr, MinMemoryNr);
+    READ_LIMIT(GetMaxMemoryNr, MaxMemoryNr);
+}
+
+#undef READ_LIMIT
+
+void EdSetEditorKind(int16_t kind) {
+    ModFileInit(kind);
+    EditorKind.MaxEntries = kind == 1 ? 99 : 0;
+    EditorKind.Extension.clear();
+    for (const KindText& k : kEditorKinds)
+        if (k.kind == kind) EditorKind.Extension = LangGetString(k.extension).toLower();
+    EditorKind.Kind = kind;
+}
+
+bool EdKFactorFirstFrequency(double& frequency) {
+    if (EditorKFactorTable.RowCount <= 0) return false;
+    frequency = EditorKFactorTable.Rows[0].Frequency;
+    return true;
+}
+
+bool EdKFactorLastFrequency(double& frequency) {
+    const int16_t n = EditorKFactorTable.RowCount;
+    if (n <= 0) return false;
+    // A count read from a file never indexes past the table.
+    frequency = EditorKFactorTable.Rows[size_t(std::min<int>(n, int(EditorKFactorTable.Rows.size())) - 1)].Frequency;
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Codes of memory and antenna list fields as the texts that grids and CSV files show,
+// and back. Each code is the position of its text in a run of the string table; the texts
+// are looked up anew on every call, so they follow the user-interface language. Reading a
+// text is exact (case, blanks); a text no position holds gives the table's size.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// A run of consecutive string ids: code c is the text of first + c.
+struct CodeTextTable {
+    uint32_t first;
+    int32_t size;
+};
+
+namespace codetables {
+inline constexpr CodeTextTable Demodulation{10844, 8};
+inline constexpr CodeTextTable IfBandwidth{10828, 16};
+inline constexpr CodeTextTable FrequencySpan{10865, 13};
+inline constexpr CodeTextTable DfStep{10878, 34};
+inline constexpr CodeTextTable DfBandwidth{10934, 33};
+}  // namespace codetables
+
+// The text of a code; text 13500 "Unknown" for a code outside the table.
+QString SuCodeToStr(const CodeTextTable& table, int32_t code);
+// The code of the first equal text; table.size when none is equal.
+int32_t SuStrToCode(const CodeTextTable& table, const QString& text);
+// Every text of the table in code order (drop-down lists).
+QStringList SuTableTexts(const CodeTextTable& table);
+
+QString SuDemodulationToStr(int16_t code);
+int16_t SuStrToDemodulation(const QString& text);
+QString SuBandwidthToStr(int16_t code);
+int16_t SuStrToBandwidth(const QString& text);
+QString SuFrequencySpanToStr(int16_t code);
+int16_t SuStrToFrequencySpan(const QString& text);
+QString SuDfStepToStr(int16_t code);
+int16_t SuStrToDfStep(const QString& text);
+QString SuDfBandwidthToStr(int32_t code);
+int32_t SuStrToDfBandwidth(const QString& text);
+
+// On/off flag: 0 "Off", anything else "On"; "On" reads 1, every other text 0.
+QString SuNumberToBool(uint8_t flag);
+uint8_t SuBoolToNumber(const QString& text);

@@ -1,0 +1,51 @@
+#pragma once
+// Calls into the list library for the editors, bound through the program's typed bindings
+// (shell/library_bindings.h): an export whose signature no longer fits dorvane.h does not
+// compile. Most exports write an error code through their first argument; these helpers
+// return it. An export that cannot be bound answers code 7, like any failure inside the
+// library.
+#include "shell/library_bindings.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace listlib {
+
+inline constexpr int16_t kUnbound = 7;
+
+// Calls a bound export whose first argument is the error code; returns that code.
+template <class Fn, class... Args>
+int16_t call(Fn fn, Args&&... args) {
+    if (!fn) return kUnbound;
+    int16_t err = 0;
+    fn(&err, std::forward<Args>(args)...);
+    return err;
+}
+
+// Takes a text result of the library (UTF-16) and frees it.
+QString takeText(BSTR text);
+// Calls a text export with the error code first; a missing export gives "" and code 7.
+template <class Fn, class... Args>
+QString callText(int16_t& err, Fn fn, Args&&... args) {
+    err = kUnbound;
+    if (!fn) return QString();
+    err = 0;
+    return takeText(fn(&err, std::forward<Args>(args)...));
+}
+
+// Windows-1252 bytes of a text argument.
+std::string ansi(const QString& text);
+
+}  // namespace listlib
+
+#define LISTLIB_CALL(name, ...) ::listlib::call(LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
+#define LISTLIB_TEXT(err, name, ...) ::listlib::callText(err, LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
+// Calls an export without an error code (the combination checks); 0 when unbound.
+#define LISTLIB_PLAIN(name, ...)                                               \
+    [&]() -> decltype(::name(__VA_ARGS__)) {                                   \
+        const auto fn = LUMIVO_BIND(Dorvane, name);                            \
+        return fn ? fn(__VA_ARGS__) : decltype(::name(__VA_ARGS__)){};         \
+    }()

@@ -1,0 +1,461 @@
+#include "editors/memory_editor.h"
+
+#include "editors/editor_frame.h"
+#include "editors/field_translation.h"
+#include "editors/field_validation.h"
+#include "editors/memory_entry_dialog.h"
+#include "editors/number_fields.h"
+#include "instrument/file_kinds.h"
+#include "instrument/list_names.h"
+#include "shell/help.h"
+#include "shell/message_service.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kCaption = 10762;
+constexpr uint32_t kCaptionSeparator = 10743;
+constexpr uint32_t kCsvExtension = 10747;
+constexpr uint32_t kFolderTitle = 10775;
+constexpr int16_t kDataChanged = 12769;
+constexpr int16_t kNoDelimiters = 12764;
+constexpr int kHelpTopic = 11995;
+constexpr int kCellHelp = 10702;
+constexpr double kMHz = 1e6;
+
+QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 17), QStringLiteral("#0.000000")); }
+
+}  // namespace
+
+FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
+    setObjectName(QStringLiteral("FmEditorMemory"));
+    auto* top = new QGridLayout;
+    LbName = new QLabel(this);
+    TbName = new QLineEdit(this);
+    TbName->setObjectName(QStringLiteral("TbName"));
+    TbName->setMaxLength(32);
+    LbDescr = new QLabel(this);
+    TbDescr = new QLineEdit(this);
+    TbDescr->setObjectName(QStringLiteral("TbDescr"));
+    TbDescr->setMaxLength(32);
+    CbExt = new QComboBox(this);
+    CbExt->setObjectName(QStringLiteral("CbExt"));
+    CbSort = new QComboBox(this);
+    CbSort->setObjectName(QStringLiteral("CbSort"));
+    top->addWidget(LbName, 0, 0);
+    top->addWidget(TbName, 0, 1);
+    top->addWidget(CbExt, 0, 2);
+    top->addWidget(LbDescr, 1, 0);
+    top->addWidget(TbDescr, 1, 1);
+    top->addWidget(CbSort, 1, 2);
+
+    FrMemoryLst = new QGroupBox(this);
+    grid_ = new PagedGrid({{GridColumn::Line, 10811, 40, Qt::AlignRight},
+                           {GridColumn::Check, 10812, 50},
+                           {GridColumn::Shown, 10813, 70, Qt::AlignRight},
+                           {GridColumn::Edit, 10814, 110, Qt::AlignRight, 13},
+                           {GridColumn::Shown, 10815, 80},
+                           {GridColumn::Edit, 10816, 220, Qt::AlignLeft, 32}},
+                          kVisibleRows, this, FrMemoryLst);
+    auto* frame = new QVBoxLayout(FrMemoryLst);
+    frame->addWidget(grid_);
+
+    auto* buttons = new QHBoxLayout;
+    BtNew = FrmMakeButton(this, "BtNew", QString());
+    BtOpen = FrmMakeButton(this, "BtOpen", QString());
+    BtSave = FrmMakeButton(this, "BtSave", QString());
+    BtDel = FrmMakeButton(this, "BtDel", QString());
+    BtSort = FrmMakeButton(this, "BtSort", QString());
+    BtEdit = FrmMakeButton(this, "BtEdit", QString());
+    BtHelp = FrmMakeButton(this, "BtHelp", QString());
+    BtClose = FrmMakeButton(this, "BtClose", QString());
+    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtDel, BtSort, BtEdit, BtHelp, BtClose}) buttons->addWidget(b);
+    EdSkipValidation(BtHelp);
+    EdSkipValidation(BtClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(FrMemoryLst);
+    layout->addLayout(buttons);
+
+    command(BtNew, [this] { newList(); });
+    command(BtOpen, [this] { openList(); });
+    command(BtSave, [this] { Save(); });
+    command(BtDel, [this] { deleteMemory(); });
+    command(BtSort, [this] { sortButton(); });
+    command(BtEdit, [this] { ShowEditorDialog(); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
+    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
+
+    connect(TbName, &QLineEdit::textEdited, this, [this] {
+        EditorDataChanged = true;
+        setCaption();
+    });
+    connect(TbDescr, &QLineEdit::textEdited, this, [] { EditorDataChanged = true; });
+    EdValidateOnLeave(TbDescr, [this] {
+        if (checkDescription()) return true;
+        InputInvalid = true;
+        return false;
+    });
+    for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
+    connect(CbExt, &QComboBox::activated, this, [this] {
+        setCaption();
+        EditorDataChanged = true;
+    });
+    connect(CbSort, &QComboBox::activated, this, [] { EditorDataChanged = true; });
+
+    grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) { return checkCell(row, column, cell); };
+    connect(grid_, &PagedGrid::checkClicked, this, [this](int row, int, bool on) {
+        EditorDataChanged = true;
+        MemoryItemType& m = model_.Items[size_t(row)];
+        if (int16_t(on) != m.Suppressed) {
+            m.Suppressed = on ? 1 : 0;
+            m.Used = true;
+            grid_->invalidate();
+            grid_->showPage();
+        }
+        grid_->selectRow(row, false);
+        enableDelete();
+    });
+    connect(grid_, &PagedGrid::cellEdited, this, [this](int row, int column, const QString&) {
+        EditorDataChanged = true;
+        MemoryItemType& m = model_.Items[size_t(row)];
+        if (m.Used) return;
+        m.Used = true;
+        // The row's other cells show the memory; the cell being typed in keeps its text.
+        QLineEdit* typing = grid_->editCell(row - grid_->topRow(), column);
+        const QString typed = typing->text();
+        const int cursor = typing->cursorPosition();
+        grid_->invalidate();
+        grid_->showPage();
+        typing->setText(typed);
+        typing->setCursorPosition(cursor);
+        enableDelete();
+    });
+    connect(grid_, &PagedGrid::rowSelected, this, [this] { enableDelete(); });
+    connect(grid_, &PagedGrid::cellFocused, this, [this] { enableDelete(); });
+    connect(grid_, &PagedGrid::cellDoubleClicked, this, [this] { ShowEditorDialog(); });
+    connect(grid_, &PagedGrid::headerClicked, this, [this](int column) { sortByHeader(column); });
+}
+
+void FmEditorMemory::command(QPushButton* button, std::function<void()> fn) {
+    connect(button, &QPushButton::clicked, this, [this, button, fn] {
+        // A click that a refused field stopped does nothing; otherwise the focused field
+        // is checked first, as when the focus moves on.
+        if (EdTakeRefusal(button) || !EdValidateFocused(this)) return;
+        fn();
+    });
+}
+
+QString FmEditorMemory::cellText(int row, int column) const {
+    const MemoryItemType& m = model_.Items[size_t(row)];
+    if (column == ColNumber) return QString::number(m.ItemNumber);
+    if (!m.Used) return QString();
+    switch (column) {
+    case ColFrequency: return mhz(m.Frequency);
+    case ColDemodulation: return SuDemodulationToStr(m.Demodulation);
+    case ColDescription: return m.Description;
+    default: return QString();
+    }
+}
+
+bool FmEditorMemory::cellChecked(int row, int) const {
+    const MemoryItemType& m = model_.Items[size_t(row)];
+    return m.Used && m.Suppressed != 0;
+}
+
+bool FmEditorMemory::eventFilter(QObject* watched, QEvent* event) {
+    // The name and description boxes name no memory that Delete could remove.
+    if (event->type() == QEvent::FocusIn && (watched == TbName || watched == TbDescr)) BtDel->setEnabled(false);
+    return StackedDialog::eventFilter(watched, event);
+}
+
+void FmEditorMemory::setCaption(const QString& suffix) {
+    setWindowTitle(suffix.isEmpty() ? LangGetString(kCaption)
+                                    : LangGetString(kCaption) + LangGetString(kCaptionSeparator) + suffix);
+}
+
+void FmEditorMemory::enableDelete() {
+    const int row = grid_->currentRow();
+    const bool visible = row >= grid_->topRow() && row < grid_->topRow() + kVisibleRows;
+    if (visible) BtDel->setEnabled(model_.Items[size_t(row)].Used);
+}
+
+void FmEditorMemory::fillFromModel() {
+    TbName->setText(model_.Name);
+    TbDescr->setText(model_.Description);
+}
+
+void FmEditorMemory::ShowPage() {
+    const bool changed = EditorDataChanged;
+    grid_->showPage();
+    EditorDataChanged = changed;
+}
+
+bool FmEditorMemory::load() {
+    grid_->invalidate();
+    grid_->scrollTo(0);
+    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(kCsvExtension)});
+    for (uint32_t id = 10817; id <= 10823; ++id) CbSort->addItem(LangGetString(id));
+    CbExt->setCurrentIndex(0);
+    CbSort->setCurrentIndex(0);
+    model_.Clear();
+    fillFromModel();
+    ShowPage();
+
+    setCaption(EditorFilePath);
+    LangApplyForm(this, kCaption, kCaption);
+    setCaption(EditorFilePath);
+    FrMemoryLst->setTitle(LangGetString(10810));
+    LangApplyControl(LbName, 10763);
+    LbDescr->setText(LangGetString(10744) + LangGetString(10746));
+    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtNew, 10717}, {BtOpen, 10713}, {BtSave, 10715},
+                                                         {BtDel, 10711}, {BtSort, 10723}, {BtEdit, 10741},
+                                                         {BtHelp, 10733}, {BtClose, 10709}};
+    for (auto [b, id] : buttons) {
+        LangApplyControl(b, id);
+        b->setProperty("helpContextId", int(id + 1));
+    }
+    setProperty("helpContextId", 10738);
+    TbName->setProperty("helpContextId", 10764);
+    CbExt->setProperty("helpContextId", 10764);
+    TbDescr->setProperty("helpContextId", 10745);
+    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kCellHelp);
+    EditorDataChanged = false;
+
+    if (!EditorFilePath.isEmpty()) {
+        if (!openFile(EditorFilePath)) {
+            EditorFilePath.clear();
+            return false;
+        }
+    } else {
+        newList();
+    }
+    EditorDataChanged = false;
+    return true;
+}
+
+bool FmEditorMemory::askSaveChanges() {
+    if (!EditorDataChanged) return true;
+    return MsgAskYesNo(kDataChanged) != AnswerYes || Save();
+}
+
+void FmEditorMemory::newList() {
+    if (!askSaveChanges()) return;
+    setCaption();
+    model_.Clear();
+    model_.Name.clear();
+    model_.Description.clear();
+    fillFromModel();
+    grid_->invalidate();
+    ShowPage();
+    EditorDataChanged = false;
+}
+
+void FmEditorMemory::openList() {
+    if (!askSaveChanges()) return;
+    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
+    if (path.isEmpty()) return;
+    openFile(path);
+}
+
+bool FmEditorMemory::openFile(const QString& path) {
+    bool isCsv = false;
+    const bool ok = model_.OpenFile(path, isCsv);
+    CbExt->setCurrentIndex(isCsv ? 1 : 0);
+    fillFromModel();
+    grid_->invalidate();
+    grid_->scrollTo(0);
+    ShowPage();
+    setCaption(ok ? QFileInfo(path).fileName() : QString());
+    EditorDataChanged = false;
+    ModelInfo.PcPath[size_t(filekind::Memory)] = QFileInfo(path).absolutePath();
+    return ok;
+}
+
+bool FmEditorMemory::checkDescription() {
+    if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
+    MsgShow(kNoDelimiters);
+    return false;
+}
+
+bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
+    MemoryItemType& m = model_.Items[size_t(row)];
+    if (!m.Used) return true;
+    if (column == ColFrequency)
+        return EdCheckScaledField(cell, m.Frequency, ValueLimits.MinFrequencyApplication,
+                                  ValueLimits.MaxFrequencyApplication, kMHz, QStringLiteral("#0.000000"), true, true);
+    if (column == ColDescription) {
+        if (!CgIsFreeOfCsvDelimiters(cell->text())) {
+            MsgShow(kNoDelimiters);
+            return false;
+        }
+        m.Description = cell->text();
+    }
+    return true;
+}
+
+bool FmEditorMemory::checkBeforeSave() {
+    InputInvalid = false;
+    if (!CgCheckListName(TbName->text())) {
+        InputInvalid = true;
+        TbName->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!checkDescription()) {
+        TbDescr->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    for (int k = 0; k < kVisibleRows; ++k) {
+        const int row = grid_->rowToItem(k);
+        MemoryItemType& m = model_.Items[size_t(row)];
+        if (!m.Used) continue;
+        QLineEdit* frequency = grid_->editCell(k, ColFrequency);
+        if (!EdCheckScaledField(frequency, m.Frequency, ValueLimits.MinFrequencyApplication,
+                                ValueLimits.MaxFrequencyApplication, kMHz, QStringLiteral("#0.000000"), true, true)) {
+            frequency->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        QLineEdit* description = grid_->editCell(k, ColDescription);
+        if (!CgIsFreeOfCsvDelimiters(description->text())) {
+            MsgShow(kNoDelimiters);
+            description->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FmEditorMemory::Save() {
+    if (!checkBeforeSave()) {
+        setCaption();
+        return false;
+    }
+    const QString name = TbName->text();
+    const QString folder = GnlBrowseForFolder(this, LangGetString1(kFolderTitle, name.toUpper() + CbExt->currentText()),
+                                              CgGetDefaultDirectory());
+    if (folder.isEmpty()) {
+        setCaption();
+        return false;
+    }
+    const QString path = StrAddBackslash(folder) + name + CbExt->currentText().toLower();
+    model_.Name = name;
+    model_.Description = TbDescr->text();
+    const bool written = model_.WriteFile(path);
+    // The rows went through the library either way: show what it holds now.
+    fillFromModel();
+    grid_->invalidate();
+    ShowPage();
+    if (!written) {
+        setCaption();
+        return false;
+    }
+    setCaption(name + CbExt->currentText());
+    ModelInfo.PcPath[size_t(filekind::Memory)] = folder;
+    EditorDataChanged = false;
+    return true;
+}
+
+bool FmEditorMemory::SortMemoryList() {
+    model_.Name = TbName->text();
+    model_.Description = TbDescr->text();
+    const bool sorted = model_.Sort(int16_t(CbSort->currentIndex()));
+    fillFromModel();
+    return sorted;
+}
+
+bool FmEditorMemory::sortAndShow() {
+    const bool busy = StatusSetBusy(true);
+    MouseUpdate();
+    const bool sorted = SortMemoryList();
+    if (sorted) {
+        grid_->invalidate();
+        grid_->scrollTo(0);
+        ShowPage();
+    }
+    StatusSetBusy(busy);
+    MouseUpdate();
+    return sorted;
+}
+
+void FmEditorMemory::sortButton() {
+    if (checkBeforeSave()) sortAndShow();
+}
+
+void FmEditorMemory::sortByHeader(int column) {
+    int ascending = 0;
+    switch (column) {
+    case ColNumber: ascending = 1; break;
+    case ColFrequency: ascending = 3; break;
+    case ColDescription: ascending = 5; break;
+    default: return;
+    }
+    if (!EdValidateFocused(this)) return;
+    CbSort->setCurrentIndex(CbSort->currentIndex() == ascending ? ascending + 1 : ascending);
+    // No name check here: a header sorts also a list that could not be saved yet.
+    if (!sortAndShow()) return;
+    grid_->setCellFocus(grid_->currentRow(), grid_->currentColumn());
+    EditorDataChanged = true;
+}
+
+void FmEditorMemory::deleteMemory() {
+    MemoryItemType& m = model_.Items[size_t(grid_->currentRow())];
+    if (m.Used) {
+        m.Used = false;
+        grid_->invalidate();
+        ShowPage();
+        grid_->setCellFocus(grid_->currentRow(), grid_->currentColumn());
+    }
+    EditorDataChanged = true;
+    BtDel->setEnabled(false);
+}
+
+void FmEditorMemory::ShowEditorDialog() {
+    const int row = grid_->currentRow();
+    MemoryItemEdit = model_.Items[size_t(row)];
+    {
+        fmEditorMemoryListProp dialog(this);
+        DlgShow(&dialog);
+    }
+    model_.Items[size_t(row)] = MemoryItemEdit;
+    grid_->invalidate();
+    ShowPage();
+    grid_->setCellFocus(row, grid_->currentColumn());
+}
+
+bool FmEditorMemory::dlgQueryUnload() {
+    if (!EditorDataChanged) return true;
+    switch (MsgAskYesNoCancel(kDataChanged)) {
+    case AnswerYes: return Save();
+    case AnswerNo: return true;
+    default: return false;
+    }
+}
+
+void FmEditorMemory::dlgUnload() { EditorFilePath.clear(); }
+
+void EdShowMemoryEditor() {
+    EdOpenEditorWindow(filekind::Memory, []() -> QDialog* {
+        auto editor = std::make_unique<FmEditorMemory>(QApplication::activeWindow());
+        // A file that cannot be opened closes the editor at once: it is not shown at all.
+        return editor->load() ? editor.release() : nullptr;
+    });
+}

@@ -1,0 +1,249 @@
+// The memory list editor's files: binary list files through the list library, CSV files
+// written and read here.
+#include "editors/csv_header.h"
+#include "editors/field_translation.h"
+#include "editors/list_errors.h"
+#include "editors/list_library.h"
+#include "editors/memory_list_model.h"
+#include "editors/number_fields.h"
+#include "instrument/file_kinds.h"
+#include "instrument/list_names.h"
+#include "editors/csv_recognition.h"
+#include "shell/file_menu.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include <text/cp1252.h>
+
+namespace {
+
+constexpr int16_t kNoFile = 12780;
+constexpr int16_t kWriteError = 12726;
+constexpr int16_t kReadOnly = 12728;
+constexpr int16_t kOverwrite = 12734;
+constexpr int16_t kUndefinedReadError = 12819;
+constexpr int16_t kTooManyLines = 12781;
+constexpr int16_t kLineFormat = 12782;
+constexpr int16_t kFewerLines = 12817;
+constexpr uint32_t kDescriptionLabel = 10744;
+
+// Per-field messages of the data lines; each receives the line's own index.
+namespace msg {
+constexpr int16_t Frequency = 12792, MemoryNumber = 12795, Status = 12796, Demodulation = 12797,
+                  Bandwidth = 12798, SquelchLevel = 12799, Squelch = 12800, Antenna = 12801,
+                  Attenuator = 12802, Afc = 12803, Description = 12804, Used = 12805, DfSquelch = 12806,
+                  DfSquelchLevel = 12807, DfMeasTime = 12808, Span = 12809, Step = 12810,
+                  BandwidthCombination = 12811, AfcCombination = 12812, SpanCombination = 12814,
+                  DfBandwidth = 12896;
+}  // namespace msg
+
+QString number(double v) { return ModNumberToText(v, false); }
+
+}  // namespace
+
+bool EdMayReplaceFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists()) return true;
+    // The owner-write bit decides, also for a user whom access() would let write anyway.
+    if (!(fi.permissions() & QFileDevice::WriteOwner)) {
+        MsgShow1(kReadOnly, path);
+        return false;
+    }
+    return MsgAskYesNoDefNo1(kOverwrite, fi.fileName()) == AnswerYes;
+}
+
+bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        MsgShow(kNoFile);
+        return false;
+    }
+    const std::string file = listlib::ansi(path);
+    const char* filePtr = file.c_str();
+    int16_t err = LISTLIB_CALL(MemoryListClear);
+    if (err == 0) err = LISTLIB_CALL(MemoryListLoadFile, &filePtr);
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+        return false;
+    }
+    return ReadMemoryListDll();
+}
+
+bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
+    RowCount = -2;
+    if (!EdMayReplaceFile(path)) return false;
+    const std::string file = listlib::ansi(path);
+    const char* filePtr = file.c_str();
+    const int16_t err = LISTLIB_CALL(MemoryListSaveFile, &filePtr);
+    if (err != 0) {
+        EdShowListError(err, RowCount, true);
+        return false;
+    }
+    return true;
+}
+
+QByteArray MemoryListModel::CsvBytes() const {
+    const QString eol = QStringLiteral("\r\n");
+    const QChar sep = QLatin1Char(',');
+    QString out;
+    out.reserve(kMemoryCount * 120);
+    out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
+    out += LangGetString(kDescriptionLabel) + sep + Description + eol;
+    for (int i = 0; i < kMemoryCount; ++i) {
+        const MemoryItemType& m = Items[size_t(i)];
+        const QString fields[] = {
+            UsedStatusToStr(m.Used ? 1 : 0),
+            QString::number(i),
+            QString::number(m.ItemNumber),
+            MemoryStatusToStr(m.Suppressed),
+            number(m.Frequency),
+            SuDemodulationToStr(m.Demodulation),
+            SuBandwidthToStr(m.Bandwidth),
+            number(m.SquelchLevel),
+            SquelchStatusToStr(m.SquelchOn),
+            QString::number(m.AntennaNumber),
+            AttenuatorStatusToStr(m.Attenuator),
+            AFCStatusToStr(m.Afc),
+            m.Description,
+            DFSquelchStatusToStr(m.DfSquelch),
+            number(m.DfSquelchLevel),
+            number(m.DfMeasTime),
+            SuFrequencySpanToStr(m.FrequencySpan),
+            SuDfStepToStr(m.DfStep),
+            SuDfBandwidthToStr(m.DfBandwidth),
+        };
+        for (size_t f = 0; f < std::size(fields); ++f) {
+            if (f) out += sep;
+            out += fields[f];
+        }
+        out += eol;
+    }
+    const std::string ansi = text::utf16ToAnsi(out.toStdU16String());
+    return QByteArray(ansi.data(), qsizetype(ansi.size()));
+}
+
+bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
+    if (!EdMayReplaceFile(path)) return false;
+    const QByteArray bytes = CsvBytes();
+    RowCount = kMemoryCount + 2;
+    // Written beside the target and renamed over it: a failed write keeps the old file.
+    if (!FileWriteWhole(path, bytes)) {
+        MsgShow1(kWriteError, path);
+        return false;
+    }
+    return true;
+}
+
+bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
+    if (!Clear()) return false;
+    if (!QFileInfo::exists(path)) {
+        MsgShow(kNoFile);
+        return false;
+    }
+    try {
+        QStringList lines;
+        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
+        QString separator;
+        if (!EdFindCsvSeparator(lines, separator)) return false;
+        int16_t index = 0;
+        QString name, description;
+        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
+        Name = name;
+        Description = description;
+        return ReadMemoryListCSVData(lines, separator, index);
+    } catch (const CsvLineFailure&) {
+        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        return false;
+    }
+}
+
+MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separator, int16_t first,
+                                 MemoryListModel::Rows& items, int16_t& rowCount) {
+    const ValueLimitsType& lim = ValueLimits;
+    // Memory numbers index the seen table: keep them inside the list whatever the limits say.
+    const int16_t maxNumber = std::clamp<int16_t>(lim.MaxMemoryNr, 0, MemoryListModel::kMemoryCount - 1);
+    std::array<bool, MemoryListModel::kMemoryCount> seen{};
+    rowCount = 0;
+    // The remainder after the final CR LF (or a last line without one) is not read.
+    for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
+        const int16_t r = rowCount;
+        if (r >= MemoryListModel::kMemoryCount) return {kTooManyLines, -1};
+        const QStringList f = EdCsvFields(lines[li], separator);
+        double lineNumber = 0;
+        if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
+        if (std::nearbyint(lineNumber) != r || f.size() < 12) return {kLineFormat, int16_t(r + 1)};
+        MemoryItemType& m = items[size_t(r)];
+        // Each reader leaves the field set (0 for a text none matches) and tells whether it read.
+        auto status = [](int16_t code, auto& field) {
+            field = code < 0 ? 0 : code;
+            return code >= 0;
+        };
+        auto coded = [](int32_t code, int32_t none, auto& field) {
+            field = static_cast<std::remove_reference_t<decltype(field)>>(code == none ? 0 : code);
+            return code != none;
+        };
+        auto integer = [](const QString& text, int16_t& field, int16_t min, int16_t max) {
+            double v = 0;
+            if (!EdParseClampedText(text, v, min, max)) return false;
+            field = EdRoundInteger(v);
+            return true;
+        };
+        auto fail = [&](int16_t messageId) { return MemoryCsvStop{messageId, r}; };
+
+        if (!integer(f[2], m.ItemNumber, 0, maxNumber)) return fail(msg::MemoryNumber);
+        if (seen[size_t(m.ItemNumber)]) return fail(msg::MemoryNumber);
+        seen[size_t(m.ItemNumber)] = true;
+        const int16_t used = StrToUsedStatus(f[0]);
+        m.Used = used > 0;
+        if (used < 0) return fail(msg::Used);
+        if (!status(StrToMemoryStatus(f[3]), m.Suppressed)) return fail(msg::Status);
+        if (!EdParseClampedText(f[4], m.Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
+            return fail(msg::Frequency);
+        if (!coded(SuStrToDemodulation(f[5]), 8, m.Demodulation)) return fail(msg::Demodulation);
+        if (!coded(SuStrToBandwidth(f[6]), 16, m.Bandwidth)) return fail(msg::Bandwidth);
+        if (!EdParseClampedText(f[7], m.SquelchLevel, lim.MinSquelchLevel, lim.MaxSquelchLevel))
+            return fail(msg::SquelchLevel);
+        if (!status(StrToSquelchStatus(f[8]), m.SquelchOn)) return fail(msg::Squelch);
+        if (!integer(f[9], m.AntennaNumber, lim.MinAntennaNr, lim.MaxAntennaNr)) return fail(msg::Antenna);
+        if (!status(StrToAttenuatorStatus(f[10]), m.Attenuator)) return fail(msg::Attenuator);
+        if (!status(StrToAFCStatus(f[11]), m.Afc)) return fail(msg::Afc);
+        if (LISTLIB_PLAIN(CheckBandwidthAndDemodulation, m.Bandwidth, m.Demodulation) == 0)
+            return fail(msg::BandwidthCombination);
+        if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation) == 0)
+            return fail(msg::AfcCombination);
+        m.Description = f.size() > 12 ? f[12] : QString();
+        if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(msg::Description);
+        if (f.size() >= 14) {
+            if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");
+            if (!status(StrToDFSquelchStatus(f[13]), m.DfSquelch)) return fail(msg::DfSquelch);
+            if (!EdParseClampedText(f[14], m.DfSquelchLevel, lim.MinDfSquelchLevel, lim.MaxDfSquelchLevel))
+                return fail(msg::DfSquelchLevel);
+            if (!EdParseClampedText(f[15], m.DfMeasTime, lim.MinDfMeasTimeInSec, lim.MaxDfMeasTimeInSec))
+                return fail(msg::DfMeasTime);
+            if (!coded(SuStrToFrequencySpan(f[16]), 13, m.FrequencySpan)) return fail(msg::Span);
+            if (!coded(SuStrToDfStep(f[17]), 34, m.DfStep)) return fail(msg::Step);
+            if (LISTLIB_PLAIN(CheckIfPanSpanAndIfPanStep, m.FrequencySpan, m.DfStep) == 0)
+                return fail(msg::SpanCombination);
+            if (!coded(SuStrToDfBandwidth(f[18]), 33, m.DfBandwidth)) return fail(msg::DfBandwidth);
+        }
+        rowCount = int16_t(r + 1);
+    }
+    if (rowCount < MemoryListModel::kMemoryCount) return {kFewerLines, -1};
+    return {};
+}
+
+bool MemoryListModel::ReadMemoryListCSVData(const QStringList& lines, const QString& separator, int16_t first) {
+    const MemoryCsvStop stop = MemoryCsvParseData(lines, separator, first, Items, RowCount);
+    // A stop on a bad line still opens the file with the lines read before it.
+    if (stop.messageId != 0) {
+        if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
+        else MsgShow(stop.messageId);
+    }
+    return true;
+}

@@ -1,0 +1,205 @@
+#include "editors/memory_list_model.h"
+
+#include "editors/list_errors.h"
+#include "editors/list_library.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+#include "shell/value_format.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int16_t kWriteError = 12726;
+constexpr uint32_t kCsvExtension = 10747;
+
+// Status texts by code: ids[c] is the text of code c.
+struct StatusTexts {
+    uint32_t ids[3];
+    int16_t count;
+};
+constexpr StatusTexts kMemoryStatus{{10826, 10827}, 2};
+constexpr StatusTexts kSquelch{{10852, 10853}, 2};
+constexpr StatusTexts kAttenuator{{10854, 10855}, 2};
+constexpr StatusTexts kAfc{{10856, 10857}, 2};
+constexpr StatusTexts kUsed{{10858, 10859}, 2};
+constexpr StatusTexts kDfSquelch{{10862, 10863, 10864}, 3};
+
+QString statusToStr(const StatusTexts& t, int16_t code) {
+    if (code < 0 || code >= t.count) return QString();
+    return LangGetString(t.ids[code]);
+}
+
+int16_t strToStatus(const StatusTexts& t, const QString& text) {
+    for (int16_t code = 0; code < t.count; ++code)
+        if (LangGetString(t.ids[code]) == text) return code;
+    return -1;
+}
+
+// Runs the library calls in order until one answers a code; 0 when all succeeded.
+template <class... Calls>
+int16_t firstError(Calls&&... calls) {
+    int16_t err = 0;
+    ((err == 0 ? (void)(err = calls()) : void()), ...);
+    return err;
+}
+
+}  // namespace
+
+QString MemoryStatusToStr(int16_t code) { return statusToStr(kMemoryStatus, code); }
+int16_t StrToMemoryStatus(const QString& text) { return strToStatus(kMemoryStatus, text); }
+QString SquelchStatusToStr(int16_t code) { return statusToStr(kSquelch, code); }
+int16_t StrToSquelchStatus(const QString& text) { return strToStatus(kSquelch, text); }
+QString AttenuatorStatusToStr(int16_t code) { return statusToStr(kAttenuator, code); }
+int16_t StrToAttenuatorStatus(const QString& text) { return strToStatus(kAttenuator, text); }
+QString AFCStatusToStr(int16_t code) { return statusToStr(kAfc, code); }
+int16_t StrToAFCStatus(const QString& text) { return strToStatus(kAfc, text); }
+QString UsedStatusToStr(int16_t code) { return statusToStr(kUsed, code != 0 ? 1 : 0); }
+int16_t StrToUsedStatus(const QString& text) { return strToStatus(kUsed, text); }
+QString DFSquelchStatusToStr(int16_t code) { return statusToStr(kDfSquelch, code); }
+int16_t StrToDFSquelchStatus(const QString& text) { return strToStatus(kDfSquelch, text); }
+
+bool EdIsCsvPath(const QString& path) {
+    return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(kCsvExtension).right(3));
+}
+
+bool MemoryListModel::WriteMemoryListDll() {
+    const std::string name = listlib::ansi(Name);
+    const std::string description = listlib::ansi(Description);
+    const char* namePtr = name.c_str();
+    const char* descriptionPtr = description.c_str();
+    int16_t err = firstError([] { return LISTLIB_CALL(MemoryListClear); },
+                             [&] { return LISTLIB_CALL(MemoryListSetName, &namePtr); },
+                             [&] { return LISTLIB_CALL(MemoryListSetDescription, &descriptionPtr); });
+    if (err != 0) {
+        EdShowListError(err, 0, true);
+        return false;
+    }
+    RowCount = 0;
+    for (int16_t i = 0; i < kMemoryCount; ++i) {
+        const MemoryItemType& m = Items[size_t(i)];
+        if (!m.Used) continue;
+        const std::string text = listlib::ansi(m.Description);
+        const char* textPtr = text.c_str();
+        err = firstError([&] { return LISTLIB_CALL(MemorySetMemItemNumber, m.ItemNumber); },
+                         [&] { return LISTLIB_CALL(MemorySetSuppressed, m.Suppressed); },
+                         [&] { return LISTLIB_CALL(MemorySetFrequency, m.Frequency); },
+                         [&] { return LISTLIB_CALL(MemorySetDemodulation, m.Demodulation); },
+                         [&] { return LISTLIB_CALL(MemorySetBandWidth, m.Bandwidth); },
+                         [&] { return LISTLIB_CALL(MemorySetSquelchLevel, m.SquelchLevel); },
+                         [&] { return LISTLIB_CALL(MemorySetSquelchSetting, m.SquelchOn); },
+                         [&] { return LISTLIB_CALL(MemorySetAntennaNumber, m.AntennaNumber); },
+                         [&] { return LISTLIB_CALL(MemorySetAttenuatorSetting, m.Attenuator); },
+                         [&] { return LISTLIB_CALL(MemorySetAFCSetting, m.Afc); },
+                         [&] { return LISTLIB_CALL(MemorySetDescription, &textPtr); },
+                         [&] { return LISTLIB_CALL(MemorySetDfSquelchSetting, m.DfSquelch); },
+                         [&] { return LISTLIB_CALL(MemorySetDfSquelchLevel, m.DfSquelchLevel); },
+                         [&] { return LISTLIB_CALL(MemorySetDfMeasurementTime, m.DfMeasTime); },
+                         [&] { return LISTLIB_CALL(MemorySetFrequencySpan, m.FrequencySpan); },
+                         [&] { return LISTLIB_CALL(MemorySetDfStep, m.DfStep); },
+                         [&] { return LISTLIB_CALL(MemorySetReserved1, m.DfBandwidth); },
+                         [&] { return LISTLIB_CALL(MemorySetReserved2, m.Reserved2); },
+                         [&] { return LISTLIB_CALL(MemorySetReserved3, m.Reserved3); },
+                         [&] { return LISTLIB_CALL(MemorySetData, m.ItemNumber); });
+        if (err != 0) {
+            EdShowListError(err, i, true);
+            return false;
+        }
+        ++RowCount;
+    }
+    return true;
+}
+
+bool MemoryListModel::ReadMemoryListDll() {
+    int16_t err = 0;
+    int16_t line = 0;
+    auto fail = [&] {
+        EdShowListError(err, line, true);
+        return false;
+    };
+    ListName = LISTLIB_TEXT(err, MemoryListGetName);
+    if (err != 0) return fail();
+    ListDescription = LISTLIB_TEXT(err, MemoryListGetDescription);
+    if (err != 0) return fail();
+    Name = ListName;
+    Description = ListDescription;
+
+    int16_t n = 0;
+    if ((err = LISTLIB_CALL(MemoryListGetMaxNumberOfItems, &n)) != 0) return fail();
+    // The library's count never indexes past the rows.
+    n = std::clamp<int16_t>(n, 0, kMemoryCount);
+    RowCount = 0;
+    for (line = 0; line < n; ++line) {
+        MemoryItemType& m = Items[size_t(line)];
+        int16_t num = 0, inUse = 0;
+        if ((err = LISTLIB_CALL(MemoryGetMemItemNumber, line, &num)) != 0) return fail();
+        m.ItemNumber = num;
+        if ((err = LISTLIB_CALL(MemoryListItemIsInUse, num, &inUse)) != 0) return fail();
+        m.Used = inUse != 0;
+        err = firstError([&] { return LISTLIB_CALL(MemoryGetFrequency, num, &m.Frequency); },
+                         [&] { return LISTLIB_CALL(MemoryGetDemodulation, num, &m.Demodulation); },
+                         [&] { return LISTLIB_CALL(MemoryGetBandWidth, num, &m.Bandwidth); },
+                         [&] { return LISTLIB_CALL(MemoryGetSquelchLevel, num, &m.SquelchLevel); },
+                         [&] { return LISTLIB_CALL(MemoryGetSquelchSetting, num, &m.SquelchOn); },
+                         [&] { return LISTLIB_CALL(MemoryGetAntennaNumber, num, &m.AntennaNumber); },
+                         [&] { return LISTLIB_CALL(MemoryGetAttenuatorSetting, num, &m.Attenuator); },
+                         [&] { return LISTLIB_CALL(MemoryGetAFCSetting, num, &m.Afc); },
+                         [&] {
+                             int16_t e = 0;
+                             m.Description = LISTLIB_TEXT(e, MemoryGetDescription, num);
+                             return e;
+                         },
+                         [&] { return LISTLIB_CALL(MemoryGetSuppressed, num, &m.Suppressed); },
+                         [&] { return LISTLIB_CALL(MemoryGetDfSquelchSetting, num, &m.DfSquelch); },
+                         [&] { return LISTLIB_CALL(MemoryGetDfSquelchLevel, num, &m.DfSquelchLevel); },
+                         [&] { return LISTLIB_CALL(MemoryGetDfMeasurementTime, num, &m.DfMeasTime); },
+                         [&] { return LISTLIB_CALL(MemoryGetFrequencySpan, num, &m.FrequencySpan); },
+                         [&] { return LISTLIB_CALL(MemoryGetDfStep, num, &m.DfStep); },
+                         [&] { return LISTLIB_CALL(MemoryGetReserved1, num, &m.DfBandwidth); },
+                         [&] { return LISTLIB_CALL(MemoryGetReserved2, num, &m.Reserved2); },
+                         [&] { return LISTLIB_CALL(MemoryGetReserved3, num, &m.Reserved3); });
+        if (err != 0) return fail();
+        ++RowCount;
+    }
+    for (int i = n; i < kMemoryCount; ++i) Items[size_t(i)].Used = false;
+    return true;
+}
+
+bool MemoryListModel::Clear() {
+    const int16_t err = LISTLIB_CALL(MemoryListClear);
+    if (err != 0) {
+        EdShowListError(err, 0, true);
+        return false;
+    }
+    return ReadMemoryListDll();
+}
+
+bool MemoryListModel::Sort(int16_t type) {
+    if (!WriteMemoryListDll()) return false;
+    const int16_t err = LISTLIB_CALL(MemoryListSort, type);
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+        return false;
+    }
+    return ReadMemoryListDll();
+}
+
+bool MemoryListModel::WriteFile(const QString& path) {
+    if (!WriteMemoryListDll() || !ReadMemoryListDll()) {
+        MsgShow1(kWriteError, path);
+        return false;
+    }
+    return EdIsCsvPath(path) ? WriteMemoryListCSVFile(path) : WriteMemoryListNKFile(path);
+}
+
+bool MemoryListModel::OpenFile(const QString& path, bool& isCsv) {
+    isCsv = QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    if (isCsv ? ReadMemoryListCSVFile(path) : ReadMemoryListNKFile(path)) return true;
+    Clear();
+    Name.clear();
+    Description.clear();
+    return false;
+}

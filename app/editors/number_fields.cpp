@@ -1,0 +1,161 @@
+#include "editors/number_fields.h"
+
+#include "shell/message_service.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+constexpr int16_t kFieldEmpty = 12771;
+constexpr int16_t kNotNumeric = 12765;
+
+// The number as the regional settings write it, without thousands marks.
+QString regionalText(double v) {
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(v, 'g', 15);
+}
+
+}  // namespace
+
+QChar EdDecimalSeparator() {
+    const QString half = QLocale().toString(0.5);
+    return half.size() > 1 ? half[1] : QLatin1Char('.');
+}
+
+double EdParseNumber(const QString& text, bool* ok) {
+    QString t = text;
+    const QChar point = EdDecimalSeparator();
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), point);
+    } else if (t.contains(QLatin1Char('.'))) {
+        t.replace(QLatin1Char('.'), point);
+    }
+    bool good = false;
+    const double v = QLocale().toDouble(t.trimmed(), &good);
+    // An overflow to infinity is no number the fields could hold.
+    if (good && !std::isfinite(v)) good = false;
+    if (ok) *ok = good;
+    return good ? v : 0.0;
+}
+
+bool EdTryParseNumber(const QString& text, double& value) {
+    if (!GnlIsNumericText(text)) return false;
+    bool ok = false;
+    const double v = EdParseNumber(text, &ok);
+    if (!ok) return false;
+    value = v;
+    return true;
+}
+
+int16_t EdRoundInteger(double v) {
+    // Callers clamp into 16-bit limits first; nearbyint rounds halves to even.
+    return static_cast<int16_t>(std::nearbyint(GnlClampDouble(v, -32768.0, 32767.0)));
+}
+
+bool EdParseClampedText(const QString& text, double& value, double min, double max) {
+    double v = 0;
+    if (!EdTryParseNumber(text, v)) return false;
+    value = GnlClampDouble(v, min, max);
+    return true;
+}
+
+bool EdParseScaledText(const QString& text, double& value, double min, double max, double scale) {
+    double v = 0;
+    if (!EdTryParseNumber(text, v)) return false;
+    value = GnlClampDouble(v * scale, min, max);
+    return true;
+}
+
+bool EdCsvReadDouble(const QString& text, double& value, double min, double max, int16_t messageId, int16_t line) {
+    if (EdParseClampedText(text, value, min, max)) return true;
+    MsgShowNum(messageId, line);
+    return false;
+}
+
+bool EdCsvReadInteger(const QString& text, int16_t& value, int16_t min, int16_t max, int16_t messageId, int16_t line) {
+    double v = 0;
+    if (!EdParseClampedText(text, v, min, max)) {
+        MsgShowNum(messageId, line);
+        return false;
+    }
+    value = EdRoundInteger(v);
+    return true;
+}
+
+bool EdCheckNumberText(const QString& text, double& value, double min, double max, double scale,
+                       NumberShow show, const QString& pattern, bool reportEmpty, bool reportInvalid,
+                       QString& shown) {
+    if (text.isEmpty()) {
+        if (reportEmpty) MsgShow(kFieldEmpty);
+        return false;
+    }
+    double v = 0;
+    if (!EdTryParseNumber(text, v)) {
+        if (reportInvalid) MsgShow(kNotNumeric);
+        return false;
+    }
+    v = GnlClampDouble(v * scale, min, max);
+    switch (show) {
+    case NumberShow::Pattern:
+        value = v;
+        shown = StrFormatNumber(QString::number(v / scale, 'g', 17), pattern);
+        break;
+    case NumberShow::Unrounded:
+        value = EdRoundInteger(v);
+        shown = regionalText(v);
+        break;
+    case NumberShow::Rounded:
+        value = EdRoundInteger(v);
+        shown = regionalText(value);
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+bool checkBox(QLineEdit* box, double& value, double min, double max, double scale, NumberShow show,
+              const QString& pattern, bool reportEmpty, bool reportInvalid) {
+    QString shown;
+    if (!EdCheckNumberText(box->text(), value, min, max, scale, show, pattern, reportEmpty, reportInvalid, shown))
+        return false;
+    box->setText(shown);
+    return true;
+}
+
+bool checkIntegerBox(QLineEdit* box, int16_t& value, int16_t min, int16_t max, NumberShow show, bool reportEmpty,
+                     bool reportInvalid) {
+    double v = 0;
+    if (!checkBox(box, v, min, max, 1.0, show, QString(), reportEmpty, reportInvalid)) return false;
+    value = static_cast<int16_t>(v);
+    return true;
+}
+
+}  // namespace
+
+bool EdCheckDoubleField(QLineEdit* box, double& value, double min, double max, const QString& pattern,
+                        bool reportEmpty, bool reportInvalid) {
+    return checkBox(box, value, min, max, 1.0, NumberShow::Pattern, pattern, reportEmpty, reportInvalid);
+}
+
+bool EdCheckScaledField(QLineEdit* box, double& value, double min, double max, double scale,
+                        const QString& pattern, bool reportEmpty, bool reportInvalid) {
+    return checkBox(box, value, min, max, scale, NumberShow::Pattern, pattern, reportEmpty, reportInvalid);
+}
+
+bool EdCheckIntegerField(QLineEdit* box, int16_t& value, int16_t min, int16_t max, bool reportEmpty,
+                         bool reportInvalid) {
+    return checkIntegerBox(box, value, min, max, NumberShow::Unrounded, reportEmpty, reportInvalid);
+}
+
+bool EdCheckIntegerFieldRounded(QLineEdit* box, int16_t& value, int16_t min, int16_t max, bool reportEmpty,
+                                bool reportInvalid) {
+    return checkIntegerBox(box, value, min, max, NumberShow::Rounded, reportEmpty, reportInvalid);
+}

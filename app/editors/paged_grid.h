@@ -1,0 +1,119 @@
+#pragma once
+// The one grid of the list editors: a fixed number of visible rows of cells over a row
+// model without widgets, paged by a vertical scroll bar. The rows of the page show rows
+// TopRow .. TopRow + VisibleRows - 1 of the model. The current row's cells are highlighted,
+// the focused cell more so; editable cells are window-coloured, shown-only cells button-
+// coloured. Up, Down, Enter, Page Up and Page Down move the focus between rows in the same
+// column after the focused cell has passed its check; a cell whose text is refused keeps the
+// focus. The wheel turns the scroll bar. Edits reach the editor as signals; the grid changes
+// no row itself.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
+struct GridColumn {
+    enum Kind { Line, Check, Edit, Shown };
+    Kind kind = Edit;
+    uint32_t headerId = 0;  // string id of the column header
+    int width = 80;         // pixels
+    Qt::Alignment align = Qt::AlignLeft;
+    int maxLength = 32767;
+};
+
+// What the grid reads of its row model.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QString cellText(int row, int column) const = 0;
+    virtual bool cellChecked(int row, int column) const = 0;
+};
+
+class PagedGrid : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QColor kCurrentRowColor{187, 187, 85};
+    static inline const QColor kFocusColor{238, 238, 136};
+
+    PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSource* source, QWidget* parent = nullptr);
+
+    int visibleRows() const { return rows_; }
+    int topRow() const { return top_; }
+    int currentRow() const { return current_; }
+    int currentColumn() const { return currentColumn_; }
+    bool refreshing() const { return refreshing_; }
+    QScrollBar* scrollBar() const { return scroll_; }
+    QLabel* header(int column) const;
+    QLabel* lineLabel(int gridRow) const;
+    QLineEdit* editCell(int gridRow, int column) const;
+    QCheckBox* checkCell(int gridRow, int column) const;
+    // The model row a grid row shows.
+    int rowToItem(int gridRow) const { return top_ + gridRow; }
+
+    // Per-cell check run when an editable cell is left; false keeps the focus there.
+    std::function<bool(int row, int column, QLineEdit* cell)> checkCellOnLeave;
+
+    // Forgets the shown page, so that the next showPage fills every cell again.
+    void invalidate() { top_ = -1; }
+    // Shows the page at the scroll bar's value (refills when it moved or was invalidated).
+    void showPage();
+    // Makes a row current and colours the page; force colours also when it was current.
+    void selectRow(int row, bool force);
+    // Gives the focus to a visible row's cell of the column; nothing for hidden rows.
+    void setCellFocus(int row, int column);
+    // Moves the focus by step rows in the column, as the moving keys do.
+    void moveBy(int step, int column);
+    // Scroll bar position of the first shown row.
+    void scrollTo(int top);
+
+signals:
+    // The current row changed or was coloured again by force.
+    void rowSelected(int row);
+    void cellEdited(int row, int column, const QString& text);
+    void checkClicked(int row, int column, bool checked);
+    void cellFocused(int row, int column);
+    void cellDoubleClicked(int row, int column);
+    void lineClicked(int row);
+    void headerClicked(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct Cell {
+        QWidget* widget = nullptr;   // the coloured cell
+        QLineEdit* edit = nullptr;
+        QCheckBox* check = nullptr;
+        QLabel* label = nullptr;
+    };
+    Cell& cellAt(int gridRow, int column) { return cells_[size_t(gridRow) * columns_.size() + size_t(column)]; }
+    const Cell& cellAt(int gridRow, int column) const {
+        return cells_[size_t(gridRow) * columns_.size() + size_t(column)];
+    }
+    bool locate(const QObject* o, int& gridRow, int& column) const;
+    void fillPage();
+    void colourPage();
+    int stepOf(int key) const;
+
+    std::vector<GridColumn> columns_;
+    int rows_;
+    GridRowSource* source_;
+    std::vector<Cell> cells_;
+    std::vector<QLabel*> headers_;
+    QScrollBar* scroll_;
+    int top_ = -1;
+    int current_ = 0;
+    int currentColumn_ = -1;
+    QWidget* focused_ = nullptr;
+    bool refreshing_ = false;
+};

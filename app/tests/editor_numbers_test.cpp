@@ -1,0 +1,219 @@
+// Numbers typed into editor fields: "," and "." both as the decimal point under any
+// regional settings, clamping without a message, and the two refusals.
+#include "editors/editor_frame.h"
+#include "editors/list_errors.h"
+#include "shell/file_menu.h"
+#include "editors/number_fields.h"
+#include "editor_test_support.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+
+class EditorNumbers : public EditorTest {
+protected:
+    void TearDown() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        EditorTest::TearDown();
+    }
+};
+
+// One field kind of the editors.
+enum class Field { Level, Frequency, Integer, IntegerRounded };
+
+struct NumberCase {
+    Field field;
+    const char* text;
+    bool ok;
+    double value;      // the value variable afterwards (it starts at -7)
+    const char* shown; // box text with "." as regional point; "," in a German locale
+    int message;       // 0: none
+};
+
+bool check(Field f, QLineEdit& box, double& value) {
+    int16_t i = static_cast<int16_t>(value);
+    bool ok = false;
+    switch (f) {
+    case Field::Level: return EdCheckDoubleField(&box, value, -50, 5000, "#0.00", true, true);
+    case Field::Frequency:
+        return EdCheckScaledField(&box, value, 0, 99999999999.0, 1e6, "#0.000000", true, true);
+    case Field::Integer: ok = EdCheckIntegerField(&box, i, 0, 99, true, true); break;
+    case Field::IntegerRounded: ok = EdCheckIntegerFieldRounded(&box, i, 0, 99, true, true); break;
+    }
+    value = i;
+    return ok;
+}
+
+TEST_F(EditorNumbers, BothPointsUnderEnglishAndGermanSettings) {
+    const NumberCase cases[] = {
+        {Field::Level, "1,5", true, 1.5, "1.50", 0},
+        {Field::Level, "1.5", true, 1.5, "1.50", 0},
+        {Field::Level, " 1.5 ", true, 1.5, "1.50", 0},
+        {Field::Level, "1e3", true, 1000, "1000.00", 0},
+        {Field::Level, "1,234.5", true, 1.2345, "1.23", 0},  // "," present: "." is a thousands mark
+        {Field::Level, "1.234,5", true, 1234.5, "1234.50", 0},
+        {Field::Level, "-20", true, -20, "-20.00", 0},
+        {Field::Level, "9999", true, 5000, "5000.00", 0},    // clamped, no message
+        {Field::Level, "-80", true, -50, "-50.00", 0},
+        {Field::Level, "abc", false, -7, "abc", 12765},
+        {Field::Level, "", false, -7, "", 12771},
+        {Field::Level, "-", false, -7, "-", 12765},
+        {Field::Level, ".", false, -7, ".", 12765},
+        {Field::Level, "1,2,3", false, -7, "1,2,3", 12765},
+        {Field::Level, "1e999", false, -7, "1e999", 12765},
+        {Field::Frequency, "433.92", true, 433920000, "433.920000", 0},
+        {Field::Frequency, "433,5", true, 433500000, "433.500000", 0},
+        {Field::Frequency, "200000", true, 99999999999.0, "99999.999999", 0},
+        {Field::Frequency, "-1", true, 0, "0.000000", 0},
+        {Field::Integer, "3.6", true, 4, "3.6", 0},
+        {Field::Integer, "2.5", true, 2, "2.5", 0},          // halves to the even neighbour
+        {Field::Integer, "3.5", true, 4, "3.5", 0},
+        {Field::Integer, "0,5", true, 0, "0.5", 0},
+        {Field::Integer, "1,5", true, 2, "1.5", 0},          // a decimal comma, not 15
+        {Field::Integer, "150", true, 99, "99", 0},
+        {Field::Integer, "-3", true, 0, "0", 0},
+        {Field::Integer, "x1", false, -7, "x1", 12765},
+        {Field::Integer, "", false, -7, "", 12771},
+        {Field::IntegerRounded, "3.6", true, 4, "4", 0},
+        {Field::IntegerRounded, "98.5", true, 98, "98", 0},
+        {Field::IntegerRounded, "1,234", true, 1, "1", 0},
+    };
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)};
+    for (const QLocale& loc : locales) {
+        QLocale::setDefault(loc);
+        const bool comma = loc.language() == QLocale::German;
+        EXPECT_EQ(EdDecimalSeparator(), comma ? QLatin1Char(',') : QLatin1Char('.'));
+        for (const NumberCase& c : cases) {
+            QLineEdit box;
+            box.setText(QString::fromUtf8(c.text));
+            double value = -7;
+            const bool ok = check(c.field, box, value);
+            const QString where = loc.name() + " \"" + c.text + "\"";
+            EXPECT_EQ(ok, c.ok) << where.toStdString();
+            EXPECT_DOUBLE_EQ(value, c.value) << where.toStdString();
+            QString shown = QString::fromUtf8(c.shown);
+            if (comma && c.ok) shown.replace('.', ',');
+            EXPECT_EQ(box.text(), shown) << where.toStdString();
+            const auto shownIds = takeMessages();
+            if (c.message) {
+                ASSERT_EQ(shownIds.size(), 1u) << where.toStdString();
+                EXPECT_EQ(shownIds[0].first, c.message) << where.toStdString();
+            } else {
+                EXPECT_TRUE(shownIds.empty()) << where.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(EditorNumbers, RefusalsAreSilentWhenNotAskedFor) {
+    QLineEdit box;
+    double v = 3;
+    for (const char* text : {"", "abc"}) {
+        box.setText(text);
+        EXPECT_FALSE(EdCheckDoubleField(&box, v, 0, 10, "#0.00", false, false));
+    }
+    EXPECT_EQ(v, 3);
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(EditorNumbers, CsvCellsReportTheLineNumber) {
+    double d = 5;
+    int16_t i = 5;
+    EXPECT_TRUE(EdCsvReadDouble(" 2E+11", d, 0, 99999999999.0, 12792, 4));
+    EXPECT_EQ(d, 99999999999.0);
+    EXPECT_TRUE(EdCsvReadInteger("7.5", i, 0, 1023, 12795, 4));
+    EXPECT_EQ(i, 8);
+    EXPECT_FALSE(EdCsvReadDouble("x", d, 0, 1, 12792, 17));
+    EXPECT_FALSE(EdCsvReadInteger("", i, 0, 1023, 12795, 3));
+    EXPECT_EQ(d, 99999999999.0);
+    EXPECT_EQ(i, 8);
+    const auto shown = takeMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, 12792);
+    EXPECT_TRUE(shown[0].second.contains("17")) << shown[0].second.toStdString();
+    EXPECT_EQ(shown[1].first, 12795);
+}
+
+TEST_F(EditorNumbers, LimitsComeFromTheListLibrary) {
+    const ValueLimitsType& v = ValueLimits;
+    EXPECT_EQ(v.MaxFrequencyApplication, 99999999999.0);
+    EXPECT_EQ(v.MinAntennaConverterOffset, -99999999990.0);
+    EXPECT_EQ(v.MaxKFactorLevel, double(99.9f));
+    EXPECT_EQ(v.MinSquelchLevel, -30);
+    EXPECT_EQ(v.MinDfSquelchLevel, -50);
+    EXPECT_EQ(v.MinDfMeasTimeInSec, 0.1);
+    EXPECT_EQ(v.MaxNorthOffset, 359.9);
+    EXPECT_EQ(v.MaxAntennaNr, 99);
+    EXPECT_EQ(v.MaxAntennaCode, 512);
+    EXPECT_EQ(v.MaxAntennaBitPattern, 3);
+    EXPECT_EQ(v.MaxAntennasIncluded, 9);
+    EXPECT_EQ(v.MaxMemoryNr, 1023);
+    EXPECT_EQ(EditorKind.Kind, 3);
+    EXPECT_EQ(EditorKind.Extension, ".memlst");
+    EXPECT_EQ(ModelInfo.NameLabel, 10763u);
+}
+
+TEST_F(EditorNumbers, ListErrorsByCode) {
+    const struct {
+        int16_t code, line;
+        int id;
+        const char* text;
+    } cases[] = {
+        {31, 4, 12848, "File I/O Invalid Memory Number line 4"},
+        {31, -2, 12848, "File I/O Invalid Memory Number line "},
+        {53, -2, 12877, "File I/O Serialisation WriteError"},
+        {82, 9, 12866, nullptr},
+        {28, 0, 12845, "File I/O Invalid Memory list Name"},
+        {7, 3, 12827, "File I/O Unspecified Exception "},
+        {99, 3, 12827, "File I/O Unspecified Exception "},
+        {-1, 3, 12827, "File I/O Unspecified Exception "},
+        {15, 3, 12827, "File I/O Unspecified Exception "},
+        {76, 3, 12827, "File I/O Unspecified Exception "},
+    };
+    for (const auto& c : cases) {
+        EdShowListError(c.code, c.line, true);
+        const auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u) << c.code;
+        EXPECT_EQ(shown[0].first, c.id) << c.code;
+        if (c.text) {
+            EXPECT_TRUE(shown[0].second.startsWith(c.text)) << c.code << " " << shown[0].second.toStdString();
+        }
+    }
+    EdShowListError(31, 4, false);
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(EditorNumbers, OpenFilterOfTheKindInQtForm) {
+    EXPECT_EQ(FileQtFilter(EdOpenFilter()),
+              ".MEMLST and CSV Files (*.csv *.memlst);;CSV Files (*.csv) (*.csv);;"
+              "Memory List Files (*.MEMLST) (*.memlst)");
+    EdSetEditorKind(filekind::CorrectionSet);
+    EXPECT_EQ(FileQtFilter(EdOpenFilter()), "Correction Set Files (*.BIN) (*.bin)");
+    QString asked;
+    FileSetDialogAnswer([&](int title, const QString& folder, const QString&, const QString& filter) {
+        asked = QString("%1 %2 %3").arg(title).arg(folder, filter);
+        return QString("/x/set.bin");
+    });
+    EXPECT_EQ(EdShowOpenDialog("/start"), "/x/set.bin");
+    EXPECT_EQ(asked, "11004 /start Correction Set Files (*.BIN)|*.bin");
+    FileSetDialogAnswer({});
+}
+
+TEST_F(EditorNumbers, KFactorTableEnds) {
+    EditorKFactorTable = KFactorTableType{};
+    double f = -1;
+    EXPECT_FALSE(EdKFactorFirstFrequency(f));
+    EXPECT_FALSE(EdKFactorLastFrequency(f));
+    EXPECT_EQ(f, -1);
+    EditorKFactorTable.RowCount = 3;
+    EditorKFactorTable.Rows[0].Frequency = 10;
+    EditorKFactorTable.Rows[2].Frequency = 30;
+    EXPECT_TRUE(EdKFactorFirstFrequency(f));
+    EXPECT_EQ(f, 10);
+    EXPECT_TRUE(EdKFactorLastFrequency(f));
+    EXPECT_EQ(f, 30);
+    EditorKFactorTable = KFactorTableType{};
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// What the editor tests share: the message seam answering every box with OK (logged by
+// string id), the instrument's limits read from the list library, the memory list kind
+// current, and Python's csv module as the judge of written files.
+#include "editors/editor_state.h"
+#include "instrument/file_kinds.h"
+#include "shell/dialog_stack.h"
+#include "shell/message_service.h"
+#include "shell/test_seam.h"
+#include "shell_test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seam::deactivate();
+        seam::activate();
+        YesToAll = NoToAll = DefaultToNo = RememberedAnswer = 0;
+        DlgReset();
+        EdReadValueLimits();
+        EdSetEditorKind(filekind::Memory);
+        EditorDataChanged = false;
+    }
+    void TearDown() override {
+        seam::deactivate();
+        DlgReset();
+    }
+    // Ids of the boxes shown since the last call, with the text of each.
+    static std::vector<std::pair<int, QString>> takeMessages() {
+        std::vector<std::pair<int, QString>> out;
+        for (const auto& m : seam::messageLog()) out.emplace_back(m.helpId, m.text);
+        seam::messageLog().clear();
+        return out;
+    }
+};
+
+// Rows of a CSV file as Python's csv module reads them.
+inline QJsonArray csvJudge(const QString& file) {
+    QString python = qEnvironmentVariable("LUMIVO_PYTHON");
+    if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
+    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("editor_csv_judge.py"));
+    QProcess p;
+    p.start(python, {script, file});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}

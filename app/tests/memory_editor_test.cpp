@@ -1,0 +1,335 @@
+// The memory list editor and its entry dialog, offscreen, driven through the dialog seam.
+#include "editors/memory_editor.h"
+#include "editors/memory_entry_dialog.h"
+#include "instrument/list_names.h"
+#include "dynlib/dynlib.h"
+#include "help/help.h"
+#include "shell/help.h"
+#include "editor_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using seam::Press;
+
+class MemoryEditor : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        MemoryListModel m;
+        ASSERT_TRUE(m.Clear());
+        m.Name = "Full";
+        for (int i = 0; i < MemoryListModel::kMemoryCount; ++i) {
+            MemoryItemType& it = m.Items[size_t(i)];
+            it.Used = true;
+            it.ItemNumber = int16_t(i);
+            it.Frequency = 1e9 - i * 1e5;  // descending, so that sorting by frequency reverses
+            it.Demodulation = 1;
+            it.Bandwidth = 8;
+            it.Description = QString("m%1").arg(i);
+        }
+        file = dir.filePath("Full.memlst");
+        ASSERT_TRUE(m.WriteFile(file));
+        takeMessages();
+    }
+    void TearDown() override {
+        seam::setDialogResponder({});
+        EditorFilePath.clear();
+        EditorTest::TearDown();
+    }
+    // Runs the editor on a file; script gets the editor, entry gets each entry dialog.
+    void run(const QString& path, std::function<void(FmEditorMemory*)> script,
+             std::function<void(fmEditorMemoryListProp*)> entry = {}) {
+        seam::setDialogResponder([&](QDialog* d) {
+            if (auto* e = qobject_cast<fmEditorMemoryListProp*>(d)) {
+                QApplication::setActiveWindow(e);
+                if (entry) entry(e);
+            } else if (auto* ed = qobject_cast<FmEditorMemory*>(d)) {
+                QApplication::setActiveWindow(ed);
+                script(ed);
+                opened = true;
+            }
+        });
+        EditorFilePath = path;
+        EdShowMemoryEditor();
+    }
+    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
+    static QString cell(FmEditorMemory* ed, int row, int column) {
+        return ed->grid()->editCell(row - ed->grid()->topRow(), column)->text();
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    bool opened = false;
+};
+
+TEST_F(MemoryEditor, OpensPagesEditsSortsSavesAndAsksOnClose) {
+    run(file, [&](FmEditorMemory* ed) {
+        EXPECT_TRUE(ed->windowTitle().endsWith("Full.memlst")) << ed->windowTitle().toStdString();
+        EXPECT_EQ(ed->TbName->text(), "Full");
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "1000.000000");
+        EXPECT_FALSE(EditorDataChanged);
+
+        // Page Down to the last memory.
+        PagedGrid* g = ed->grid();
+        g->setCellFocus(0, FmEditorMemory::ColFrequency);
+        for (int i = 0; i < 60; ++i) key(Qt::Key_PageDown);
+        EXPECT_EQ(g->currentRow(), 1023);
+        EXPECT_EQ(g->topRow(), 1004);
+        EXPECT_EQ(g->scrollBar()->value(), 1004);
+        EXPECT_EQ(g->lineLabel(19)->text(), "1023");
+        EXPECT_EQ(cell(ed, 1023, FmEditorMemory::ColDescription), "m1023");
+
+        // A refused frequency keeps the focus; a clamped one is taken.
+        QLineEdit* freq = g->editCell(19, FmEditorMemory::ColFrequency);
+        freq->selectAll();
+        QTest::keyClicks(freq, "12a");
+        key(Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), freq);
+        EXPECT_EQ(g->currentRow(), 1023);
+        freq->selectAll();
+        QTest::keyClicks(freq, "200000");
+        key(Qt::Key_Up);
+        EXPECT_EQ(ed->model().Items[1023].Frequency, 99999999999.0);
+        EXPECT_EQ(g->currentRow(), 1022);
+        auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, 12765);
+
+        // The entry dialog edits the current memory; the grid shows it.
+        EditorDataChanged = false;
+        ed->BtEdit->click();
+        EXPECT_EQ(ed->model().Items[1022].Frequency, 100.25e6);
+        EXPECT_EQ(ed->model().Items[1022].Demodulation, 0);
+        EXPECT_EQ(cell(ed, 1022, FmEditorMemory::ColFrequency), "100.250000");
+        EXPECT_EQ(cell(ed, 1022, FmEditorMemory::ColDescription), "edited");
+        EXPECT_EQ(ed->grid()->editCell(1022 - g->topRow(), FmEditorMemory::ColDemodulation)->text(), "AM");
+        EXPECT_TRUE(EditorDataChanged);
+
+        // Sort by frequency: the edited memory comes first.
+        ed->CbSort->setCurrentIndex(3);
+        ed->BtSort->click();
+        EXPECT_EQ(g->topRow(), 0);
+        EXPECT_EQ(ed->model().Items[0].ItemNumber, 1022);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "100.250000");
+        for (int i = 1; i < 1024; ++i)
+            ASSERT_LE(ed->model().Items[size_t(i - 1)].Frequency, ed->model().Items[size_t(i)].Frequency) << i;
+
+        // Save over the opened file, after the overwrite question.
+        seam::scriptFolders({dir.path()});
+        seam::scriptMessages({Press::Yes});
+        ed->BtSave->click();
+        shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, 12734);
+        EXPECT_FALSE(EditorDataChanged);
+        EXPECT_TRUE(ed->windowTitle().endsWith("Full.MEMLST"));
+        EXPECT_EQ(ed->model().Items[5].ItemNumber, 5);  // read back in memory-number order
+
+        // Close after an edit asks: Cancel keeps the editor, No closes without writing.
+        const QByteArray saved = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QApplication::setActiveWindow(ed);
+        g->setCellFocus(3, FmEditorMemory::ColFrequency);
+        ed->BtDel->click();
+        EXPECT_FALSE(ed->model().Items[3].Used);
+        EXPECT_TRUE(EditorDataChanged);
+        seam::scriptMessages({Press::Cancel});
+        ed->BtClose->click();
+        EXPECT_TRUE(ed->isVisible());
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+        EXPECT_FALSE(ed->isVisible());
+        shown = takeMessages();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].first, 12769);
+        EXPECT_EQ(shown[1].first, 12769);
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), saved);
+    },
+        [](fmEditorMemoryListProp* e) {
+            EXPECT_EQ(e->windowTitle(), "Edit Memory Item - 1022");
+            EXPECT_EQ(e->CbModulation->currentIndex(), 1);
+            e->TbFrequency->selectAll();
+            QTest::keyClicks(e->TbFrequency, "100,25");
+            e->CbModulation->setCurrentIndex(0);
+            e->TbDescription->setText("edited");
+            e->BtOk->click();
+        });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(EditorFilePath.isEmpty());
+    // The file written by Save loads back through the list library with the edit.
+    MemoryListModel back;
+    ASSERT_TRUE(back.ReadMemoryListNKFile(file));
+    EXPECT_EQ(back.Items[1022].Frequency, 100.25e6);
+    EXPECT_EQ(back.Items[1022].Description, "edited");
+    EXPECT_EQ(back.Items[1023].Frequency, 99999999999.0);
+}
+
+TEST_F(MemoryEditor, AFailedSaveKeepsTheChangedFlag) {
+    run(file, [&](FmEditorMemory* ed) {
+        ed->grid()->setCellFocus(0, FmEditorMemory::ColDescription);
+        ed->BtDel->click();
+        ASSERT_TRUE(EditorDataChanged);
+        const QString target = dir.filePath("Full.memlst");
+        QFile::setPermissions(target, QFileDevice::ReadOwner);
+        seam::scriptFolders({dir.path()});
+        ed->BtSave->click();
+        EXPECT_TRUE(EditorDataChanged);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        seam::scriptFolders({""});  // the folder dialog cancelled
+        ed->BtSave->click();
+        EXPECT_TRUE(EditorDataChanged);
+        auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, 12728);
+        // Closing with Yes and a refused save keeps the editor open.
+        ed->TbName->setText("none");
+        seam::scriptMessages({Press::Yes, Press::Ok});
+        ed->BtClose->click();
+        EXPECT_TRUE(ed->isVisible());
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(MemoryEditor, EntryDialogRulesAndCancel) {
+    run(file, [&](FmEditorMemory* ed) {
+        ed->grid()->setCellFocus(2, FmEditorMemory::ColFrequency);
+        const MemoryItemType before = ed->model().Items[2];
+        ed->BtEdit->click();
+        EXPECT_EQ(ed->model().Items[2], before);
+        EXPECT_FALSE(EditorDataChanged);
+        std::vector<int> ids;
+        for (const auto& m : takeMessages()) ids.push_back(m.first);
+        EXPECT_EQ(ids, (std::vector<int>{12815, 12816, 12818, 12765}));
+        ed->BtEdit->click();  // Delete empties the memory but keeps its number
+        EXPECT_FALSE(ed->model().Items[2].Used);
+        EXPECT_EQ(ed->model().Items[2].ItemNumber, 2);
+        EXPECT_EQ(ed->model().Items[2].Frequency, 0);
+        EXPECT_TRUE(EditorDataChanged);
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    },
+        [&, n = 0](fmEditorMemoryListProp* e) mutable {
+            if (n++ == 1) {
+                e->BtDelete->click();
+                return;
+            }
+            e->TbFrequency->setText("433.5");
+            e->CbModulation->setCurrentIndex(2);  // USB with 15 kHz
+            e->BtOk->click();
+            e->CbModulation->setCurrentIndex(3);  // LSB with 2.4 kHz and AFC on
+            e->CbBandwidth->setCurrentIndex(4);
+            e->CbAFCStatus->setCurrentIndex(1);
+            e->BtOk->click();
+            e->CbAFCStatus->setCurrentIndex(0);
+            e->CbFrequencySpan->setCurrentIndex(0);  // 1 kHz span with a 200 Hz step
+            e->CbDFStep->setCurrentIndex(12);
+            e->BtOk->click();
+            e->TbSquelchVal->setFocus();
+            e->TbSquelchVal->setText("x");
+            e->BtOk->click();
+            EXPECT_TRUE(e->isVisible());
+            e->BtCancel->click();  // works while a field holds a refused text
+        });
+}
+
+TEST_F(MemoryEditor, TypingIntoAnUnusedRowUsesItWithItsOldSettings) {
+    run(file, [&](FmEditorMemory* ed) {
+        PagedGrid* g = ed->grid();
+        g->setCellFocus(0, FmEditorMemory::ColDescription);
+        ed->BtDel->click();
+        EXPECT_FALSE(ed->model().Items[0].Used);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColDemodulation), "");
+        EXPECT_FALSE(ed->BtDel->isEnabled());
+        QApplication::setActiveWindow(ed);
+        g->setCellFocus(0, FmEditorMemory::ColFrequency);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        EXPECT_TRUE(ed->model().Items[0].Used);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColDemodulation), "FM");
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColDescription), "m0");
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "7");
+        EXPECT_TRUE(ed->BtDel->isEnabled());
+        key(Qt::Key_Down);
+        EXPECT_EQ(ed->model().Items[0].Frequency, 7e6);
+        EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "7.000000");
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(MemoryEditor, HeaderSortsWithoutTheNameCheckAndTogglesTheOrder) {
+    run(file, [&](FmEditorMemory* ed) {
+        ed->TbName->setText("none");  // refused by Save and Sort, not by a header
+        QTest::mouseClick(ed->grid()->header(FmEditorMemory::ColFrequency), Qt::LeftButton);
+        EXPECT_EQ(ed->CbSort->currentIndex(), 3);
+        EXPECT_EQ(ed->model().Items[0].ItemNumber, 1023);
+        EXPECT_TRUE(EditorDataChanged);
+        QTest::mouseClick(ed->grid()->header(FmEditorMemory::ColFrequency), Qt::LeftButton);
+        EXPECT_EQ(ed->CbSort->currentIndex(), 4);
+        EXPECT_EQ(ed->model().Items[0].ItemNumber, 0);
+        ed->BtSort->click();
+        std::vector<int> ids;
+        for (const auto& m : takeMessages()) ids.push_back(m.first);
+        EXPECT_EQ(ids, std::vector<int>{12770});
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(MemoryEditor, EveryHelpIdHasAPage) {
+    std::vector<int> ids;
+    auto collect = [&](QWidget* w) {
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->property("helpContextId").isValid()) ids.push_back(c->property("helpContextId").toInt());
+        ids.push_back(w->property("helpContextId").toInt());
+    };
+    run(file, [&](FmEditorMemory* ed) {
+        collect(ed);
+        ed->BtEdit->click();
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    },
+        [&](fmEditorMemoryListProp* e) {
+            collect(e);
+            e->BtCancel->click();
+        });
+    ids.push_back(11995);  // the Help buttons' topic
+    help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
+    ASSERT_GT(ids.size(), 20u);
+    for (int id : ids) {
+        const QString page = help::topicPath(id);
+        EXPECT_TRUE(!page.isEmpty() && QFileInfo(help::helpFolder() + "/" + page).isFile()) << id;
+    }
+    help::setHelpFile({});
+}
+
+TEST_F(MemoryEditor, AFileThatCannotBeOpenedClosesTheEditor) {
+    run(dir.filePath("missing.memlst"), [&](FmEditorMemory*) {});
+    EXPECT_FALSE(opened);
+    auto shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, 12780);
+    EXPECT_TRUE(EditorFilePath.isEmpty());
+}
+
+}  // namespace
