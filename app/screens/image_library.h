@@ -1,6 +1,6 @@
 #pragma once
-// The calls into the image library, bound by name in its file beside the program and typed
-// from its public header; a missing library or export answers with a failure status.
+// The calls into the image library, bound by name (shell/library_bindings.h) and typed from
+// its public header; a missing library or export answers with a failure status.
 #include <QString>
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include "pixlor.h"
 
 namespace pixlor_calls {
-
-inline constexpr const char* kLibraryFile = "libPixlor.so";
 
 int16_t getFileInfo(const QString& path, ImgFileInfo& info);
 int16_t pngToDc(const QString& path, gdi::HDC dc);

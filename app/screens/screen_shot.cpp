@@ -3,48 +3,27 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <ombrix.h>
-
 #include "dynlib/dynlib.h"
-#include "screens/global_files.h"
 #include "screens/image_library.h"
 #include "screens/picture_files.h"
 #include "screens/screen_drawing.h"
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
+#include "shell/global_files.h"
+#include "shell/library_bindings.h"
 #include "shell/link_calls.h"
 #include "shell/message_service.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
-#include "text/cp1252.h"
 
 namespace {
 
+constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 constexpr const char* kFetchCommand = "DISP:WIND:FETC?";
 constexpr int32_t kReceiveTimeoutMs = 5000;
 int32_t gPauseMs = 2000;
-
-template <class Fn>
-Fn linkCall(const char* name) {
-    return dynlib::bind<Fn>(ombrix::kLibraryFile, name);
-}
-
-void send(const char* command) {
-    static const auto fn = linkCall<decltype(&::scpiSend)>("scpiSend");
-    int16_t status = 1;
-    if (fn) fn(&status, &command);
-}
-
-int16_t receiveFile(const QString& path, int32_t timeoutMs) {
-    static const auto fn = linkCall<decltype(&::scpiGetFileFromStream)>("scpiGetFileFromStream");
-    const std::string ansi = text::utf16ToAnsi(path.toStdU16String());
-    const char* file = ansi.c_str();
-    int16_t status = 1;
-    if (fn) fn(&status, &file, timeoutMs);
-    return status;
-}
 
 QString programFolder() {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
@@ -59,7 +38,7 @@ void ScDisplayScreen() {
     StatusSetBusy(true);
     MouseUpdate();
     StatusBeginAction();
-    if (LibCheckLoad(pixlor_calls::kLibraryFile)) ScFetchScreen();
+    if (LibCheckLoad(kImageLibrary)) ScFetchScreen();
     StatusEndAction();
     StatusSetBusy(false);
     MouseUpdate();
@@ -77,14 +56,14 @@ void ScFetchScreen() {
         if (!error.isEmpty()) MsgShow1(12726, folder + QStringLiteral("/temp00.png"));
         return;
     }
-    send(kFetchCommand);
+    ombrix::scpiSend(QLatin1String(kFetchCommand));
     if (gPauseMs > 0) QThread::msleep(gPauseMs);
-    if (receiveFile(path, kReceiveTimeoutMs) != 0) {
+    if (ombrix::scpiGetFileFromStream(path, kReceiveTimeoutMs) != 0) {
         ombrix::scpiDisconnect();
         MsgShow(12703);
         return;
     }
-    if (!LibCheckLoad(pixlor_calls::kLibraryFile)) return;
+    if (!LibCheckLoad(kImageLibrary)) return;
     ImgFileInfo info{};
     if (pixlor_calls::getFileInfo(path, info) != 0) return;
     const int16_t count = WinCountKind(WindowScreen);

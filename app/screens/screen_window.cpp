@@ -19,7 +19,7 @@
 #include "screens/picture_box_drawing.h"
 #include "screens/screen_drawing.h"
 #include "screens/window_table.h"
-#include "shell/description_options.h"
+#include "screens/description_options.h"
 #include "shell/dialog_stack.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 
 class QMdiArea;
 

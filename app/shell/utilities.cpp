@@ -21,13 +21,6 @@
 
 MinSizeSubclassType MinSizeSubclass;
 
-void GlbDeleteNumberedFiles(const QString& folder, const QString& name, const QString& extension) {
-    for (int n = 0; n <= 9; ++n) {
-        const QString path = folder + "/" + name + QString("%1").arg(n, 2, 10, QChar('0')) + "." + extension;
-        if (QFile::exists(path)) QFile::remove(path);
-    }
-}
-
 bool GnlRecycleFile(const QString& path) {
     QFile::moveToTrash(path);  // never a plain delete as a fallback
     return !QFileInfo::exists(path);

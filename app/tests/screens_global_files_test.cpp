@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "screens/global_files.h"
+#include "shell/global_files.h"
 
 namespace {
 

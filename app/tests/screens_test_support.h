@@ -15,7 +15,7 @@
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
 #include "shell/message_service.h"
-#include "shell/screen_services.h"
+#include "screens/screen_services.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 

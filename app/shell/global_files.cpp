@@ -1,4 +1,4 @@
-#include "screens/global_files.h"
+#include "shell/global_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
