@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -178,8 +179,15 @@ int MfScreen::clientHeight() const { return widget()->height(); }
 
 void MfScreen::setClientSize(int width, int height) {
     if (isMaximized() || isMinimized()) return;
-    const QSize frame = size() - widget()->size();
-    resize(std::max(width, 1) + frame.width(), std::max(height, 1) + frame.height());
+    const QSize wanted(std::max(width, 1), std::max(height, 1));
+    // The frame is what the window has around its client once its layout has run; a window
+    // that has just been shown may not have laid out yet, so look again after the resize.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (layout()) layout()->activate();
+        const QSize client = widget()->size();
+        if (client == wanted) return;
+        resize(size() + wanted - client);
+    }
 }
 
 int16_t MfScreen::stateCode() const { return isMinimized() ? 1 : isMaximized() ? 2 : 0; }
