@@ -4,10 +4,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 
 #include "screens/screen_shot.h"
 #include "screens_test_support.h"
+#include "screens/screen_services.h"
+#include "shell/entry_points.h"
+#include "shell/main_window.h"
+#include "shell/menu_refresh.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
 #include "transfer_sim.h"
@@ -140,6 +146,53 @@ TEST_F(ScreenFetch, AFolderThatCannotTakeThePictureSaysSoBeforeAsking) {
     EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(12726, programDir.filePath("missing/temp00.png")));
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's own commands reach the screen windows through their registration.
+TEST(ScreenWindowsInTheMainWindow, MenuCommandsFetchArrangeAndCloseWindows) {
+    QTemporaryDir programDir, work;
+    const QString savedFolder = AppInfo.AppFolder;
+    AppInfo.AppFolder = programDir.path() + '/';
+    auto window = std::make_unique<MfMain>();
+    MnInit();
+    window->MDIForm_Init();
+    window->resize(1200, 900);
+    window->show();
+    RegisterScreens(&scEntryPoints());
+    WinInitTable();
+    seam::deactivate();
+    seam::activate();
+    ScSetFetchPause(0);
+
+    const QString sent = makeScreenPng(work.filePath("screen.png"));
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    window->action("MnInstrDispSc")->trigger();
+    window->action("MnInstrDispSc")->trigger();
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(WinCountKind(WindowScreen), 2);
+
+    window->action("MnWindowTileVert")->trigger();
+    const auto subs = window->mdiArea()->subWindowList();
+    EXPECT_NE(subs[0]->x(), subs[1]->x());
+
+    seam::scriptMessages({seam::Press::No, seam::Press::No});
+    window->action("MnWindowCloseAll")->trigger();
+    EXPECT_EQ(WinCountKind(0), 0);
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(seam::messageLog().size(), 2u) << "both fetched screens were changed";
+
+    trftest::disconnect();
+    ScSetFetchPause(2000);
+    seam::deactivate();
+    RegisterScreens(nullptr);
+    window.reset();
+    AppInfo.AppFolder = savedFolder;
 }
 
 }  // namespace
