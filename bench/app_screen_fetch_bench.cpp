@@ -1,7 +1,7 @@
 // Display Screen from a local simulated instrument: the query, the 642 x 442 PNG received
 // as a block into the temporary file, the window made, the picture decoded and drawn, the
 // file deleted. The instrument's fixed pause before the answer is read (2 s) is set aside.
-#include <benchmark/benchmark.h>
+#include "app_bench_main.h"
 
 #include <QApplication>
 #include <QImage>
@@ -59,12 +59,4 @@ BENCHMARK(BM_FetchScreenIntoShownWindow)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(lumivo);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runAppBenchmarks(argc, argv); }

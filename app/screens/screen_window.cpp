@@ -525,12 +525,24 @@ void DescrFitFormHeight(int16_t index) {
     }
 }
 
-void DescrApplyColours(int16_t index) {
+namespace {
+
+// The window's pane colours; the form takes the background. Null for a window without form.
+MfScreen* paneColours(int16_t index, QColor& back, QColor& text) {
     MfScreen* form = WinForm(index);
-    if (!form) return;
-    const QColor back = gdi::toQColor(gdi::ColorRef(WinBackColour(index)));
-    const QColor text = gdi::toQColor(gdi::ColorRef(WinTextColour(index)));
+    if (!form) return nullptr;
+    back = gdi::toQColor(gdi::ColorRef(WinBackColour(index)));
+    text = gdi::toQColor(gdi::ColorRef(WinTextColour(index)));
     form->setBackColour(back);
+    return form;
+}
+
+}  // namespace
+
+void DescrApplyColours(int16_t index) {
+    QColor back, text;
+    MfScreen* form = paneColours(index, back, text);
+    if (!form) return;
     QPalette line = form->LnDescr->palette();
     line.setColor(QPalette::Window, text);
     form->LnDescr->setPalette(line);
@@ -601,11 +613,9 @@ void SstHide(int16_t index) {
 }
 
 void SstApplyColours(int16_t index) {
-    MfScreen* form = WinForm(index);
+    QColor back, text;
+    MfScreen* form = paneColours(index, back, text);
     if (!form) return;
-    const QColor back = gdi::toQColor(gdi::ColorRef(WinBackColour(index)));
-    const QColor text = gdi::toQColor(gdi::ColorRef(WinTextColour(index)));
-    form->setBackColour(back);
     for (QWidget* w : std::initializer_list<QWidget*>{form->TbStatus, form->LnStatus, form->TbStatHead[0],
                                                        form->TbStatHead[1], form->TbStatHead[2]}) {
         QPalette p = w->palette();

@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTest>
+
+#include "shell/status_bar.h"
 
 #include "screens/palettes.h"
 #include "screens/screen_rendering.h"
@@ -248,6 +251,55 @@ TEST_F(ScreensTest, PagesRenderTheStoredPictureAtFullResolution) {
         ScRenderPage(index, p, page);
     }
     EXPECT_EQ(sheet, picture.convertToFormat(QImage::Format_RGB32)) << "the page, not the window, decides";
+}
+
+}  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+TEST_F(ScreensTest, ADragIsLaidOutOnceTheButtonIsReleasedOrAfterTwentyFiveTicks) {
+    const int16_t a = openWindow(testPicture(400, 200)), b = openWindow(testPicture(400, 200, 3));
+    MfScreen* form = WinForm(a);
+    const QSize frame = form->size() - form->client()->size();
+    QTest::mousePress(area.viewport(), Qt::LeftButton);  // the frame is being dragged
+    form->resize(300 + frame.width(), 200 + frame.height());
+    QApplication::processEvents();
+    EXPECT_TRUE(Windows[size_t(a)].RelayoutPending);
+    EXPECT_EQ(form->clientHeight(), 200) << "not laid out while the button is down";
+    for (int tick = 0; tick < 24; ++tick) WinTipsTimer();
+    EXPECT_TRUE(RelayoutWaiting);
+    WinTipsTimer();
+    EXPECT_FALSE(RelayoutWaiting);
+    EXPECT_EQ(form->clientHeight(), 150);
+
+    // A window that closes while its layout waits is simply left out.
+    WinForm(b)->resize(WinForm(b)->size() - QSize(50, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(Windows[size_t(b)].RelayoutPending);
+    WinCloseWindow(b);
+    QTest::mouseRelease(area.viewport(), Qt::LeftButton);
+    WinTipsTimer();
+    EXPECT_FALSE(RelayoutWaiting);
+    EXPECT_FALSE(WinIsUsed(b));
+}
+
+TEST_F(ScreensTest, CloseButtonsAreOffWhileTheProgramIsBusy) {
+    const int16_t index = openWindow(testPicture(64, 48));
+    WinEnableClose(0, false);
+    EXPECT_FALSE(WinForm(index)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(WinForm(index)->isVisible());
+    WinEnableClose(0, true);
+    EXPECT_TRUE(WinForm(index)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    StatusBeginAction();  // not idle: the close box asks nothing and closes nothing
+    WinSetModified(true, index);
+    WinForm(index)->close();
+    StatusEndAction();
+    EXPECT_TRUE(WinIsUsed(index));
+    EXPECT_TRUE(seam::messageLog().empty());
 }
 
 }  // namespace
