@@ -65,22 +65,6 @@ void ScSetPalette(int16_t palette, int16_t index, bool redraw) {
 
 namespace {
 
-// Status help while the mouse moves over a control.
-class StatusHelpFilter : public QObject {
-public:
-    StatusHelpFilter(QObject* parent, uint32_t id) : QObject(parent), id_(id) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
-            if (id_) StatusShowHelpId(id_);
-            else StatusClearMessage();
-        }
-        return false;
-    }
-
-private:
-    uint32_t id_;
-};
-
 // Options > Colors: the palette of the active screen window, applied at each click.
 class FmPalette : public StackedDialog {
 public:
@@ -99,13 +83,12 @@ public:
         auto* column = new QVBoxLayout(this);
         column->addWidget(FrPalette);
         column->addLayout(buttons);
-        const std::pair<QWidget*, uint32_t> statusHelp[] = {{this, 0},         {FrPalette, 13216},    {OpPalette[0], 13217},
-                                                            {OpPalette[1], 13218}, {BtClose, 10602}, {BtCancel, 10601},
-                                                            {BtHelp, 10603}};
-        for (auto [w, id] : statusHelp) {
-            w->setMouseTracking(true);
-            w->installEventFilter(new StatusHelpFilter(w, id));
-        }
+        StatusHelpOnHover(this, StatusClearMessage);
+        for (auto [w, id] : {std::pair<QWidget*, uint32_t>{FrPalette, 13216}, {OpPalette[0], 13217}, {OpPalette[1], 13218}})
+            StatusHelpOnHover(w, [id] { StatusShowHelpId(id); });
+        StatusHelpOnHover(BtClose, StatusHelpClose);
+        StatusHelpOnHover(BtCancel, StatusHelpCancel);
+        StatusHelpOnHover(BtHelp, StatusHelpHelp);
         connect(OpPalette[0], &QRadioButton::clicked, this, [this] { choose(PaletteColour); });
         connect(OpPalette[1], &QRadioButton::clicked, this, [this] { choose(PaletteBlackWhite); });
         connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
