@@ -287,10 +287,13 @@ TEST_F(ScreensTest, ADragIsLaidOutOnceTheButtonIsReleasedOrAfterTwentyFiveTicks)
 }
 
 TEST_F(ScreensTest, CloseButtonsAreOffWhileTheProgramIsBusy) {
-    const int16_t index = openWindow(testPicture(64, 48));
+    const int16_t index = openWindow(testPicture(64, 48)), other = openWindow(testPicture(64, 48));
+    area.setActiveSubWindow(WinForm(index));
     WinEnableClose(0, false);
+    QApplication::processEvents();
     EXPECT_FALSE(WinForm(index)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_TRUE(WinForm(index)->isVisible());
+    EXPECT_TRUE(WinForm(index)->isVisible() && WinForm(other)->isVisible());
+    EXPECT_EQ(area.currentSubWindow(), WinForm(index)) << "refreshing the menus moves no activation";
     WinEnableClose(0, true);
     EXPECT_TRUE(WinForm(index)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
@@ -300,6 +303,30 @@ TEST_F(ScreensTest, CloseButtonsAreOffWhileTheProgramIsBusy) {
     StatusEndAction();
     EXPECT_TRUE(WinIsUsed(index));
     EXPECT_TRUE(seam::messageLog().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+TEST_F(ScreensTest, OutputListsTakeTheNewestFirstAndPicturesOnlyWhenAsked) {
+    const QImage picture = testPicture(32, 24);
+    const int16_t a = openWindow(picture), b = openWindow(picture, SubKindPicture), c = openWindow(picture);
+    Windows[size_t(a)].CreatedAt = 3;
+    Windows[size_t(b)].CreatedAt = 2;
+    Windows[size_t(c)].CreatedAt = 1;
+    auto selected = [] { return std::vector<int16_t>(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + SelectedWindows[0]); };
+    WinCollectForOutput(2, false);
+    EXPECT_EQ(selected(), (std::vector<int16_t>{a, c}));
+    WinCollectForOutput(2, true);
+    EXPECT_EQ(selected(), (std::vector<int16_t>{a, b, c}));
+    WinCollectForOutput(3, false);
+    EXPECT_EQ(selected(), (std::vector<int16_t>{a, b, c}));
+    WinCollectForOutput(1, true);
+    EXPECT_TRUE(selected().empty());
 }
 
 }  // namespace
