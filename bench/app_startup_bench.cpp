@@ -4,7 +4,7 @@
 #include "shell/settings_file.h"
 #include "shell/startup.h"
 
-#include <benchmark/benchmark.h>
+#include "app_bench_main.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -30,12 +30,4 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(lumivo);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runAppBenchmarks(argc, argv); }

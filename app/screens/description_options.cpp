@@ -31,19 +31,6 @@ QString trimRight(QString s) {
     return s;
 }
 
-class HoverHelp : public QObject {
-public:
-    HoverHelp(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) fn_();
-        return false;
-    }
-private:
-    std::function<void()> fn_;
-};
-
-void hover(QWidget* w, std::function<void()> fn) { w->installEventFilter(new HoverHelp(w, std::move(fn))); }
-
 }  // namespace
 
 UpDownControl::UpDownControl(QLineEdit* buddy, QWidget* parent) : QWidget(parent), buddy_(buddy) {
@@ -113,12 +100,12 @@ FmDescription::FmDescription(DescrTarget target, QWidget* parent)
     connect(BtClose, &QPushButton::clicked, this, [this] { closeKeep(); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 10509); });
-    hover(BtApply, [] { StatusShowHelpId(10519); });
-    hover(BtDefault, [] { StatusShowHelpId(10518); });
-    hover(BtCancel, StatusHelpCancel);
-    hover(BtClose, StatusHelpOk);
-    hover(BtHelp, StatusHelpHelp);
-    hover(this, StatusClearMessage);
+    StatusHelpOnHover(BtApply, [] { StatusShowHelpId(10519); });
+    StatusHelpOnHover(BtDefault, [] { StatusShowHelpId(10518); });
+    StatusHelpOnHover(BtCancel, StatusHelpCancel);
+    StatusHelpOnHover(BtClose, StatusHelpOk);
+    StatusHelpOnHover(BtHelp, StatusHelpHelp);
+    StatusHelpOnHover(this, StatusClearMessage);
 }
 
 void FmDescription::dlgLoad() {

@@ -45,6 +45,6 @@ void ScSaveSettings(const QString& file);
 // Screen-window kinds.
 enum WindowKind : int16_t { WindowFree = 0, WindowSweep = 1, WindowScreen = 2 };
 
-// What the screen windows hand the shell at start-up (the settings sections so far; the
-// defaults of ScreenEntries answer for the windows not built yet).
+// What the screen windows hand the shell at start-up (printing and picture files not yet:
+// the defaults of ScreenEntries answer for them).
 ScreenEntries& scEntryPoints();

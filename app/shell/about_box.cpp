@@ -26,23 +26,6 @@ const char* const kUnknownVersionFallback = "?.?.?.?";
 
 QString unknownVersion() { return LangGetStringDef(11712, kUnknownVersionFallback); }
 
-// Status help of a control under the mouse.
-class HoverHelp : public QObject {
-public:
-    HoverHelp(QObject* parent, void (*fn)()) : QObject(parent), fn_(fn) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) fn_();
-        return false;
-    }
-private:
-    void (*fn_)();
-};
-
-void hover(QWidget* w, void (*fn)()) {
-    w->setMouseTracking(true);
-    w->installEventFilter(new HoverHelp(w, fn));
-}
-
 // A right press on a button shows that button's What's This topic.
 class RightPressHelp : public QObject {
 public:
@@ -99,10 +82,10 @@ FmAbout::FmAbout(QWidget* parent) : StackedDialog(parent) {
         DlgShow(&info);
         StatusEndAction();
     });
-    hover(BtClose, StatusHelpClose);
-    hover(BtHelp, StatusHelpHelp);
-    hover(BtInfo, [] { StatusShowHelpId(10011); });
-    hover(this, StatusClearMessage);
+    StatusHelpOnHover(BtClose, StatusHelpClose);
+    StatusHelpOnHover(BtHelp, StatusHelpHelp);
+    StatusHelpOnHover(BtInfo, [] { StatusShowHelpId(10011); });
+    StatusHelpOnHover(this, StatusClearMessage);
     rightPressHelp(this, {BtClose, BtHelp, BtInfo});
 }
 
@@ -191,10 +174,10 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
     grid->addWidget(BtHelp, 2, 2);
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 11707); });
-    hover(BtClose, StatusHelpOk);
-    hover(BtHelp, StatusHelpHelp);
-    hover(TbInfo, [] { StatusShowHelpId(11711); });
-    hover(this, StatusClearMessage);
+    StatusHelpOnHover(BtClose, StatusHelpOk);
+    StatusHelpOnHover(BtHelp, StatusHelpHelp);
+    StatusHelpOnHover(TbInfo, [] { StatusShowHelpId(11711); });
+    StatusHelpOnHover(this, StatusClearMessage);
     rightPressHelp(this, {BtClose, BtHelp});
 }
 

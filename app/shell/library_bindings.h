@@ -21,6 +21,7 @@
 #include <dorvane.h>
 #include <fennick.h>
 #include <ombrix.h>
+#include <pixlor.h>
 #include <voxlin.h>
 
 #include <array>

@@ -48,6 +48,26 @@ int16_t scpiGetConnected() {
     return fn ? fn() : int16_t{1};
 }
 
+int16_t scpiSend(const QString& command) {
+    int16_t status = 1;
+    auto fn = LUMIVO_BIND(Ombrix, scpiSend);
+    const auto c = ansi(command);
+    if (!fn || !c) return status;
+    const char* text = c->c_str();
+    fn(&status, &text);
+    return status;
+}
+
+int16_t scpiGetFileFromStream(const QString& localFile, int32_t timeoutMs) {
+    int16_t status = 1;
+    auto fn = LUMIVO_BIND(Ombrix, scpiGetFileFromStream);
+    const auto f = ansi(localFile);
+    if (!fn || !f) return status;
+    const char* file = f->c_str();
+    fn(&status, &file, timeoutMs);
+    return status;
+}
+
 void startFind(int16_t kind, int16_t& status, bool& noEntries) {
     status = 1;
     noEntries = true;

@@ -16,6 +16,10 @@ int16_t scpiGetConnected();
 // 1 when the link has gone.
 int16_t scpiCheckConnection();
 void scpiDisconnect();
+// Sends a command line without reading an answer; its status.
+int16_t scpiSend(const QString& command);
+// Receives one definite-length block already asked for into the local file; its status.
+int16_t scpiGetFileFromStream(const QString& localFile, int32_t timeoutMs);
 QString scpiGetCurrentDirectory(int16_t& status);
 
 // One catalog entry as scpiGetNextFile hands it out.

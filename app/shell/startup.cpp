@@ -3,6 +3,7 @@
 #include "shell/about_box.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "shell/global_files.h"
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
 #include "shell/library_bindings.h"

@@ -152,6 +152,27 @@ void StatusHelpClose() { StatusShowHelpId(10602); }
 void StatusHelpHelp() { StatusShowHelpId(10603); }
 void StatusClearMessage() { StatusShowIdle(QString()); }
 
+namespace {
+
+class HoverHelp : public QObject {
+public:
+    HoverHelp(QObject* parent, std::function<void()> show) : QObject(parent), show_(std::move(show)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) show_();
+        return false;
+    }
+
+private:
+    std::function<void()> show_;
+};
+
+}  // namespace
+
+void StatusHelpOnHover(QWidget* control, std::function<void()> show) {
+    control->setMouseTracking(true);
+    control->installEventFilter(new HoverHelp(control, std::move(show)));
+}
+
 void StatusSetText(const QString& text) {
     QString shown = text;
     if (!shown.isEmpty() && !shown.startsWith(QLatin1Char(' '))) shown.prepend(QLatin1Char(' '));

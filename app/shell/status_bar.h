@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QTimer;
@@ -62,6 +63,8 @@ void StatusHelpOk();
 void StatusHelpCancel();
 void StatusHelpClose();
 void StatusHelpHelp();
+// Runs show (one of the status-help calls) whenever the mouse enters or moves over control.
+void StatusHelpOnHover(QWidget* control, std::function<void()> show);
 void StatusClearMessage();
 void StatusSetText(const QString& text);
 void StatusSetPanel4(const QString& text);

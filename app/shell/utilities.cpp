@@ -24,13 +24,6 @@
 
 MinSizeSubclassType MinSizeSubclass;
 
-void GlbDeleteNumberedFiles(const QString& folder, const QString& name, const QString& extension) {
-    for (int n = 0; n <= 9; ++n) {
-        const QString path = folder + "/" + name + QString("%1").arg(n, 2, 10, QChar('0')) + "." + extension;
-        if (QFile::exists(path)) QFile::remove(path);
-    }
-}
-
 bool GnlRecycleFile(const QString& path) {
     // Never a plain delete as a fallback: when the trash fails the user learns why.
     QString why;

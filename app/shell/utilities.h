@@ -21,8 +21,6 @@ class QWidget;
 inline constexpr double NoValueMarker = 1.7976931348623e308;
 
 bool GnlRecycleFile(const QString& path);
-// Deletes folder/nameNN.extension for NN 00..09 where present; the rest are left alone.
-void GlbDeleteNumberedFiles(const QString& folder, const QString& name, const QString& extension);
 // Frees a movable memory block of the general support library and sets the handle to 0.
 void GnlGlobalFree(uint32_t& handle);
 bool GnlGetCheck(const QAbstractButton* checkBox);

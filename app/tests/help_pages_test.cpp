@@ -43,7 +43,9 @@ TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
     for (int i = 0; i < kToolCount; ++i) EXPECT_TRUE(hasPage(MnToolDef(i).helpId)) << "tool " << i;
     // Main window, connection icons, the Connect item's two ids and the dialogs' Help buttons.
     for (int id : {11801, 13608, 13610, 11939, 11941, 10401, 10407, 10436, 10446, 10301, 12401, 12414, 14001,
-                   10001, 10008, 11701, 11707, 10501, 10509, 11500, 11600})
+                   10001, 10008, 11701, 11707, 10501, 10509, 11500, 11600,
+                   // screen windows (picture file, fetched screen, their panes) and the palette dialog
+                   14401, 14402, 14502, 14503, 14504, 13201, 13204, 13206, 13208, 13211, 13213, 13215})
         EXPECT_TRUE(hasPage(id)) << id;
 }
 

@@ -1,7 +1,9 @@
 #include "gdi/gdi.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPixmap>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
@@ -163,6 +165,42 @@ ColorRef setPixel(HDC dc, int32_t x, int32_t y, ColorRef color) {
     color &= 0x00FFFFFF;
     plot(*dc->painter, {Pixel{x, y}}, color);
     return color;
+}
+
+bool readImage(HDC dc, int32_t width, int32_t height, QImage& out) {
+    if (!dc || width <= 0 || height <= 0) return false;
+    QPaintDevice* device = dc->painter->device();
+    if (!device) return false;
+    QImage area;
+    if (device->devType() == QInternal::Image) {
+        area = static_cast<QImage*>(device)->copy(0, 0, width, height);
+    } else if (device->devType() == QInternal::Pixmap) {
+        area = static_cast<QPixmap*>(device)->toImage().copy(0, 0, width, height);
+    } else {
+        return false;
+    }
+    if (area.isNull()) return false;
+    // Pixels beyond the device come back transparent: they read as black.
+    if (area.hasAlphaChannel()) {
+        QImage black(area.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QPainter p(&black);
+        p.drawImage(0, 0, area);
+        p.end();
+        area = black;
+    }
+    out = area.convertToFormat(QImage::Format_RGB888);
+    return !out.isNull();
+}
+
+bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image) {
+    if (!dc || image.isNull()) return false;
+    QPainter& p = *dc->painter;
+    p.save();
+    p.resetTransform();
+    p.drawImage(x, y, image);
+    p.restore();
+    return true;
 }
 
 void linePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top, int32_t right,

@@ -16,6 +16,7 @@ class QPainter;
 class QPoint;
 class QRect;
 class QColor;
+class QImage;
 
 namespace gdi {
 
@@ -54,6 +55,12 @@ bool moveToEx(HDC dc, int32_t x, int32_t y, int32_t* previousX = nullptr, int32_
 bool lineTo(HDC dc, int32_t x, int32_t y);
 // The colour set, or kInvalidColor when the pixel lies outside the device.
 ColorRef setPixel(HDC dc, int32_t x, int32_t y, ColorRef color);
+
+// The device's pixels of the area (0, 0)-(width, height) as 8-bit RGB, as drawn so far;
+// parts outside the device read black. False without a raster device or for an empty area.
+bool readImage(HDC dc, int32_t width, int32_t height, QImage& out);
+// Copies the image 1:1 with its top-left corner at (x, y) of the device, not transformed.
+bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image);
 
 // Pixels of the line from (x0, y0) towards (x1, y1), end left out, only those inside the
 // inclusive bounds [left, right] x [top, bottom]. Coordinates may be anywhere in 32 bits.

@@ -1,0 +1,85 @@
+#include "screens/screen_shot.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include "dynlib/dynlib.h"
+#include "screens/image_library.h"
+#include "screens/picture_files.h"
+#include "screens/screen_drawing.h"
+#include "screens/screen_window.h"
+#include "screens/window_table.h"
+#include "shell/global_files.h"
+#include "shell/library_bindings.h"
+#include "shell/link_calls.h"
+#include "shell/message_service.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
+
+namespace {
+
+constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
+constexpr const char* kFetchCommand = "DISP:WIND:FETC?";
+constexpr int32_t kReceiveTimeoutMs = 5000;
+int32_t gPauseMs = 2000;
+
+QString programFolder() {
+    const QString folder = StrStripBackslash(AppInfo.AppFolder);
+    return folder.isEmpty() ? QString::fromStdString(dynlib::programFolder()) : folder;
+}
+
+}  // namespace
+
+void ScSetFetchPause(int32_t ms) { gPauseMs = ms < 0 ? 0 : ms; }
+
+void ScDisplayScreen() {
+    StatusSetBusy(true);
+    MouseUpdate();
+    StatusBeginAction();
+    if (LibCheckLoad(kImageLibrary)) ScFetchScreen();
+    StatusEndAction();
+    StatusSetBusy(false);
+    MouseUpdate();
+}
+
+void ScFetchScreen() {
+    if (ombrix::scpiGetConnected() != 0) return;
+    const QString folder = programFolder();
+    QString error;
+    // The name is taken by creating its file, so nothing else writes there meanwhile.
+    const QString name = GlbNumberedFileName(folder, QStringLiteral("temp"), QStringLiteral("png"), &error);
+    const QString path = folder + '/' + name;
+    if (name.isEmpty()) {
+        // A folder that cannot take the picture says so, before the instrument is asked.
+        if (!error.isEmpty()) MsgShow1(12726, folder + QStringLiteral("/temp00.png"));
+        return;
+    }
+    ombrix::scpiSend(QLatin1String(kFetchCommand));
+    if (gPauseMs > 0) QThread::msleep(gPauseMs);
+    if (ombrix::scpiGetFileFromStream(path, kReceiveTimeoutMs) != 0) {
+        ombrix::scpiDisconnect();
+        MsgShow(12703);
+        return;
+    }
+    if (!LibCheckLoad(kImageLibrary)) return;
+    ImgFileInfo info{};
+    if (pixlor_calls::getFileInfo(path, info) != 0) return;
+    const int16_t count = WinCountKind(WindowScreen);
+    const WindowPosition position = WinMakePosition(kPositionNotSet, kPositionNotSet, 0, 0, info.Width, info.Height);
+    const int16_t index = ScWinGet(SubKindFetched, position);
+    if (index == 0) return;
+    WinSetModified(true, index);
+    WinShowBusyText(index, 10104);
+    MfScreen* form = WinForm(index);
+    if (!form || ImgDecodePng(path, form->PbDefGraph, index, info) != 0) {
+        WinCloseWindow(index);
+        return;
+    }
+    WinSetWindowState(0, index, false);
+    if (WinCountKind(WindowScreen) == count) WinPlace(index);
+    form->setWindowTitle(name);
+    if (WinDraw(index)) WinBringToFront(index);
+    if (QFileInfo(path).isFile()) GlbDeleteFile(path);
+}

@@ -1,0 +1,658 @@
+#include "screens/screen_window.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "gdi/fonts.h"
+#include "screens/picture_box_drawing.h"
+#include "screens/screen_drawing.h"
+#include "screens/window_table.h"
+#include "screens/description_options.h"
+#include "shell/dialog_stack.h"
+#include "shell/main_window.h"
+#include "shell/menu_refresh.h"
+#include "shell/settings_file.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+
+namespace {
+
+constexpr int kMaxDescriptionLines = 10;
+constexpr int kMainHelpId = 11801;
+
+bool gDescrUpdating = false;
+bool gSstUpdating = false;
+
+int helpIdOf(int16_t index, bool pictureFile, int screenId, int pictureId) {
+    (void)index;
+    return pictureFile ? pictureId : screenId;
+}
+
+// Watches the MDI area once: activation of a screen window makes it the active window;
+// with no window left current, none is active.
+void watchActivation(QMdiArea* area) {
+    if (!area || area->property("screenWatch").toBool()) return;
+    area->setProperty("screenWatch", true);
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow* w) {
+        if (auto* form = qobject_cast<MfScreen*>(w)) {
+            const int16_t index = form->index();
+            if (WinIsUsed(index)) {
+                WinSetActive(index);
+                const int id = helpIdOf(index, WinIsPictureFile(index), 14502, 14401);
+                if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", id);
+            }
+        } else if (!area->currentSubWindow()) {
+            ActiveWindowIndex = 0;
+            MnRefresh();
+        }
+    });
+}
+
+QString withCrLf(QString text) { return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")); }
+QString withLf(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+QString trimmedRight(QString text) {
+    while (text.endsWith(' ')) text.chop(1);
+    return text;
+}
+
+// The font width of n blanks.
+double blanksWidth(const QFont& font, int n) { return QFontMetricsF(font).horizontalAdvance(QString(n, ' ')); }
+
+}  // namespace
+
+// ---- the form ----
+
+MfScreen::MfScreen() {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* area = new QWidget;
+    area->setAutoFillBackground(true);
+    setWidget(area);
+    PbGraph = new PictureBoxView(area);
+    PbGraph->installEventFilter(this);
+    TbDescription = new QPlainTextEdit(area);
+    TbDescription->setFrameStyle(QFrame::NoFrame);
+    TbDescription->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TbDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TbDescription->document()->setDocumentMargin(0);
+    TbDescription->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TbDescription->hide();
+    LnDescr = new QFrame(area);
+    LnDescr->setFrameStyle(QFrame::NoFrame);
+    LnDescr->setAutoFillBackground(true);
+    LnDescr->hide();
+    for (QLabel*& l : TbStatHead) {
+        l = new QLabel(area);
+        l->hide();
+    }
+    TbStatus = new QPlainTextEdit(area);
+    TbStatus->hide();
+    LnStatus = new QFrame(area);
+    LnStatus->hide();
+    TbStatus->setProperty("helpContextId", 14504);
+    QObject::connect(TbDescription, &QPlainTextEdit::textChanged, this, [this] {
+        const int16_t i = index();
+        if (DescrOptionsOpen || !WinIsUsed(i) || !TbDescription->isVisible()) return;
+        WindowType& w = Windows[size_t(i)];
+        if (DescrLineCount(i) <= kMaxDescriptionLines) {
+            w.Description = trimmedRight(withCrLf(TbDescription->toPlainText())).left(kDescriptionMax);
+            DescrFitFormHeight(i);
+            DescrPlacePane(i);
+            const int expected = LnDescr->isVisible() ? LnDescr->y() : clientHeight();
+            if (PbGraph->height() != expected) {
+                FrmShowPane(this, i);
+                PbCopyPicture(PbDefGraph, PbGraph->box(), true);
+                PbGraph->box().refresh();
+            }
+        } else {
+            const QSignalBlocker block(TbDescription);
+            TbDescription->setPlainText(withLf(trimmedRight(w.Description)));
+            TbDescription->moveCursor(QTextCursor::End);
+            TbDescription->setFocus();
+        }
+    });
+}
+
+int16_t MfScreen::index() const { return int16_t(Tag.toInt()); }
+
+void MfScreen::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    Tag = QString::number(LastCreatedWindow);
+    const int16_t i = index();
+    WinSetActiveIndex(i);
+    const bool picture = WinIsPictureFile(i);
+    setProperty("helpContextId", picture ? 14401 : 14502);
+    PbGraph->setProperty("helpContextId", picture ? 14401 : 14502);
+    TbDescription->setProperty("helpContextId", picture ? 14402 : 14503);
+    if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", picture ? 14401 : 14502);
+    QMdiArea* area = WinMdiArea();
+    watchActivation(area);
+    if (area && !mdiArea()) area->addSubWindow(this);
+    show();  // a child window shows as it loads
+    WinPlace(i);
+}
+
+void MfScreen::unload() {
+    if (!loaded_) return;
+    unloading_ = true;
+    const int16_t i = index();
+    loaded_ = false;
+    hide();
+    if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
+    setParent(nullptr);
+    WinFreeRecord(i);
+    if (ActiveWindowIndex == i) ActiveWindowIndex = 0;
+    MnRefresh();
+    if (WinCountKind(0) == 0)
+        if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", kMainHelpId);
+    TbDescription->clear();
+    PbDefGraph.clearPicture();
+    PbGraph->box().clearPicture();
+    unloading_ = false;
+}
+
+void MfScreen::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!loaded_ || unloading_) return;
+    // The close button asks like File > Close, and only while nothing else runs.
+    if (!PrjIsIdle() || !WinAskSave(index(), true)) return;
+    unload();
+}
+
+int MfScreen::clientWidth() const { return widget()->width(); }
+int MfScreen::clientHeight() const { return widget()->height(); }
+
+void MfScreen::setClientSize(int width, int height) {
+    if (isMaximized() || isMinimized()) return;
+    const QSize wanted(std::max(width, 1), std::max(height, 1));
+    // The frame is what the window has around its client once its layout has run; a window
+    // that has just been shown may not have laid out yet, so look again after the resize.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (layout()) layout()->activate();
+        const QSize client = widget()->size();
+        if (client == wanted) return;
+        resize(size() + wanted - client);
+    }
+}
+
+int16_t MfScreen::stateCode() const { return isMinimized() ? 1 : isMaximized() ? 2 : 0; }
+
+void MfScreen::setStateCode(int16_t state) {
+    if (state == 1) showMinimized();
+    else if (state == 2) showMaximized();
+    else showNormal();
+}
+
+void MfScreen::setBackColour(const QColor& colour) {
+    backColour = colour;
+    QPalette p = widget()->palette();
+    p.setColor(QPalette::Window, colour);
+    widget()->setPalette(p);
+}
+
+void MfScreen::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    if (loaded_ && !unloading_) WinOnResize(index());
+}
+
+void MfScreen::changeEvent(QEvent* event) {
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && loaded_ && !unloading_) WinOnResize(index());
+}
+
+void MfScreen::keyPressEvent(QKeyEvent* event) {
+    const int shift = (event->modifiers() & Qt::ShiftModifier ? 1 : 0) | (event->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                      (event->modifiers() & Qt::AltModifier ? 4 : 0);
+    MnKeyCopy(event->key(), shift);
+    QMdiSubWindow::keyPressEvent(event);
+}
+
+bool MfScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PbGraph) {
+        if (event->type() == QEvent::MouseMove) MouseRefresh();
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+            PrjIsIdle() && WinIsValidIndex(index())) {
+            MnPopupScreen(index());
+            return true;
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+MfScreen* ScreenForm(int16_t number) {
+    static std::map<int16_t, QPointer<MfScreen>> forms;
+    if (number < 1 || number > 100) return nullptr;
+    QPointer<MfScreen>& form = forms[number];
+    if (!form) form = new MfScreen;
+    return form;
+}
+
+MfScreen* WinForm(int16_t index) {
+    if (WinKind(index) != WindowScreen) return nullptr;
+    MfScreen* form = ScreenForm(WinNumber(index));
+    return form && form->isLoaded() && form->index() == index ? form : nullptr;
+}
+
+// ---- layout ----
+
+void FrmShowPane(MfScreen* form, int16_t index) {
+    if (!form) return;
+    const bool visible = form->PbGraph->isVisible();
+    form->PbGraph->hide();
+    int height = form->clientHeight();
+    if (!WinIsMaximized(index) && WinDescrVisible(index) && form->LnDescr->isVisible()) height = form->LnDescr->y();
+    form->PbGraph->place(0, 0, form->clientWidth(), std::max(height, 1));
+    form->PbGraph->setVisible(visible);
+}
+
+double ScAspectRatio(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || form->PbDefGraph.height() < 1) return 1;
+    return double(form->PbDefGraph.width()) / form->PbDefGraph.height();
+}
+
+void WinPlace(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form) return;
+    WindowType& w = Windows[size_t(index)];
+    int32_t width = w.Position.DefaultWidth, height = w.Position.DefaultHeight;
+    if (width == 0 && height == 0) {
+        width = w.Kind == WindowSweep ? 792 : 642;
+        height = w.Kind == WindowSweep ? 560 : 442;
+    }
+    form->PbGraph->place(0, 0, form->PbGraph->box().width(), form->PbGraph->box().height());
+    form->PbDefGraph.setPixelSize(width, height);
+    w.Width = width;
+    w.Height = height;
+    if (form->stateCode() == 0 && !(w.Position.Left == kPositionNotSet && w.Position.Top == kPositionNotSet))
+        form->move(w.Position.Left, w.Position.Top);
+    // The resize this makes lays the window out (PbGraph gets its place).
+    if (w.Position.ClientWidth == 0 && w.Position.ClientHeight == 0) form->setClientSize(width, height);
+    else form->setClientSize(w.Position.ClientWidth, w.Position.ClientHeight);
+}
+
+void WinOnResize(int16_t index) {
+    if (!WinIsValidIndex(index) || !WinIsUsed(index) || Windows[size_t(index)].LayoutBusy) return;
+    WindowType& w = Windows[size_t(index)];
+    if (w.Drawn && ActivatingWindow == -1 && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        w.RelayoutPending = true;
+        RelayoutWaiting = true;
+        return;
+    }
+    WinUpdateDescr(index);
+}
+
+void WinRelayoutTick() {
+    if (!RelayoutWaiting) {
+        RelayoutTicks = 0;
+        return;
+    }
+    if ((QGuiApplication::mouseButtons() & Qt::LeftButton) && ++RelayoutTicks < 25) return;
+    RelayoutTicks = 0;
+    RelayoutWaiting = false;
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
+        if (Windows[size_t(i)].RelayoutPending) {
+            Windows[size_t(i)].RelayoutPending = false;
+            WinUpdateDescr(i);
+            if (Windows[size_t(i)].RelayoutPending) RelayoutWaiting = true;
+        }
+}
+
+void WinUpdateDescr(int16_t index) {
+    if (!WinIsUsed(index) || Windows[size_t(index)].LayoutBusy) return;
+    WindowType& w = Windows[size_t(index)];
+    w.RelayoutPending = false;
+    if (WinIsMinimized(index)) return;
+    w.LayoutBusy = true;
+    if (w.Kind == WindowScreen) ScRelayout(index);
+    w.LayoutBusy = false;
+    MnRefresh();
+}
+
+namespace {
+
+// Whole pixels of a size computed through the aspect ratio; the small bias keeps a quotient
+// that is whole in exact arithmetic from falling one pixel short in floating point.
+int32_t wholePixels(double v) { return int32_t(std::floor(v + 1e-9)); }
+
+int32_t panesHeight(int16_t index) { return DescrPaneHeight(index) + SstHeight(index); }
+
+// The width that keeps the aspect ratio at the target height, with the description's
+// height taken into account.
+int32_t ScFitWidthToHeight(int16_t index, int32_t h) {
+    MfScreen* form = WinForm(index);
+    const double a = ScAspectRatio(index);
+    if (!form || !WinDescrVisible(index)) return std::max(1, wholePixels(h * a));
+    const double needed = form->clientWidth() / a + panesHeight(index);
+    const int32_t width = std::max(1, wholePixels(form->clientWidth() * h / needed));
+    DescrFitFont(index, width);
+    return width;
+}
+
+// Width decides: the height follows from the aspect ratio and the panes.
+void fitHeightToWidth(MfScreen* form, int16_t index, int32_t width) {
+    form->setClientSize(width, wholePixels(width / ScAspectRatio(index) + panesHeight(index)));
+}
+
+}  // namespace
+
+void ScRelayout(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form) return;
+    if (form->stateCode() == 2) {
+        DescrPlacePane(index);
+        FrmShowPane(form, index);
+        DrawScreenWindow(index);
+        return;
+    }
+    const int32_t H = std::max(form->clientHeight(), 1);
+    const double a = ScAspectRatio(index);
+    switch (ActivatingWindow) {
+        case 0: break;
+        case 2: {
+            DescrFitFont(index, form->clientWidth());
+            int32_t W = form->clientWidth();
+            const int32_t needed = wholePixels(W / a + panesHeight(index));
+            int32_t height = needed;
+            if (form->clientHeight() < needed) {
+                W = ScFitWidthToHeight(index, form->clientHeight());
+                height = form->clientHeight();
+            }
+            form->setClientSize(W, height);
+            DescrFitFont(index, form->clientWidth());
+            break;
+        }
+        case 1: {
+            DescrFitFont(index, form->clientWidth());
+            const int32_t height = form->clientHeight();
+            form->setClientSize(ScFitWidthToHeight(index, height), height);
+            DescrFitFont(index, form->clientWidth());
+            break;
+        }
+        default: {
+            const int32_t W = std::max(form->clientWidth(), 1);
+            const bool widthChanged = form->PbGraph->width() != W;
+            const bool heightChanged = form->PbGraph->height() != H;
+            DescrFitFont(index, W);
+            bool widthDecides = widthChanged && !heightChanged;
+            if (widthChanged == heightChanged) {
+                const int32_t dW = std::abs(form->clientWidth() - form->PbGraph->width());
+                const int32_t dH =
+                    std::abs(form->clientHeight() - form->PbGraph->height() + DescrPaneHeight(index) - SstHeight(index));
+                widthDecides = dW > dH;
+            }
+            if (widthDecides) fitHeightToWidth(form, index, W);
+            else form->setClientSize(ScFitWidthToHeight(index, form->clientHeight()), form->clientHeight());
+            DescrFitFont(index, form->clientWidth());
+            break;
+        }
+    }
+    DescrPlacePane(index);
+    FrmShowPane(form, index);
+    DrawScreenWindow(index);
+}
+
+void WinResizeTo(int16_t index, int32_t width, int32_t height) {
+    MfScreen* form = WinForm(index);
+    if (!form) return;
+    WindowType& w = Windows[size_t(index)];
+    const bool busy = w.LayoutBusy;
+    w.LayoutBusy = true;
+    form->setStateCode(0);
+    form->setClientSize(width, height);
+    DescrFitFont(index, form->clientWidth());
+    form->setClientSize(width, height + panesHeight(index));
+    w.LayoutBusy = busy;
+    if (form->PbGraph->width() != width || form->PbGraph->height() != height) WinUpdateDescr(index);
+}
+
+// ---- description pane ----
+
+void DescrUpdate(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || gDescrUpdating) return;
+    gDescrUpdating = true;
+    if (WinDescrVisible(index)) DescrShow(index);
+    else DescrHide(index);
+    gDescrUpdating = false;
+}
+
+void DescrShow(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || !form->isVisible() || form->TbDescription->isVisible()) return;
+    WindowType& w = Windows[size_t(index)];
+    w.Modified = true;
+    {
+        const QSignalBlocker block(form->TbDescription);
+        form->TbDescription->setPlainText(withLf(w.Description));
+    }
+    form->TbDescription->show();  // visible first: the pane's measures count it
+    form->LnDescr->show();
+    DescrFitFont(index, form->clientWidth());
+    DescrFitFormHeight(index);
+    DescrPlacePane(index);
+    DescrApplyColours(index);
+    form->TbDescription->setFocus();
+}
+
+void DescrHide(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || !form->TbDescription->isVisible()) return;
+    form->TbDescription->hide();
+    form->LnDescr->hide();
+    DescrFitFormHeight(index);
+}
+
+void DescrFitFont(int16_t index, int32_t width) {
+    MfScreen* form = WinForm(index);
+    if (!form || !form->TbDescription->isVisible()) return;
+    if (width < 2) width = form->clientWidth();
+    QWidget* client = form->client();
+    QFont font(gdi::fontFamilyFor(QStringLiteral("Courier New")));
+    font.setPointSizeF(9);
+    font.setBold(WinKind(index) == WindowScreen);
+    client->setFont(font);
+    const int n = Windows[size_t(index)].DescrLineWidth;
+    while (blanksWidth(client->font(), n) < width)
+        if (!FrmFontSizeUp(client)) break;
+    while (blanksWidth(client->font(), n) > width)
+        if (!FrmFontSizeDown(client)) break;
+    form->TbDescription->setFont(client->font());
+}
+
+int32_t DescrLineHeight(int16_t index) {
+    MfScreen* form = WinForm(index);
+    return form ? int32_t(std::ceil(QFontMetricsF(form->client()->font()).lineSpacing())) : 0;
+}
+
+int32_t DescrLineCount(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form) return 0;
+    int32_t lines = 0;
+    QTextDocument* doc = form->TbDescription->document();
+    doc->documentLayout()->documentSize();  // lays the text out at the box's width
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines += std::max(1, b.layout()->lineCount());
+    return lines;
+}
+
+int32_t DescrPaneHeight(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || !form->TbDescription->isVisible()) return 0;
+    return std::max(DescrLineCount(index), 1) * DescrLineHeight(index) + 1;
+}
+
+void DescrPlacePane(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || !WinDescrVisible(index) || !form->TbDescription->isVisible()) return;
+    const int32_t w = int32_t(blanksWidth(form->client()->font(), Windows[size_t(index)].DescrLineWidth));
+    const int32_t cw = form->clientWidth(), ch = form->clientHeight();
+    form->TbDescription->setGeometry(int32_t((cw - w) / 2.0), 0, w, 10);
+    const int32_t h = int32_t(std::max(DescrLineCount(index), 1) * DescrLineHeight(index));
+    form->TbDescription->setGeometry(int32_t((cw - w) / 2.0), ch - h, w, h);
+    form->LnDescr->setGeometry(0, ch - (h + 1), cw, 1);
+}
+
+void DescrFitFormHeight(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form) return;
+    WindowType& w = Windows[size_t(index)];
+    if (w.LayoutBusy) {
+        QApplication::processEvents();
+        return;
+    }
+    if (form->stateCode() == 0) {
+        w.LayoutBusy = true;
+        form->setClientSize(form->clientWidth(), form->PbGraph->height() + panesHeight(index));
+        w.LayoutBusy = false;
+        QApplication::processEvents();
+    } else {
+        WinUpdateDescr(index);
+    }
+}
+
+namespace {
+
+// The window's pane colours; the form takes the background. Null for a window without form.
+MfScreen* paneColours(int16_t index, QColor& back, QColor& text) {
+    MfScreen* form = WinForm(index);
+    if (!form) return nullptr;
+    back = gdi::toQColor(gdi::ColorRef(WinBackColour(index)));
+    text = gdi::toQColor(gdi::ColorRef(WinTextColour(index)));
+    form->setBackColour(back);
+    return form;
+}
+
+}  // namespace
+
+void DescrApplyColours(int16_t index) {
+    QColor back, text;
+    MfScreen* form = paneColours(index, back, text);
+    if (!form) return;
+    QPalette line = form->LnDescr->palette();
+    line.setColor(QPalette::Window, text);
+    form->LnDescr->setPalette(line);
+    QPalette box = form->TbDescription->palette();
+    box.setColor(QPalette::Base, back);
+    box.setColor(QPalette::Text, text);
+    form->TbDescription->setPalette(box);
+    form->update();
+}
+
+QStringList DescrGetLines(const QPlainTextEdit* box) {
+    QStringList lines;
+    if (!box) return lines;
+    QTextDocument* doc = box->document();
+    doc->documentLayout()->documentSize();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        const QString text = b.text();
+        if (!layout || layout->lineCount() == 0) {
+            lines << text;
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+    }
+    return lines;
+}
+
+QString DescrCutLines(const QString& text, int16_t lineLength) {
+    const int length = int(text.size());
+    int p = 1, line = 1;
+    bool atBreak = false;
+    for (; p < length; ++p) {
+        atBreak = text.mid(p - 1, 2) == QStringLiteral("\r\n");
+        if (atBreak || p == lineLength * line) {
+            if (++line > kMaxDescriptionLines) break;
+        }
+    }
+    if (p >= length) return text;
+    if (atBreak) --p;
+    return text.left(p);
+}
+
+// ---- status pane (kept hidden) ----
+
+void SstUpdate(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || gSstUpdating) return;
+    gSstUpdating = true;
+    const double date = ScFileDate(index);
+    form->TbStatHead[0]->setText(IniFormatShortDate(date));
+    form->TbStatHead[1]->setText(LangGetString(14501));
+    form->TbStatHead[2]->setText(IniFormatLongTime(date));
+    SstHide(index);
+    DescrPlacePane(index);
+    gSstUpdating = false;
+}
+
+void SstHide(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form || !form->TbStatus->isVisible()) return;
+    DescrFitFormHeight(index);
+    for (QLabel* l : form->TbStatHead) l->hide();
+    form->TbStatus->hide();
+    form->LnStatus->hide();
+}
+
+void SstApplyColours(int16_t index) {
+    QColor back, text;
+    MfScreen* form = paneColours(index, back, text);
+    if (!form) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{form->TbStatus, form->LnStatus, form->TbStatHead[0],
+                                                       form->TbStatHead[1], form->TbStatHead[2]}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, back);
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::WindowText, text);
+        w->setPalette(p);
+    }
+    form->update();
+}
+
+int32_t SstLineCount(int16_t index) {
+    MfScreen* form = WinForm(index);
+    if (!form) return -1;
+    const QString text = form->TbStatus->toPlainText();
+    return text.isEmpty() ? -1 : int32_t(text.split(QStringLiteral("\n")).size()) - 1;
+}
+
+// ---- Options > Description ----
+
+void DescrOptions() {
+    const int16_t index = ActiveWindowIndex;
+    MfScreen* form = WinForm(index);
+    if (form) {
+        WindowType& w = Windows[size_t(index)];
+        DescrTarget target;
+        target.kind = w.Kind;
+        target.lineWidth = &w.DescrLineWidth;
+        target.description = &w.Description;
+        target.paneText = [form] { return withCrLf(form->TbDescription->toPlainText()); };
+        target.setPaneText = [form](const QString& t) { form->TbDescription->setPlainText(withLf(t)); };
+        target.select = [index] { WinSelect(index); };
+        target.relayout = [index] { WinUpdateDescr(index); };
+        target.cutLines = DescrCutLines;
+        FmDescription dialog(target, MfMain::instance());
+        DlgShowModal(&dialog);
+    }
+    StatusReady();
+}

@@ -1,0 +1,198 @@
+// Display Screen against the simulated instrument: the query sent, the picture shown as the
+// instrument sent it (judged by ImageMagick), the caption, the temporary file, the failures.
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+
+#include "screens/screen_shot.h"
+#include "screens_test_support.h"
+#include "screens/screen_services.h"
+#include "shell/entry_points.h"
+#include "shell/main_window.h"
+#include "shell/menu_refresh.h"
+#include "shell/settings_file.h"
+#include "shell/startup.h"
+#include "transfer_sim.h"
+
+namespace {
+
+using scrtest::ScreensTest;
+
+// A 642 x 442 true-colour PNG written by PIL, the instrument's screen size.
+QString makeScreenPng(const QString& path, const char* variant = "good") {
+    QString errors;
+    simproc::runPython(QStringLiteral(R"(
+import random, sys
+from PIL import Image
+random.seed(11)
+im = Image.new("RGB", (642, 442))
+px = im.load()
+for y in range(442):
+    for x in range(642):
+        px[x, y] = (0, 0, 150) if y < 60 else (random.randrange(256), random.randrange(256), random.randrange(256)) if x < 300 else (x % 256, y % 256, 90)
+im.save(sys.argv[1])
+data = open(sys.argv[1], "rb").read()
+if sys.argv[2] == "cut":
+    open(sys.argv[1], "wb").write(data[: len(data) // 3])
+elif sys.argv[2] == "wide":
+    d = bytearray(data); d[16:20] = (40000).to_bytes(4, "big"); open(sys.argv[1], "wb").write(bytes(d))
+)"),
+                       {path, QString::fromLatin1(variant)}, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    return path;
+}
+
+long differingPixels(const QString& a, const QString& b) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
+    p.waitForFinished(60000);
+    bool ok = false;
+    const long n = QString::fromLocal8Bit(p.readAll()).trimmed().toLong(&ok);
+    return ok ? n : -1;
+}
+
+class ScreenFetch : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        savedFolder = AppInfo.AppFolder;
+        AppInfo.AppFolder = programDir.path() + '/';
+    }
+    void TearDown() override {
+        trftest::disconnect();
+        AppInfo.AppFolder = savedFolder;
+        ScreensTest::TearDown();
+    }
+    QStringList tempFiles() const { return QDir(programDir.path()).entryList({"temp*.png"}, QDir::Files, QDir::Name); }
+
+    QTemporaryDir programDir, work;
+    QString savedFolder;
+};
+
+TEST_F(ScreenFetch, DisplayScreenShowsThePictureTheInstrumentSent) {
+    const QString sent = makeScreenPng(work.filePath("screen.png"));
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    for (const char* left : {"temp00.png", "temp01.png"}) QFile(programDir.filePath(left)).open(QIODevice::WriteOnly);
+    sim.clearLog();
+
+    ScDisplayScreen();
+
+    EXPECT_EQ(sim.received(), QStringList{"DISP:WIND:FETC?"});
+    EXPECT_TRUE(seam::messageLog().empty());
+    ASSERT_EQ(WinCountKind(WindowScreen), 1);
+    const int16_t index = WinNextUsed(0);
+    EXPECT_TRUE(WinIsModified(index)) << "a fetched screen starts changed";
+    const double date = ScFileDate(index);
+    EXPECT_EQ(WinCaption(index), "Screen  " + IniFormatShortDate(date) + "  " + IniFormatLongTime(date));
+    EXPECT_EQ(tempFiles(), (QStringList{"temp00.png", "temp01.png"})) << "the new temporary file is gone";
+    EXPECT_EQ(WinGraphWidth(index), 642);
+    EXPECT_EQ(WinGraphHeight(index), 442);
+
+    WinSetActive(index);
+    WinCopyGraphics();
+    const QString shown = work.filePath("shown.png");
+    ASSERT_TRUE(QGuiApplication::clipboard()->image().save(shown));
+    EXPECT_EQ(differingPixels(sent, shown), 0);
+    EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+}
+
+TEST_F(ScreenFetch, SilentInstrumentGivesOneCommunicationErrorAndDisconnects) {
+    simproc::SimProcess sim({"--fault", "DISP:WIND:FETC?=silent"});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    QElapsedTimer clock;
+    clock.start();
+    ScDisplayScreen();
+    EXPECT_GE(clock.elapsed(), 6900) << "the pause and the time-out";
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, "Communication error.");
+    EXPECT_EQ(ombrix::scpiGetConnected(), 1);
+    EXPECT_EQ(WinCountKind(0), 0);
+}
+
+TEST_F(ScreenFetch, PicturesThatCannotBeReadMakeNoWindow) {
+    for (const char* variant : {"cut", "wide"}) {
+        SCOPED_TRACE(variant);
+        const QString sent = makeScreenPng(work.filePath(QString("%1.png").arg(variant)), variant);
+        simproc::SimProcess sim({"--screen", sent});
+        ASSERT_GT(sim.port(), 0) << sim.errors();
+        ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+        ScSetFetchPause(0);
+        ScDisplayScreen();
+        ScSetFetchPause(2000);
+        EXPECT_EQ(WinCountKind(0), 0);
+        EXPECT_TRUE(seam::messageLog().empty());
+        EXPECT_EQ(ombrix::scpiGetConnected(), 0) << "the transfer itself went well";
+        trftest::disconnect();
+        for (const QString& f : tempFiles()) QFile::remove(programDir.filePath(f));
+    }
+}
+
+TEST_F(ScreenFetch, AFolderThatCannotTakeThePictureSaysSoBeforeAsking) {
+    simproc::SimProcess sim;
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    sim.clearLog();
+    AppInfo.AppFolder = programDir.filePath("missing") + '/';
+    ScDisplayScreen();
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(12726, programDir.filePath("missing/temp00.png")));
+    EXPECT_TRUE(sim.received().isEmpty());
+    EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's own commands reach the screen windows through their registration.
+TEST(ScreenWindowsInTheMainWindow, MenuCommandsFetchArrangeAndCloseWindows) {
+    QTemporaryDir programDir, work;
+    const QString savedFolder = AppInfo.AppFolder;
+    AppInfo.AppFolder = programDir.path() + '/';
+    auto window = std::make_unique<MfMain>();
+    MnInit();
+    window->MDIForm_Init();
+    window->resize(1200, 900);
+    window->show();
+    RegisterScreens(&scEntryPoints());
+    WinInitTable();
+    seam::deactivate();
+    seam::activate();
+    ScSetFetchPause(0);
+
+    const QString sent = makeScreenPng(work.filePath("screen.png"));
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    window->action("MnInstrDispSc")->trigger();
+    window->action("MnInstrDispSc")->trigger();
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(WinCountKind(WindowScreen), 2);
+
+    window->action("MnWindowTileVert")->trigger();
+    const auto subs = window->mdiArea()->subWindowList();
+    EXPECT_NE(subs[0]->x(), subs[1]->x());
+
+    seam::scriptMessages({seam::Press::No, seam::Press::No});
+    window->action("MnWindowCloseAll")->trigger();
+    EXPECT_EQ(WinCountKind(0), 0);
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(seam::messageLog().size(), 2u) << "both fetched screens were changed";
+
+    trftest::disconnect();
+    ScSetFetchPause(2000);
+    seam::deactivate();
+    RegisterScreens(nullptr);
+    window.reset();
+    AppInfo.AppFolder = savedFolder;
+}
+
+}  // namespace

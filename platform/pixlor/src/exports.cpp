@@ -1,0 +1,116 @@
+// The exported calls: thin wrappers over the codecs and the device-context layer.
+#include <QImage>
+
+#include <cstring>
+#include <vector>
+
+#include "file_info.h"
+#include "file_io.h"
+#include "gdi/gdi.h"
+#include "pcx_codec.h"
+#include "pixlor.h"
+#include "png_codec.h"
+#include "png_picture.h"
+
+namespace {
+
+using pixlor::PictureFormat;
+
+// The one image of the last ImgPcxToMem, RGB rows.
+struct MemoryImage {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+MemoryImage& memoryImage() {
+    static MemoryImage image;
+    return image;
+}
+
+bool validSize(int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= kPixlorMaxSide && height <= kPixlorMaxSide;
+}
+
+void advance(int32_t* progress) {
+    if (progress) ++*progress;
+}
+
+}  // namespace
+
+LUMIVO_EXPORT int16_t ImgGetFileInfo(const char* path, ImgFileInfo* info) {
+    const std::string file = pixlor::pathFromAnsi(path);
+    const PictureFormat format = pixlor::formatOfPath(file);
+    const auto failure = int16_t(format);
+    if (!info || format == PictureFormat::Unknown) return failure;
+    std::vector<uint8_t> data;
+    int32_t width = 0, height = 0;
+    if (!pixlor::readWholeFile(file, data) ||
+        !pixlor::pictureSize(format, data.data(), data.size(), kPixlorMaxSide, width, height))
+        return failure;
+    info->Format = int32_t(format);
+    info->Width = width;
+    info->Height = height;
+    return kPixlorOk;
+}
+
+LUMIVO_EXPORT int16_t ImgPngToDc(const char* path, gdi::Dc* dc) {
+    if (!dc) return kPixlorBadArgument;
+    std::vector<uint8_t> data;
+    if (!pixlor::readWholeFile(pixlor::pathFromAnsi(path), data)) return kPixlorBadPng;
+    QImage picture;
+    if (!pixlor::pngToImage(data.data(), data.size(), kPixlorMaxSide, picture)) return kPixlorBadPng;
+    return gdi::drawImage(dc, 0, 0, picture) ? kPixlorOk : kPixlorBadArgument;
+}
+
+LUMIVO_EXPORT int16_t ImgDcToPng(const char* path, gdi::Dc* dc, int16_t height, int16_t width) {
+    QImage area;
+    if (!dc || !validSize(width, height) || !gdi::readImage(dc, width, height, area)) return kPixlorBadArgument;
+    pxl_buffer png{};
+    if (pxl_png_encode(area.constBits(), uint32_t(width), uint32_t(height), size_t(area.bytesPerLine()), &png) != 0)
+        return kPixlorWriteError;
+    bool written = pixlor::writeFileReplacing(pixlor::pathFromAnsi(path), png.data, png.size);
+    pxl_buffer_free(&png);
+    return written ? kPixlorOk : kPixlorWriteError;
+}
+
+LUMIVO_EXPORT int16_t ImgPcxToMem(const char* path, int16_t* width, int16_t* height) {
+    if (!width || !height) return kPixlorBadArgument;
+    MemoryImage& image = memoryImage();
+    std::vector<uint8_t> data;
+    pixlor::PcxHeader header;
+    std::vector<uint8_t> rgb;
+    if (!pixlor::readWholeFile(pixlor::pathFromAnsi(path), data) ||
+        !pixlor::pcxDecode(data.data(), data.size(), kPixlorMaxSide, header, rgb))
+        return kPixlorBadPcx;
+    image.width = header.width;
+    image.height = header.height;
+    image.rgb = std::move(rgb);
+    *width = int16_t(header.width);
+    *height = int16_t(header.height);
+    return kPixlorOk;
+}
+
+LUMIVO_EXPORT int16_t ImgMemToDc(gdi::Dc* dc, int16_t /*mode*/, int32_t* progress) {
+    const MemoryImage& image = memoryImage();
+    if (!dc) return kPixlorBadArgument;
+    if (image.rgb.empty()) return kPixlorNoImage;
+    const qsizetype stride = qsizetype(image.width) * 3;
+    for (int32_t y = 0; y < image.height; ++y) {
+        const QImage row(image.rgb.data() + y * stride, image.width, 1, stride, QImage::Format_RGB888);
+        gdi::drawImage(dc, 0, y, row);
+        advance(progress);
+    }
+    return kPixlorOk;
+}
+
+LUMIVO_EXPORT int16_t ImgDcToPcx(const char* path, gdi::Dc* dc, int16_t width, int16_t height, int16_t /*mode*/,
+                                 int32_t* progress) {
+    QImage area;
+    if (!dc || !validSize(width, height) || !gdi::readImage(dc, width, height, area)) return kPixlorBadArgument;
+    const std::vector<uint8_t> pcx =
+        pixlor::pcxEncode(area.constBits(), width, height, size_t(area.bytesPerLine()), [progress] { advance(progress); });
+    return pixlor::writeFileReplacing(pixlor::pathFromAnsi(path), pcx.data(), pcx.size()) ? kPixlorOk
+                                                                                           : kPixlorWriteError;
+}
+
+// Called by the program's library check.
+LUMIVO_EXPORT void VbLoad() {}

@@ -1,0 +1,125 @@
+#include "pcx_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pixlor {
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kPaletteSize = 769;  // marker 0x0C and 256 RGB triples
+constexpr uint64_t kBestRunRatio = 32;  // two bytes give at most 63
+
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void putLe16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// One scan line of one plane, runs never crossing its end.
+void encodeLine(const uint8_t* line, int32_t count, std::vector<uint8_t>& out) {
+    for (int32_t i = 0; i < count;) {
+        uint8_t value = line[i];
+        int32_t run = 1;
+        while (i + run < count && run < 63 && line[i + run] == value) ++run;
+        if (run > 1 || value >= 0xC0) out.push_back(uint8_t(0xC0 | run));
+        out.push_back(value);
+        i += run;
+    }
+}
+
+}  // namespace
+
+bool pcxReadHeader(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& out) {
+    if (!data || size <= kHeaderSize) return false;
+    const uint8_t* h = data;
+    if (h[0] != 0x0A || h[2] != 1 || h[3] != 8) return false;
+    int32_t xmin = le16(h + 4), ymin = le16(h + 6), xmax = le16(h + 8), ymax = le16(h + 10);
+    if (xmax < xmin || ymax < ymin) return false;
+    PcxHeader r;
+    r.width = xmax - xmin + 1;
+    r.height = ymax - ymin + 1;
+    r.planes = h[65];
+    r.bytesPerLine = le16(h + 66);
+    if (r.width > maxSide || r.height > maxSide) return false;
+    if (r.planes != 1 && r.planes != 3) return false;
+    if (r.bytesPerLine < r.width) return false;
+    size_t coded = size - kHeaderSize;
+    if (r.planes == 1) {
+        if (size < kHeaderSize + kPaletteSize + 1 || data[size - kPaletteSize] != 0x0C) return false;
+        coded -= kPaletteSize;
+    }
+    uint64_t lines = uint64_t(r.bytesPerLine) * uint64_t(r.planes) * uint64_t(r.height);
+    if (lines > uint64_t(coded) * kBestRunRatio) return false;
+    out = r;
+    return true;
+}
+
+bool pcxDecode(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& header, std::vector<uint8_t>& rgb) {
+    if (!pcxReadHeader(data, size, maxSide, header)) return false;
+    const PcxHeader& h = header;
+    const size_t lineBytes = size_t(h.bytesPerLine) * size_t(h.planes);
+    std::vector<uint8_t> lines(lineBytes * size_t(h.height));
+    const uint8_t* p = data + kHeaderSize;
+    const uint8_t* end = data + size - (h.planes == 1 ? kPaletteSize : 0);
+    // Runs may run on from one scan line into the next; some writers do that.
+    for (size_t at = 0; at < lines.size();) {
+        if (p >= end) return false;
+        uint8_t b = *p++;
+        size_t count = 1;
+        if ((b & 0xC0) == 0xC0) {
+            if (p >= end) return false;
+            count = b & 0x3F;
+            b = *p++;
+        }
+        count = std::min(count, lines.size() - at);
+        std::memset(lines.data() + at, b, count);
+        at += count;
+    }
+    rgb.assign(size_t(h.width) * 3 * size_t(h.height), 0);
+    const uint8_t* palette = data + size - kPaletteSize + 1;
+    for (int32_t y = 0; y < h.height; ++y) {
+        const uint8_t* line = lines.data() + size_t(y) * lineBytes;
+        uint8_t* out = rgb.data() + size_t(y) * size_t(h.width) * 3;
+        for (int32_t x = 0; x < h.width; ++x) {
+            if (h.planes == 1) {
+                std::memcpy(out + 3 * x, palette + 3 * line[x], 3);
+            } else {
+                for (int c = 0; c < 3; ++c) out[3 * x + c] = line[c * h.bytesPerLine + x];
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> pcxEncode(const uint8_t* rgb, int32_t width, int32_t height, size_t stride,
+                               const std::function<void()>& rowDone) {
+    std::vector<uint8_t> out(kHeaderSize, 0);
+    const int32_t bytesPerLine = width + (width & 1);  // scan lines hold an even count
+    uint8_t* h = out.data();
+    h[0] = 0x0A;
+    h[1] = 5;
+    h[2] = 1;
+    h[3] = 8;
+    putLe16(h + 8, uint32_t(width - 1));
+    putLe16(h + 10, uint32_t(height - 1));
+    putLe16(h + 12, 96);
+    putLe16(h + 14, 96);
+    h[65] = 3;
+    putLe16(h + 66, uint32_t(bytesPerLine));
+    putLe16(h + 68, 1);
+    out.reserve(kHeaderSize + size_t(bytesPerLine) * 3 * size_t(height) / 2);
+    std::vector<uint8_t> plane(size_t(bytesPerLine), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = rgb + size_t(y) * stride;
+        for (int c = 0; c < 3; ++c) {
+            for (int32_t x = 0; x < width; ++x) plane[x] = row[3 * x + c];
+            encodeLine(plane.data(), bytesPerLine, out);
+        }
+        if (rowDone) rowDone();
+    }
+    return out;
+}
+
+}  // namespace pixlor

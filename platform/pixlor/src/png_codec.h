@@ -1,0 +1,42 @@
+#pragma once
+// PNG through libpng. libpng reports errors by longjmp; every setjmp and every libpng call
+// lives in png_codec.c (C), so a jump never passes a C++ frame. The callbacks below are
+// called between libpng calls, never from inside one, and must not throw.
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct pxl_png_reader {
+    void* context;
+    // After the header: the picture's size, already within 1..max_side. Non-zero refuses it.
+    int (*begin)(void* context, uint32_t width, uint32_t height);
+    // Row y of the destination, width * 4 bytes of RGBA, kept between calls (an interlaced
+    // picture is filled over several passes). Null stops the decoding.
+    uint8_t* (*row)(void* context, uint32_t y);
+} pxl_png_reader;
+
+// 0 when the whole picture was decoded; non-zero for malformed or oversized data. Sizes
+// above max_side, and sizes the data could not hold at deflate's best ratio, are refused
+// before begin is called.
+int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const pxl_png_reader* reader);
+
+// Reads only the header: 0 and the size when the signature and IHDR are sound.
+int pxl_png_header(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
+
+// A growing output buffer, freed with pxl_buffer_free.
+typedef struct pxl_buffer {
+    uint8_t* data;
+    size_t size;
+    size_t capacity;
+} pxl_buffer;
+void pxl_buffer_free(pxl_buffer* buffer);
+
+// Encodes 8-bit RGB rows (stride bytes apart) as a true-colour PNG into out; 0 on success.
+int pxl_png_encode(const uint8_t* rgb, uint32_t width, uint32_t height, size_t stride, pxl_buffer* out);
+
+#ifdef __cplusplus
+}
+#endif

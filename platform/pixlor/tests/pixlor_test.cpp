@@ -1,0 +1,286 @@
+// Pixlor judged by ImageMagick: what we write must decode to the original pixels, and what
+// ImageMagick writes must decode to what ImageMagick itself reads from it.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "gdi/gdi.h"
+#include "pixlor.h"
+
+namespace {
+
+struct ProcessResult {
+    int exitCode = -1;
+    QString output;
+};
+
+ProcessResult run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll()).trimmed()};
+}
+
+// Number of differing pixels, as ImageMagick counts them; -1 when it cannot compare.
+long differingPixels(const QString& a, const QString& b) {
+    ProcessResult r = run("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
+    bool ok = false;
+    long n = r.output.toLong(&ok);
+    return (r.exitCode == 0 || r.exitCode == 1) && ok ? n : -1;
+}
+
+// A screen-like picture: flat areas, hard edges, a gradient and noise, so runs, literals
+// and every byte value occur.
+QImage screenPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (y < height / 4) line[x] = qRgb(0, 0, 128 + (x / 40) % 2 * 100);
+            else if (y < height / 2) line[x] = qRgb(x & 0xFF, y & 0xFF, (x + y) & 0xFF);
+            else if (x < width / 2) line[x] = qRgb(random() & 0xFF, random() & 0xFF, random() & 0xFF);
+            else line[x] = (x / 3 + y / 5) % 7 ? qRgb(206, 207, 206) : qRgb(255, 255, 0);
+        }
+    }
+    return image;
+}
+
+// A device context over a white image of the given size, as the program sizes and clears
+// a picture box before a picture is drawn into it.
+struct Canvas {
+    QImage image;
+    gdi::HDC dc = nullptr;
+    Canvas(int width, int height) : image(width, height, QImage::Format_RGB32) {
+        image.fill(Qt::white);
+        dc = gdi::createDc(&image);
+    }
+    ~Canvas() { gdi::deleteDc(dc); }
+};
+
+class Pixlor : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string path(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
+    QString qpath(const char* name) const { return QDir(dir.path()).filePath(name); }
+    void magick(const QStringList& args) {
+        ProcessResult r = run("/usr/bin/convert", args);
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    }
+    // Decodes a PCX through the library's image into a canvas and saves it for ImageMagick.
+    void pcxToPng(const char* pcx, const char* png, int expectWidth, int expectHeight) {
+        int16_t w = 0, h = 0;
+        ASSERT_EQ(ImgPcxToMem(path(pcx).c_str(), &w, &h), kPixlorOk);
+        ASSERT_EQ(w, expectWidth);
+        ASSERT_EQ(h, expectHeight);
+        Canvas canvas(w, h);
+        int32_t progress = 0;
+        ASSERT_EQ(ImgMemToDc(canvas.dc, 1, &progress), kPixlorOk);
+        EXPECT_EQ(progress, h);
+        ASSERT_EQ(ImgDcToPng(path(png).c_str(), canvas.dc, h, w), kPixlorOk);
+    }
+};
+
+TEST_F(Pixlor, TrueColourPictureWrittenAsPngAndPcxKeepsEveryPixel) {
+    ASSERT_TRUE(screenPicture(642, 442).save(qpath("original.png")));
+    ImgFileInfo info{};
+    ASSERT_EQ(ImgGetFileInfo(path("original.png").c_str(), &info), kPixlorOk);
+    ASSERT_EQ(info.Width, 642);
+    ASSERT_EQ(info.Height, 442);
+
+    Canvas canvas(info.Width, info.Height);
+    ASSERT_EQ(ImgPngToDc(path("original.png").c_str(), canvas.dc), kPixlorOk);
+    ASSERT_EQ(ImgDcToPng(path("ours.png").c_str(), canvas.dc, 442, 642), kPixlorOk);
+    int32_t progress = 0;
+    ASSERT_EQ(ImgDcToPcx(path("ours.pcx").c_str(), canvas.dc, 642, 442, 1, &progress), kPixlorOk);
+    EXPECT_EQ(progress, 442);
+
+    EXPECT_EQ(differingPixels(qpath("original.png"), qpath("ours.png")), 0);
+    EXPECT_EQ(differingPixels(qpath("original.png"), qpath("ours.pcx")), 0);
+    EXPECT_EQ(run("/usr/bin/identify", {"-format", "%w %h %m", qpath("ours.pcx")}).output, "642 442 PCX");
+    EXPECT_EQ(run("/usr/bin/identify", {"-format", "%w %h %m", qpath("ours.png")}).output, "642 442 PNG");
+
+    // Our PCX reads back through our own reader as well.
+    pcxToPng("ours.pcx", "again.png", 642, 442);
+    EXPECT_EQ(differingPixels(qpath("original.png"), qpath("again.png")), 0);
+}
+
+TEST_F(Pixlor, PcxFilesMadeByImageMagickReadAsImageMagickReadsThem) {
+    struct Case {
+        const char* name;
+        int width;
+        QStringList options;
+        int planes;
+    } cases[] = {
+        {"palette.pcx", 642, {"-colors", "256", "-type", "Palette"}, 1},
+        {"palette_odd.pcx", 641, {"-colors", "200", "-type", "Palette"}, 1},
+        {"truecolour.pcx", 642, {"-type", "TrueColor"}, 3},
+        {"truecolour_odd.pcx", 641, {"-type", "TrueColor"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(screenPicture(c.width, 300).save(qpath("source.png")));
+        magick(QStringList{qpath("source.png"), "-alpha", "off"} + c.options + QStringList{QString("PCX:") + qpath(c.name)});
+        QFile f(qpath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_EQ(int(uint8_t(f.read(128).at(65))), c.planes) << "ImageMagick wrote another kind of PCX";
+        magick({qpath(c.name), "-alpha", "off", "PNG24:" + qpath("reference.png")});
+
+        ImgFileInfo info{};
+        ASSERT_EQ(ImgGetFileInfo(path(c.name).c_str(), &info), kPixlorOk);
+        EXPECT_EQ(info.Width, c.width);
+        EXPECT_EQ(info.Height, 300);
+        pcxToPng(c.name, "ours.png", c.width, 300);
+        EXPECT_EQ(differingPixels(qpath("reference.png"), qpath("ours.png")), 0);
+    }
+}
+
+TEST_F(Pixlor, PngVariantsReadAsImageMagickReadsThem) {
+    ASSERT_TRUE(screenPicture(300, 200).save(qpath("source.png")));
+    const QStringList variants[] = {
+        {"-interlace", "PNG", "PNG24:"},
+        {"-colors", "100", "PNG8:"},
+        {"-depth", "16", "PNG48:"},
+        {"-colorspace", "Gray", "-depth", "8", "PNG:"},
+    };
+    int n = 0;
+    for (QStringList options : variants) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const QString target = options.takeLast() + qpath("variant.png");
+        magick(QStringList{qpath("source.png")} + options + QStringList{target});
+        magick({qpath("variant.png"), "-depth", "8", "PNG24:" + qpath("reference.png")});
+        Canvas canvas(300, 200);
+        ASSERT_EQ(ImgPngToDc(path("variant.png").c_str(), canvas.dc), kPixlorOk);
+        ASSERT_EQ(ImgDcToPng(path("ours.png").c_str(), canvas.dc, 200, 300), kPixlorOk);
+        EXPECT_EQ(differingPixels(qpath("reference.png"), qpath("ours.png")), 0);
+        ++n;
+    }
+}
+
+QByteArray le16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
+
+// A placeable metafile header with its checksum, then the metafile's own header.
+QByteArray placeableWmf(int right, int bottom, int unitsPerInch) {
+    QByteArray h = QByteArray::fromHex("D7CDC69A") + le16(0) + le16(0) + le16(0) + le16(right) + le16(bottom) +
+                   le16(unitsPerInch) + QByteArray(4, 0);
+    uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2) sum ^= uint16_t(uint8_t(h[i]) | uint8_t(h[i + 1]) << 8);
+    return h + le16(sum) + le16(1) + le16(9) + le16(0x300) + QByteArray(12, 0);
+}
+
+TEST_F(Pixlor, FileInfoReadsEachFormatsSize) {
+    ASSERT_TRUE(screenPicture(320, 240).save(qpath("source.png")));
+    magick({qpath("source.png"), "BMP3:" + qpath("v3.bmp")});
+    magick({qpath("source.png"), "BMP2:" + qpath("v2.bmp")});
+    magick({qpath("source.png"), "-flip", "-define", "bmp:top-down=true", "BMP:" + qpath("v5.bmp")});
+    QByteArray wmf = placeableWmf(642, 442, 96);
+    ASSERT_EQ(wmf.left(22).toHex(' ').toUpper(),
+              "D7 CD C6 9A 00 00 00 00 00 00 82 02 BA 01 60 00 00 00 00 00 49 54");
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(qpath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("screen.WMF", wmf);
+    write("twips.wmf", placeableWmf(1440 * 3, 720, 1440));
+
+    struct Case {
+        const char* name;
+        int format, width, height;
+    } cases[] = {
+        {"source.png", 3, 320, 240}, {"v3.bmp", 1, 320, 240}, {"v2.bmp", 1, 320, 240},
+        {"v5.bmp", 1, 320, 240},     {"screen.WMF", 4, 642, 442}, {"twips.wmf", 4, 288, 48},
+    };
+    for (const Case& c : cases) {
+        ImgFileInfo info{};
+        EXPECT_EQ(ImgGetFileInfo(path(c.name).c_str(), &info), kPixlorOk) << c.name;
+        EXPECT_EQ(info.Format, c.format) << c.name;
+        EXPECT_EQ(info.Width, c.width) << c.name;
+        EXPECT_EQ(info.Height, c.height) << c.name;
+    }
+}
+
+TEST_F(Pixlor, RefusesMalformedAndOversizedPictures) {
+    ASSERT_TRUE(screenPicture(64, 48).save(qpath("good.png")));
+    Canvas canvas(64, 48);
+    ASSERT_EQ(ImgPngToDc(path("good.png").c_str(), canvas.dc), kPixlorOk);
+    ASSERT_EQ(ImgDcToPcx(path("good.pcx").c_str(), canvas.dc, 64, 48, 1, nullptr), kPixlorOk);
+    QFile png(qpath("good.png")), pcx(qpath("good.pcx"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly) && pcx.open(QIODevice::ReadOnly));
+    const QByteArray goodPng = png.readAll(), goodPcx = pcx.readAll();
+
+    auto withPngSize = [&](uint32_t w, uint32_t h) {
+        QByteArray b = goodPng;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + i] = char(w >> (24 - 8 * i));
+            b[20 + i] = char(h >> (24 - 8 * i));
+        }
+        return b;  // the header's checksum no longer fits; the size check comes first anyway
+    };
+    auto withPcxSize = [&](int w, int h) {
+        QByteArray b = goodPcx;
+        b.replace(8, 2, le16(w - 1));
+        b.replace(10, 2, le16(h - 1));
+        b.replace(66, 2, le16(w + (w & 1)));
+        return b;
+    };
+    // Plausible in size, but the last byte starts a run that has no value.
+    QByteArray badRun = goodPcx.left(128) + QByteArray(64 * 3 * 24, char(1)) + QByteArray(1, char(0xC5));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int16_t infoStatus;
+    } cases[] = {
+        {"wide.png", withPngSize(40000, 10), kPixlorBadPng},
+        {"huge.png", withPngSize(30000, 30000), kPixlorOk},  // a sound header: the data cannot hold it
+        {"cut.png", goodPng.left(goodPng.size() / 2), kPixlorOk},
+        {"empty.png", QByteArray(), kPixlorBadPng},
+        {"notpng.png", goodPcx, kPixlorBadPng},
+        {"wide.pcx", withPcxSize(32768, 10), kPixlorBadPcx},
+        {"huge.pcx", withPcxSize(30000, 30000), kPixlorBadPcx},
+        {"cut.pcx", goodPcx.left(goodPcx.size() / 2), kPixlorOk},
+        {"badrun.pcx", badRun, kPixlorOk},
+        {"notpcx.pcx", goodPng, kPixlorBadPcx},
+        {"picture.gif", goodPng, kPixlorUnknownType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(qpath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        ImgFileInfo info{};
+        EXPECT_EQ(ImgGetFileInfo(path(c.name).c_str(), &info), c.infoStatus);
+        if (QString(c.name).endsWith(".png")) {
+            Canvas target(64, 48);
+            EXPECT_NE(ImgPngToDc(path(c.name).c_str(), target.dc), kPixlorOk);
+        } else if (QString(c.name).endsWith(".pcx")) {
+            int16_t w = -1, h = -1;
+            EXPECT_NE(ImgPcxToMem(path(c.name).c_str(), &w, &h), kPixlorOk);
+            EXPECT_EQ(w, -1);
+        }
+    }
+}
+
+TEST_F(Pixlor, FailedWriteLeavesNothingBehind) {
+    Canvas canvas(16, 16);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.png"));  // the rename over a folder fails
+    EXPECT_EQ(ImgDcToPng(path("taken.png").c_str(), canvas.dc, 16, 16), kPixlorWriteError);
+    EXPECT_EQ(ImgDcToPcx(path("missing/x.pcx").c_str(), canvas.dc, 16, 16, 1, nullptr), kPixlorWriteError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken.png"});
+    EXPECT_EQ(ImgDcToPng(path("x.png").c_str(), canvas.dc, 0, 16), kPixlorBadArgument);
+    EXPECT_EQ(ImgDcToPng(path("x.png").c_str(), nullptr, 16, 16), kPixlorBadArgument);
+}
+
+}  // namespace
