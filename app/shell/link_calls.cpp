@@ -51,9 +51,9 @@ int16_t scpiGetConnected() {
 int16_t scpiSend(const QString& command) {
     int16_t status = 1;
     auto fn = LUMIVO_BIND(Ombrix, scpiSend);
-    const auto c = ansi(command);
+    const libs::AnsiText c(command);
     if (!fn || !c) return status;
-    const char* text = c->c_str();
+    const char* text = c.c_str();
     fn(&status, &text);
     return status;
 }
@@ -61,9 +61,9 @@ int16_t scpiSend(const QString& command) {
 int16_t scpiGetFileFromStream(const QString& localFile, int32_t timeoutMs) {
     int16_t status = 1;
     auto fn = LUMIVO_BIND(Ombrix, scpiGetFileFromStream);
-    const auto f = ansi(localFile);
+    const libs::AnsiText f(localFile);
     if (!fn || !f) return status;
-    const char* file = f->c_str();
+    const char* file = f.c_str();
     fn(&status, &file, timeoutMs);
     return status;
 }
