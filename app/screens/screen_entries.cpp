@@ -1,9 +1,12 @@
+#include "screens/printer_setup.h"
 #include "screens/screen_services.h"
 
 namespace {
 
 class Screens : public ScreenEntries {
 public:
+    void pageSetup() override { PpPageSetup(false); }
+    void printSetup() override { PrnPrintSetup(); }
     void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
     void readScreenSettings(const QString& file) override { ScLoadSettings(file); }
