@@ -58,20 +58,23 @@ void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm) {
     dm.dmPrintQuality = printer.printQuality();
 }
 
-void PrnDevNamesOf(const gdi::Printer& printer, DevNamesType& dn) {
+void PrnMakeDevNames(const QString& driver, const QString& device, const QString& port, DevNamesType& dn) {
     dn = DevNamesType{};
-    const QByteArray driver = ansi(printer.driverName());
-    const QByteArray device = ansi(printer.deviceName());
-    const QByteArray port = ansi(printer.port());
+    const QByteArray driverText = ansi(driver), deviceText = ansi(device), portText = ansi(port);
     const int header = offsetof(DevNamesType, Names);
+    const int last = int(sizeof(DevNamesType)) - 1;
     // The offsets count from the start of the block and stay within it even for long names.
     dn.wDriverOffset = uint16_t(header);
-    dn.wDeviceOffset = uint16_t(std::min<qsizetype>(header + driver.size() + 1, sizeof(DevNamesType) - 1));
-    dn.wOutputOffset = uint16_t(std::min<qsizetype>(dn.wDeviceOffset + device.size() + 1, sizeof(DevNamesType) - 1));
+    dn.wDeviceOffset = uint16_t(std::min<qsizetype>(header + driverText.size() + 1, last));
+    dn.wOutputOffset = uint16_t(std::min<qsizetype>(dn.wDeviceOffset + deviceText.size() + 1, last));
     dn.wDefault = 0;
-    QByteArray text = driver + '\0' + device + '\0' + port + '\0';
+    QByteArray text = driverText + '\0' + deviceText + '\0' + portText + '\0';
     text = text.left(sizeof(dn.Names)).leftJustified(sizeof(dn.Names), ' ');
     std::memcpy(dn.Names, text.constData(), sizeof(dn.Names));
+}
+
+void PrnDevNamesOf(const gdi::Printer& printer, DevNamesType& dn) {
+    PrnMakeDevNames(printer.driverName(), printer.deviceName(), printer.port(), dn);
 }
 
 void PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm) {

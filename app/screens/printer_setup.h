@@ -57,6 +57,7 @@ using GlobalBlock = QByteArray;
 // device name of a DEVMODE up to its first zero character.
 void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm);
 void PrnDevNamesOf(const gdi::Printer& printer, DevNamesType& dn);
+void PrnMakeDevNames(const QString& driver, const QString& device, const QString& port, DevNamesType& dn);
 void PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm);
 QString PrnDevModeName(const DevModeType& dm);
 
