@@ -1,13 +1,18 @@
 #pragma once
 // The page records that printing and the preview share for the whole run: up to 500
 // pages of up to ten pictures each, with the page margins, the layout slots read from the
-// settings and the printer rectangle of the picture being printed. Lengths in inches.
+// settings and the printer rectangle of the picture being printed; and the page layout:
+// where a new picture goes (a layout slot, below a picture of its kind, or a default
+// place), how it is fitted into the printable area, the shares of its title, picture,
+// description and status bands, and the drawing order. Lengths in inches.
 #include <cstdint>
+#include <vector>
 
 struct PrintRectType {
     int32_t Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
+// A position on the paper or a rectangle; all four -1 means not set.
 struct PicturePosition {
     float Left = -1, Top = -1, Width = -1, Height = -1;
 };
@@ -57,3 +62,48 @@ PrintPageType& PrnPage(int16_t page);
 void PrnClampMargins(int16_t page);
 // CurrentPage := 0 and page 0's margins within the printer's limits.
 void PrnResetPages();
+
+// What the layout needs of the screen window a picture shows. The window table answers;
+// until it registers, every window answers as a window of no kind with no size.
+class PrintWindowInfo {
+public:
+    virtual ~PrintWindowInfo();
+    virtual int16_t kind(int16_t window);             // WinKind: 1 sweep, 2 screen, 0 none
+    virtual int32_t graphWidth(int16_t window);       // WinGraphWidth, pixels
+    virtual int32_t graphHeight(int16_t window);      // WinGraphHeight
+    virtual int32_t descrPaneHeight(int16_t window);  // DescrPaneHeight, 0 while hidden
+    virtual int32_t statusPaneHeight(int16_t window); // SstHeight
+    virtual int32_t titleTextHeight();                // "|" in the font "System" on PbPrint
+};
+void PrnSetWindowInfo(PrintWindowInfo* info);  // null restores the default
+PrintWindowInfo& PrnWindowInfo();
+
+// Window lists: element 0 is the count, elements 1 to count are window indexes.
+using WindowList = std::vector<int16_t>;
+
+void PrnPageRect(PicturePosition& rect);
+void PrnContentRect(PicturePosition& rect, int16_t page);
+void PrnSetUnset(PicturePosition& position);
+bool PrnIsUnset(const PicturePosition& position);
+PicturePosition PrnPositionOf(const PagePictureType& picture);
+
+int16_t PrnSlotCapacity(int16_t kind);
+// The (n+1)-th layout slot of the page whose type is kind; false (position unset) when none.
+bool PrnFindLayoutSlot(int16_t n, int16_t kind, PicturePosition& position, bool& border, bool& title,
+                       int16_t& order, int16_t& slot, int16_t page);
+void PrnSectionFractions(int16_t picture, int16_t page);
+float PrnPictureAspect(int16_t picture, int16_t page);
+void PrnDefaultPosition(int16_t picture, PicturePosition& position, int16_t page);
+void PrnFitPosition(PicturePosition& position, bool keepAspect, float aspect, int16_t page);
+void PrnFitPicture(int16_t picture, int16_t page);
+void PrnPlacePicture(int16_t picture, int16_t page);
+void PrnAddPicture(int16_t picture, int16_t page);
+void PrnSortPictures(int16_t page);
+int16_t PrnTopPicture(int16_t page);
+void PrnTakePageWindows(WindowList& list, WindowList& pageList);
+void PrnSetPrintRect(const PicturePosition& position, int16_t page);
+
+// Helpers of the preview's page model that the layout shares.
+int16_t PrvCountKind(int16_t kind, int16_t page);
+bool PrvKeepsAspect(int16_t picture, int16_t page);
+void PrvSwapPictures(int16_t a, int16_t b, int16_t page);
