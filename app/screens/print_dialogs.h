@@ -21,12 +21,16 @@ enum PrintDlgFlag : uint32_t {
     PD_NONETWORKBUTTON = 0x200000,
 };
 
-struct PrintDlgRecord {
-    uint32_t lStructSize = 66;
+// What both dialog records hold: the owner, the printer's two blocks and the flags.
+struct PrinterDialogBlocks {
     QWidget* hwndOwner = nullptr;
     GlobalBlock hDevMode;
     GlobalBlock hDevNames;
     uint32_t Flags = 0;
+};
+
+struct PrintDlgRecord : PrinterDialogBlocks {
+    uint32_t lStructSize = 66;
 };
 
 // Flags of the page setup record: margins given, minimum margins given.
@@ -34,12 +38,8 @@ enum PageSetupFlag : uint32_t { PSD_MINMARGINS = 0x1, PSD_MARGINS = 0x2 };
 
 // Margins in the dialog's units: thousandths of an inch, or hundredths of a millimetre
 // when the user locale is metric.
-struct PageSetupDlgRecord {
+struct PageSetupDlgRecord : PrinterDialogBlocks {
     uint32_t lStructSize = 84;
-    QWidget* hwndOwner = nullptr;
-    GlobalBlock hDevMode;
-    GlobalBlock hDevNames;
-    uint32_t Flags = 0;
     DialogRect rtMinMargin;
     DialogRect rtMargin;
 };

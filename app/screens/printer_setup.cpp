@@ -125,23 +125,36 @@ void PrnSelectPrinter(const DevModeType& dm) {
 
 void PrnApplyDevMode(const DevModeType& dm) { PrnApplyDevModeTo(gdi::Printer::current(), dm); }
 
-void PrnPrinterDialog() {
+namespace {
+
+// The current printer in new blocks for a dialog.
+void describePrinter(PrinterDialogBlocks& record) {
     DevModeType dm;
     DevNamesType dn;
-    PrintDlgRecord pd;
     PrnDevModeFromPrinter(dm);
-    pd.hDevMode = zeroBlock(sizeof(DevModeType));
-    PrnDevModeToGlobal(dm, pd.hDevMode);
+    record.hDevMode = zeroBlock(sizeof(DevModeType));
+    PrnDevModeToGlobal(dm, record.hDevMode);
     PrnDevNamesFromPrinter(dn);
-    pd.hDevNames = zeroBlock(sizeof(DevNamesType));
-    PrnDevNamesToGlobal(dn, pd.hDevNames);
+    record.hDevNames = zeroBlock(sizeof(DevNamesType));
+    PrnDevNamesToGlobal(dn, record.hDevNames);
+}
+
+// The printer and settings the user confirmed become the current printer's.
+void applyChoice(const PrinterDialogBlocks& record) {
+    DevModeType dm;
+    PrnDevModeFromGlobal(record.hDevMode, dm);
+    PrnSelectPrinter(dm);
+    PrnApplyDevMode(dm);
+}
+
+}  // namespace
+
+void PrnPrinterDialog() {
+    PrintDlgRecord pd;
+    describePrinter(pd);
     pd.hwndOwner = mainWindow();
     pd.Flags = PD_PRINTSETUP | PD_NOPAGENUMS | PD_NOSELECTION | PD_NONETWORKBUTTON;
-    if (PrintDlgA(pd)) {
-        PrnDevModeFromGlobal(pd.hDevMode, dm);
-        PrnSelectPrinter(dm);
-        PrnApplyDevMode(dm);
-    }
+    if (PrintDlgA(pd)) applyChoice(pd);
 }
 
 void PrnPrintSetup() {
@@ -154,15 +167,8 @@ void PpPageSetup(bool ownerIsPreview) {
     // The system's own dialog refused to open without a printer; ours would offer one that
     // does not exist.
     if (!PrnCheckDefaultPrinter()) return;
-    DevModeType dm;
-    DevNamesType dn;
     PageSetupDlgRecord psd;
-    PrnDevModeFromPrinter(dm);
-    psd.hDevMode = zeroBlock(sizeof(DevModeType));
-    PrnDevModeToGlobal(dm, psd.hDevMode);
-    PrnDevNamesFromPrinter(dn);
-    psd.hDevNames = zeroBlock(sizeof(DevNamesType));
-    PrnDevNamesToGlobal(dn, psd.hDevNames);
+    describePrinter(psd);
     psd.hwndOwner = ownerIsPreview ? QApplication::activeWindow() : mainWindow();
     psd.Flags = PSD_MINMARGINS | PSD_MARGINS;
     PrintPageType& page = PrintPages[0];
@@ -172,9 +178,7 @@ void PpPageSetup(bool ownerIsPreview) {
     const int32_t minV = PpMarginToDialog(PrnMinMargin(false));
     psd.rtMinMargin = {minH, minV, minH, minV};
     if (PageSetupDlgA(psd)) {
-        PrnDevModeFromGlobal(psd.hDevMode, dm);
-        PrnSelectPrinter(dm);
-        PrnApplyDevMode(dm);
+        applyChoice(psd);
         page.MarginLeft = PpMarginFromDialog(psd.rtMargin.left);
         page.MarginTop = PpMarginFromDialog(psd.rtMargin.top);
         page.MarginRight = PpMarginFromDialog(psd.rtMargin.right);

@@ -5,10 +5,16 @@
 #include "locale/locale.h"
 #include "screens/print_pages.h"
 #include "screens/printer_setup.h"
+#include "screens/screen_services.h"
+#include "shell/entry_points.h"
+#include "shell/main_window.h"
+#include "shell/menu_refresh.h"
 #include "shell/settings_file.h"
 #include "shell/test_seam.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QPrintDialog>
 #include <QLocale>
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
@@ -171,6 +177,28 @@ TEST_F(NoPrinter, CheckAndPageSetupReportNoDefaultPrinterAndShowNoDialog) {
         EXPECT_TRUE(m.text.startsWith(QStringLiteral("No default printer."))) << m.text.toStdString();
         EXPECT_EQ(m.helpId, 12708);
     }
+}
+
+TEST_F(NoPrinter, FileMenuReachesPageSetupAndPrintSetup) {
+    MfMain main;
+    MnInit();
+    main.MDIForm_Init();
+    RegisterScreens(&scEntryPoints());
+    int printDialogs = 0;
+    seam::setDialogResponder([&](QDialog* d) {
+        printDialogs += qobject_cast<QPrintDialog*>(d) != nullptr;
+        d->reject();
+    });
+    for (const char* item : {"MnFilePageSetup", "MnFilePrintSetup"}) {
+        QAction* a = main.action(item);
+        ASSERT_TRUE(a) << item;
+        a->setEnabled(true);
+        a->trigger();
+    }
+    RegisterScreens(nullptr);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].helpId, 12708);
+    EXPECT_EQ(printDialogs, 1);
 }
 
 }  // namespace
