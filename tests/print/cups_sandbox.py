@@ -121,7 +121,10 @@ def start(folder):
         sys.stderr.write(open(os.path.join(folder, "log", "cupsd.out")).read())
         stop(folder)
         sys.exit("cups_sandbox: the daemon did not start")
-    for argv in ([LPADMIN, "-p", QUEUE, "-v", "cups-pdf:/", "-E", "-P", PPD], [LPADMIN, "-d", QUEUE]):
+    # The PPD is a PostScript printer's: the job's PDF goes through PostScript to cups-pdf.
+    # Rendered by pdftocairo, text keeps its Unicode map, so pdftotext can read it back.
+    queue = [LPADMIN, "-p", QUEUE, "-v", "cups-pdf:/", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
+    for argv in (queue, [LPADMIN, "-d", QUEUE]):
         r = run(env, *argv)
         if r.returncode != 0:
             stop(folder)

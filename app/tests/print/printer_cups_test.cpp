@@ -21,7 +21,17 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
+
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +207,50 @@ TEST_F(CupsPrinter, WithoutADefaultPrinterPageSetupReportsItAndShowsNoDialog) {
     EXPECT_FALSE(shown);
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].helpId, 12708);
+}
+
+// The PDF that cups-pdf wrote for a job of that title (${HOME}/PDF of the user), waited for.
+QString waitForPdf(const QString& title, int ms) {
+    const QDir out(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QStringList found = out.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+        // Complete once the backend has closed it and the job has left the queue.
+        if (!found.isEmpty() && QProcess::execute(QStringLiteral("sh"), {"-c", "test -z \"$(lpstat -o)\""}) == 0)
+            return out.filePath(found.first());
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(CupsPrinter, TheDeviceContextPrintsAJobThatReachesTheQueue) {
+    QPrinter* device = gdi::Printer::current().device();
+    ASSERT_TRUE(device);
+    const QString title = QStringLiteral("lumivo-device-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    device->setDocName(title);
+    {
+        QPainter painter(device);
+        ASSERT_TRUE(painter.isActive());
+        painter.setFont(QFont(QStringLiteral("Liberation Sans"), 24));
+        painter.drawText(QPointF(PrnDpi(true), PrnDpi(false)), QStringLiteral("Lumivo printer check"));
+    }
+    const QString pdf = waitForPdf(title, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("Lumivo printer check")));
+    const Paper paper = defaultPaper();
+    const QRegularExpression size(
+        QStringLiteral("Page size:\\s+%1 x %2 pts").arg(qRound(paper.width * 72)).arg(qRound(paper.height * 72)));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(size)) << info.toStdString();
+    QFile::remove(pdf);
 }
 
 }  // namespace
