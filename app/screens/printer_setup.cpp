@@ -9,6 +9,7 @@
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int kNoDefaultPrinter = 12708;
-constexpr int kPrinterNotOpened = 12709;
 constexpr uint32_t kFilledFields =
     DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX;
 
@@ -198,11 +197,11 @@ float PpMarginFromDialog(int32_t units) {
 
 bool PrnCheckDefaultPrinter() {
     if (IniGetDefaultPrinter().isEmpty()) {
-        MsgShow(kNoDefaultPrinter);
+        MsgShow(txt::MsgNoDefaultPrinter);
         return false;
     }
     if (!gdi::Printer::current().hasDc()) {
-        MsgShow(kPrinterNotOpened);
+        MsgShow(txt::MsgPrinterNotOpened);
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "shell/menu_refresh.h"
 #include "shell/settings_file.h"
 #include "shell/test_seam.h"
+#include "text_ids.h"
 
 #include <QAction>
 #include <QDialog>
@@ -175,7 +176,7 @@ TEST_F(NoPrinter, CheckAndPageSetupReportNoDefaultPrinterAndShowNoDialog) {
     ASSERT_EQ(seam::messageLog().size(), 2u);
     for (const seam::ShownMessage& m : seam::messageLog()) {
         EXPECT_TRUE(m.text.startsWith(QStringLiteral("No default printer."))) << m.text.toStdString();
-        EXPECT_EQ(m.helpId, 12708);
+        EXPECT_EQ(m.helpId, txt::MsgNoDefaultPrinter);
     }
 }
 
@@ -197,7 +198,7 @@ TEST_F(NoPrinter, FileMenuReachesPageSetupAndPrintSetup) {
     }
     RegisterScreens(nullptr);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, 12708);
+    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
     EXPECT_EQ(printDialogs, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "screens/printer_setup.h"
 #include "shell/settings_file.h"
 #include "shell/test_seam.h"
+#include "text_ids.h"
 #include "shell_test_support.h"
 
 #include <QAbstractButton>
@@ -206,7 +207,7 @@ TEST_F(CupsPrinter, WithoutADefaultPrinterPageSetupReportsItAndShowsNoDialog) {
     plat_locale::setDefaultPrinterForTest(nullptr);
     EXPECT_FALSE(shown);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, 12708);
+    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
 }
 
 // The PDF that cups-pdf wrote for a job of that title (${HOME}/PDF of the user), waited for.
