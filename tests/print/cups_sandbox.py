@@ -104,6 +104,9 @@ def run(env, *argv):
 
 
 def start(folder):
+    if os.geteuid() != 0:
+        sys.exit("cups_sandbox: the print system must be started as root (cupsd starts its backends, "
+                 "and cups-pdf runs, only as root)")
     folder = os.path.abspath(folder)
     stop(folder)
     write_config(folder)
