@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A private CUPS daemon for the printing tests: its own configuration, spool, cache,
-state and logs in one folder, listening only on a socket in that folder, with one PDF
-queue (cups-pdf) set as the default printer.
+state and logs in one folder, listening only on a socket in that folder, with a PDF
+queue (cups-pdf) "PDF" set as the default printer and a second one, "Draft", to choose.
 
     cups_sandbox.py start <dir>   starts it (stopping one an earlier run left behind)
     cups_sandbox.py stop <dir>    stops it by the process id it recorded, removes <dir>
@@ -19,6 +19,7 @@ import sys
 import time
 
 QUEUE = "PDF"
+OTHER_QUEUE = "Draft"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPSD = "/usr/sbin/cupsd"
 LPADMIN = "/usr/sbin/lpadmin"
@@ -126,8 +127,9 @@ def start(folder):
         sys.exit("cups_sandbox: the daemon did not start")
     # The PPD is a PostScript printer's: the job's PDF goes through PostScript to cups-pdf.
     # Rendered by pdftocairo, text keeps its Unicode map, so pdftotext can read it back.
-    queue = [LPADMIN, "-p", QUEUE, "-v", "cups-pdf:/", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
-    for argv in (queue, [LPADMIN, "-d", QUEUE]):
+    queues = [[LPADMIN, "-p", name, "-v", "cups-pdf:/", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
+              for name in (QUEUE, OTHER_QUEUE)]
+    for argv in queues + [[LPADMIN, "-d", QUEUE]]:
         r = run(env, *argv)
         if r.returncode != 0:
             stop(folder)

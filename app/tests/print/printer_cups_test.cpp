@@ -254,4 +254,48 @@ TEST_F(CupsPrinter, TheDeviceContextPrintsAJobThatReachesTheQueue) {
     QFile::remove(pdf);
 }
 
+TEST_F(CupsPrinter, PrintSetupSwitchesToThePrinterChosenThere) {
+    answer(PrnPrintSetup, [](QDialog* d) {
+        if (auto* printers = child<QComboBox>(d, "printers")) printers->setCurrentIndex(printers->findText("Draft"));
+        d->accept();
+    });
+    EXPECT_EQ(gdi::Printer::current().deviceName(), QStringLiteral("Draft"));
+    DevNamesType dn;
+    PrnDevNamesFromPrinter(dn);
+    EXPECT_EQ(std::string(dn.Names + dn.wDeviceOffset - 8), "Draft");
+}
+
+TEST_F(CupsPrinter, TheBlocksPrinterBecomesCurrentAndItsSettingsApplyEvenWithoutOne) {
+    struct Case {
+        const char* name;  // device name in the block
+        int16_t copies;
+        const char* current;  // the current printer afterwards
+    };
+    const Case cases[] = {
+        {"Draft", 2, "Draft"},
+        {"pdf", 4, "PDF"},       // another letter case finds the printer
+        {"Nowhere", 5, "PDF"},   // no such printer: unchanged, settings still applied
+    };
+    for (const Case& c : cases) {
+        DevModeType dm;
+        PrnDevModeFromPrinter(dm);
+        std::memset(dm.dmDeviceName, 0, sizeof dm.dmDeviceName);
+        std::memcpy(dm.dmDeviceName, c.name, std::strlen(c.name));
+        dm.dmCopies = c.copies;
+        dm.dmOrientation = 2;
+        PrnSelectPrinter(dm);
+        PrnApplyDevMode(dm);
+        EXPECT_EQ(gdi::Printer::current().deviceName().toStdString(), c.current) << c.name;
+        EXPECT_EQ(gdi::Printer::current().copies(), c.copies) << c.name;
+        EXPECT_EQ(gdi::Printer::current().orientation(), 2) << c.name;
+    }
+    // A field not marked in dmFields is left alone.
+    DevModeType dm;
+    PrnDevModeFromPrinter(dm);
+    dm.dmFields &= ~uint32_t(DM_COPIES);
+    dm.dmCopies = 9;
+    PrnApplyDevMode(dm);
+    EXPECT_EQ(gdi::Printer::current().copies(), 5);
+}
+
 }  // namespace
