@@ -23,7 +23,18 @@ set(LUMIVO_TEST_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
   "LUMIVO_BIN_DIR=${LUMIVO_BIN_DIR}"
   "LUMIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-  "LUMIVO_PYTHON=${LUMIVO_PYTHON}")
+  "LUMIVO_PYTHON=${LUMIVO_PYTHON}"
+  # No test sees the machine's printers: the print system is a socket nothing listens on,
+  # unless a test asks for the private one below.
+  "CUPS_SERVER=${CMAKE_BINARY_DIR}/no-cups.sock")
+
+# The private CUPS daemon of the printing tests (tests/print/cups_sandbox.py), started once
+# for all of them by the fixture "cups". Its folder is short (the socket path has a size
+# limit) and unique to this build tree, so builds side by side do not share a daemon.
+string(MD5 _tree_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_tree_hash}" 0 10 _tree_hash)
+set(LUMIVO_CUPS_DIR "/tmp/lumivo-cups-${_tree_hash}")
+set(LUMIVO_CUPS_ENV "CUPS_SERVER=${LUMIVO_CUPS_DIR}/cups.sock")
 
 # Python tests load our sanitized libraries through ctypes: the sanitizer runtime must come first.
 set(LUMIVO_PY_PRELOAD "")
@@ -50,21 +61,26 @@ function(lumivo_shared_library name)
   endif()
 endfunction()
 
-# lumivo_gtest(<name> SOURCES ... [LINK ...])
+# lumivo_gtest(<name> SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...])
+# ENV entries override the common test environment; every test requires the FIXTURES (one).
 function(lumivo_gtest name)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   # Discovered tests lose all but the first ENVIRONMENT entry on their way through the
   # discovery script, so the environment is set by the launcher that runs each test.
-  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${LUMIVO_TEST_ENV})
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV})
+  set(props TIMEOUT 300)
+  if(A_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED ${A_FIXTURES})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()
 
 # lumivo_python_test(<name> <script> [args...]): a test judged from outside C++.

@@ -2,6 +2,7 @@
 // the screen fetch, the option dialogs and the [Print] and [Screen] settings. Printing and
 // picture files are not here yet; their defaults answer.
 #include "screens/palettes.h"
+#include "screens/printer_setup.h"
 #include "screens/screen_services.h"
 #include "screens/screen_shot.h"
 #include "screens/screen_window.h"
@@ -46,6 +47,8 @@ public:
     void colorOptions() override { ColorOptions(); }
     QString descrCutLines(const QString& text, int16_t lineLength) override { return DescrCutLines(text, lineLength); }
 
+    void pageSetup() override { PpPageSetup(false); }
+    void printSetup() override { PrnPrintSetup(); }
     void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
     void readScreenSettings(const QString& file) override { ScLoadSettings(file); }

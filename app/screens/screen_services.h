@@ -1,8 +1,8 @@
 #pragma once
-// The screen windows' settings: [Print] and [Screen] live here as records filled by
-// PrnLoadSettings / ScLoadSettings and written by PrnSaveSettings / ScSaveSettings, which
-// IniReadAll and IniWriteAll reach through scEntryPoints(); the screen windows and
-// printing read and change the records.
+// The screen windows' settings: [Screen] lives here as a record filled by ScLoadSettings
+// and written by ScSaveSettings; [Print] fills the current page record of PrintPages
+// (margins, layout slots), PrintBorder, PrintTitle and the preview's size. IniReadAll and
+// IniWriteAll reach them through scEntryPoints().
 #include "shell/entry_points.h"
 
 #include <QString>
@@ -11,22 +11,9 @@
 
 class QWidget;
 
-struct PrintPictureSlot {
-    bool Title = true;
-    bool Border = true;
-    float Left = -1, Top = -1, Width = -1, Height = -1;
-    int32_t Type = 0;
-    int32_t Order = 0;
-};
-
-struct PrintSettingsType {
-    float PreviewWidth = 0, PreviewHeight = 0;
-    bool PreviewMaximized = false;
-    float PageBottom = 0, PageTop = 0, PageRight = 0, PageLeft = 0;
-    bool Border = true;
-    bool Title = true;
-    PrintPictureSlot Pict[10];
-};
+// Size and state of the print preview window, kept in [Print].
+extern float PreviewWidth, PreviewHeight;
+extern bool PreviewMaximized;
 
 struct ScreenSettingsType {
     uint8_t ViewDescr = 0;
@@ -34,7 +21,6 @@ struct ScreenSettingsType {
     int16_t PalNr = 0;
 };
 
-extern PrintSettingsType PrintSettings;
 extern ScreenSettingsType ScreenSettings;
 
 void PrnLoadSettings(const QString& file);

@@ -1,9 +1,11 @@
+#include "screens/print_pages.h"
 #include "screens/screen_services.h"
 #include "shell/settings_file.h"
 
 #include <vector>
 
-PrintSettingsType PrintSettings;
+float PreviewWidth = 0, PreviewHeight = 0;
+bool PreviewMaximized = false;
 ScreenSettingsType ScreenSettings;
 
 namespace {
@@ -11,34 +13,34 @@ namespace {
 const QString kPrint = QStringLiteral("Print");
 const QString kScreen = QStringLiteral("Screen");
 
-// The keys of [Print] in the file's order; a missing key reads as the record's default.
+// The keys of [Print] in the file's order, tied to the margins and layout slots of the
+// current page; a missing key reads as the default.
 std::vector<IniField> printFields() {
-    PrintSettingsType& s = PrintSettings;
-    static const PrintSettingsType d;
+    PrintPageType& page = PrnPage(CurrentPage);
+    static const PictureLayoutType d;
     std::vector<IniField> fields = {
-        {QStringLiteral("Preview Width"), &s.PreviewWidth, d.PreviewWidth},
-        {QStringLiteral("Preview Height"), &s.PreviewHeight, d.PreviewHeight},
-        {QStringLiteral("Preview Maximized"), &s.PreviewMaximized, d.PreviewMaximized},
-        {QStringLiteral("Page Bottom"), &s.PageBottom, d.PageBottom},
-        {QStringLiteral("Page Top"), &s.PageTop, d.PageTop},
-        {QStringLiteral("Page Right"), &s.PageRight, d.PageRight},
-        {QStringLiteral("Page Left"), &s.PageLeft, d.PageLeft},
-        {QStringLiteral("Border"), &s.Border, d.Border},
-        {QStringLiteral("Title"), &s.Title, d.Title},
+        {QStringLiteral("Preview Width"), &PreviewWidth, 0.0f},
+        {QStringLiteral("Preview Height"), &PreviewHeight, 0.0f},
+        {QStringLiteral("Preview Maximized"), &PreviewMaximized, false},
+        {QStringLiteral("Page Bottom"), &page.MarginBottom, 0.0f},
+        {QStringLiteral("Page Top"), &page.MarginTop, 0.0f},
+        {QStringLiteral("Page Right"), &page.MarginRight, 0.0f},
+        {QStringLiteral("Page Left"), &page.MarginLeft, 0.0f},
+        {QStringLiteral("Title"), &PrintTitle, false},
+        {QStringLiteral("Border"), &PrintBorder, true},
     };
-    for (int j = 0; j < 10; ++j) {
-        PrintPictureSlot& p = s.Pict[j];
-        const PrintPictureSlot& pd = d.Pict[j];
+    for (int j = 0; j < kPicturesPerPage; ++j) {
+        PictureLayoutType& slot = page.Layout[j];
         const QString pict = QStringLiteral("Pict") + QString::number(j);
         fields.insert(fields.end(), {
-                                        {pict + QStringLiteral("Title"), &p.Title, pd.Title},
-                                        {pict + QStringLiteral("Border"), &p.Border, pd.Border},
-                                        {pict + QStringLiteral("Left"), &p.Left, pd.Left, IniField::FormLeft},
-                                        {pict + QStringLiteral("Top"), &p.Top, pd.Top},
-                                        {pict + QStringLiteral("Width"), &p.Width, pd.Width},
-                                        {pict + QStringLiteral("Height"), &p.Height, pd.Height},
-                                        {pict + QStringLiteral("Type"), &p.Type, pd.Type},
-                                        {pict + QStringLiteral("Order"), &p.Order, pd.Order},
+                                        {pict + QStringLiteral("Title"), &slot.Title, d.Title},
+                                        {pict + QStringLiteral("Border"), &slot.Border, d.Border},
+                                        {pict + QStringLiteral("Left"), &slot.Left, d.Left, IniField::FormLeft},
+                                        {pict + QStringLiteral("Top"), &slot.Top, d.Top},
+                                        {pict + QStringLiteral("Width"), &slot.Width, d.Width},
+                                        {pict + QStringLiteral("Height"), &slot.Height, d.Height},
+                                        {pict + QStringLiteral("Type"), &slot.Type, d.Type},
+                                        {pict + QStringLiteral("Order"), &slot.Order, d.Order},
                                     });
     }
     return fields;
@@ -59,7 +61,17 @@ std::vector<IniField> screenFields() {
 
 }  // namespace
 
-void PrnLoadSettings(const QString& file) { IniReadFields(file, kPrint, printFields()); }
+void PrnLoadSettings(const QString& file) {
+    IniReadFields(file, kPrint, printFields());
+    // A slot's kind is matched against window kinds and its order joins a 256-wide code of
+    // the slot: values outside those ranges count as not set.
+    for (PictureLayoutType& slot : PrnPage(CurrentPage).Layout) {
+        if (slot.Type < WindowFree || slot.Type > WindowScreen) slot.Type = WindowFree;
+        if (slot.Order < 0 || slot.Order > 255) slot.Order = 0;
+    }
+    PrnResetPages();
+}
+
 void PrnSaveSettings(const QString& file) { IniWriteFields(file, kPrint, printFields()); }
 void ScLoadSettings(const QString& file) { IniReadFields(file, kScreen, screenFields()); }
 void ScSaveSettings(const QString& file) { IniWriteFields(file, kScreen, screenFields()); }

@@ -1,6 +1,7 @@
 // The settings file, judged by Python's configparser.
 #include "instrument/connections.h"
 #include "locale/locale.h"
+#include "screens/print_pages.h"
 #include "screens/screen_services.h"
 #include "shell/file_menu.h"
 #include "shell/settings_file.h"
@@ -132,8 +133,8 @@ TEST_F(Settings, MissingFileGivesDefaults) {
     EXPECT_EQ(pcPaths[3], IniAppFolder());  // "Memory List" does not exist there
     EXPECT_EQ(instrPaths[3], QStringLiteral("\\Public\\Memory List"));
     EXPECT_EQ(ScreenSettings.ColBg, 0xFFFFFF);
-    EXPECT_EQ(PrintSettings.Pict[9].Left, -1.0f);
-    EXPECT_TRUE(PrintSettings.Border);
+    EXPECT_EQ(PrintPages[0].Layout[9].Left, -1.0f);
+    EXPECT_TRUE(PrintBorder);
     EXPECT_EQ(Connections.Lan[0], QString::fromLatin1(ConPresetLan));
     EXPECT_FALSE(QFileInfo::exists(IniFileName()));  // reading creates nothing
 }
@@ -168,15 +169,23 @@ TEST_F(Settings, WrittenFileReadsBackWithSectionsKeysOrderAndDefaults) {
     EXPECT_EQ(valueOf(doc, "File", "InstrPathCs"), "\\Public\\Correction Set");
 
     QStringList printKeys = {"Preview Width", "Preview Height", "Preview Maximized", "Page Bottom", "Page Top",
-                             "Page Right",    "Page Left",      "Border",            "Title"};
+                             "Page Right",    "Page Left",      "Title",             "Border"};
     for (int j = 0; j < 10; ++j)
         for (const char* k : {"Title", "Border", "Left", "Top", "Width", "Height", "Type", "Order"})
             printKeys << QStringLiteral("Pict%1%2").arg(j).arg(QLatin1String(k));
     EXPECT_EQ(keysOf(doc, "Print"), printKeys);
-    EXPECT_EQ(valueOf(doc, "Print", "Preview Maximized"), "0");
-    EXPECT_EQ(valueOf(doc, "Print", "Border"), "1");
-    EXPECT_EQ(valueOf(doc, "Print", "Pict3Left"), "-1");
-    EXPECT_EQ(valueOf(doc, "Print", "Pict3Type"), "0");
+    // No section and no printer: margins 0 raised to the minimum margin without a printer
+    // (1 inch), frames on, titles off, ten slots of no kind.
+    for (const char* k : {"Preview Width", "Preview Height", "Preview Maximized", "Title"})
+        EXPECT_EQ(valueOf(doc, "Print", k), "0") << k;
+    for (const char* k : {"Page Bottom", "Page Top", "Page Right", "Page Left", "Border"})
+        EXPECT_EQ(valueOf(doc, "Print", k), "1") << k;
+    for (int j = 0; j < 10; ++j) {
+        const QString slot = QStringLiteral("Pict%1").arg(j);
+        for (const char* k : {"Title", "Border"}) EXPECT_EQ(valueOf(doc, "Print", slot + k), "1") << j << k;
+        for (const char* k : {"Left", "Top", "Width", "Height"}) EXPECT_EQ(valueOf(doc, "Print", slot + k), "-1") << j << k;
+        for (const char* k : {"Type", "Order"}) EXPECT_EQ(valueOf(doc, "Print", slot + k), "0") << j << k;
+    }
 
     QStringList conKeys = {"Connected"};
     for (int n = 0; n < 9; ++n) conKeys << QStringLiteral("ipAddressLan%1").arg(n);
@@ -218,9 +227,9 @@ TEST_F(Settings, OddValuesAreRepaired) {
     EXPECT_EQ(pcPaths[2], IniAppFolder());                  // folder gone
     EXPECT_EQ(instrPaths[3], QStringLiteral("\\Public"));
     EXPECT_EQ(instrPaths[4], QStringLiteral("\\Other"));
-    EXPECT_EQ(PrintSettings.Pict[0].Left, -1.0f);            // below -1 becomes -1
-    EXPECT_EQ(PrintSettings.Pict[0].Type, 0);                // beyond 32 bits: the default
-    EXPECT_FALSE(PrintSettings.Border);                      // text is not 1
+    EXPECT_EQ(PrintPages[0].Layout[0].Left, -1.0f);          // below -1 becomes -1
+    EXPECT_EQ(PrintPages[0].Layout[0].Type, 0);              // beyond 16 bits: the default
+    EXPECT_FALSE(PrintBorder);                               // text is not 1
     EXPECT_EQ(ScreenSettings.ColBg, 0xFFFFFF);               // above 0xFFFFFF: the default
     EXPECT_EQ(ScreenSettings.ColFg, -1);                     // negative values stay
     EXPECT_EQ(ScreenSettings.ColMg, 255);

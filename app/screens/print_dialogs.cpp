@@ -1,0 +1,123 @@
+#include "screens/print_dialogs.h"
+
+#include "gdi/printer.h"
+#include "shell/test_seam.h"
+#include "shell/utilities.h"
+
+#include <QAbstractPrintDialog>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The printer the blocks describe: the installed printer of the DEVNAMES device name
+// (the default printer when none has it) with the DEVMODE's settings.
+void setUp(gdi::Printer& printer, const GlobalBlock& devMode, const GlobalBlock& devNames) {
+    if (devNames.size() >= qsizetype(sizeof(DevNamesType))) {
+        DevNamesType dn;
+        std::memcpy(&dn, devNames.constData(), sizeof dn);
+        const int at = dn.wDeviceOffset - int(offsetof(DevNamesType, Names));
+        if (at >= 0 && at < int(sizeof dn.Names)) {
+            const char* name = dn.Names + at;
+            printer.select(QString::fromLatin1(name, qsizetype(strnlen(name, sizeof dn.Names - size_t(at)))));
+        }
+    }
+    DevModeType dm;
+    PrnDevModeFromGlobal(devMode, dm);
+    PrnApplyDevModeTo(printer, dm);
+}
+
+// Writes the dialog's printer back; the device name ends at a zero character, as a
+// driver writes it.
+void takeDown(const gdi::Printer& printer, GlobalBlock& devMode, GlobalBlock& devNames) {
+    DevModeType dm;
+    PrnDevModeOf(printer, dm);
+    const QByteArray name = printer.deviceName().toLatin1().left(31);
+    std::memset(dm.dmDeviceName, 0, sizeof dm.dmDeviceName);
+    std::memcpy(dm.dmDeviceName, name.constData(), size_t(name.size()));
+    PrnDevModeToGlobal(dm, devMode);
+    DevNamesType dn;
+    PrnDevNamesOf(printer, dn);
+    PrnDevNamesToGlobal(dn, devNames);
+}
+
+bool run(QDialog& dialog) {
+    if (seam::active()) {
+        QPointer<QDialog> guard(&dialog);
+        QTimer::singleShot(1, &dialog, [guard] {
+            if (guard) seam::dialogShown(guard.data());
+        });
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// The dialog's units: hundredths of a millimetre or thousandths of an inch.
+QPageLayout::Unit dialogUnit() { return GnlIsMetric() ? QPageLayout::Millimeter : QPageLayout::Inch; }
+double unitsPerDialogUnit() { return GnlIsMetric() ? 100.0 : 1000.0; }
+
+QMarginsF toLayout(const DialogRect& r) {
+    const double k = unitsPerDialogUnit();
+    return QMarginsF(r.left / k, r.top / k, r.right / k, r.bottom / k);
+}
+
+DialogRect fromLayout(const QMarginsF& m) {
+    const double k = unitsPerDialogUnit();
+    auto units = [k](double v) { return int32_t(std::lround(v * k)); };
+    return {units(m.left()), units(m.top()), units(m.right()), units(m.bottom())};
+}
+
+}  // namespace
+
+bool PrintDlgA(PrintDlgRecord& pd) {
+    gdi::Printer printer;
+    setUp(printer, pd.hDevMode, pd.hDevNames);
+    QPrinter fallback;
+    QPrintDialog dialog(printer.device() ? printer.device() : &fallback, pd.hwndOwner);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    if (!(pd.Flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
+    if (!(pd.Flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    if (!run(dialog)) return false;
+    // The dialog has changed its printer in place, another printer chosen included.
+    takeDown(printer, pd.hDevMode, pd.hDevNames);
+    return true;
+}
+
+bool PageSetupDlgA(PageSetupDlgRecord& psd) {
+    gdi::Printer printer;
+    setUp(printer, psd.hDevMode, psd.hDevNames);
+    QPrinter* device = printer.device();
+    if (!device) return false;
+    QPageLayout layout = device->pageLayout();
+    layout.setUnits(dialogUnit());
+    if (psd.Flags & PSD_MARGINS) {
+        QMarginsF margins = toLayout(psd.rtMargin);
+        if (psd.Flags & PSD_MINMARGINS) {
+            const QMarginsF least = toLayout(psd.rtMinMargin);
+            margins = QMarginsF(std::max(margins.left(), least.left()), std::max(margins.top(), least.top()),
+                                std::max(margins.right(), least.right()), std::max(margins.bottom(), least.bottom()));
+        }
+        // The paper's own limits: a margin it cannot take is brought to the nearest it can.
+        const QMarginsF low = layout.minimumMargins(), high = layout.maximumMargins();
+        layout.setMargins(QMarginsF(std::clamp(margins.left(), low.left(), high.left()),
+                                    std::clamp(margins.top(), low.top(), high.top()),
+                                    std::clamp(margins.right(), low.right(), high.right()),
+                                    std::clamp(margins.bottom(), low.bottom(), high.bottom())));
+    }
+    device->setPageLayout(layout);
+    QPageSetupDialog dialog(device, psd.hwndOwner);
+    if (!run(dialog)) return false;
+    QPageLayout chosen = device->pageLayout();
+    chosen.setUnits(dialogUnit());
+    psd.rtMargin = fromLayout(chosen.margins());
+    takeDown(printer, psd.hDevMode, psd.hDevNames);
+    return true;
+}

@@ -1,0 +1,233 @@
+#include "screens/printer_setup.h"
+
+#include "gdi/printer.h"
+#include "screens/print_dialogs.h"
+#include "screens/print_pages.h"
+#include "shell/entry_points.h"
+#include "shell/message_service.h"
+#include "shell/settings_file.h"
+#include "shell/status_bar.h"
+#include "shell/utilities.h"
+#include "text/cp1252.h"
+#include "text_ids.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kFilledFields =
+    DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX;
+
+QByteArray ansi(const QString& s) {
+    const std::string bytes =
+        text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Copies a fixed-size record into a block; a block that cannot be locked stays unchanged.
+template <class Record>
+void toBlock(const Record& record, GlobalBlock& block) {
+    if (block.size() < qsizetype(sizeof(Record))) return;
+    std::memcpy(block.data(), &record, sizeof(Record));
+}
+
+GlobalBlock zeroBlock(size_t bytes) { return GlobalBlock(qsizetype(bytes), '\0'); }
+
+QWidget* mainWindow() { return MainWindowSide().window(); }
+
+}  // namespace
+
+void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm) {
+    dm = DevModeType{};
+    const QByteArray name = ansi(printer.deviceName()).left(32).leftJustified(32, ' ');
+    std::memcpy(dm.dmDeviceName, name.constData(), 32);
+    dm.dmSize = sizeof(DevModeType);
+    dm.dmFields = kFilledFields;
+    dm.dmOrientation = printer.orientation();
+    dm.dmPaperSize = printer.paperSize();
+    dm.dmDefaultSource = printer.paperBin();
+    dm.dmDuplex = printer.duplex();
+    dm.dmColor = printer.colorMode();
+    dm.dmCopies = printer.copies();
+    dm.dmPrintQuality = printer.printQuality();
+}
+
+void PrnMakeDevNames(const QString& driver, const QString& device, const QString& port, DevNamesType& dn) {
+    dn = DevNamesType{};
+    const QByteArray driverText = ansi(driver), deviceText = ansi(device), portText = ansi(port);
+    const int header = offsetof(DevNamesType, Names);
+    const int last = int(sizeof(DevNamesType)) - 1;
+    // The offsets count from the start of the block and stay within it even for long names.
+    dn.wDriverOffset = uint16_t(header);
+    dn.wDeviceOffset = uint16_t(std::min<qsizetype>(header + driverText.size() + 1, last));
+    dn.wOutputOffset = uint16_t(std::min<qsizetype>(dn.wDeviceOffset + deviceText.size() + 1, last));
+    dn.wDefault = 0;
+    QByteArray text = driverText + '\0' + deviceText + '\0' + portText + '\0';
+    text = text.left(sizeof(dn.Names)).leftJustified(sizeof(dn.Names), ' ');
+    std::memcpy(dn.Names, text.constData(), sizeof(dn.Names));
+}
+
+void PrnDevNamesOf(const gdi::Printer& printer, DevNamesType& dn) {
+    PrnMakeDevNames(printer.driverName(), printer.deviceName(), printer.port(), dn);
+}
+
+void PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm) {
+    // The order of the print dialogs: copies first, print quality last.
+    if (dm.dmFields & DM_COPIES) printer.setCopies(dm.dmCopies);
+    if (dm.dmFields & DM_ORIENTATION) printer.setOrientation(dm.dmOrientation);
+    if (dm.dmFields & DM_PAPERSIZE) printer.setPaperSize(dm.dmPaperSize);
+    if (dm.dmFields & DM_DEFAULTSOURCE) printer.setPaperBin(dm.dmDefaultSource);
+    if (dm.dmFields & DM_COLOR) printer.setColorMode(dm.dmColor);
+    if (dm.dmFields & DM_DUPLEX) printer.setDuplex(dm.dmDuplex);
+    if (dm.dmFields & DM_PRINTQUALITY) printer.setPrintQuality(dm.dmPrintQuality);
+}
+
+QString PrnDevModeName(const DevModeType& dm) {
+    const char* end = static_cast<const char*>(std::memchr(dm.dmDeviceName, 0, sizeof(dm.dmDeviceName)));
+    const qsizetype n = end ? end - dm.dmDeviceName : qsizetype(sizeof(dm.dmDeviceName));
+    return QString::fromStdU16String(text::ansiToUtf16(std::string(dm.dmDeviceName, size_t(n))));
+}
+
+void PrnDevModeFromPrinter(DevModeType& dm) { PrnDevModeOf(gdi::Printer::current(), dm); }
+
+void PrnDevNamesFromPrinter(DevNamesType& dn) { PrnDevNamesOf(gdi::Printer::current(), dn); }
+
+void PrnDevModeToGlobal(const DevModeType& dm, GlobalBlock& block) { toBlock(dm, block); }
+
+void PrnDevModeFromGlobal(const GlobalBlock& block, DevModeType& dm) {
+    // Driver-private bytes after the published fields are not kept.
+    if (block.size() < qsizetype(sizeof(DevModeType))) return;
+    std::memcpy(&dm, block.constData(), sizeof(DevModeType));
+}
+
+void PrnDevNamesToGlobal(const DevNamesType& dn, GlobalBlock& block) { toBlock(dn, block); }
+
+void PrnSelectPrinter(const DevModeType& dm) {
+    gdi::Printer& printer = gdi::Printer::current();
+    const QString chosen = PrnDevModeName(dm);
+    const QString wanted = chosen.toUpper();
+    if (wanted == printer.deviceName()) return;
+    const QStringList installed = gdi::Printer::installed();
+    // The printer of exactly the chosen name; only without one a name differing in case.
+    if (installed.contains(chosen)) {
+        printer.select(chosen);
+        return;
+    }
+    for (const QString& name : installed)
+        if (name.toUpper() == wanted) printer.select(name);
+}
+
+void PrnApplyDevMode(const DevModeType& dm) { PrnApplyDevModeTo(gdi::Printer::current(), dm); }
+
+namespace {
+
+// The current printer in new blocks for a dialog.
+void describePrinter(PrinterDialogBlocks& record) {
+    DevModeType dm;
+    DevNamesType dn;
+    PrnDevModeFromPrinter(dm);
+    record.hDevMode = zeroBlock(sizeof(DevModeType));
+    PrnDevModeToGlobal(dm, record.hDevMode);
+    PrnDevNamesFromPrinter(dn);
+    record.hDevNames = zeroBlock(sizeof(DevNamesType));
+    PrnDevNamesToGlobal(dn, record.hDevNames);
+}
+
+// The printer and settings the user confirmed become the current printer's.
+void applyChoice(const PrinterDialogBlocks& record) {
+    DevModeType dm;
+    PrnDevModeFromGlobal(record.hDevMode, dm);
+    PrnSelectPrinter(dm);
+    PrnApplyDevMode(dm);
+}
+
+}  // namespace
+
+void PrnPrinterDialog() {
+    PrintDlgRecord pd;
+    describePrinter(pd);
+    pd.hwndOwner = mainWindow();
+    pd.Flags = PD_PRINTSETUP | PD_NOPAGENUMS | PD_NOSELECTION | PD_NONETWORKBUTTON;
+    if (PrintDlgA(pd)) applyChoice(pd);
+}
+
+void PrnPrintSetup() {
+    PrnPrinterDialog();
+    PrnResetPages();
+    StatusReady();
+}
+
+void PpPageSetup(bool ownerIsPreview) {
+    // The system's own dialog refused to open without a printer; ours would offer one that
+    // does not exist.
+    if (!PrnCheckDefaultPrinter()) return;
+    PageSetupDlgRecord psd;
+    describePrinter(psd);
+    psd.hwndOwner = ownerIsPreview ? QApplication::activeWindow() : mainWindow();
+    psd.Flags = PSD_MINMARGINS | PSD_MARGINS;
+    PrintPageType& page = PrintPages[0];
+    psd.rtMargin = {PpMarginToDialog(page.MarginLeft), PpMarginToDialog(page.MarginTop),
+                    PpMarginToDialog(page.MarginRight), PpMarginToDialog(page.MarginBottom)};
+    const int32_t minH = PpMarginToDialog(PrnMinMargin(true));
+    const int32_t minV = PpMarginToDialog(PrnMinMargin(false));
+    psd.rtMinMargin = {minH, minV, minH, minV};
+    if (PageSetupDlgA(psd)) {
+        applyChoice(psd);
+        page.MarginLeft = PpMarginFromDialog(psd.rtMargin.left);
+        page.MarginTop = PpMarginFromDialog(psd.rtMargin.top);
+        page.MarginRight = PpMarginFromDialog(psd.rtMargin.right);
+        page.MarginBottom = PpMarginFromDialog(psd.rtMargin.bottom);
+        PrnResetPages();
+    }
+}
+
+int32_t PpMarginToDialog(float inches) {
+    const double units = GnlIsMetric() ? double(inches) * 25.4 * 100.0 : double(inches) * 1000.0;
+    return int32_t(std::nearbyint(std::clamp(units, -2147483648.0, 2147483647.0)));
+}
+
+float PpMarginFromDialog(int32_t units) {
+    return GnlIsMetric() ? float(double(units) / 25.4 / 100.0) : float(double(units) / 1000.0);
+}
+
+bool PrnCheckDefaultPrinter() {
+    if (IniGetDefaultPrinter().isEmpty()) {
+        MsgShow(txt::MsgNoDefaultPrinter);
+        return false;
+    }
+    if (!gdi::Printer::current().hasDc()) {
+        MsgShow(txt::MsgPrinterNotOpened);
+        return false;
+    }
+    return true;
+}
+
+int32_t PrnDpi(bool horizontal) {
+    const int dpi = gdi::Printer::current().deviceCaps(horizontal ? gdi::kLogPixelsX : gdi::kLogPixelsY);
+    return dpi > 0 ? dpi : 150;
+}
+
+float PrnPageSize(bool horizontal) {
+    const int dots = gdi::Printer::current().deviceCaps(horizontal ? gdi::kPhysicalWidth : gdi::kPhysicalHeight);
+    const float size = float(dots) / float(PrnDpi(horizontal));
+    return size > 0 ? size : PrnDefaultPageSize(horizontal);
+}
+
+float PrnDefaultPageSize(bool horizontal) { return horizontal ? 8.25f : 11.7f; }
+
+float PrnMinMargin(bool horizontal) {
+    const gdi::Printer& printer = gdi::Printer::current();
+    if (!printer.hasDc()) return 1.0f;
+    const float printable = float(printer.deviceCaps(horizontal ? gdi::kHorzSize : gdi::kVertSize)) / 25.4f;
+    return std::max(0.0f, (PrnPageSize(horizontal) - printable) / 2);
+}
+
+float PrnDefaultMargin() {
+    return std::min(std::max(PrnMinMargin(true), 0.1f * PrnPageSize(true)),
+                    std::max(PrnMinMargin(false), 0.1f * PrnPageSize(false)));
+}

@@ -1,0 +1,301 @@
+// Printer settings against the private print system (tests/print/cups_sandbox.py): a
+// cups-pdf queue "PDF" is the default printer. Its PPD file is the judge of the paper
+// and the printable area; the desktop's own dialogs are answered through their widgets.
+#include "gdi/printer.h"
+#include "locale/locale.h"
+#include "screens/print_pages.h"
+#include "screens/printer_setup.h"
+#include "shell/settings_file.h"
+#include "shell/test_seam.h"
+#include "text_ids.h"
+#include "shell_test_support.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
+
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+
+// One value of the queue's PPD file: the text in quotes after "*<key>" (with its option).
+QString ppdValue(const QString& key) {
+    QFile f(kPpd);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(f.readAll());
+    const QRegularExpression line(QStringLiteral("^\\*%1:\\s*\"?([^\"\\n]*)").arg(QRegularExpression::escape(key)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(text).captured(1).trimmed();
+}
+
+// Paper of the queue's default size in inches, and its printable margins.
+struct Paper {
+    double width, height, left, bottom, right, top;
+};
+Paper defaultPaper() {
+    const QString size = ppdValue(QStringLiteral("DefaultPageSize"));
+    const QStringList dim = ppdValue(QStringLiteral("PaperDimension %1/%1").arg(size)).split(' ');
+    const QStringList area = ppdValue(QStringLiteral("ImageableArea %1/%1").arg(size)).split(' ');
+    const double w = dim.value(0).toDouble() / 72, h = dim.value(1).toDouble() / 72;
+    return {w, h, area.value(0).toDouble() / 72, area.value(1).toDouble() / 72, w - area.value(2).toDouble() / 72,
+            h - area.value(3).toDouble() / 72};
+}
+
+template <class W>
+W* child(QDialog* d, const char* name) {
+    W* w = d->findChild<W*>(QLatin1String(name));
+    if (!w) {
+        QStringList names;
+        for (QObject* o : d->findChildren<QObject*>())
+            if (!o->objectName().isEmpty()) names << o->objectName();
+        ADD_FAILURE() << "no " << name << " among " << names.join(' ').toStdString();
+    }
+    return w;
+}
+
+class CupsPrinter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
+            << "run through ctest: the fixture starts the print system";
+        seam::activate();
+    }
+    void TearDown() override {
+        seam::deactivate();
+        plat_locale::setLocaleForTest(nullptr);
+        PrintPages[0] = PrintPageType{};
+    }
+    // Runs action while the responder answers the dialog it shows; false when none showed.
+    bool answer(const std::function<void()>& action, const std::function<void(QDialog*)>& responder) {
+        bool shown = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            shown = true;
+            responder(d);
+        });
+        action();
+        seam::setDialogResponder({});
+        return shown;
+    }
+};
+
+TEST_F(CupsPrinter, TheDefaultPrinterIsFoundAndMeasured) {
+    EXPECT_TRUE(IniGetDefaultPrinter().startsWith(QLatin1String("PDF,")));
+    EXPECT_TRUE(PrnCheckDefaultPrinter());
+    EXPECT_TRUE(seam::messageLog().empty());
+    const Paper paper = defaultPaper();
+    ASSERT_GT(paper.width, 1.0);
+    constexpr double mm = 1 / 25.4;  // the printable size comes in whole millimetres
+    EXPECT_NEAR(PrnPageSize(true), paper.width, 0.01);
+    EXPECT_NEAR(PrnPageSize(false), paper.height, 0.01);
+    EXPECT_NEAR(PrnMinMargin(true), std::max(0.0, (paper.left + paper.right) / 2), mm);
+    EXPECT_NEAR(PrnMinMargin(false), std::max(0.0, (paper.top + paper.bottom) / 2), mm);
+    EXPECT_GE(PrnDpi(true), 72);
+    EXPECT_EQ(PrnDpi(true), PrnDpi(false));
+    EXPECT_NEAR(PrnDefaultMargin(), std::min(0.1 * paper.width, 0.1 * paper.height), 0.01);
+
+    DevModeType dm;
+    PrnDevModeFromPrinter(dm);
+    EXPECT_EQ(std::string(dm.dmDeviceName, 32), "PDF" + std::string(29, ' '));
+    EXPECT_EQ(dm.dmSize, 148);
+    EXPECT_EQ(dm.dmFields, 0x1F03u);
+    EXPECT_EQ(dm.dmOrientation, 1);
+    EXPECT_EQ(dm.dmPaperSize, 9);  // A4, the queue's default
+    EXPECT_EQ(dm.dmCopies, 1);
+    EXPECT_EQ(dm.dmPrintQuality, PrnDpi(true));
+    DevNamesType dn;
+    PrnDevNamesFromPrinter(dn);
+    const std::string driver = ppdValue(QStringLiteral("NickName")).toStdString();
+    EXPECT_EQ(std::string(dn.Names + dn.wDriverOffset - 8), driver);
+    EXPECT_EQ(std::string(dn.Names + dn.wDeviceOffset - 8), "PDF");
+    EXPECT_EQ(std::string(dn.Names + dn.wOutputOffset - 8), "PDF");
+    EXPECT_EQ(dn.wDeviceOffset, 8 + driver.size() + 1);
+}
+
+TEST_F(CupsPrinter, PrintSetupAppliesWhatTheUserConfirmsAndCancelChangesNothing) {
+    const bool shown = answer(PrnPrintSetup, [](QDialog* d) {
+        ASSERT_TRUE(qobject_cast<QPrintDialog*>(d));
+        if (auto* copies = child<QSpinBox>(d, "copies")) copies->setValue(3);
+        d->accept();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(gdi::Printer::current().copies(), 3);
+    EXPECT_EQ(gdi::Printer::current().deviceName(), QStringLiteral("PDF"));
+    answer(PrnPrintSetup, [](QDialog* d) {
+        if (auto* copies = child<QSpinBox>(d, "copies")) copies->setValue(5);
+        d->reject();
+    });
+    EXPECT_EQ(gdi::Printer::current().copies(), 3);
+}
+
+TEST_F(CupsPrinter, PageSetupShowsTheMarginsAndStoresTheChosenOnesInEitherLocale) {
+    struct Case {
+        QLocale locale;
+        QPageLayout::Unit shown;  // the unit the test reads the dialog in
+        double one_inch, typed;    // a margin of 1 inch there, and the value typed
+        float inches;              // what page 0 then holds
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), QPageLayout::Millimeter, 25.4, 30.0, 30 / 25.4f},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QPageLayout::Inch, 1.0, 1.5, 1.5f},
+    };
+    for (const Case& c : cases) {
+        plat_locale::setLocaleForTest(&c.locale);
+        PrintPageType& page = PrintPages[0];
+        page.MarginLeft = page.MarginTop = page.MarginRight = page.MarginBottom = 1.0f;
+        CurrentPage = 3;
+        double leftShown = 0;
+        const bool shown = answer([] { PpPageSetup(false); }, [&](QDialog* d) {
+            ASSERT_TRUE(qobject_cast<QPageSetupDialog*>(d));
+            auto* unit = child<QComboBox>(d, "unitCombo");
+            auto* left = child<QDoubleSpinBox>(d, "leftMargin");
+            if (!unit || !left) return d->reject();
+            unit->setCurrentIndex(unit->findData(QVariant::fromValue(c.shown)));
+            leftShown = left->value();
+            left->setValue(c.typed);
+            d->accept();
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_NEAR(leftShown, c.one_inch, 0.01) << c.locale.name().toStdString();
+        EXPECT_NEAR(page.MarginLeft, c.inches, 0.001) << c.locale.name().toStdString();
+        EXPECT_NEAR(page.MarginTop, 1.0f, 0.001);
+        EXPECT_EQ(CurrentPage, 0);
+    }
+    // Cancelled: nothing changes.
+    PrintPages[0].MarginLeft = 2.0f;
+    answer([] { PpPageSetup(false); }, [](QDialog* d) { d->reject(); });
+    EXPECT_FLOAT_EQ(PrintPages[0].MarginLeft, 2.0f);
+}
+
+TEST_F(CupsPrinter, PageSetupTurnsThePaperAndTheMeasurementsFollow) {
+    const Paper paper = defaultPaper();
+    answer([] { PpPageSetup(false); }, [](QDialog* d) {
+        if (auto* landscape = child<QAbstractButton>(d, "landscape")) landscape->click();
+        d->accept();
+    });
+    EXPECT_EQ(gdi::Printer::current().orientation(), 2);
+    EXPECT_NEAR(PrnPageSize(true), paper.height, 0.01);
+    EXPECT_NEAR(PrnPageSize(false), paper.width, 0.01);
+    DevModeType dm;
+    PrnDevModeFromPrinter(dm);
+    EXPECT_EQ(dm.dmOrientation, 2);
+}
+
+TEST_F(CupsPrinter, WithoutADefaultPrinterPageSetupReportsItAndShowsNoDialog) {
+    const QString none;
+    plat_locale::setDefaultPrinterForTest(&none);
+    const bool shown = answer([] { PpPageSetup(false); }, [](QDialog* d) { d->reject(); });
+    plat_locale::setDefaultPrinterForTest(nullptr);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
+}
+
+// The PDF that cups-pdf wrote for a job of that title (${HOME}/PDF of the user), waited for.
+QString waitForPdf(const QString& title, int ms) {
+    const QDir out(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QStringList found = out.entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+        // Complete once the backend has closed it and the job has left the queue.
+        if (!found.isEmpty() && QProcess::execute(QStringLiteral("sh"), {"-c", "test -z \"$(lpstat -o)\""}) == 0)
+            return out.filePath(found.first());
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(CupsPrinter, TheDeviceContextPrintsAJobThatReachesTheQueue) {
+    QPrinter* device = gdi::Printer::current().device();
+    ASSERT_TRUE(device);
+    const QString title = QStringLiteral("lumivo-device-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    device->setDocName(title);
+    {
+        QPainter painter(device);
+        ASSERT_TRUE(painter.isActive());
+        painter.setFont(QFont(QStringLiteral("Liberation Sans"), 24));
+        painter.drawText(QPointF(PrnDpi(true), PrnDpi(false)), QStringLiteral("Lumivo printer check"));
+    }
+    const QString pdf = waitForPdf(title, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("Lumivo printer check")));
+    const Paper paper = defaultPaper();
+    const QRegularExpression size(
+        QStringLiteral("Page size:\\s+%1 x %2 pts").arg(qRound(paper.width * 72)).arg(qRound(paper.height * 72)));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(size)) << info.toStdString();
+    QFile::remove(pdf);
+}
+
+TEST_F(CupsPrinter, PrintSetupSwitchesToThePrinterChosenThere) {
+    answer(PrnPrintSetup, [](QDialog* d) {
+        if (auto* printers = child<QComboBox>(d, "printers")) printers->setCurrentIndex(printers->findText("Draft"));
+        d->accept();
+    });
+    EXPECT_EQ(gdi::Printer::current().deviceName(), QStringLiteral("Draft"));
+    DevNamesType dn;
+    PrnDevNamesFromPrinter(dn);
+    EXPECT_EQ(std::string(dn.Names + dn.wDeviceOffset - 8), "Draft");
+}
+
+TEST_F(CupsPrinter, TheBlocksPrinterBecomesCurrentAndItsSettingsApplyEvenWithoutOne) {
+    struct Case {
+        const char* name;  // device name in the block
+        int16_t copies;
+        const char* current;  // the current printer afterwards
+    };
+    const Case cases[] = {
+        {"Draft", 2, "Draft"},
+        {"pdf", 4, "PDF"},       // another letter case finds the printer
+        {"Nowhere", 5, "PDF"},   // no such printer: unchanged, settings still applied
+    };
+    for (const Case& c : cases) {
+        DevModeType dm;
+        PrnDevModeFromPrinter(dm);
+        std::memset(dm.dmDeviceName, 0, sizeof dm.dmDeviceName);
+        std::memcpy(dm.dmDeviceName, c.name, std::strlen(c.name));
+        dm.dmCopies = c.copies;
+        dm.dmOrientation = 2;
+        PrnSelectPrinter(dm);
+        PrnApplyDevMode(dm);
+        EXPECT_EQ(gdi::Printer::current().deviceName().toStdString(), c.current) << c.name;
+        EXPECT_EQ(gdi::Printer::current().copies(), c.copies) << c.name;
+        EXPECT_EQ(gdi::Printer::current().orientation(), 2) << c.name;
+    }
+    // A field not marked in dmFields is left alone.
+    DevModeType dm;
+    PrnDevModeFromPrinter(dm);
+    dm.dmFields &= ~uint32_t(DM_COPIES);
+    dm.dmCopies = 9;
+    PrnApplyDevMode(dm);
+    EXPECT_EQ(gdi::Printer::current().copies(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "gdi/printer.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gdi {
+namespace {
+
+// Paper bins in the driver interface's codes, in the order of QPrinter::PaperSource.
+constexpr int16_t kBins[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
+
+QPrinterInfo infoOf(const QPrinter& p) { return QPrinterInfo::printerInfo(p.printerName()); }
+
+}  // namespace
+
+Printer& Printer::current() {
+    static Printer printer;
+    return printer;
+}
+
+QStringList Printer::installed() { return QPrinterInfo::availablePrinterNames(); }
+
+QString Printer::defaultName() { return QPrinterInfo::defaultPrinterName(); }
+
+Printer::Printer() { makeDevice(defaultName()); }
+
+Printer::~Printer() = default;
+
+void Printer::makeDevice(const QString& name) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (name.isEmpty() || info.isNull()) return;
+    auto p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!p->isValid()) return;
+    // Drawing starts at the printable area, the minimum margin inside the paper edge.
+    p->setFullPage(false);
+    const QPageLayout layout = p->pageLayout();
+    p->setPageMargins(layout.minimumMargins(), layout.units());
+    printer_ = std::move(p);
+}
+
+bool Printer::select(const QString& name) {
+    if (!installed().contains(name)) return false;
+    auto kept = std::move(printer_);
+    makeDevice(name);
+    if (!printer_) {
+        printer_ = std::move(kept);
+        return false;
+    }
+    return true;
+}
+
+bool Printer::hasDc() const { return printer_ != nullptr; }
+
+QPrinter* Printer::device() { return printer_.get(); }
+
+QString Printer::deviceName() const { return printer_ ? printer_->printerName() : QString(); }
+
+QString Printer::driverName() const { return printer_ ? infoOf(*printer_).makeAndModel() : QString(); }
+
+QString Printer::port() const { return deviceName(); }
+
+int16_t Printer::orientation() const {
+    if (!printer_) return 1;
+    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+}
+
+int16_t Printer::paperSize() const {
+    return printer_ ? int16_t(printer_->pageLayout().pageSize().windowsId()) : 0;
+}
+
+int16_t Printer::paperBin() const {
+    if (!printer_) return 0;
+    const int source = int(printer_->paperSource());
+    return source >= 0 && source < int(std::size(kBins)) ? kBins[source] : 0;
+}
+
+int16_t Printer::colorMode() const {
+    if (!printer_) return 0;
+    return printer_->colorMode() == QPrinter::Color ? 2 : 1;
+}
+
+int16_t Printer::duplex() const {
+    if (!printer_) return 0;
+    switch (printer_->duplex()) {
+    case QPrinter::DuplexNone: return 1;
+    case QPrinter::DuplexShortSide: return 3;
+    default: return 2;
+    }
+}
+
+int16_t Printer::copies() const { return printer_ ? int16_t(std::clamp(printer_->copyCount(), 1, 32767)) : 0; }
+
+int16_t Printer::printQuality() const { return printer_ ? int16_t(std::clamp(printer_->resolution(), 0, 32767)) : 0; }
+
+bool Printer::setOrientation(int16_t value) {
+    if (!printer_ || (value != 1 && value != 2)) return false;
+    return printer_->setPageOrientation(value == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+bool Printer::setPaperSize(int16_t value) {
+    if (!printer_) return false;
+    const QPageSize size(QPageSize::id(int(value)));
+    if (value <= 0 || !size.isValid() || size.windowsId() != value) return false;
+    const QList<QPageSize> supported = infoOf(*printer_).supportedPageSizes();
+    const bool known = supported.isEmpty() || std::any_of(supported.begin(), supported.end(), [&](const QPageSize& s) {
+                           return s.isEquivalentTo(size);
+                       });
+    if (!known || !printer_->setPageSize(size)) return false;
+    // A new paper brings its own printable area.
+    const QPageLayout layout = printer_->pageLayout();
+    printer_->setPageMargins(layout.minimumMargins(), layout.units());
+    return true;
+}
+
+bool Printer::setPaperBin(int16_t value) {
+    if (!printer_) return false;
+    const auto* at = std::find(std::begin(kBins), std::end(kBins), value);
+    if (at == std::end(kBins)) return false;
+    const auto source = QPrinter::PaperSource(at - std::begin(kBins));
+    printer_->setPaperSource(source);
+    return true;
+}
+
+bool Printer::setColorMode(int16_t value) {
+    if (!printer_ || (value != 1 && value != 2)) return false;
+    printer_->setColorMode(value == 2 ? QPrinter::Color : QPrinter::GrayScale);
+    return true;
+}
+
+bool Printer::setDuplex(int16_t value) {
+    if (!printer_ || value < 1 || value > 3) return false;
+    static constexpr QPrinter::DuplexMode kModes[] = {QPrinter::DuplexNone, QPrinter::DuplexLongSide,
+                                                      QPrinter::DuplexShortSide};
+    printer_->setDuplex(kModes[value - 1]);
+    return true;
+}
+
+bool Printer::setCopies(int16_t value) {
+    if (!printer_ || value < 1) return false;
+    printer_->setCopyCount(value);
+    return true;
+}
+
+bool Printer::setPrintQuality(int16_t value) {
+    if (!printer_ || value <= 0) return false;  // the draft-to-high codes name no resolution here
+    const QList<int> supported = infoOf(*printer_).supportedResolutions();
+    if (!supported.isEmpty() && !supported.contains(value)) return false;
+    printer_->setResolution(value);
+    return true;
+}
+
+int Printer::deviceCaps(int index) const {
+    if (!printer_) return 0;
+    const int dpi = printer_->resolution();
+    QPageLayout layout = printer_->pageLayout();
+    switch (index) {
+    case kLogPixelsX:
+    case kLogPixelsY: return dpi;
+    case kPhysicalWidth: return layout.fullRectPixels(dpi).width();
+    case kPhysicalHeight: return layout.fullRectPixels(dpi).height();
+    case kHorzSize:
+    case kVertSize: {
+        layout.setUnits(QPageLayout::Millimeter);
+        const QRectF paper = layout.fullRect();
+        const QMarginsF least = layout.minimumMargins();
+        const double mm = index == kHorzSize ? paper.width() - least.left() - least.right()
+                                             : paper.height() - least.top() - least.bottom();
+        return int(std::lround(std::max(0.0, mm)));
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace gdi

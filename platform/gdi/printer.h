@@ -1,0 +1,71 @@
+#pragma once
+// The program's current printer, as the form run time's printer object offered it: one of
+// the desktop's installed printers (CUPS through QPrinter), its job settings in the codes
+// of the printer driver interface (orientation, paper size, paper bin, colour, duplex,
+// copies, print quality) and its device context. At first use it is the desktop's default
+// printer; with no printer installed it has no device context.
+//
+// Setters return false for a value the printer refuses; the old value stays.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class QPrinter;
+
+namespace gdi {
+
+// Device capability indexes answered by Printer::deviceCaps.
+enum DeviceCap : int {
+    kHorzSize = 4,         // printable width, millimetres
+    kVertSize = 6,         // printable height, millimetres
+    kLogPixelsX = 88,      // dots per inch
+    kLogPixelsY = 90,
+    kPhysicalWidth = 110,  // paper, device units
+    kPhysicalHeight = 111,
+};
+
+class Printer {
+public:
+    static Printer& current();
+    // Names of the installed printers; the desktop's default printer ("" when none).
+    static QStringList installed();
+    static QString defaultName();
+
+    Printer();
+    ~Printer();
+
+    // Makes the installed printer of that exact name current; false (unchanged) when none has it.
+    bool select(const QString& name);
+    bool hasDc() const;   // a printer is selected and can be drawn on
+    QPrinter* device();   // null without a device context
+
+    QString deviceName() const;
+    QString driverName() const;  // the printer's make and model
+    QString port() const;        // the queue the jobs go to
+
+    int16_t orientation() const;  // 1 portrait, 2 landscape
+    int16_t paperSize() const;    // paper code; 0 for a size without one
+    int16_t paperBin() const;
+    int16_t colorMode() const;    // 1 monochrome, 2 colour
+    int16_t duplex() const;       // 1 simplex, 2 long edge, 3 short edge
+    int16_t copies() const;
+    int16_t printQuality() const;  // dots per inch
+    bool setOrientation(int16_t value);
+    bool setPaperSize(int16_t value);
+    bool setPaperBin(int16_t value);
+    bool setColorMode(int16_t value);
+    bool setDuplex(int16_t value);
+    bool setCopies(int16_t value);
+    bool setPrintQuality(int16_t value);
+
+    // GetDeviceCaps of the device context; 0 without one.
+    int deviceCaps(int index) const;
+
+private:
+    void makeDevice(const QString& name);
+    std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace gdi

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""A private CUPS daemon for the printing tests: its own configuration, spool, cache,
+state and logs in one folder, listening only on a socket in that folder, with a PDF
+queue (cups-pdf) "PDF" set as the default printer and a second one, "Draft", to choose.
+
+    cups_sandbox.py start <dir>   starts it (stopping one an earlier run left behind)
+    cups_sandbox.py stop <dir>    stops it by the process id it recorded, removes <dir>
+    cups_sandbox.py outdir        the folder cups-pdf writes this user's jobs to
+
+Tests reach it with CUPS_SERVER=<dir>/cups.sock. The daemon runs as root (cupsd needs
+it to start its backends) and drops to the lp user for filters, as a desktop's does.
+"""
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+QUEUE = "PDF"
+OTHER_QUEUE = "Draft"
+PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+CUPSD = "/usr/sbin/cupsd"
+LPADMIN = "/usr/sbin/lpadmin"
+LPSTAT = "/usr/bin/lpstat"
+
+
+def pdf_folder():
+    # cups-pdf writes each job to ${HOME}/PDF of the user who sent it (/etc/cups/cups-pdf.conf).
+    return os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
+
+
+def daemon_pid(folder):
+    """The recorded pid, only while that process is still our cupsd of this folder."""
+    try:
+        with open(os.path.join(folder, "cupsd.pid")) as f:
+            pid = int(f.read().strip())
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            cmdline = f.read().split(b"\0")
+    except (OSError, ValueError):
+        return None
+    conf = os.path.join(folder, "cupsd.conf").encode()
+    return pid if os.path.basename(cmdline[0]) == b"cupsd" and conf in cmdline else None
+
+
+def stop(folder):
+    pid = daemon_pid(folder)
+    if pid:
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(100):
+            if daemon_pid(folder) is None:
+                break
+            time.sleep(0.05)
+        else:
+            os.kill(pid, signal.SIGKILL)
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def write_config(folder):
+    for sub in ("spool/tmp", "cache", "state", "log", "ppd", "ssl"):
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    with open(os.path.join(folder, "cupsd.conf"), "w") as f:
+        f.write(f"""Listen {folder}/cups.sock
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+""")
+    with open(os.path.join(folder, "cups-files.conf"), "w") as f:
+        f.write(f"""User lp
+Group lp
+SystemGroup root
+ServerRoot {folder}
+RequestRoot {folder}/spool
+TempDir {folder}/spool/tmp
+CacheDir {folder}/cache
+StateDir {folder}/state
+ErrorLog {folder}/log/error_log
+AccessLog {folder}/log/access_log
+PageLog {folder}/log/page_log
+""")
+
+
+def wait_for(test, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if test():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def run(env, *argv):
+    return subprocess.run(argv, env=env, capture_output=True, text=True, timeout=60)
+
+
+def start(folder):
+    if os.geteuid() != 0:
+        sys.exit("cups_sandbox: the print system must be started as root (cupsd starts its backends, "
+                 "and cups-pdf runs, only as root)")
+    folder = os.path.abspath(folder)
+    stop(folder)
+    write_config(folder)
+    sock = os.path.join(folder, "cups.sock")
+    with open(os.path.join(folder, "log", "cupsd.out"), "w") as out:
+        # Foreground, so the pid is the daemon's; its own session and no pipe of ours, so
+        # whoever ran this script does not wait for it.
+        proc = subprocess.Popen(
+            [CUPSD, "-f", "-c", os.path.join(folder, "cupsd.conf"), "-s", os.path.join(folder, "cups-files.conf")],
+            stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=True)
+    with open(os.path.join(folder, "cupsd.pid"), "w") as f:
+        f.write(str(proc.pid))
+    env = dict(os.environ, CUPS_SERVER=sock)
+    if not wait_for(lambda: os.path.exists(sock) and run(env, LPSTAT, "-r").returncode == 0, 20):
+        sys.stderr.write(open(os.path.join(folder, "log", "cupsd.out")).read())
+        stop(folder)
+        sys.exit("cups_sandbox: the daemon did not start")
+    # The PPD is a PostScript printer's: the job's PDF goes through PostScript to cups-pdf.
+    # Rendered by pdftocairo, text keeps its Unicode map, so pdftotext can read it back.
+    queues = [[LPADMIN, "-p", name, "-v", "cups-pdf:/", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
+              for name in (QUEUE, OTHER_QUEUE)]
+    for argv in queues + [[LPADMIN, "-d", QUEUE]]:
+        r = run(env, *argv)
+        if r.returncode != 0:
+            stop(folder)
+            sys.exit(f"cups_sandbox: {' '.join(argv)}: {r.stderr.strip()}")
+    if not wait_for(lambda: QUEUE in run(env, LPSTAT, "-d").stdout, 10):
+        stop(folder)
+        sys.exit("cups_sandbox: the PDF queue did not become the default printer")
+    os.makedirs(pdf_folder(), exist_ok=True)
+    print(f"cups_sandbox: daemon {proc.pid} on {sock}, default printer {QUEUE}, output in {pdf_folder()}")
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "outdir":
+        print(pdf_folder())
+    elif len(sys.argv) == 3 and sys.argv[1] in ("start", "stop"):
+        (start if sys.argv[1] == "start" else stop)(sys.argv[2])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
