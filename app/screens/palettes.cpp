@@ -85,7 +85,7 @@ public:
         column->addLayout(buttons);
         StatusHelpOnHover(this, StatusClearMessage);
         for (auto [w, id] : {std::pair<QWidget*, uint32_t>{FrPalette, 13216}, {OpPalette[0], 13217}, {OpPalette[1], 13218}})
-            StatusHelpOnHover(w, [id] { StatusShowHelpId(id); });
+            StatusHelpOnHover(w, [id = id] { StatusShowHelpId(id); });
         StatusHelpOnHover(BtClose, StatusHelpClose);
         StatusHelpOnHover(BtCancel, StatusHelpCancel);
         StatusHelpOnHover(BtHelp, StatusHelpHelp);
