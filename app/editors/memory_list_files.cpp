@@ -45,10 +45,14 @@ bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
         MsgShow(txt::MsgFileMissing);
         return false;
     }
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
+    // A path Windows-1252 cannot hold would name another file: it is not handed over.
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+        return false;
+    }
     int16_t err = LISTLIB_CALL(MemoryListClear);
-    if (err == 0) err = LISTLIB_CALL(MemoryListLoadFile, &filePtr);
+    if (err == 0) err = LISTLIB_CALL(MemoryListLoadFile, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -59,9 +63,12 @@ bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
 bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
     RowCount = -2;
     if (!EdMayReplaceFile(path)) return false;
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
-    const int16_t err = LISTLIB_CALL(MemoryListSaveFile, &filePtr);
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    const int16_t err = LISTLIB_CALL(MemoryListSaveFile, file.arg());
     if (err != 0) {
         EdShowListError(err, RowCount, true);
         return false;

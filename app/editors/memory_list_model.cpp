@@ -65,13 +65,12 @@ bool EdIsCsvPath(const QString& path) {
 }
 
 bool MemoryListModel::WriteMemoryListDll() {
-    const std::string name = listlib::ansi(Name);
-    const std::string description = listlib::ansi(Description);
-    const char* namePtr = name.c_str();
-    const char* descriptionPtr = description.c_str();
+    // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.
+    libs::AnsiText name(Name);
+    libs::AnsiText description(Description);
     int16_t err = firstError([] { return LISTLIB_CALL(MemoryListClear); },
-                             [&] { return LISTLIB_CALL(MemoryListSetName, &namePtr); },
-                             [&] { return LISTLIB_CALL(MemoryListSetDescription, &descriptionPtr); });
+                             [&] { return LISTLIB_CALL(MemoryListSetName, name.arg()); },
+                             [&] { return LISTLIB_CALL(MemoryListSetDescription, description.arg()); });
     if (err != 0) {
         EdShowListError(err, 0, true);
         return false;
@@ -80,8 +79,7 @@ bool MemoryListModel::WriteMemoryListDll() {
     for (int16_t i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
         if (!m.Used) continue;
-        const std::string text = listlib::ansi(m.Description);
-        const char* textPtr = text.c_str();
+        libs::AnsiText text(m.Description);
         err = firstError([&] { return LISTLIB_CALL(MemorySetMemItemNumber, m.ItemNumber); },
                          [&] { return LISTLIB_CALL(MemorySetSuppressed, m.Suppressed); },
                          [&] { return LISTLIB_CALL(MemorySetFrequency, m.Frequency); },
@@ -92,7 +90,7 @@ bool MemoryListModel::WriteMemoryListDll() {
                          [&] { return LISTLIB_CALL(MemorySetAntennaNumber, m.AntennaNumber); },
                          [&] { return LISTLIB_CALL(MemorySetAttenuatorSetting, m.Attenuator); },
                          [&] { return LISTLIB_CALL(MemorySetAFCSetting, m.Afc); },
-                         [&] { return LISTLIB_CALL(MemorySetDescription, &textPtr); },
+                         [&] { return LISTLIB_CALL(MemorySetDescription, text.arg()); },
                          [&] { return LISTLIB_CALL(MemorySetDfSquelchSetting, m.DfSquelch); },
                          [&] { return LISTLIB_CALL(MemorySetDfSquelchLevel, m.DfSquelchLevel); },
                          [&] { return LISTLIB_CALL(MemorySetDfMeasurementTime, m.DfMeasTime); },
