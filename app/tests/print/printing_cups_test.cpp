@@ -181,6 +181,45 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
     QFile::remove(pdf);
 }
 
+TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
+    // Windows made within a second share their caption; their descriptions tell them apart.
+    const int16_t a = describedWindow(printablePicture(320, 200, 0), QStringLiteral("Window Alpha"));
+    const int16_t b = describedWindow(printablePicture(320, 200, 40), QStringLiteral("Window Bravo"));
+    const int16_t c = describedWindow(printablePicture(320, 200, 80), QStringLiteral("Window Charlie"));
+    WinSetActive(b);
+    QApplication::processEvents();
+    ASSERT_EQ(WinActiveIndex(), b);
+    // The preview's pages: records 0 to 2, one window each, in their own order.
+    const int16_t pages[3] = {c, a, b};
+    for (int16_t p = 0; p < 3; ++p) {
+        PrintPages[p].PictureCount = 1;
+        PrintPages[p].Pictures[0].WindowIndex = pages[p];
+    }
+    struct Case {
+        int16_t mode;
+        std::vector<int16_t> sheets;  // the window on each sheet
+    };
+    // The preview first: sheets of other jobs use the page records from 1 on.
+    for (const Case& job : {Case{2, {c, a, b}}, Case{1, {b}}}) {
+        const QStringList before = finishedJobs();
+        ScreenSide().print(job.mode);
+        EXPECT_TRUE(seam::messageLog().empty());
+        const QString pdf = newPdf(before, 60000);
+        ASSERT_FALSE(pdf.isEmpty()) << "mode " << job.mode;
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(job.sheets.size()))))
+            << job.mode << info.toStdString();
+        for (size_t k = 0; k < job.sheets.size(); ++k) {
+            const QString n = QString::number(k + 1);
+            const QString text = run(QStringLiteral("pdftotext"), {"-f", n, "-l", n, pdf, "-"}).simplified();
+            for (int16_t w : {a, b, c})
+                EXPECT_EQ(text.contains(Windows[size_t(w)].Description.trimmed()), w == job.sheets[k])
+                    << job.mode << " sheet " << k + 1 << ": " << text.toStdString();
+        }
+        QFile::remove(pdf);
+    }
+}
+
 TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
     openWindow(printablePicture(200, 100, 0));
     openWindow(printablePicture(200, 100, 30));
