@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     RegisterFileWindows(&modEntryPoints());
     RegisterScreens(&scEntryPoints());
     RegisterEditors(&csvEntryPoints());
+    RegisterEditor(filekind::Antenna, &edAntennaEditor());
     RegisterEditor(filekind::Memory, &edMemoryEditor());
 
     MfMain mainWindow;

@@ -1,5 +1,6 @@
 #include "editors/editor_entries.h"
 
+#include "editors/antenna_editor.h"
 #include "editors/memory_editor.h"
 
 namespace {
@@ -9,7 +10,17 @@ public:
     void open(int16_t&) override { EdShowMemoryEditor(); }
 };
 
+class AntennaEditorEntry : public ListEditor {
+public:
+    void open(int16_t&) override { EdShowAntennaEditor(); }
+};
+
 }  // namespace
+
+ListEditor& edAntennaEditor() {
+    static AntennaEditorEntry entry;
+    return entry;
+}
 
 ListEditor& edMemoryEditor() {
     static MemoryEditorEntry entry;

@@ -5,3 +5,5 @@
 
 // The memory list editor (kind 3).
 ListEditor& edMemoryEditor();
+// The antenna list editor (kind 1).
+ListEditor& edAntennaEditor();

@@ -33,6 +33,14 @@ QString callText(int16_t& err, Fn fn, Args&&... args) {
     return libs::takeUtf16(fn(&err, std::forward<Args>(args)...));
 }
 
+// Runs the calls in order until one returns a code other than 0; returns that code.
+template <class... Calls>
+int16_t firstError(Calls&&... calls) {
+    int16_t err = 0;
+    ((err == 0 ? (void)(err = calls()) : void()), ...);
+    return err;
+}
+
 }  // namespace listlib
 
 #define LISTLIB_CALL(name, ...) ::listlib::call(LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)

@@ -37,14 +37,6 @@ int16_t strToStatus(const StatusTexts& t, const QString& text) {
     return -1;
 }
 
-// Runs the library calls in order until one answers a code; 0 when all succeeded.
-template <class... Calls>
-int16_t firstError(Calls&&... calls) {
-    int16_t err = 0;
-    ((err == 0 ? (void)(err = calls()) : void()), ...);
-    return err;
-}
-
 }  // namespace
 
 QString MemoryStatusToStr(int16_t code) { return statusToStr(kMemoryStatus, code); }
@@ -68,7 +60,7 @@ bool MemoryListModel::WriteMemoryListDll() {
     // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.
     libs::AnsiText name(Name);
     libs::AnsiText description(Description);
-    int16_t err = firstError([] { return LISTLIB_CALL(MemoryListClear); },
+    int16_t err = listlib::firstError([] { return LISTLIB_CALL(MemoryListClear); },
                              [&] { return LISTLIB_CALL(MemoryListSetName, name.arg()); },
                              [&] { return LISTLIB_CALL(MemoryListSetDescription, description.arg()); });
     if (err != 0) {
@@ -80,7 +72,7 @@ bool MemoryListModel::WriteMemoryListDll() {
         const MemoryItemType& m = Items[size_t(i)];
         if (!m.Used) continue;
         libs::AnsiText text(m.Description);
-        err = firstError([&] { return LISTLIB_CALL(MemorySetMemItemNumber, m.ItemNumber); },
+        err = listlib::firstError([&] { return LISTLIB_CALL(MemorySetMemItemNumber, m.ItemNumber); },
                          [&] { return LISTLIB_CALL(MemorySetSuppressed, m.Suppressed); },
                          [&] { return LISTLIB_CALL(MemorySetFrequency, m.Frequency); },
                          [&] { return LISTLIB_CALL(MemorySetDemodulation, m.Demodulation); },
@@ -135,7 +127,7 @@ bool MemoryListModel::ReadMemoryListDll() {
         m.ItemNumber = num;
         if ((err = LISTLIB_CALL(MemoryListItemIsInUse, num, &inUse)) != 0) return fail();
         m.Used = inUse != 0;
-        err = firstError([&] { return LISTLIB_CALL(MemoryGetFrequency, num, &m.Frequency); },
+        err = listlib::firstError([&] { return LISTLIB_CALL(MemoryGetFrequency, num, &m.Frequency); },
                          [&] { return LISTLIB_CALL(MemoryGetDemodulation, num, &m.Demodulation); },
                          [&] { return LISTLIB_CALL(MemoryGetBandWidth, num, &m.Bandwidth); },
                          [&] { return LISTLIB_CALL(MemoryGetSquelchLevel, num, &m.SquelchLevel); },

@@ -130,7 +130,7 @@ void PagedGrid::fillPage() {
         const bool exists = row < n;
         for (size_t c = 0; c < columns_.size(); ++c) {
             Cell& cell = cellAt(k, int(c));
-            if (cell.label) cell.label->setText(exists ? QString::number(row) : QString());
+            if (cell.label) cell.label->setText(exists ? source_->lineText(row) : QString());
             if (cell.check) cell.check->setChecked(exists && source_->cellChecked(row, int(c)));
             if (cell.edit) {
                 const QString text = exists ? source_->cellText(row, int(c)) : QString();
@@ -237,6 +237,7 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
     const GridColumn::Kind kind = columns_[size_t(c)].kind;
     switch (type) {
     case QEvent::FocusIn:
+        if (row != current_ && mayLeaveRow && !mayLeaveRow()) break;
         focused_ = static_cast<QWidget*>(watched);
         currentColumn_ = c;
         selectRow(row, false);
@@ -263,6 +264,7 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
         if (kind == GridColumn::Line) {
             // A refused cell keeps the focus: the click selects nothing then.
             if (!EdValidateFocused(window())) return true;
+            if (row != current_ && mayLeaveRow && !mayLeaveRow()) return true;
             selectRow(row, false);
             setCellFocus(row, currentColumn_);
             emit lineClicked(row);

@@ -36,6 +36,8 @@ public:
     virtual int rowCount() const = 0;
     virtual QString cellText(int row, int column) const = 0;
     virtual bool cellChecked(int row, int column) const = 0;
+    // The number a row's line label shows.
+    virtual QString lineText(int row) const { return QString::number(row); }
 };
 
 class PagedGrid : public QWidget {
@@ -61,6 +63,9 @@ public:
 
     // Per-cell check run when an editable cell is left; false keeps the focus there.
     std::function<bool(int row, int column, QLineEdit* cell)> checkCellOnLeave;
+    // Asked before a click or a focused cell makes another row current; false keeps the
+    // current row (the check has put the focus where it refused).
+    std::function<bool()> mayLeaveRow;
 
     // Forgets the shown page, so that the next showPage fills every cell again.
     void invalidate() { top_ = -1; }

@@ -1,0 +1,716 @@
+#include "editors/antenna_editor.h"
+
+#include "editors/editor_frame.h"
+#include "editors/field_validation.h"
+#include "editors/list_errors.h"
+#include "editors/list_library.h"
+#include "editors/memory_list_model.h"
+#include "editors/number_fields.h"
+#include "instrument/file_kinds.h"
+#include "instrument/list_names.h"
+#include "shell/entry_points.h"
+#include "shell/help.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
+#include "text_ids.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kHelpTopic = 11991;
+constexpr int kGridHelp = 10700;
+constexpr double kMHz = 1e6;
+const QString kFrequencyPattern = QStringLiteral("#0.000000");
+
+QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 17), kFrequencyPattern); }
+
+// A frequency as its number text holds it (15 significant digits).
+double asNumberText(double v) { return QString::number(v, 'g', 15).toDouble(); }
+
+QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength, bool right = false) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(maxLength);
+    if (right) box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return box;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+}  // namespace
+
+bool EdAntennaLoadKFactorTable(const QString& path) {
+    // Binary tables are read through the list library; CSV tables wait for the k-factor
+    // table's own reader.
+    if (EdIsCsvPath(path) || !QFileInfo::exists(path)) return false;
+    libs::AnsiText file(path);
+    if (!file) return false;
+    int16_t count = 0;
+    int16_t err = listlib::firstError([] { return LISTLIB_CALL(KfactorTableClear); },
+                                      [&] { return LISTLIB_CALL(KfactorTableLoadFile, file.arg()); },
+                                      [&] { return LISTLIB_CALL(KfactorTableGetNumberOfKFactors, &count); });
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+        return false;
+    }
+    KFactorTableType table;
+    table.Name = LISTLIB_TEXT(err, KfactorTableGetName);
+    if (err == 0) table.Description = LISTLIB_TEXT(err, KfactorTableGetDescription);
+    // The library's count never indexes past the table.
+    count = int16_t(std::clamp<int>(count, 0, int(table.Rows.size())));
+    for (int16_t i = 0; i < count && err == 0; ++i) {
+        KFactorEntryType& e = table.Rows[size_t(i)];
+        e.Used = true;
+        err = listlib::firstError([&] { return LISTLIB_CALL(KfactorGetFrequency, i, &e.Frequency); },
+                                  [&] { return LISTLIB_CALL(KfactorGetPassive, i, &e.Passive); },
+                                  [&] { return LISTLIB_CALL(KfactorGetActive, i, &e.Active); });
+    }
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+        return false;
+    }
+    table.RowCount = count;
+    EditorKFactorTable = table;
+    return true;
+}
+
+FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
+    setObjectName(QStringLiteral("FmEditorAntenna"));
+    auto* top = new QGridLayout;
+    LbName = makeLabel(this, "LbName");
+    TbName = makeBox(this, "TbName", 32);
+    CbExt = new QComboBox(this);
+    CbExt->setObjectName(QStringLiteral("CbExt"));
+    LbDescr = makeLabel(this, "LbDescr");
+    TbDescr = makeBox(this, "TbDescr", 32);
+    top->addWidget(LbName, 0, 0);
+    top->addWidget(TbName, 0, 1);
+    top->addWidget(CbExt, 0, 2);
+    top->addWidget(LbDescr, 1, 0);
+    top->addWidget(TbDescr, 1, 1);
+
+    FrAntennaList = new QGroupBox(this);
+    grid_ = new PagedGrid({{GridColumn::Line, txt::HdrAntennaNumber, 50, Qt::AlignRight},
+                           {GridColumn::Check, txt::HdrAntennaInclude, 50},
+                           {GridColumn::Edit, txt::HdrAntennaName, 220, Qt::AlignLeft, 32}},
+                          kVisibleRows, this, FrAntennaList);
+    (new QVBoxLayout(FrAntennaList))->addWidget(grid_);
+
+    FrProperties = new QGroupBox(this);
+    auto* panel = new QGridLayout(FrProperties);
+    LbAntennaName = makeLabel(FrProperties, "LbAntennaName");
+    TbAntennaName = makeBox(FrProperties, "TbAntennaName", 32);
+    LbStartFreq = makeLabel(FrProperties, "LbStartFreq");
+    TbStartFreq = makeBox(FrProperties, "TbStartFreq", 13, true);
+    LbStartFrequencyUnit = makeLabel(FrProperties, "LbStartFrequencyUnit");
+    LbStopFreq = makeLabel(FrProperties, "LbStopFreq");
+    TbStopFreq = makeBox(FrProperties, "TbStopFreq", 13, true);
+    LbStopFrequencyUnit = makeLabel(FrProperties, "LbStopFrequencyUnit");
+    LbFreqOffset = makeLabel(FrProperties, "LbFreqOffset");
+    TbFreqOffset = makeBox(FrProperties, "TbFreqOffset", 13, true);
+    LbFrequencyOffsetUnit = makeLabel(FrProperties, "LbFrequencyOffsetUnit");
+    LbPassiveBits = makeLabel(FrProperties, "LbPassiveBits");
+    CbPassiveBits = new QComboBox(FrProperties);
+    CbPassiveBits->setObjectName(QStringLiteral("CbPassiveBits"));
+    LbActiveBits = makeLabel(FrProperties, "LbActiveBits");
+    CbActiveBits = new QComboBox(FrProperties);
+    CbActiveBits->setObjectName(QStringLiteral("CbActiveBits"));
+    LbAntennaCode = makeLabel(FrProperties, "LbAntennaCode");
+    TbAntennaCode = makeBox(FrProperties, "TbAntennaCode", 3, true);
+    LbNorthOffset = makeLabel(FrProperties, "LbNorthOffset");
+    TbNorthOffset = makeBox(FrProperties, "TbNorthOffset", 5, true);
+    Label1 = makeLabel(FrProperties, "Label1");
+    int line = 0;
+    panel->addWidget(LbAntennaName, line, 0);
+    panel->addWidget(TbAntennaName, line++, 1, 1, 2);
+    const std::tuple<QLabel*, QWidget*, QLabel*> fields[] = {
+        {LbStartFreq, TbStartFreq, LbStartFrequencyUnit}, {LbStopFreq, TbStopFreq, LbStopFrequencyUnit},
+        {LbFreqOffset, TbFreqOffset, LbFrequencyOffsetUnit}, {LbPassiveBits, CbPassiveBits, nullptr},
+        {LbActiveBits, CbActiveBits, nullptr}, {LbAntennaCode, TbAntennaCode, nullptr},
+        {LbNorthOffset, TbNorthOffset, Label1}};
+    for (const auto& [label, box, unit] : fields) {
+        panel->addWidget(label, line, 0);
+        panel->addWidget(box, line, 1);
+        if (unit) panel->addWidget(unit, line, 2);
+        ++line;
+    }
+    auto linkFrame = [&](QGroupBox*& frame, QLabel*& label, const char* labelName, QLineEdit*& box,
+                         const char* boxName, QPushButton*& select, const char* selectName, QPushButton*& make,
+                         const char* makeName) {
+        frame = new QGroupBox(FrProperties);
+        auto* l = new QGridLayout(frame);
+        label = makeLabel(frame, labelName);
+        box = makeBox(frame, boxName, 40);
+        box->setEnabled(false);
+        select = FrmMakeButton(frame, selectName, QString());
+        make = FrmMakeButton(frame, makeName, QString());
+        l->addWidget(label, 0, 0);
+        l->addWidget(box, 0, 1, 1, 2);
+        l->addWidget(select, 1, 1);
+        l->addWidget(make, 1, 2);
+        panel->addWidget(frame, line++, 0, 1, 3);
+    };
+    linkFrame(FrKfactorTable, LbFileName, "LbFileName", TbKfactor, "TbKfactor", BtSelectKfactor, "BtSelectKfactor",
+              BtNewKfactor, "BtNewKfactor");
+    linkFrame(FrCorrectionSet, LbCorrectionSetFileName, "LbCorrectionSetFileName", TbCorrectionSet,
+              "TbCorrectionSet", BtSelectCorrectionSet, "BtSelectCorrectionSet", BtNewCorrectionSet,
+              "BtNewCorrectionSet");
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(FrAntennaList);
+    middle->addWidget(FrProperties);
+
+    auto* buttons = new QHBoxLayout;
+    BtNew = FrmMakeButton(this, "BtNew", QString());
+    BtOpen = FrmMakeButton(this, "BtOpen", QString());
+    BtSave = FrmMakeButton(this, "BtSave", QString());
+    BtDelete = FrmMakeButton(this, "BtDelete", QString());
+    BtHelp = FrmMakeButton(this, "BtHelp", QString());
+    BtClose = FrmMakeButton(this, "BtClose", QString());
+    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtDelete, BtHelp, BtClose}) buttons->addWidget(b);
+    EdSkipValidation(BtHelp);
+    EdSkipValidation(BtClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle);
+    layout->addLayout(buttons);
+
+    command(BtNew, [this] { newList(); });
+    command(BtOpen, [this] { openList(); });
+    command(BtSave, [this] { SaveList(); });
+    command(BtDelete, [this] { deleteRow(); });
+    command(BtSelectKfactor, [this] { selectKFactorTable(); });
+    command(BtNewKfactor, [this] { newKFactorTable(); });
+    command(BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
+    command(BtNewCorrectionSet, [this] { newCorrectionSet(); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
+    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
+
+    // Header.
+    connect(TbName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        setCaption();
+        if (text != model_.ListName) EditorDataChanged = true;
+    });
+    connect(TbDescr, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text != model_.ListDescription) EditorDataChanged = true;
+    });
+    EdValidateOnLeave(TbDescr, [this] { return checkTextField(TbDescr); });
+    connect(CbExt, &QComboBox::activated, this, [this] {
+        setCaption();
+        EditorDataChanged = true;
+    });
+
+    // Grid.
+    grid_->mayLeaveRow = [this] { return LineValid(); };
+    grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) {
+        return column != ColName || !model_.Antennas[size_t(row)].Used || checkTextField(cell);
+    };
+    connect(grid_, &PagedGrid::rowSelected, this, [this](int row) { showPanel(row); });
+    connect(grid_, &PagedGrid::checkClicked, this, [this](int row, int, bool on) {
+        EditorDataChanged = true;
+        if (row != grid_->currentRow()) return;
+        current().Include = on ? 255 : 0;
+        markUsed();
+    });
+    connect(grid_, &PagedGrid::cellEdited, this, [this](int row, int, const QString& text) {
+        if (row != grid_->currentRow()) return;
+        current().Name = text;
+        markUsed();
+        Refreshing = true;
+        TbAntennaName->setText(text);
+        Refreshing = false;
+        EditorDataChanged = true;
+    });
+
+    // Property panel.
+    connect(TbAntennaName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        EditorDataChanged = true;
+        if (text == current().Name) return;
+        current().Name = text;
+        markUsed();
+        const int k = grid_->currentRow() - grid_->topRow();
+        if (k >= 0 && k < kVisibleRows) grid_->editCell(k, ColName)->setText(text);
+    });
+    EdValidateOnLeave(TbAntennaName, [this] { return !current().Used || checkTextField(TbAntennaName); });
+    for (QLineEdit* box : {TbStartFreq, TbStopFreq, TbFreqOffset, TbAntennaCode, TbNorthOffset}) {
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            if (Refreshing) return;
+            markUsed();
+            EditorDataChanged = true;
+        });
+        EdValidateOnLeave(box, [this, box] { return !current().Used || checkNumberField(box, true); });
+        box->installEventFilter(this);
+    }
+    for (QComboBox* bits : {CbPassiveBits, CbActiveBits}) {
+        connect(bits, &QComboBox::activated, this, [this, bits](int index) {
+            int16_t& pattern = bits == CbPassiveBits ? current().PassiveBits : current().ActiveBits;
+            if (index == pattern) return;
+            pattern = int16_t(index);
+            markUsed();
+            EditorDataChanged = true;
+        });
+    }
+    for (QLineEdit* box : {TbAntennaName, TbName, TbDescr}) box->installEventFilter(this);
+}
+
+void FmEditorAntenna::command(QPushButton* button, std::function<void()> fn) {
+    connect(button, &QPushButton::clicked, this, [this, button, fn] {
+        // A click that a refused field stopped does nothing; otherwise the focused field
+        // is checked first, as when the focus moves on.
+        if (EdTakeRefusal(button) || !EdValidateFocused(this)) return;
+        fn();
+    });
+}
+
+QString FmEditorAntenna::cellText(int row, int column) const {
+    return column == ColName ? model_.Antennas[size_t(row)].Name : QString();
+}
+
+bool FmEditorAntenna::cellChecked(int row, int) const { return model_.Antennas[size_t(row)].Include != 0; }
+
+bool FmEditorAntenna::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn) {
+        if (watched == TbName || watched == TbDescr) BtDelete->setEnabled(false);
+        else if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
+    } else if (type == QEvent::KeyPress && watched != TbName && watched != TbDescr && watched != TbAntennaName) {
+        // Enter in a number field moves on like Tab.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return StackedDialog::eventFilter(watched, event);
+}
+
+void FmEditorAntenna::setCaption(const QString& suffix) {
+    setWindowTitle(suffix.isEmpty()
+                       ? LangGetString(txt::CaptionAntennaEditor)
+                       : LangGetString(txt::CaptionAntennaEditor) + LangGetString(txt::CaptionSeparator) + suffix);
+}
+
+void FmEditorAntenna::markUsed() {
+    current().Used = true;
+    BtDelete->setEnabled(true);
+}
+
+void FmEditorAntenna::clearAntennas() {
+    model_.ClearAntennas();
+    EditorDataChanged = false;
+}
+
+void FmEditorAntenna::ShowPage(bool forced) {
+    const bool changed = EditorDataChanged;
+    if (forced) grid_->invalidate();
+    grid_->showPage();
+    EditorDataChanged = changed;
+}
+
+void FmEditorAntenna::ShowRow(int row) {
+    if (row >= grid_->topRow() && row < grid_->topRow() + kVisibleRows) {
+        grid_->selectRow(row, true);
+        return;
+    }
+    grid_->selectRow(row, false);
+    grid_->scrollTo(std::min(row, grid_->scrollBar()->maximum()));
+}
+
+void FmEditorAntenna::showPanel(int row) {
+    const bool changed = EditorDataChanged;
+    Refreshing = true;
+    AntennaItemType& a = model_.Antennas[size_t(row)];
+    if (!a.Used) {
+        TbAntennaName->clear();
+        for (QLineEdit* box : {TbStartFreq, TbStopFreq, TbFreqOffset}) box->setText(mhz(0));
+        CbPassiveBits->setCurrentIndex(0);
+        CbActiveBits->setCurrentIndex(0);
+        TbKfactor->clear();
+        TbAntennaCode->setText(QStringLiteral("0"));
+        TbNorthOffset->setText(StrFormatNumber(QStringLiteral("0"), QStringLiteral("##0.0")));
+        TbCorrectionSet->clear();
+        BtDelete->setEnabled(false);
+    } else {
+        TbAntennaName->setText(a.Name);
+        TbStartFreq->setText(mhz(a.StartFrequency));
+        TbStopFreq->setText(mhz(a.StopFrequency));
+        TbFreqOffset->setText(mhz(a.FrequencyOffset));
+        for (auto [box, bits] : {std::pair{CbPassiveBits, &a.PassiveBits}, std::pair{CbActiveBits, &a.ActiveBits}}) {
+            if (*bits < 0 || *bits >= 4) *bits = 0;
+            box->setCurrentIndex(*bits);
+        }
+        TbKfactor->setText(a.KFactorTableName);
+        TbAntennaCode->setText(QString::number(a.AntennaCode));
+        TbCorrectionSet->setText(a.CorrectionSetName);
+        TbNorthOffset->setText(StrFormatNumber(QString::number(a.NorthOffset, 'g', 17), QStringLiteral("##0.0")));
+        BtDelete->setEnabled(true);
+    }
+    Refreshing = false;
+    EditorDataChanged = changed;
+}
+
+bool FmEditorAntenna::checkTextField(QLineEdit* box) {
+    if (CgIsFreeOfCsvDelimiters(box->text())) return true;
+    MsgShow(txt::MsgNoCsvDelimiters);
+    InputInvalid = true;
+    return false;
+}
+
+bool FmEditorAntenna::checkNumberField(QLineEdit* box, bool integerRounded) {
+    const ValueLimitsType& lim = ValueLimits;
+    AntennaItemType& a = current();
+    if (box == TbStartFreq || box == TbStopFreq)
+        return EdCheckScaledField(box, box == TbStartFreq ? a.StartFrequency : a.StopFrequency,
+                                  lim.MinFrequencyApplication, lim.MaxFrequencyApplication, kMHz, kFrequencyPattern,
+                                  true, true);
+    if (box == TbFreqOffset)
+        return EdCheckScaledField(box, a.FrequencyOffset, lim.MinAntennaConverterOffset,
+                                  lim.MaxAntennaConverterOffset, kMHz, kFrequencyPattern, true, true);
+    if (box == TbNorthOffset)
+        return EdCheckDoubleField(box, a.NorthOffset, lim.MinNorthOffset, lim.MaxNorthOffset,
+                                  QStringLiteral("##0.0"), true, true);
+    return integerRounded
+               ? EdCheckIntegerFieldRounded(box, a.AntennaCode, lim.MinAntennaCode, lim.MaxAntennaCode, true, true)
+               : EdCheckIntegerField(box, a.AntennaCode, lim.MinAntennaCode, lim.MaxAntennaCode, true, true);
+}
+
+bool FmEditorAntenna::LineValid() {
+    if (!current().Used) return true;
+    for (QLineEdit* box : {TbStartFreq, TbStopFreq, TbFreqOffset, TbNorthOffset, TbAntennaCode}) {
+        if (!checkNumberField(box, false)) {
+            box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FmEditorAntenna::CheckBeforeSave() {
+    InputInvalid = false;
+    if (!CgCheckListName(TbName->text())) {
+        InputInvalid = true;
+        TbName->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!checkTextField(TbDescr)) {
+        TbDescr->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!CgIsFreeOfCsvDelimiters(TbAntennaName->text())) {
+        MsgShow(txt::MsgNoCsvDelimiters);
+        TbAntennaName->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const ValueLimitsType& lim = ValueLimits;
+    int included = 0;
+    for (int r = 0; r < AntennaListModel::kRowCount; ++r) {
+        AntennaItemType& a = model_.Antennas[size_t(r)];
+        if (!a.Used) continue;
+        // The library's default antenna is one of the included ones.
+        if (a.Include != 0 && ++included >= lim.MaxAntennasIncluded) {
+            MsgShow(txt::MsgTooManyIncluded);
+            return false;
+        }
+        a.StartFrequency = asNumberText(a.StartFrequency);
+        a.StopFrequency = asNumberText(a.StopFrequency);
+        if (a.StopFrequency < a.StartFrequency) {
+            std::swap(a.StartFrequency, a.StopFrequency);
+            ShowPage(true);
+        }
+        for (QLineEdit* box : {TbStartFreq, TbStopFreq}) {
+            const double f = box == TbStartFreq ? a.StartFrequency : a.StopFrequency;
+            if (f < lim.MinFrequencyApplication || f > lim.MaxFrequencyApplication) {
+                MsgShow(txt::MsgEnterFrequency);
+                ShowRow(r);
+                box->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    }
+    ShowPage(true);
+    return true;
+}
+
+bool FmEditorAntenna::load() {
+    Refreshing = false;
+    EdSetEditorKind(filekind::Antenna);
+    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
+    CbExt->setCurrentIndex(0);
+    for (QComboBox* bits : {CbPassiveBits, CbActiveBits})
+        for (int16_t b = 0; b < 4; ++b) bits->addItem(ModBitPatternToStr(b));
+    grid_->invalidate();
+    grid_->scrollTo(0);
+    clearAntennas();
+    ShowPage(true);
+    grid_->selectRow(0, true);
+    TbName->clear();
+    TbDescr->clear();
+
+    LangApplyForm(this, txt::CaptionAntennaEditor, txt::CaptionAntennaEditor);
+    setCaption(EditorFilePath);
+    LangApplyControl(LbName, txt::LabelAntennaListName);
+    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
+    FrAntennaList->setTitle(LangGetString(txt::FrameAntennaList));
+    FrProperties->setTitle(LangGetString(txt::FrameAntennaProperties));
+    FrKfactorTable->setTitle(LangGetString(txt::FrameKfactorTable));
+    FrCorrectionSet->setTitle(LangGetString(txt::FrameCorrectionSet));
+    const std::pair<QWidget*, uint32_t> captions[] = {
+        {LbAntennaName, txt::LabelAntennaName},
+        {LbStartFreq, txt::LabelStartFrequency},
+        {LbStartFrequencyUnit, txt::UnitStartFrequency},
+        {LbStopFreq, txt::LabelStopFrequency},
+        {LbStopFrequencyUnit, txt::UnitStopFrequency},
+        {LbFreqOffset, txt::LabelFrequencyOffset},
+        {LbFrequencyOffsetUnit, txt::UnitFrequencyOffset},
+        {LbPassiveBits, txt::LabelPassiveBits},
+        {LbActiveBits, txt::LabelActiveBits},
+        {LbAntennaCode, txt::LabelAntennaCode},
+        {LbNorthOffset, txt::LabelNorthOffset},
+        {LbFileName, txt::LabelKfactorFileName},
+        {LbCorrectionSetFileName, txt::LabelCorrectionSetFileName}};
+    for (auto [w, id] : captions) LangApplyControl(w, id);
+    Label1->setText(QStringLiteral("Deg"));
+    const std::pair<QPushButton*, uint32_t> buttons[] = {
+        {BtSelectKfactor, txt::CaptionSelectKfactor},
+        {BtNewKfactor, txt::CaptionNewKfactor},
+        {BtSelectCorrectionSet, txt::CaptionSelectCorrectionSet},
+        {BtNewCorrectionSet, txt::CaptionNewCorrectionSet},
+        {BtNew, txt::CaptionNew},
+        {BtOpen, txt::CaptionOpen},
+        {BtSave, txt::CaptionSave},
+        {BtDelete, txt::CaptionDelete},
+        {BtHelp, txt::CaptionHelp},
+        {BtClose, txt::CaptionClose}};
+    for (auto [b, id] : buttons) {
+        LangApplyControl(b, id);
+        b->setProperty("helpContextId", int(id + 1));
+    }
+    setProperty("helpContextId", 10735);
+    TbName->setProperty("helpContextId", 10754);
+    CbExt->setProperty("helpContextId", 10754);
+    TbDescr->setProperty("helpContextId", 10745);
+    FrAntennaList->setProperty("helpContextId", 10787);
+    FrProperties->setProperty("helpContextId", 10792);
+    FrKfactorTable->setProperty("helpContextId", 10805);
+    FrCorrectionSet->setProperty("helpContextId", 10807);
+    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kGridHelp);
+    BtDelete->setEnabled(false);
+    EditorDataChanged = false;
+
+    if (!EditorFilePath.isEmpty() && !OpenFile(EditorFilePath)) {
+        EditorFilePath.clear();
+        return false;
+    }
+    return true;
+}
+
+bool FmEditorAntenna::OpenFile(const QString& path) {
+    clearAntennas();
+    const bool csv = EdIsCsvPath(path);
+    if (CbExt->currentIndex() != (csv ? 1 : 0)) {
+        CbExt->setCurrentIndex(csv ? 1 : 0);
+        setCaption();
+        EditorDataChanged = true;
+    }
+    model_.RowsCleared = false;
+    const bool read = csv ? model_.ReadAntennaCSVFile(path) : model_.ReadAntennaNKFile(path);
+    // A reader that reached the rows cleared them, and with them the changed mark.
+    if (model_.RowsCleared) EditorDataChanged = false;
+    TbName->setText(model_.Name);
+    TbDescr->setText(model_.Description);
+    if (read) {
+        grid_->scrollTo(0);
+        ShowPage(true);
+        grid_->selectRow(0, true);
+    }
+    return read;
+}
+
+bool FmEditorAntenna::askSaveChanges() {
+    if (!EditorDataChanged) return true;
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || SaveList();
+}
+
+void FmEditorAntenna::newList() {
+    if (!askSaveChanges()) return;
+    setCaption();
+    TbName->clear();
+    TbDescr->clear();
+    model_.Name.clear();
+    model_.Description.clear();
+    clearAntennas();
+    ShowPage(true);
+    EditorDataChanged = false;
+}
+
+void FmEditorAntenna::openList() {
+    EdSetEditorKind(filekind::Antenna);
+    if (!askSaveChanges()) return;
+    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
+    if (path.isEmpty()) return;
+    if (OpenFile(path)) {
+        setCaption(QFileInfo(path).fileName());
+    } else {
+        setCaption();
+        TbName->clear();
+        TbDescr->clear();
+        clearAntennas();
+        ShowPage(true);
+    }
+    EditorDataChanged = false;
+    ModelInfo.PcPath[size_t(filekind::Antenna)] = QFileInfo(path).absolutePath();
+}
+
+bool FmEditorAntenna::WriteFile(const QString& path) {
+    model_.Name = TbName->text();
+    model_.Description = TbDescr->text();
+    return EdIsCsvPath(path) ? model_.WriteAntennaCSVFile(path) : model_.WriteAntennaNKFile(path);
+}
+
+bool FmEditorAntenna::SaveList() {
+    if (!CheckBeforeSave()) {
+        setCaption();
+        return false;
+    }
+    EdSetEditorKind(filekind::Antenna);
+    const QString name = TbName->text();
+    const QString folder = GnlBrowseForFolder(
+        this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()), CgGetDefaultDirectory());
+    if (folder.isEmpty()) {
+        setCaption();
+        return false;
+    }
+    if (!WriteFile(StrAddBackslash(folder) + name + CbExt->currentText().toLower())) {
+        setCaption();
+        return false;
+    }
+    setCaption(name + CbExt->currentText());
+    ModelInfo.PcPath[size_t(filekind::Antenna)] = folder;
+    EditorDataChanged = false;
+    return true;
+}
+
+void FmEditorAntenna::deleteRow() {
+    current() = AntennaItemType{};
+    ShowPage(true);
+    // A deleted row is a change like any other: Close must offer to save it.
+    EditorDataChanged = true;
+}
+
+void FmEditorAntenna::setKFactorName(const QString& name) {
+    TbKfactor->setText(name);
+    EditorDataChanged = true;
+    current().KFactorTableName = name;
+    markUsed();
+}
+
+void FmEditorAntenna::setCorrectionSetName(const QString& name) {
+    TbCorrectionSet->setText(name);
+    EditorDataChanged = true;
+    current().CorrectionSetName = name;
+    markUsed();
+}
+
+void FmEditorAntenna::takeKFactorRange() {
+    double f = 0;
+    if (EdKFactorFirstFrequency(f)) {
+        current().StartFrequency = f;
+        TbStartFreq->setText(mhz(f));
+        markUsed();
+    }
+    if (EdKFactorLastFrequency(f)) {
+        current().StopFrequency = f;
+        TbStopFreq->setText(mhz(f));
+        markUsed();
+    }
+}
+
+void FmEditorAntenna::selectKFactorTable() {
+    EdSetEditorKind(filekind::Kfactor);
+    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
+    if (!path.isEmpty() && EdAntennaLoadKFactorTable(path)) {
+        takeKFactorRange();
+        ModelInfo.PcPath[size_t(filekind::Kfactor)] = QFileInfo(path).absolutePath();
+        setKFactorName(QFileInfo(path).completeBaseName());
+    }
+    EdSetEditorKind(filekind::Antenna);
+}
+
+void FmEditorAntenna::newKFactorTable() {
+    const QString saved = runNestedEditor(filekind::Kfactor, NewKFactorFile);
+    if (!saved.isEmpty()) {
+        // The editor leaves a bare file name; it saved the table into its kind's folder.
+        const QString path = QDir(ModelInfo.PcPath[size_t(filekind::Kfactor)]).filePath(saved);
+        if (EdAntennaLoadKFactorTable(path)) takeKFactorRange();
+        setKFactorName(QFileInfo(saved).completeBaseName());
+    }
+    EdSetEditorKind(filekind::Antenna);
+}
+
+QString FmEditorAntenna::runNestedEditor(int16_t kind, QString& savedFile) {
+    // The nested editor's Load clears the one changed flag: this list's edits must survive it.
+    const bool changed = EditorDataChanged;
+    savedFile.clear();
+    EdSetEditorKind(kind);
+    EdShowEditor(kind);
+    EditorDataChanged = changed;
+    return savedFile.trimmed();
+}
+
+void FmEditorAntenna::selectCorrectionSet() {
+    EdSetEditorKind(filekind::CorrectionSet);
+    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
+    if (!path.isEmpty()) {
+        ModelInfo.PcPath[size_t(filekind::CorrectionSet)] = QFileInfo(path).absolutePath();
+        setCorrectionSetName(QFileInfo(path).completeBaseName());
+    }
+    EdSetEditorKind(filekind::Antenna);
+}
+
+void FmEditorAntenna::newCorrectionSet() {
+    const QString saved = runNestedEditor(filekind::CorrectionSet, NewCorrectionSetFile);
+    if (!saved.isEmpty()) setCorrectionSetName(QFileInfo(saved).completeBaseName());
+    EdSetEditorKind(filekind::Antenna);
+}
+
+bool FmEditorAntenna::dlgQueryUnload() {
+    if (!EditorDataChanged) return true;
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
+    case AnswerYes: return SaveList();
+    case AnswerNo: return true;
+    default: return false;
+    }
+}
+
+void FmEditorAntenna::dlgUnload() { EditorFilePath.clear(); }
+
+void EdShowAntennaEditor() {
+    EdOpenEditorWindow(filekind::Antenna, []() -> QDialog* {
+        auto editor = std::make_unique<FmEditorAntenna>(QApplication::activeWindow());
+        // A list file that cannot be read closes the editor at once: it is not shown at all.
+        return editor->load() ? editor.release() : nullptr;
+    });
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The antenna list editor: name, description and antennas 1 to 99 of one antenna list in a
+// paged grid of 20 lines (number, include mark, name) beside a property panel that edits
+// every field of the current row. New, Open, Save (list file or CSV), Delete and Close work
+// on the whole list; the panel links the current row to a k-factor table and a correction
+// set by choosing a file or by making one in that kind's editor.
+#include "editors/antenna_list_model.h"
+#include "editors/paged_grid.h"
+#include "shell/dialog_stack.h"
+
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class FmEditorAntenna : public StackedDialog, private GridRowSource {
+    Q_OBJECT
+public:
+    static constexpr int kVisibleRows = 20;
+    enum Column { ColNumber = 0, ColInclude = 1, ColName = 2 };
+
+    explicit FmEditorAntenna(QWidget* parent = nullptr);
+
+    // The window's Load: an empty list, or the file EditorFilePath names; false when a list
+    // file handed over cannot be read (the editor is then not shown).
+    bool load();
+    bool dlgQueryUnload() override;
+    void dlgUnload() override;
+
+    bool LineValid();
+    bool CheckBeforeSave();
+    bool SaveList();
+    bool OpenFile(const QString& path);
+    bool WriteFile(const QString& path);
+    void ShowPage(bool forced);
+    void ShowRow(int row);
+
+    AntennaListModel& model() { return model_; }
+    PagedGrid* grid() const { return grid_; }
+    int currentRow() const { return grid_->currentRow(); }
+
+    QLabel *LbName, *LbDescr;
+    QLineEdit *TbName, *TbDescr;
+    QComboBox* CbExt;
+    QGroupBox *FrAntennaList, *FrProperties, *FrKfactorTable, *FrCorrectionSet;
+    QLabel *LbAntennaName, *LbStartFreq, *LbStopFreq, *LbFreqOffset, *LbPassiveBits, *LbActiveBits,
+        *LbAntennaCode, *LbNorthOffset, *LbStartFrequencyUnit, *LbStopFrequencyUnit, *LbFrequencyOffsetUnit,
+        *Label1, *LbFileName, *LbCorrectionSetFileName;
+    QLineEdit *TbAntennaName, *TbStartFreq, *TbStopFreq, *TbFreqOffset, *TbAntennaCode, *TbNorthOffset,
+        *TbKfactor, *TbCorrectionSet;
+    QComboBox *CbPassiveBits, *CbActiveBits;
+    QPushButton *BtSelectKfactor, *BtNewKfactor, *BtSelectCorrectionSet, *BtNewCorrectionSet;
+    QPushButton *BtNew, *BtOpen, *BtSave, *BtDelete, *BtHelp, *BtClose;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int rowCount() const override { return AntennaListModel::kRowCount; }
+    QString cellText(int row, int column) const override;
+    bool cellChecked(int row, int column) const override;
+    QString lineText(int row) const override { return QString::number(row + 1); }
+
+    AntennaItemType& current() { return model_.Antennas[size_t(grid_->currentRow())]; }
+    void clearAntennas();
+    void showPanel(int row);
+    void markUsed();
+    void setCaption(const QString& suffix = QString());
+    bool askSaveChanges();
+    void newList();
+    void openList();
+    void deleteRow();
+    void selectKFactorTable();
+    void newKFactorTable();
+    void selectCorrectionSet();
+    void newCorrectionSet();
+    // Shows the editor of a kind (nothing while none is registered) and gives back the bare
+    // file name it saved, keeping this list's changed flag across it.
+    QString runNestedEditor(int16_t kind, QString& savedFile);
+    void takeKFactorRange();
+    void setKFactorName(const QString& name);
+    void setCorrectionSetName(const QString& name);
+    bool checkNumberField(QLineEdit* box, bool integerRounded);
+    bool checkTextField(QLineEdit* box);
+    void command(QPushButton* button, std::function<void()> fn);
+
+    AntennaListModel model_;
+    PagedGrid* grid_;
+    bool Refreshing = false;
+    bool InputInvalid = false;
+};
+
+// Opens the antenna list editor on EditorFilePath (empty: a new list).
+void EdShowAntennaEditor();
+
+// Loads a k-factor table file into EditorKFactorTable for the antenna editor's range.
+bool EdAntennaLoadKFactorTable(const QString& path);

@@ -1,0 +1,76 @@
+#pragma once
+// The rows of the antenna list editor without any widget: antennas 1 to 99 (the library's
+// default antenna 0 is never shown, read or written), the list's name and description, and
+// their files. CSV files are written straight from the rows and parsed here (Windows-1252,
+// CR LF, "," separated, never quoted); binary list files pass every row through the list
+// library's antenna functions. Every failure is reported by its message here.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+struct AntennaItemType {
+    bool Used = false;
+    uint8_t Include = 0;  // the grid writes 255, the file readers 1
+    QString Name;
+    double StartFrequency = 0;  // Hz
+    double StopFrequency = 0;
+    double FrequencyOffset = 0;
+    int16_t PassiveBits = 0;  // 0..3
+    int16_t ActiveBits = 0;
+    QString KFactorTableName;
+    int16_t AntennaCode = 0;
+    QString CorrectionSetName;
+    double NorthOffset = 0;  // degrees
+
+    bool operator==(const AntennaItemType&) const = default;
+};
+
+// "00", "01", "10", "11" for 0..3, "--" for any other value.
+QString ModBitPatternToStr(int16_t bits);
+// Leading blanks dropped; a single character gets a "0" in front (text receives the
+// completed text); "00".."11" give 0..3, anything else 4.
+int16_t ModStrToBitPattern(QString& text);
+// The decimal text padded with "0" to at least four characters.
+QString BitsToStr(int16_t bits);
+
+class AntennaListModel {
+public:
+    static constexpr int kRowCount = 99;
+    using Rows = std::array<AntennaItemType, kRowCount>;
+
+    Rows Antennas{};
+    // The texts of the name and description boxes.
+    QString Name;
+    QString Description;
+    // As last read from an antenna list file.
+    QString ListName;
+    QString ListDescription;
+
+    // Set by ClearAntennas: a reader that got as far as the rows cleared them.
+    bool RowsCleared = false;
+
+    void ClearAntennas();
+
+    // CSV files; reading is true also after a message on a bad line, false only after an
+    // unexpected failure (reported with 12819).
+    QByteArray CsvBytes() const;
+    bool WriteAntennaCSVFile(const QString& path);
+    bool ReadAntennaCSVFile(const QString& path);
+    bool ReadAttennaData(const QStringList& lines, const QString& separator, int16_t firstLine);
+    // Binary list files through the list library.
+    bool WriteAntennaNKFile(const QString& path);
+    bool ReadAntennaNKFile(const QString& path);
+};
+
+// Where parsing the data lines of an antenna CSV file stopped: no message when every line
+// was read, else the message and the data line number (counted from 1). An unexpected
+// failure (a number field that is no number, an empty line) throws CsvLineFailure.
+struct AntennaCsvStop {
+    int16_t messageId = 0;
+    int16_t number = -1;  // the message's "%s"; -1 for none
+};
+AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& separator, int16_t firstLine,
+                                   AntennaListModel::Rows& rows);

@@ -1,0 +1,222 @@
+// The antenna list editor, offscreen, driven through the dialog seam: the panel, the save
+// checks, Delete and the links to the editors it opens.
+#include "editors/antenna_editor.h"
+#include "editors/list_library.h"
+#include "instrument/list_names.h"
+#include "shell/entry_points.h"
+#include "editor_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using seam::Press;
+
+// Stands in for an editor the antenna editor opens: its Load clears the one changed flag,
+// and what it saved is left as a bare file name in its kind's folder.
+class NestedEditor : public ListEditor {
+public:
+    std::function<void()> save;
+    int opened = 0;
+    void open(int16_t&) override {
+        ++opened;
+        EditorDataChanged = false;
+        if (save) save();
+    }
+};
+
+class AntennaEditor : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(elsewhere.isValid());
+        AntennaListModel m;
+        m.Name = "Roof";
+        for (int n : {1, 2, 40}) {
+            AntennaItemType& a = m.Antennas[size_t(n - 1)];
+            a.Used = true;
+            a.Name = QString("Ant %1").arg(n);
+            a.StartFrequency = 1e6 * n;
+            a.StopFrequency = 2e6 * n;
+        }
+        EdSetEditorKind(filekind::Antenna);
+        file = dir.filePath("Roof.antlst");
+        ASSERT_TRUE(m.WriteAntennaNKFile(file));
+        takeMessages();
+    }
+    void TearDown() override {
+        seam::setDialogResponder({});
+        RegisterEditor(filekind::Kfactor, nullptr);
+        RegisterEditor(filekind::CorrectionSet, nullptr);
+        EditorFilePath.clear();
+        EditorTest::TearDown();
+    }
+    void run(const QString& path, std::function<void(FmEditorAntenna*)> script) {
+        seam::setDialogResponder([&](QDialog* d) {
+            if (auto* ed = qobject_cast<FmEditorAntenna*>(d)) {
+                QApplication::setActiveWindow(ed);
+                script(ed);
+                opened = true;
+                if (ed->isVisible()) {
+                    seam::scriptMessages({Press::No});
+                    ed->BtClose->click();
+                }
+            }
+        });
+        EditorFilePath = path;
+        EdShowAntennaEditor();
+    }
+
+    QTemporaryDir dir, elsewhere;
+    QString file;
+    bool opened = false;
+};
+
+TEST_F(AntennaEditor, OpensShowsThePanelAndKeepsDeletionAsAChange) {
+    run(file, [&](FmEditorAntenna* ed) {
+        EXPECT_TRUE(ed->windowTitle().startsWith("Antenna List Editor"));
+        EXPECT_EQ(ed->TbName->text(), "Roof");
+        EXPECT_EQ(ed->grid()->lineLabel(0)->text(), "1");
+        EXPECT_EQ(ed->grid()->editCell(1, FmEditorAntenna::ColName)->text(), "Ant 2");
+        EXPECT_EQ(ed->TbStartFreq->text(), "1.000000");
+        EXPECT_FALSE(EditorDataChanged);
+
+        // A clamped frequency is stored; an empty one is refused and keeps the row.
+        ed->grid()->setCellFocus(1, FmEditorAntenna::ColName);
+        ed->TbStartFreq->setFocus();
+        ed->TbStartFreq->selectAll();
+        QTest::keyClicks(ed->TbStartFreq, "150000");
+        ed->TbStopFreq->setFocus();
+        EXPECT_EQ(ed->model().Antennas[1].StartFrequency, 99999999999.0);
+        EXPECT_EQ(ed->TbStartFreq->text(), "99999.999999");
+        ed->TbStopFreq->selectAll();
+        QTest::keyClick(ed->TbStopFreq, Qt::Key_Delete);
+        EXPECT_FALSE(ed->LineValid());
+        auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, 12771);
+        QTest::keyClicks(ed->TbStopFreq, "3");
+        EXPECT_TRUE(ed->LineValid());
+
+        // Deleting a row of the list just opened is a change: Close asks.
+        EditorDataChanged = false;
+        ed->BtDelete->click();
+        EXPECT_FALSE(ed->model().Antennas[1].Used);
+        EXPECT_TRUE(EditorDataChanged);
+        EXPECT_FALSE(ed->BtDelete->isEnabled());
+        seam::scriptMessages({Press::Cancel});
+        ed->BtClose->click();
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_EQ(takeMessages().at(0).first, 12769);
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(AntennaEditor, MoreIncludedAntennasThanTheLibraryAllowsAreRefusedAtSave) {
+    run({}, [&](FmEditorAntenna* ed) {
+        ed->TbName->setText("Roof");
+        for (int r = 0; r < 8; ++r) {
+            AntennaItemType& a = ed->model().Antennas[size_t(r)];
+            a.Used = true;
+            a.Include = 255;
+            a.StartFrequency = 2e6;
+            a.StopFrequency = 1e6;  // saved exchanged
+        }
+        seam::scriptFolders({dir.path()});
+        seam::scriptMessages({Press::Yes});  // over the list of the fixture
+        ASSERT_TRUE(ed->SaveList());
+        EXPECT_EQ(ed->model().Antennas[0].StartFrequency, 1e6);
+        EXPECT_TRUE(ed->windowTitle().endsWith("Roof.ANTLST"));
+        takeMessages();
+
+        const QByteArray before = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        AntennaItemType& ninth = ed->model().Antennas[50];
+        ninth.Used = true;
+        ninth.Include = 255;
+        EditorDataChanged = true;
+        EXPECT_FALSE(ed->SaveList());
+        const auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, 12774);
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_TRUE(EditorDataChanged);
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(AntennaEditor, NewTablesComeBackFromTheNestedEditorsWithTheListStillChanged) {
+    NestedEditor kfactor, corrections;
+    RegisterEditor(filekind::Kfactor, &kfactor);
+    RegisterEditor(filekind::CorrectionSet, &corrections);
+    kfactor.save = [&] {
+        // A table of 20 MHz to 3000 MHz saved into the k-factor folder, the process elsewhere.
+        ASSERT_EQ(LISTLIB_CALL(KfactorTableClear), 0);
+        libs::AnsiText name("ANT1");
+        ASSERT_EQ(LISTLIB_CALL(KfactorTableSetName, name.arg()), 0);
+        for (double f : {20e6, 500e6, 3000e6}) {
+            ASSERT_EQ(LISTLIB_CALL(KfactorInsert), 0);
+            int16_t n = 0;
+            ASSERT_EQ(LISTLIB_CALL(KfactorTableGetNumberOfKFactors, &n), 0);
+            ASSERT_EQ(LISTLIB_CALL(KfactorSetFrequency, int16_t(n - 1), f), 0);
+        }
+        libs::AnsiText path(dir.filePath("ANT1.kfctab"));
+        ASSERT_EQ(LISTLIB_CALL(KfactorTableSaveFile, path.arg()), 0);
+        ModelInfo.PcPath[size_t(filekind::Kfactor)] = dir.path();
+        NewKFactorFile = "ANT1.kfctab";
+    };
+    corrections.save = [&] { NewCorrectionSetFile = "SET7.bin"; };
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    run(file, [&](FmEditorAntenna* ed) {
+        ed->grid()->setCellFocus(2, FmEditorAntenna::ColName);
+        QTest::keyClicks(ed->grid()->editCell(2, FmEditorAntenna::ColName), "Disc");
+        EXPECT_TRUE(EditorDataChanged);
+        EXPECT_TRUE(ed->model().Antennas[2].Used);
+
+        ed->BtNewKfactor->click();
+        EXPECT_EQ(kfactor.opened, 1);
+        const AntennaItemType& a = ed->model().Antennas[2];
+        EXPECT_EQ(a.StartFrequency, 20e6);
+        EXPECT_EQ(a.StopFrequency, 3000e6);
+        EXPECT_EQ(a.KFactorTableName, "ANT1");
+        EXPECT_EQ(ed->TbKfactor->text(), "ANT1");
+        EXPECT_EQ(ed->TbStopFreq->text(), "3000.000000");
+        EXPECT_TRUE(EditorDataChanged);
+        EXPECT_EQ(EditorKind.Kind, filekind::Antenna);
+
+        ed->BtNewCorrectionSet->click();
+        EXPECT_EQ(corrections.opened, 1);
+        EXPECT_EQ(a.CorrectionSetName, "SET7");
+        EXPECT_TRUE(EditorDataChanged);
+
+        // Nothing saved in the nested editor: the row and the flag stay as they were.
+        kfactor.save = [] {};
+        EditorDataChanged = true;
+        ed->BtNewKfactor->click();
+        EXPECT_EQ(a.KFactorTableName, "ANT1");
+        EXPECT_TRUE(EditorDataChanged);
+
+        seam::scriptMessages({Press::Cancel});
+        ed->BtClose->click();
+        EXPECT_EQ(takeMessages().at(0).first, 12769);
+    });
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace
