@@ -198,14 +198,14 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
     layout->addLayout(middle);
     layout->addLayout(buttons);
 
-    command(BtNew, [this] { newList(); });
-    command(BtOpen, [this] { openList(); });
-    command(BtSave, [this] { SaveList(); });
-    command(BtDelete, [this] { deleteRow(); });
-    command(BtSelectKfactor, [this] { selectKFactorTable(); });
-    command(BtNewKfactor, [this] { newKFactorTable(); });
-    command(BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
-    command(BtNewCorrectionSet, [this] { newCorrectionSet(); });
+    EdConnectCommand(this, BtNew, [this] { newList(); });
+    EdConnectCommand(this, BtOpen, [this] { openList(); });
+    EdConnectCommand(this, BtSave, [this] { SaveList(); });
+    EdConnectCommand(this, BtDelete, [this] { deleteRow(); });
+    EdConnectCommand(this, BtSelectKfactor, [this] { selectKFactorTable(); });
+    EdConnectCommand(this, BtNewKfactor, [this] { newKFactorTable(); });
+    EdConnectCommand(this, BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
+    EdConnectCommand(this, BtNewCorrectionSet, [this] { newCorrectionSet(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
 
@@ -274,15 +274,6 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
         });
     }
     for (QLineEdit* box : {TbAntennaName, TbName, TbDescr}) box->installEventFilter(this);
-}
-
-void FmEditorAntenna::command(QPushButton* button, std::function<void()> fn) {
-    connect(button, &QPushButton::clicked, this, [this, button, fn] {
-        // A click that a refused field stopped does nothing; otherwise the focused field
-        // is checked first, as when the focus moves on.
-        if (EdTakeRefusal(button) || !EdValidateFocused(this)) return;
-        fn();
-    });
 }
 
 QString FmEditorAntenna::cellText(int row, int column) const {
@@ -620,17 +611,10 @@ void FmEditorAntenna::deleteRow() {
     EditorDataChanged = true;
 }
 
-void FmEditorAntenna::setKFactorName(const QString& name) {
-    TbKfactor->setText(name);
+void FmEditorAntenna::setLinkName(QLineEdit* box, QString AntennaItemType::*field, const QString& name) {
+    box->setText(name);
     EditorDataChanged = true;
-    current().KFactorTableName = name;
-    markUsed();
-}
-
-void FmEditorAntenna::setCorrectionSetName(const QString& name) {
-    TbCorrectionSet->setText(name);
-    EditorDataChanged = true;
-    current().CorrectionSetName = name;
+    current().*field = name;
     markUsed();
 }
 
@@ -654,7 +638,7 @@ void FmEditorAntenna::selectKFactorTable() {
     if (!path.isEmpty() && EdAntennaLoadKFactorTable(path)) {
         takeKFactorRange();
         ModelInfo.PcPath[size_t(filekind::Kfactor)] = QFileInfo(path).absolutePath();
-        setKFactorName(QFileInfo(path).completeBaseName());
+        setLinkName(TbKfactor, &AntennaItemType::KFactorTableName, QFileInfo(path).completeBaseName());
     }
     EdSetEditorKind(filekind::Antenna);
 }
@@ -665,7 +649,7 @@ void FmEditorAntenna::newKFactorTable() {
         // The editor leaves a bare file name; it saved the table into its kind's folder.
         const QString path = QDir(ModelInfo.PcPath[size_t(filekind::Kfactor)]).filePath(saved);
         if (EdAntennaLoadKFactorTable(path)) takeKFactorRange();
-        setKFactorName(QFileInfo(saved).completeBaseName());
+        setLinkName(TbKfactor, &AntennaItemType::KFactorTableName, QFileInfo(saved).completeBaseName());
     }
     EdSetEditorKind(filekind::Antenna);
 }
@@ -685,14 +669,14 @@ void FmEditorAntenna::selectCorrectionSet() {
     const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
     if (!path.isEmpty()) {
         ModelInfo.PcPath[size_t(filekind::CorrectionSet)] = QFileInfo(path).absolutePath();
-        setCorrectionSetName(QFileInfo(path).completeBaseName());
+        setLinkName(TbCorrectionSet, &AntennaItemType::CorrectionSetName, QFileInfo(path).completeBaseName());
     }
     EdSetEditorKind(filekind::Antenna);
 }
 
 void FmEditorAntenna::newCorrectionSet() {
     const QString saved = runNestedEditor(filekind::CorrectionSet, NewCorrectionSetFile);
-    if (!saved.isEmpty()) setCorrectionSetName(QFileInfo(saved).completeBaseName());
+    if (!saved.isEmpty()) setLinkName(TbCorrectionSet, &AntennaItemType::CorrectionSetName, QFileInfo(saved).completeBaseName());
     EdSetEditorKind(filekind::Antenna);
 }
 

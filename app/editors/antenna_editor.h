@@ -82,11 +82,10 @@ private:
     // file name it saved, keeping this list's changed flag across it.
     QString runNestedEditor(int16_t kind, QString& savedFile);
     void takeKFactorRange();
-    void setKFactorName(const QString& name);
-    void setCorrectionSetName(const QString& name);
+    // Puts a table's name into its display field and the current row.
+    void setLinkName(QLineEdit* box, QString AntennaItemType::*field, const QString& name);
     bool checkNumberField(QLineEdit* box, bool integerRounded);
     bool checkTextField(QLineEdit* box);
-    void command(QPushButton* button, std::function<void()> fn);
 
     AntennaListModel model_;
     PagedGrid* grid_;

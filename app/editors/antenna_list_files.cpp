@@ -3,7 +3,6 @@
 #include "editors/antenna_list_model.h"
 
 #include "editors/csv_header.h"
-#include "editors/csv_recognition.h"
 #include "editors/editor_state.h"
 #include "editors/field_translation.h"
 #include "editors/list_errors.h"
@@ -98,18 +97,12 @@ bool AntennaListModel::WriteAntennaCSVFile(const QString& path) {
 }
 
 bool AntennaListModel::ReadAntennaCSVFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return true;
-    }
     try {
         QStringList lines;
-        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-        QString separator;
-        if (!EdFindCsvSeparator(lines, separator)) return true;
+        QString separator, name, description;
         int16_t index = 0;
-        QString name, description;
-        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return true;
+        // A file that stops before its data lines still counts as read.
+        if (!EdOpenCsvList(path, lines, separator, name, description, index)) return true;
         Name = name;
         Description = description;
         return ReadAttennaData(lines, separator, index);

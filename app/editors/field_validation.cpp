@@ -1,5 +1,6 @@
 #include "editors/field_validation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -83,4 +84,11 @@ bool EdTakeRefusal(QWidget* control) {
     if (!control || gRefusedTarget != control) return false;
     gRefusedTarget = nullptr;
     return true;
+}
+
+void EdConnectCommand(QWidget* window, QAbstractButton* button, std::function<void()> fn) {
+    QObject::connect(button, &QAbstractButton::clicked, window, [window, button, fn = std::move(fn)] {
+        if (EdTakeRefusal(button) || !EdValidateFocused(window)) return;
+        fn();
+    });
 }

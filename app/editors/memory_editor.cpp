@@ -91,12 +91,12 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     layout->addWidget(FrMemoryLst);
     layout->addLayout(buttons);
 
-    command(BtNew, [this] { newList(); });
-    command(BtOpen, [this] { openList(); });
-    command(BtSave, [this] { Save(); });
-    command(BtDel, [this] { deleteMemory(); });
-    command(BtSort, [this] { sortButton(); });
-    command(BtEdit, [this] { ShowEditorDialog(); });
+    EdConnectCommand(this, BtNew, [this] { newList(); });
+    EdConnectCommand(this, BtOpen, [this] { openList(); });
+    EdConnectCommand(this, BtSave, [this] { Save(); });
+    EdConnectCommand(this, BtDel, [this] { deleteMemory(); });
+    EdConnectCommand(this, BtSort, [this] { sortButton(); });
+    EdConnectCommand(this, BtEdit, [this] { ShowEditorDialog(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
 
@@ -149,15 +149,6 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     connect(grid_, &PagedGrid::cellFocused, this, [this] { enableDelete(); });
     connect(grid_, &PagedGrid::cellDoubleClicked, this, [this] { ShowEditorDialog(); });
     connect(grid_, &PagedGrid::headerClicked, this, [this](int column) { sortByHeader(column); });
-}
-
-void FmEditorMemory::command(QPushButton* button, std::function<void()> fn) {
-    connect(button, &QPushButton::clicked, this, [this, button, fn] {
-        // A click that a refused field stopped does nothing; otherwise the focused field
-        // is checked first, as when the focus moves on.
-        if (EdTakeRefusal(button) || !EdValidateFocused(this)) return;
-        fn();
-    });
 }
 
 QString FmEditorMemory::cellText(int row, int column) const {

@@ -130,18 +130,11 @@ bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
 
 bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
     if (!Clear()) return false;
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
     try {
         QStringList lines;
-        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-        QString separator;
-        if (!EdFindCsvSeparator(lines, separator)) return false;
+        QString separator, name, description;
         int16_t index = 0;
-        QString name, description;
-        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
+        if (!EdOpenCsvList(path, lines, separator, name, description, index)) return false;
         Name = name;
         Description = description;
         return ReadMemoryListCSVData(lines, separator, index);
