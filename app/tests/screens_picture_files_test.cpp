@@ -13,39 +13,14 @@
 #include "screens_test_support.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "shell/startup.h"
 #include "sim_process.h"
 
 namespace {
 
+using scrtest::differingPixels;
+using scrtest::makeScreenPng;
 using scrtest::ScreensTest;
-
-QString makePng(const QString& path) {
-    QString errors;
-    simproc::runPython(QStringLiteral(R"(
-import random, sys
-from PIL import Image
-random.seed(3)
-im = Image.new("RGB", (642, 442))
-px = im.load()
-for y in range(442):
-    for x in range(642):
-        px[x, y] = (0, 0, 150) if y < 50 else (random.randrange(256), random.randrange(256), random.randrange(256)) if x < 321 else (x % 256, y % 256, 60)
-im.save(sys.argv[1])
-)"),
-                       {path}, &errors);
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-    return path;
-}
-
-long differingPixels(const QString& a, const QString& b) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
-    p.waitForFinished(60000);
-    bool ok = false;
-    const long n = QString::fromLocal8Bit(p.readAll()).trimmed().toLong(&ok);
-    return ok ? n : -1;
-}
 
 QByteArray contentOf(const QString& path) {
     QFile f(path);
@@ -80,7 +55,7 @@ protected:
 };
 
 TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
-    const QString original = makePng(dir.filePath("screen.png"));
+    const QString original = makeScreenPng(dir.filePath("screen.png"));
     ASSERT_TRUE(ImgLoadPng(original, SubKindPicture));
     const int16_t index = WinNextUsed(0);
     ASSERT_NE(index, 0);
@@ -126,6 +101,31 @@ TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
     EXPECT_TRUE(contentOf(dir.filePath("saved.svg")).contains("<image"));
 }
 
+TEST_F(PictureFiles, FileOpenDropsAndTheCommandLineOpenEveryFormat) {
+    const int16_t index = openWindow(scrtest::testPicture(90, 60));
+    QStringList files;
+    for (const char* ext : {"png", "pcx", "bmp", "wmf"}) {
+        files << dir.filePath(QStringLiteral("pic.") + ext);
+        ASSERT_TRUE(saveAs(index, files.back()));
+    }
+    WinCloseWindow(index);
+    bool first = true;
+    EXPECT_TRUE(FileOpenByExtension(files[0], first, true));
+    QString quoted = '"' + files[1] + '"';
+    EXPECT_TRUE(PrjOpenCommandLineFile(quoted));
+    FileOpenDropped({files[2], files[3]});
+    EXPECT_EQ(WinCountKind(WindowScreen), 4);
+    QStringList captions;
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
+        EXPECT_EQ(WinSubKind(i), SubKindPicture);
+        EXPECT_EQ(WinGraphWidth(i), 90);
+        captions << WinForm(i)->windowTitle();
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"pic.bmp", "pic.pcx", "pic.png", "pic.wmf"}));
+    EXPECT_TRUE(seam::messageLog().empty());
+}
+
 TEST_F(PictureFiles, FetchedScreenKeepsItsCaptionWhenSaved) {
     const int16_t index = openWindow(scrtest::testPicture(64, 40), SubKindFetched);
     const QString caption = WinForm(index)->windowTitle();
@@ -134,7 +134,7 @@ TEST_F(PictureFiles, FetchedScreenKeepsItsCaptionWhenSaved) {
 }
 
 TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
-    const QString png = makePng(dir.filePath("good.png"));
+    const QString png = makeScreenPng(dir.filePath("good.png"));
     QByteArray bytes = contentOf(png);
     struct Case {
         const char* name;
