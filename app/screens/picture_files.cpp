@@ -17,7 +17,6 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "text_ids.h"
-#include "text/cp1252.h"
 
 namespace {
 
@@ -225,8 +224,8 @@ void ImgSetPictureDate(int16_t index, const QString& path) {
     if (WinKind(index) != WindowScreen) return;
     int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     auto fn = LUMIVO_BIND(Fennick, GenFileDateAndTime);
-    const std::string ansi = text::utf16ToAnsi(path.toStdU16String());
-    if (fn && fn(ansi.c_str(), &year, &month, &day, &hour, &minute, &second) == 0) {
+    const libs::AnsiText file(path);
+    if (fn && file && fn(file.c_str(), &year, &month, &day, &hour, &minute, &second) == 0) {
         ScSetFileDate(index, OleDateFromParts(day, month, year, hour, minute, second));
         return;
     }
