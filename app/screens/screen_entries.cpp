@@ -1,9 +1,10 @@
 // What the screen windows hand the shell at start-up: the window table, its menu actions,
-// the screen fetch, picture files, the option dialogs and the [Print] and [Screen] settings.
-// Printing is not here yet; its defaults answer.
+// the screen fetch, picture files, the option dialogs, printing and the [Print] and [Screen]
+// settings.
 #include "screens/palettes.h"
 #include "screens/picture_files.h"
 #include "screens/printer_setup.h"
+#include "screens/printing.h"
 #include "screens/screen_services.h"
 #include "screens/screen_shot_viewer.h"
 #include "screens/screen_shot.h"
@@ -66,6 +67,7 @@ public:
 
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
+    void print(int16_t mode) override { PrnPrint(mode); }
     void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
     void readScreenSettings(const QString& file) override { ScLoadSettings(file); }
