@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     RegisterScreens(&scEntryPoints());
     RegisterEditors(&csvEntryPoints());
     RegisterEditor(filekind::Memory, &edMemoryEditor());
+    RegisterEditor(filekind::Suppress, &edSuppressEditor());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

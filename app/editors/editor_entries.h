@@ -5,3 +5,5 @@
 
 // The memory list editor (kind 3).
 ListEditor& edMemoryEditor();
+// The suppress list editor (kind 4).
+ListEditor& edSuppressEditor();
