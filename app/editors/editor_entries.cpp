@@ -1,5 +1,6 @@
 #include "editors/editor_entries.h"
 
+#include "editors/kfactor_editor.h"
 #include "editors/memory_editor.h"
 #include "editors/suppress_editor.h"
 
@@ -24,5 +25,10 @@ ListEditor& edMemoryEditor() {
 
 ListEditor& edSuppressEditor() {
     static EditorEntry entry(EdShowSuppressEditor);
+    return entry;
+}
+
+ListEditor& edKfactorEditor() {
+    static EditorEntry entry(EdShowKfactorEditor);
     return entry;
 }

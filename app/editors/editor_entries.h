@@ -7,3 +7,5 @@
 ListEditor& edMemoryEditor();
 // The suppress list editor (kind 4).
 ListEditor& edSuppressEditor();
+// The k-factor table editor (kind 2).
+ListEditor& edKfactorEditor();
