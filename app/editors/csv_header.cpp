@@ -4,15 +4,9 @@
 #include "instrument/list_names.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 namespace {
-
-constexpr int16_t kTooFewLines = 12775;
-constexpr int16_t kNoSeparator = 12776;
-constexpr int16_t kNoName = 12777;
-constexpr int16_t kNoDescription = 12778;
-constexpr int16_t kBadDescription = 12779;
-constexpr uint32_t kDescriptionLabel = 11000;
 
 const QString& lineAt(const QStringList& lines, int16_t i) {
     if (i < 0 || i >= lines.size()) throw CsvLineFailure("header line missing");
@@ -33,14 +27,14 @@ const QString& EdCsvField(const QStringList& fields, qsizetype i) {
 
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
     if (lines.size() < 3) {
-        MsgShow(kTooFewLines);
+        MsgShow(txt::MsgCsvLineCount);
         return false;
     }
     QString found;
     for (const QChar c : lines.front())
         if (c == QLatin1Char(';') || c == QLatin1Char(',')) found = c;
     if (found.isEmpty()) {
-        MsgShow(kNoSeparator);
+        MsgShow(txt::MsgCsvNoSeparator);
         return false;
     }
     separator = found;
@@ -51,7 +45,7 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
                      bool report, int16_t& lineIndex) {
     QStringList fields = EdCsvFields(lineAt(lines, lineIndex), separator);
     if (fields.size() == 1 || EdCsvField(fields, 0) != LangGetString(ModelInfo.NameLabel)) {
-        if (report) MsgShow(kNoName);
+        if (report) MsgShow(txt::MsgCsvNoName);
         return false;
     }
     name = fields[1].trimmed();
@@ -60,15 +54,15 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
     ++lineIndex;
     fields = EdCsvFields(lineAt(lines, lineIndex), separator);
     if (fields.size() == 1) {
-        if (report) MsgShow(kNoDescription);
+        if (report) MsgShow(txt::MsgCsvNoDescription);
         return false;
     }
-    if (EdCsvField(fields, 0) != LangGetString(kDescriptionLabel)) {
+    if (EdCsvField(fields, 0) != LangGetString(txt::CsvDescriptionLabel)) {
         description.clear();
         return true;
     }
     if (!CgIsFreeOfCsvDelimiters(fields[1])) {
-        if (report) MsgShow(kBadDescription);
+        if (report) MsgShow(txt::MsgCsvBadDescription);
         return false;
     }
     description = fields[1];

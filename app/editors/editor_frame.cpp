@@ -4,8 +4,10 @@
 #include "editors/field_translation.h"
 #include "shell/dialog_stack.h"
 #include "shell/file_menu.h"
+#include "shell/list_kinds.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,15 +16,13 @@
 
 namespace {
 
-constexpr uint32_t kOpenTitle = 11004;
-constexpr uint32_t kListOrCsvFiles = 11001;  // "%s" the kind's extension
-constexpr uint32_t kCsvFiles = 11002;
-constexpr uint32_t kCorrectionSetFiles = 10771;
-
-// File-type texts of the kinds 1 to 4.
-constexpr uint32_t kKindFileTypes[] = {10751, 10756, 10761, 10766};
-
 bool hasEditor(int16_t kind) { return (kind >= 1 && kind <= 4) || kind == 6; }
+
+// The file-type text of the kind's own files ("Memory List Files (*.MEMLST)").
+QString fileTypeText(int16_t kind) {
+    const ListKind* list = ListOf(kind);
+    return list ? LangGetString(list->extensionId + 1) : QString();
+}
 
 }  // namespace
 
@@ -39,17 +39,18 @@ void EdOpenEditorWindow(int16_t kind, const std::function<QDialog*()>& makeWindo
 
 QString EdOpenFilter() {
     const QString ext = EditorKind.Extension.toLower();
-    if (EditorKind.Kind == 6) return LangGetString(kCorrectionSetFiles) + "|*" + ext;
-    QString filter = LangGetString1(kListOrCsvFiles, ext.toUpper()) + "|*.csv;*" + ext + "|" +
-                     LangGetString(kCsvFiles) + "|*.csv";
-    if (EditorKind.Kind >= 1 && EditorKind.Kind <= 4)
-        filter += "|" + LangGetString(kKindFileTypes[EditorKind.Kind - 1]) + "|*" + ext;
+    // Correction sets have no CSV form.
+    if (EditorKind.Kind == filekind::CorrectionSet) return fileTypeText(EditorKind.Kind) + "|*" + ext;
+    QString filter = LangGetString1(txt::ListAndCsvFiles, ext.toUpper()) + "|*.csv;*" + ext + "|" +
+                     LangGetString(txt::CsvFiles) + "|*.csv";
+    if (EditorKind.Kind >= filekind::Antenna && EditorKind.Kind <= filekind::Suppress)
+        filter += "|" + fileTypeText(EditorKind.Kind) + "|*" + ext;
     return filter;
 }
 
 QString EdShowOpenDialog(const QString& initialFolder) {
     try {
-        return FileAskOpenName(kOpenTitle, initialFolder, EdOpenFilter());
+        return FileAskOpenName(txt::OpenFileTitle, initialFolder, EdOpenFilter());
     } catch (...) {
         // Any failure while the dialog is prepared or shown reads as a cancel.
         return QString();

@@ -2,6 +2,7 @@
 
 #include "editors/list_library.h"
 #include "instrument/file_kinds.h"
+#include "shell/list_kinds.h"
 #include "shell/text_service.h"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ void readLimit(Fn fn, T& value) {
     }
 }
 
-struct KindText {
-    int16_t kind;
-    uint32_t extension;  // text id of the kind's extension
-};
-constexpr KindText kEditorKinds[] = {{1, 10750}, {2, 10755}, {3, 10760}, {4, 10765}, {6, 10770}};
 
 }  // namespace
 
@@ -65,9 +61,8 @@ void EdReadValueLimits() {
 void EdSetEditorKind(int16_t kind) {
     ModFileInit(kind);
     EditorKind.MaxEntries = kind == 1 ? 99 : 0;
-    EditorKind.Extension.clear();
-    for (const KindText& k : kEditorKinds)
-        if (k.kind == kind) EditorKind.Extension = LangGetString(k.extension).toLower();
+    const ListKind* list = ListOf(kind);
+    EditorKind.Extension = list ? LangGetString(list->extensionId).toLower() : QString();
     EditorKind.Kind = kind;
 }
 

@@ -1,17 +1,14 @@
 #include "editors/field_translation.h"
 
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 namespace {
-
-constexpr uint32_t kUnknown = 13500;
-constexpr uint32_t kOff = 13503;
-constexpr uint32_t kOn = 13504;
 
 }  // namespace
 
 QString SuCodeToStr(const CodeTextTable& table, int32_t code) {
-    if (code < 0 || code >= table.size) return LangGetString(kUnknown);
+    if (code < 0 || code >= table.size) return LangGetString(txt::UnknownValue);
     return LangGetString(table.first + static_cast<uint32_t>(code));
 }
 
@@ -32,7 +29,9 @@ int16_t SuStrToDemodulation(const QString& text) {
     return static_cast<int16_t>(SuStrToCode(codetables::Demodulation, text));
 }
 QString SuBandwidthToStr(int16_t code) { return SuCodeToStr(codetables::IfBandwidth, code); }
-int16_t SuStrToBandwidth(const QString& text) { return static_cast<int16_t>(SuStrToCode(codetables::IfBandwidth, text)); }
+int16_t SuStrToBandwidth(const QString& text) {
+    return static_cast<int16_t>(SuStrToCode(codetables::IfBandwidth, text));
+}
 QString SuFrequencySpanToStr(int16_t code) { return SuCodeToStr(codetables::FrequencySpan, code); }
 int16_t SuStrToFrequencySpan(const QString& text) {
     return static_cast<int16_t>(SuStrToCode(codetables::FrequencySpan, text));
@@ -42,9 +41,9 @@ int16_t SuStrToDfStep(const QString& text) { return static_cast<int16_t>(SuStrTo
 QString SuDfBandwidthToStr(int32_t code) { return SuCodeToStr(codetables::DfBandwidth, code); }
 int32_t SuStrToDfBandwidth(const QString& text) { return SuStrToCode(codetables::DfBandwidth, text); }
 
-QString SuNumberToBool(uint8_t flag) { return LangGetString(flag == 0 ? kOff : kOn); }
+QString SuNumberToBool(uint8_t flag) { return LangGetString(flag == 0 ? txt::FlagOff : txt::FlagOn); }
 
 uint8_t SuBoolToNumber(const QString& text) {
     // Anything but "On" reads as "Off"; the diagnostic reporter this once called is empty.
-    return text == LangGetString(kOn) ? 1 : 0;
+    return text == LangGetString(txt::FlagOn) ? 1 : 0;
 }

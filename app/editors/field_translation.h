@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include "text_ids.h"
 
 // A run of consecutive string ids: code c is the text of first + c.
 struct CodeTextTable {
@@ -15,11 +16,11 @@ struct CodeTextTable {
 };
 
 namespace codetables {
-inline constexpr CodeTextTable Demodulation{10844, 8};
-inline constexpr CodeTextTable IfBandwidth{10828, 16};
-inline constexpr CodeTextTable FrequencySpan{10865, 13};
-inline constexpr CodeTextTable DfStep{10878, 34};
-inline constexpr CodeTextTable DfBandwidth{10934, 33};
+inline constexpr CodeTextTable Demodulation{txt::DemodulationAm, 8};
+inline constexpr CodeTextTable IfBandwidth{txt::IfBandwidth150Hz, 16};
+inline constexpr CodeTextTable FrequencySpan{txt::FrequencySpan1kHz, 13};
+inline constexpr CodeTextTable DfStep{txt::DfStep625mHz, 34};
+inline constexpr CodeTextTable DfBandwidth{txt::DfBandwidthAuto, 33};
 }  // namespace codetables
 
 // The text of a code; text 13500 "Unknown" for a code outside the table.

@@ -2,25 +2,78 @@
 
 #include "editors/list_library.h"
 #include "shell/message_service.h"
+#include "text_ids.h"
 
 namespace {
-
-constexpr int16_t kUnspecified = 12827;
 
 struct CodeMessage {
     int16_t code;
     int16_t id;
 };
 constexpr CodeMessage kMessages[] = {
-    {8, 12828},  {9, 12829},  {10, 12830}, {11, 12831}, {12, 12832}, {13, 12833}, {14, 12834},
-    {16, 12838}, {18, 12835}, {19, 12836}, {20, 12837}, {22, 12839}, {23, 12840}, {24, 12841},
-    {25, 12842}, {26, 12843}, {27, 12844}, {28, 12845}, {29, 12846}, {30, 12847}, {31, 12848},
-    {32, 12849}, {33, 12850}, {34, 12851}, {35, 12852}, {36, 12853}, {37, 12854}, {38, 12855},
-    {39, 12856}, {40, 12857}, {41, 12858}, {42, 12859}, {43, 12860}, {44, 12868}, {45, 12869},
-    {46, 12870}, {47, 12871}, {48, 12872}, {49, 12873}, {50, 12874}, {51, 12875}, {52, 12876},
-    {53, 12877}, {54, 12878}, {55, 12879}, {56, 12880}, {57, 12881}, {60, 12882}, {61, 12883},
-    {65, 12884}, {66, 12885}, {70, 12890}, {71, 12891}, {72, 12886}, {73, 12887}, {74, 12888},
-    {75, 12889}, {77, 12861}, {78, 12862}, {79, 12863}, {80, 12864}, {81, 12865}, {82, 12866},
+    {8, txt::MsgIoInvalidAntennaListName},
+    {9, txt::MsgIoInvalidAntennaListDescription},
+    {10, txt::MsgIoInvalidAntennaIndex},
+    {11, txt::MsgIoInvalidAntennaKFactorTableName},
+    {12, txt::MsgIoInvalidAntennaName},
+    {13, txt::MsgIoInvalidAntennaStartFrequency},
+    {14, txt::MsgIoInvalidAntennaStopFrequency},
+    {16, txt::MsgIoInvalidAntennaConverterFrequencyOffset},
+    {18, txt::MsgIoAntennaPassiveBitPatternOutOfRange},
+    {19, txt::MsgIoAntennaActiveBitPatternOutOfRange},
+    {20, txt::MsgIoAntennaStartFrequencyGreaterThenStopFrequency},
+    {22, txt::MsgIoInvalidKFactorTableName},
+    {23, txt::MsgIoInvalidKFactorTableDescription},
+    {24, txt::MsgIoInvalidKFactorTableIndex},
+    {25, txt::MsgIoInvalidFrequencyKFactor},
+    {26, txt::MsgIoInvalidPassiveKFactor},
+    {27, txt::MsgIoInvalidActiveKFactor},
+    {28, txt::MsgIoInvalidMemoryListName},
+    {29, txt::MsgIoInvalidMemoryListDescription},
+    {30, txt::MsgIoInvalidMemoryListIndex},
+    {31, txt::MsgIoInvalidMemoryNumber},
+    {32, txt::MsgIoMemoryInvalidSuppressed},
+    {33, txt::MsgIoMemoryInvalidFrequency},
+    {34, txt::MsgIoMemoryInvalidDemodulation},
+    {35, txt::MsgIoMemoryInvalidBandWidth},
+    {36, txt::MsgIoMemoryInvalidSquelchLevel},
+    {37, txt::MsgIoMemoryInvalidSquelchSetting},
+    {38, txt::MsgIoMemoryInvalidAFCSetting},
+    {39, txt::MsgIoMemoryInvalidAttenuatorSetting},
+    {40, txt::MsgIoMemoryInvalidAntennaNumber},
+    {41, txt::MsgIoMemoryInvalidDescription},
+    {42, txt::MsgIoMemoryItemNotInUse},
+    {43, txt::MsgIoMemoryInvalidCombinationBandWidthAndDemodulation},
+    {44, txt::MsgIoInvalidSuppressListName},
+    {45, txt::MsgIoInvalidSuppressListDescription},
+    {46, txt::MsgIoSuppressInvalidSuppressListIndex},
+    {47, txt::MsgIoSuppressInvalidSuppressItemNumber},
+    {48, txt::MsgIoSuppressInvalidSuppressStartFrequency},
+    {49, txt::MsgIoSuppressInvalidSuppressStopFrequency},
+    {50, txt::MsgIoSuppressInvalidSuppressDescription},
+    {51, txt::MsgIoSuppressStartFrequencyGreaterThenStopFrequency},
+    {52, txt::MsgIoSerialisationTypeMismatch},
+    {53, txt::MsgIoSerialisationWriteError},
+    {54, txt::MsgIoSerialisationReadError},
+    {55, txt::MsgIoSerialisationPointerError},
+    {56, txt::MsgIoInvalidChannelTableName},
+    {57, txt::MsgIoInvalidChannelTableDescription},
+    {60, txt::MsgIoInvalidCableModelName},
+    {61, txt::MsgIoInvalidCableModelDescription},
+    {65, txt::MsgIoInvalidTransducerName},
+    {66, txt::MsgIoInvalidTransducerDescription},
+    {70, txt::MsgIoInvalidStandardName},
+    {71, txt::MsgIoInvalidStandardDescription},
+    {72, txt::MsgIoInvalidUnit},
+    {73, txt::MsgIoInvalidNumberOfDirections},
+    {74, txt::MsgIoInvalidNumberOfTranducerFactors},
+    {75, txt::MsgIoInvalidAscendingOrder},
+    {77, txt::MsgIoMemoryInvalidDFSquelchSetting},
+    {78, txt::MsgIoMemoryInvalidDFSquelchLevel},
+    {79, txt::MsgIoMemoryInvalidDFMeasurementTime},
+    {80, txt::MsgIoMemoryInvalidFrequencySpan},
+    {81, txt::MsgIoMemoryInvalidDFStep},
+    {82, txt::MsgIoMemoryInvalidCombinationSpanAndStep},
 };
 
 }  // namespace
@@ -28,7 +81,7 @@ constexpr CodeMessage kMessages[] = {
 int16_t EdListErrorMessageId(int16_t code) {
     for (const CodeMessage& m : kMessages)
         if (m.code == code) return m.id;
-    return kUnspecified;
+    return txt::MsgListIoUnspecified;
 }
 
 QString EdGetExceptionText() {
@@ -39,7 +92,7 @@ QString EdGetExceptionText() {
 void EdShowListError(int16_t code, int16_t line, bool show) {
     if (!show) return;
     const int16_t id = EdListErrorMessageId(code);
-    if (id == kUnspecified) MsgShow1(id, EdGetExceptionText());
+    if (id == txt::MsgListIoUnspecified) MsgShow1(id, EdGetExceptionText());
     else if (line >= 0) MsgShowNum(id, line);
     else MsgShow(id);
 }

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <string>
 #include <utility>
 
 namespace listlib {
@@ -25,19 +24,14 @@ int16_t call(Fn fn, Args&&... args) {
     return err;
 }
 
-// Takes a text result of the library (UTF-16) and frees it.
-QString takeText(BSTR text);
 // Calls a text export with the error code first; a missing export gives "" and code 7.
 template <class Fn, class... Args>
 QString callText(int16_t& err, Fn fn, Args&&... args) {
     err = kUnbound;
     if (!fn) return QString();
     err = 0;
-    return takeText(fn(&err, std::forward<Args>(args)...));
+    return libs::takeUtf16(fn(&err, std::forward<Args>(args)...));
 }
-
-// Windows-1252 bytes of a text argument.
-std::string ansi(const QString& text);
 
 }  // namespace listlib
 

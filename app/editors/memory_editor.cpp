@@ -13,6 +13,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,12 +32,6 @@
 
 namespace {
 
-constexpr uint32_t kCaption = 10762;
-constexpr uint32_t kCaptionSeparator = 10743;
-constexpr uint32_t kCsvExtension = 10747;
-constexpr uint32_t kFolderTitle = 10775;
-constexpr int16_t kDataChanged = 12769;
-constexpr int16_t kNoDelimiters = 12764;
 constexpr int kHelpTopic = 11995;
 constexpr int kCellHelp = 10702;
 constexpr double kMHz = 1e6;
@@ -68,12 +63,12 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     top->addWidget(CbSort, 1, 2);
 
     FrMemoryLst = new QGroupBox(this);
-    grid_ = new PagedGrid({{GridColumn::Line, 10811, 40, Qt::AlignRight},
-                           {GridColumn::Check, 10812, 50},
-                           {GridColumn::Shown, 10813, 70, Qt::AlignRight},
-                           {GridColumn::Edit, 10814, 110, Qt::AlignRight, 13},
-                           {GridColumn::Shown, 10815, 80},
-                           {GridColumn::Edit, 10816, 220, Qt::AlignLeft, 32}},
+    grid_ = new PagedGrid({{GridColumn::Line, txt::HdrLine, 40, Qt::AlignRight},
+                           {GridColumn::Check, txt::HdrStatus, 50},
+                           {GridColumn::Shown, txt::HdrMemoryItem, 70, Qt::AlignRight},
+                           {GridColumn::Edit, txt::HdrFrequencyMhz, 110, Qt::AlignRight, 13},
+                           {GridColumn::Shown, txt::HdrDemodulation, 80},
+                           {GridColumn::Edit, txt::HdrDescription, 220, Qt::AlignLeft, 32}},
                           kVisibleRows, this, FrMemoryLst);
     auto* frame = new QVBoxLayout(FrMemoryLst);
     frame->addWidget(grid_);
@@ -189,8 +184,9 @@ bool FmEditorMemory::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FmEditorMemory::setCaption(const QString& suffix) {
-    setWindowTitle(suffix.isEmpty() ? LangGetString(kCaption)
-                                    : LangGetString(kCaption) + LangGetString(kCaptionSeparator) + suffix);
+    setWindowTitle(suffix.isEmpty()
+                       ? LangGetString(txt::CaptionMemoryEditor)
+                       : LangGetString(txt::CaptionMemoryEditor) + LangGetString(txt::CaptionSeparator) + suffix);
 }
 
 void FmEditorMemory::enableDelete() {
@@ -213,8 +209,8 @@ void FmEditorMemory::ShowPage() {
 bool FmEditorMemory::load() {
     grid_->invalidate();
     grid_->scrollTo(0);
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(kCsvExtension)});
-    for (uint32_t id = 10817; id <= 10823; ++id) CbSort->addItem(LangGetString(id));
+    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
+    for (uint32_t id = txt::SortUnsort; id <= txt::SortDescrDown; ++id) CbSort->addItem(LangGetString(id));
     CbExt->setCurrentIndex(0);
     CbSort->setCurrentIndex(0);
     model_.Clear();
@@ -222,14 +218,15 @@ bool FmEditorMemory::load() {
     ShowPage();
 
     setCaption(EditorFilePath);
-    LangApplyForm(this, kCaption, kCaption);
+    LangApplyForm(this, txt::CaptionMemoryEditor, txt::CaptionMemoryEditor);
     setCaption(EditorFilePath);
-    FrMemoryLst->setTitle(LangGetString(10810));
-    LangApplyControl(LbName, 10763);
-    LbDescr->setText(LangGetString(10744) + LangGetString(10746));
-    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtNew, 10717}, {BtOpen, 10713}, {BtSave, 10715},
-                                                         {BtDel, 10711}, {BtSort, 10723}, {BtEdit, 10741},
-                                                         {BtHelp, 10733}, {BtClose, 10709}};
+    FrMemoryLst->setTitle(LangGetString(txt::FrameMemoryList));
+    LangApplyControl(LbName, ModelInfo.NameLabel);
+    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
+    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtNew, txt::CaptionNew},   {BtOpen, txt::CaptionOpen},
+                                                         {BtSave, txt::CaptionSave}, {BtDel, txt::CaptionDelete},
+                                                         {BtSort, txt::CaptionSort}, {BtEdit, txt::CaptionEdit},
+                                                         {BtHelp, txt::CaptionHelp}, {BtClose, txt::CaptionClose}};
     for (auto [b, id] : buttons) {
         LangApplyControl(b, id);
         b->setProperty("helpContextId", int(id + 1));
@@ -255,7 +252,7 @@ bool FmEditorMemory::load() {
 
 bool FmEditorMemory::askSaveChanges() {
     if (!EditorDataChanged) return true;
-    return MsgAskYesNo(kDataChanged) != AnswerYes || Save();
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || Save();
 }
 
 void FmEditorMemory::newList() {
@@ -293,7 +290,7 @@ bool FmEditorMemory::openFile(const QString& path) {
 
 bool FmEditorMemory::checkDescription() {
     if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
-    MsgShow(kNoDelimiters);
+    MsgShow(txt::MsgNoCsvDelimiters);
     return false;
 }
 
@@ -305,7 +302,7 @@ bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
                                   ValueLimits.MaxFrequencyApplication, kMHz, QStringLiteral("#0.000000"), true, true);
     if (column == ColDescription) {
         if (!CgIsFreeOfCsvDelimiters(cell->text())) {
-            MsgShow(kNoDelimiters);
+            MsgShow(txt::MsgNoCsvDelimiters);
             return false;
         }
         m.Description = cell->text();
@@ -336,7 +333,7 @@ bool FmEditorMemory::checkBeforeSave() {
         }
         QLineEdit* description = grid_->editCell(k, ColDescription);
         if (!CgIsFreeOfCsvDelimiters(description->text())) {
-            MsgShow(kNoDelimiters);
+            MsgShow(txt::MsgNoCsvDelimiters);
             description->setFocus(Qt::OtherFocusReason);
             return false;
         }
@@ -350,8 +347,8 @@ bool FmEditorMemory::Save() {
         return false;
     }
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(this, LangGetString1(kFolderTitle, name.toUpper() + CbExt->currentText()),
-                                              CgGetDefaultDirectory());
+    const QString folder = GnlBrowseForFolder(
+        this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()), CgGetDefaultDirectory());
     if (folder.isEmpty()) {
         setCaption();
         return false;
@@ -443,7 +440,7 @@ void FmEditorMemory::ShowEditorDialog() {
 
 bool FmEditorMemory::dlgQueryUnload() {
     if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(kDataChanged)) {
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
     case AnswerYes: return Save();
     case AnswerNo: return true;
     default: return false;

@@ -21,7 +21,14 @@ class FmEditorMemory : public StackedDialog, private GridRowSource {
 public:
     static constexpr int kVisibleRows = 20;
     // Grid columns.
-    enum Column { ColLine = 0, ColStatus = 1, ColNumber = 2, ColFrequency = 3, ColDemodulation = 4, ColDescription = 5 };
+    enum Column {
+        ColLine = 0,
+        ColStatus = 1,
+        ColNumber = 2,
+        ColFrequency = 3,
+        ColDemodulation = 4,
+        ColDescription = 5
+    };
 
     explicit FmEditorMemory(QWidget* parent = nullptr);
 

@@ -13,6 +13,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,14 +26,8 @@
 
 namespace {
 
-constexpr uint32_t kCaption = 10824;
-constexpr uint32_t kCaptionSeparator = 10743;
 constexpr int kHelpTopic = 11995;
 constexpr int kFieldHelp = 10825;
-constexpr int16_t kNoDelimiters = 12764;
-constexpr int16_t kBandwidthRule = 12815;
-constexpr int16_t kAfcRule = 12816;
-constexpr int16_t kSpanRule = 12818;
 constexpr double kMHz = 1e6;
 
 QString formatted(double v, const char* pattern) {
@@ -84,22 +79,22 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     CbFrequencySpan = new QComboBox(this);
     CbDFStep = new QComboBox(this);
     CbDFBw = new QComboBox(this);
-    line(10912, TbFrequency, 10922, "TbFrequency");
-    line(10913, CbModulation, 0, "CbModulation");
-    line(10914, CbBandwidth, 0, "CbBandwidth");
-    line(10915, TbSquelchVal, 10923, "TbSquelchVal");
-    line(10916, CbSquelchStat, 0, "CbSquelchStat");
-    line(10917, TbAttennaNumber, 0, "TbAttennaNumber");
-    line(10918, CbAttnStatus, 0, "CbAttnStatus");
-    line(10919, CbAFCStatus, 0, "CbAFCStatus");
-    line(10920, TbDescription, 0, "TbDescription");
-    line(10921, CbStatus, 0, "CbStatus");
-    line(10924, CbDFSquelchStat, 0, "CbDFSquelchStat");
-    line(10925, TbDFSquelchVal, 10923, "TbDFSquelchVal");
-    line(10926, TbDFMeasurementTime, 10929, "TbDFMeasurementTime");
-    line(10927, CbFrequencySpan, 0, "CbFrequencySpan");
-    line(10928, CbDFStep, 0, "CbDFStep");
-    line(10967, CbDFBw, 0, "CbDFBw");
+    line(txt::LabelFrequency, TbFrequency, txt::UnitMhz, "TbFrequency");
+    line(txt::LabelDemodulation, CbModulation, 0, "CbModulation");
+    line(txt::LabelBandwidth, CbBandwidth, 0, "CbBandwidth");
+    line(txt::LabelSquelchLevel, TbSquelchVal, txt::UnitDbuv, "TbSquelchVal");
+    line(txt::LabelSquelch, CbSquelchStat, 0, "CbSquelchStat");
+    line(txt::LabelAntennaNumber, TbAttennaNumber, 0, "TbAttennaNumber");
+    line(txt::LabelAttenuator, CbAttnStatus, 0, "CbAttnStatus");
+    line(txt::LabelAfc, CbAFCStatus, 0, "CbAFCStatus");
+    line(txt::LabelMemoryDescription, TbDescription, 0, "TbDescription");
+    line(txt::LabelMemoryStatus, CbStatus, 0, "CbStatus");
+    line(txt::LabelDfSquelch, CbDFSquelchStat, 0, "CbDFSquelchStat");
+    line(txt::LabelDfSquelchLevel, TbDFSquelchVal, txt::UnitDbuv, "TbDFSquelchVal");
+    line(txt::LabelDfMeasTime, TbDFMeasurementTime, txt::UnitSeconds, "TbDFMeasurementTime");
+    line(txt::LabelFrequencySpan, CbFrequencySpan, 0, "CbFrequencySpan");
+    line(txt::LabelDfStep, CbDFStep, 0, "CbDFStep");
+    line(txt::LabelDfBandwidth, CbDFBw, 0, "CbDFBw");
 
     auto* buttons = new QHBoxLayout;
     BtOk = FrmMakeButton(this, "BtOk", QString());
@@ -131,7 +126,8 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     installEventFilter(this);
     BtHelp->installEventFilter(this);
 
-    for (QLineEdit* t : {TbFrequency, TbSquelchVal, TbAttennaNumber, TbDescription, TbDFSquelchVal, TbDFMeasurementTime}) {
+    for (QLineEdit* t :
+         {TbFrequency, TbSquelchVal, TbAttennaNumber, TbDescription, TbDFSquelchVal, TbDFMeasurementTime}) {
         connect(t, &QLineEdit::textEdited, this, [] { EditorDataChanged = true; });
         t->installEventFilter(this);
     }
@@ -157,9 +153,12 @@ bool fmEditorMemoryListProp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void fmEditorMemoryListProp::dlgLoad() {
-    LangApplyForm(this, kCaption, kCaption);
+    LangApplyForm(this, txt::CaptionEditMemoryItem, txt::CaptionEditMemoryItem);
     setProperty("helpContextId", 10739);
-    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtOk, 10705}, {BtCancel, 10707}, {BtDelete, 10711}, {BtHelp, 10733}};
+    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtOk, txt::CaptionOk},
+                                                         {BtCancel, txt::CaptionCancel},
+                                                         {BtDelete, txt::CaptionDelete},
+                                                         {BtHelp, txt::CaptionHelp}};
     for (auto [b, id] : buttons) {
         LangApplyControl(b, id);
         b->setProperty("helpContextId", int(id + 1));
@@ -171,11 +170,11 @@ void fmEditorMemoryListProp::dlgLoad() {
     CbFrequencySpan->addItems(SuTableTexts(codetables::FrequencySpan));
     CbDFStep->addItems(SuTableTexts(codetables::DfStep));
     CbDFBw->addItems(SuTableTexts(codetables::DfBandwidth));
-    fillCombo(CbSquelchStat, {10852, 10853});
-    fillCombo(CbAttnStatus, {10854, 10855});
-    fillCombo(CbAFCStatus, {10856, 10857});
-    fillCombo(CbStatus, {10826, 10827});
-    fillCombo(CbDFSquelchStat, {10862, 10863, 10864});
+    fillCombo(CbSquelchStat, {txt::SquelchOff, txt::SquelchOn});
+    fillCombo(CbAttnStatus, {txt::AttenuatorOff, txt::AttenuatorOn});
+    fillCombo(CbAFCStatus, {txt::AfcOff, txt::AfcOn});
+    fillCombo(CbStatus, {txt::StatusSuppressed, txt::StatusActive});
+    fillCombo(CbDFSquelchStat, {txt::DfSquelchOff, txt::DfSquelchGate, txt::DfSquelchNormal});
 
     changedOnEntry_ = EditorDataChanged;
     const MemoryItemType& m = MemoryItemEdit;
@@ -195,7 +194,8 @@ void fmEditorMemoryListProp::dlgLoad() {
     selectCode(CbFrequencySpan, m.FrequencySpan);
     selectCode(CbDFStep, m.DfStep);
     selectCode(CbDFBw, m.DfBandwidth);
-    setWindowTitle(LangGetString(kCaption) + LangGetString(kCaptionSeparator) + QString::number(m.ItemNumber));
+    setWindowTitle(LangGetString(txt::CaptionEditMemoryItem) + LangGetString(txt::CaptionSeparator) +
+                   QString::number(m.ItemNumber));
     EditorDataChanged = changedOnEntry_;
 }
 
@@ -221,7 +221,7 @@ bool fmEditorMemoryListProp::checkMeasTime(double& value, bool report) {
 }
 bool fmEditorMemoryListProp::checkDescription() {
     if (CgIsFreeOfCsvDelimiters(TbDescription->text())) return true;
-    MsgShow(kNoDelimiters);
+    MsgShow(txt::MsgNoCsvDelimiters);
     return false;
 }
 
@@ -239,18 +239,18 @@ void fmEditorMemoryListProp::ok() {
     if (!checkAntenna(antenna, true)) return refuse(TbAttennaNumber);
     const auto demodulation = static_cast<int16_t>(CbModulation->currentIndex());
     if (LISTLIB_PLAIN(CheckBandwidthAndDemodulation, int16_t(CbBandwidth->currentIndex()), demodulation) == 0) {
-        MsgShow(kBandwidthRule);
+        MsgShow(txt::MsgBandwidthRule);
         return;
     }
     if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, int16_t(CbAFCStatus->currentIndex()), demodulation) == 0) {
-        MsgShow(kAfcRule);
+        MsgShow(txt::MsgAfcRule);
         return;
     }
     if (!checkDfSquelch(dfSquelch, true)) return refuse(TbDFSquelchVal);
     if (!checkMeasTime(measTime, true)) return refuse(TbDFMeasurementTime);
     if (LISTLIB_PLAIN(CheckIfPanSpanAndIfPanStep, int16_t(CbFrequencySpan->currentIndex()),
                       int16_t(CbDFStep->currentIndex())) == 0) {
-        MsgShow(kSpanRule);
+        MsgShow(txt::MsgSpanRule);
         return;
     }
     MemoryItemType& m = MemoryItemEdit;

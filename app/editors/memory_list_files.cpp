@@ -12,6 +12,7 @@
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QFileInfo>
 
@@ -24,26 +25,6 @@
 
 namespace {
 
-constexpr int16_t kNoFile = 12780;
-constexpr int16_t kWriteError = 12726;
-constexpr int16_t kReadOnly = 12728;
-constexpr int16_t kOverwrite = 12734;
-constexpr int16_t kUndefinedReadError = 12819;
-constexpr int16_t kTooManyLines = 12781;
-constexpr int16_t kLineFormat = 12782;
-constexpr int16_t kFewerLines = 12817;
-constexpr uint32_t kDescriptionLabel = 10744;
-
-// Per-field messages of the data lines; each receives the line's own index.
-namespace msg {
-constexpr int16_t Frequency = 12792, MemoryNumber = 12795, Status = 12796, Demodulation = 12797,
-                  Bandwidth = 12798, SquelchLevel = 12799, Squelch = 12800, Antenna = 12801,
-                  Attenuator = 12802, Afc = 12803, Description = 12804, Used = 12805, DfSquelch = 12806,
-                  DfSquelchLevel = 12807, DfMeasTime = 12808, Span = 12809, Step = 12810,
-                  BandwidthCombination = 12811, AfcCombination = 12812, SpanCombination = 12814,
-                  DfBandwidth = 12896;
-}  // namespace msg
-
 QString number(double v) { return ModNumberToText(v, false); }
 
 }  // namespace
@@ -53,21 +34,25 @@ bool EdMayReplaceFile(const QString& path) {
     if (!fi.exists()) return true;
     // The owner-write bit decides, also for a user whom access() would let write anyway.
     if (!(fi.permissions() & QFileDevice::WriteOwner)) {
-        MsgShow1(kReadOnly, path);
+        MsgShow1(txt::MsgReadOnly, path);
         return false;
     }
-    return MsgAskYesNoDefNo1(kOverwrite, fi.fileName()) == AnswerYes;
+    return MsgAskYesNoDefNo1(txt::MsgOverwriteFile, fi.fileName()) == AnswerYes;
 }
 
 bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
     if (!QFileInfo::exists(path)) {
-        MsgShow(kNoFile);
+        MsgShow(txt::MsgFileMissing);
         return false;
     }
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
+    // A path Windows-1252 cannot hold would name another file: it is not handed over.
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+        return false;
+    }
     int16_t err = LISTLIB_CALL(MemoryListClear);
-    if (err == 0) err = LISTLIB_CALL(MemoryListLoadFile, &filePtr);
+    if (err == 0) err = LISTLIB_CALL(MemoryListLoadFile, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -78,9 +63,12 @@ bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
 bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
     RowCount = -2;
     if (!EdMayReplaceFile(path)) return false;
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
-    const int16_t err = LISTLIB_CALL(MemoryListSaveFile, &filePtr);
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    const int16_t err = LISTLIB_CALL(MemoryListSaveFile, file.arg());
     if (err != 0) {
         EdShowListError(err, RowCount, true);
         return false;
@@ -94,7 +82,7 @@ QByteArray MemoryListModel::CsvBytes() const {
     QString out;
     out.reserve(kMemoryCount * 120);
     out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
-    out += LangGetString(kDescriptionLabel) + sep + Description + eol;
+    out += LangGetString(txt::LabelDescription) + sep + Description + eol;
     for (int i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
         const QString fields[] = {
@@ -134,7 +122,7 @@ bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
     RowCount = kMemoryCount + 2;
     // Written beside the target and renamed over it: a failed write keeps the old file.
     if (!FileWriteWhole(path, bytes)) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     return true;
@@ -143,7 +131,7 @@ bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
 bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
     if (!Clear()) return false;
     if (!QFileInfo::exists(path)) {
-        MsgShow(kNoFile);
+        MsgShow(txt::MsgFileMissing);
         return false;
     }
     try {
@@ -158,7 +146,7 @@ bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
         Description = description;
         return ReadMemoryListCSVData(lines, separator, index);
     } catch (const CsvLineFailure&) {
-        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
     }
 }
@@ -173,11 +161,11 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         const int16_t r = rowCount;
-        if (r >= MemoryListModel::kMemoryCount) return {kTooManyLines, -1};
+        if (r >= MemoryListModel::kMemoryCount) return {txt::MsgCsvTooManyLines, -1};
         const QStringList f = EdCsvFields(lines[li], separator);
         double lineNumber = 0;
         if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
-        if (std::nearbyint(lineNumber) != r || f.size() < 12) return {kLineFormat, int16_t(r + 1)};
+        if (std::nearbyint(lineNumber) != r || f.size() < 12) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
         MemoryItemType& m = items[size_t(r)];
         // Each reader leaves the field set (0 for a text none matches) and tells whether it read.
         auto status = [](int16_t code, auto& field) {
@@ -194,47 +182,48 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             field = EdRoundInteger(v);
             return true;
         };
-        auto fail = [&](int16_t messageId) { return MemoryCsvStop{messageId, r}; };
+        // Every per-field message receives the line's own index.
+        auto fail = [&](uint32_t messageId) { return MemoryCsvStop{int16_t(messageId), r}; };
 
-        if (!integer(f[2], m.ItemNumber, 0, maxNumber)) return fail(msg::MemoryNumber);
-        if (seen[size_t(m.ItemNumber)]) return fail(msg::MemoryNumber);
+        if (!integer(f[2], m.ItemNumber, 0, maxNumber)) return fail(txt::MsgCsvMemoryNumber);
+        if (seen[size_t(m.ItemNumber)]) return fail(txt::MsgCsvMemoryNumber);
         seen[size_t(m.ItemNumber)] = true;
         const int16_t used = StrToUsedStatus(f[0]);
         m.Used = used > 0;
-        if (used < 0) return fail(msg::Used);
-        if (!status(StrToMemoryStatus(f[3]), m.Suppressed)) return fail(msg::Status);
+        if (used < 0) return fail(txt::MsgCsvMemoryUsed);
+        if (!status(StrToMemoryStatus(f[3]), m.Suppressed)) return fail(txt::MsgCsvMemoryStatus);
         if (!EdParseClampedText(f[4], m.Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
-            return fail(msg::Frequency);
-        if (!coded(SuStrToDemodulation(f[5]), 8, m.Demodulation)) return fail(msg::Demodulation);
-        if (!coded(SuStrToBandwidth(f[6]), 16, m.Bandwidth)) return fail(msg::Bandwidth);
+            return fail(txt::MsgCsvMemoryFrequency);
+        if (!coded(SuStrToDemodulation(f[5]), 8, m.Demodulation)) return fail(txt::MsgCsvMemoryDemodulation);
+        if (!coded(SuStrToBandwidth(f[6]), 16, m.Bandwidth)) return fail(txt::MsgCsvMemoryBandwidth);
         if (!EdParseClampedText(f[7], m.SquelchLevel, lim.MinSquelchLevel, lim.MaxSquelchLevel))
-            return fail(msg::SquelchLevel);
-        if (!status(StrToSquelchStatus(f[8]), m.SquelchOn)) return fail(msg::Squelch);
-        if (!integer(f[9], m.AntennaNumber, lim.MinAntennaNr, lim.MaxAntennaNr)) return fail(msg::Antenna);
-        if (!status(StrToAttenuatorStatus(f[10]), m.Attenuator)) return fail(msg::Attenuator);
-        if (!status(StrToAFCStatus(f[11]), m.Afc)) return fail(msg::Afc);
+            return fail(txt::MsgCsvMemorySquelchLevel);
+        if (!status(StrToSquelchStatus(f[8]), m.SquelchOn)) return fail(txt::MsgCsvMemorySquelch);
+        if (!integer(f[9], m.AntennaNumber, lim.MinAntennaNr, lim.MaxAntennaNr)) return fail(txt::MsgCsvMemoryAntenna);
+        if (!status(StrToAttenuatorStatus(f[10]), m.Attenuator)) return fail(txt::MsgCsvMemoryAttenuator);
+        if (!status(StrToAFCStatus(f[11]), m.Afc)) return fail(txt::MsgCsvMemoryAfc);
         if (LISTLIB_PLAIN(CheckBandwidthAndDemodulation, m.Bandwidth, m.Demodulation) == 0)
-            return fail(msg::BandwidthCombination);
+            return fail(txt::MsgCsvMemoryBandwidthRule);
         if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation) == 0)
-            return fail(msg::AfcCombination);
+            return fail(txt::MsgCsvMemoryAfcRule);
         m.Description = f.size() > 12 ? f[12] : QString();
-        if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(msg::Description);
+        if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(txt::MsgCsvMemoryDescription);
         if (f.size() >= 14) {
             if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");
-            if (!status(StrToDFSquelchStatus(f[13]), m.DfSquelch)) return fail(msg::DfSquelch);
+            if (!status(StrToDFSquelchStatus(f[13]), m.DfSquelch)) return fail(txt::MsgCsvMemoryDfSquelch);
             if (!EdParseClampedText(f[14], m.DfSquelchLevel, lim.MinDfSquelchLevel, lim.MaxDfSquelchLevel))
-                return fail(msg::DfSquelchLevel);
+                return fail(txt::MsgCsvMemoryDfSquelchLevel);
             if (!EdParseClampedText(f[15], m.DfMeasTime, lim.MinDfMeasTimeInSec, lim.MaxDfMeasTimeInSec))
-                return fail(msg::DfMeasTime);
-            if (!coded(SuStrToFrequencySpan(f[16]), 13, m.FrequencySpan)) return fail(msg::Span);
-            if (!coded(SuStrToDfStep(f[17]), 34, m.DfStep)) return fail(msg::Step);
+                return fail(txt::MsgCsvMemoryDfMeasTime);
+            if (!coded(SuStrToFrequencySpan(f[16]), 13, m.FrequencySpan)) return fail(txt::MsgCsvMemorySpan);
+            if (!coded(SuStrToDfStep(f[17]), 34, m.DfStep)) return fail(txt::MsgCsvMemoryStep);
             if (LISTLIB_PLAIN(CheckIfPanSpanAndIfPanStep, m.FrequencySpan, m.DfStep) == 0)
-                return fail(msg::SpanCombination);
-            if (!coded(SuStrToDfBandwidth(f[18]), 33, m.DfBandwidth)) return fail(msg::DfBandwidth);
+                return fail(txt::MsgCsvMemorySpanRule);
+            if (!coded(SuStrToDfBandwidth(f[18]), 33, m.DfBandwidth)) return fail(txt::MsgCsvMemoryDfBandwidth);
         }
         rowCount = int16_t(r + 1);
     }
-    if (rowCount < MemoryListModel::kMemoryCount) return {kFewerLines, -1};
+    if (rowCount < MemoryListModel::kMemoryCount) return {txt::MsgCsvFewerLines, -1};
     return {};
 }
 

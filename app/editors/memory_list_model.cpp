@@ -5,6 +5,7 @@
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QFileInfo>
 
@@ -13,20 +14,17 @@
 
 namespace {
 
-constexpr int16_t kWriteError = 12726;
-constexpr uint32_t kCsvExtension = 10747;
-
 // Status texts by code: ids[c] is the text of code c.
 struct StatusTexts {
     uint32_t ids[3];
     int16_t count;
 };
-constexpr StatusTexts kMemoryStatus{{10826, 10827}, 2};
-constexpr StatusTexts kSquelch{{10852, 10853}, 2};
-constexpr StatusTexts kAttenuator{{10854, 10855}, 2};
-constexpr StatusTexts kAfc{{10856, 10857}, 2};
-constexpr StatusTexts kUsed{{10858, 10859}, 2};
-constexpr StatusTexts kDfSquelch{{10862, 10863, 10864}, 3};
+constexpr StatusTexts kMemoryStatus{{txt::StatusSuppressed, txt::StatusActive}, 2};
+constexpr StatusTexts kSquelch{{txt::SquelchOff, txt::SquelchOn}, 2};
+constexpr StatusTexts kAttenuator{{txt::AttenuatorOff, txt::AttenuatorOn}, 2};
+constexpr StatusTexts kAfc{{txt::AfcOff, txt::AfcOn}, 2};
+constexpr StatusTexts kUsed{{txt::NotUsed, txt::Used}, 2};
+constexpr StatusTexts kDfSquelch{{txt::DfSquelchOff, txt::DfSquelchGate, txt::DfSquelchNormal}, 3};
 
 QString statusToStr(const StatusTexts& t, int16_t code) {
     if (code < 0 || code >= t.count) return QString();
@@ -63,17 +61,16 @@ QString DFSquelchStatusToStr(int16_t code) { return statusToStr(kDfSquelch, code
 int16_t StrToDFSquelchStatus(const QString& text) { return strToStatus(kDfSquelch, text); }
 
 bool EdIsCsvPath(const QString& path) {
-    return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(kCsvExtension).right(3));
+    return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(txt::EditorExtCsv).right(3));
 }
 
 bool MemoryListModel::WriteMemoryListDll() {
-    const std::string name = listlib::ansi(Name);
-    const std::string description = listlib::ansi(Description);
-    const char* namePtr = name.c_str();
-    const char* descriptionPtr = description.c_str();
+    // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.
+    libs::AnsiText name(Name);
+    libs::AnsiText description(Description);
     int16_t err = firstError([] { return LISTLIB_CALL(MemoryListClear); },
-                             [&] { return LISTLIB_CALL(MemoryListSetName, &namePtr); },
-                             [&] { return LISTLIB_CALL(MemoryListSetDescription, &descriptionPtr); });
+                             [&] { return LISTLIB_CALL(MemoryListSetName, name.arg()); },
+                             [&] { return LISTLIB_CALL(MemoryListSetDescription, description.arg()); });
     if (err != 0) {
         EdShowListError(err, 0, true);
         return false;
@@ -82,8 +79,7 @@ bool MemoryListModel::WriteMemoryListDll() {
     for (int16_t i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
         if (!m.Used) continue;
-        const std::string text = listlib::ansi(m.Description);
-        const char* textPtr = text.c_str();
+        libs::AnsiText text(m.Description);
         err = firstError([&] { return LISTLIB_CALL(MemorySetMemItemNumber, m.ItemNumber); },
                          [&] { return LISTLIB_CALL(MemorySetSuppressed, m.Suppressed); },
                          [&] { return LISTLIB_CALL(MemorySetFrequency, m.Frequency); },
@@ -94,7 +90,7 @@ bool MemoryListModel::WriteMemoryListDll() {
                          [&] { return LISTLIB_CALL(MemorySetAntennaNumber, m.AntennaNumber); },
                          [&] { return LISTLIB_CALL(MemorySetAttenuatorSetting, m.Attenuator); },
                          [&] { return LISTLIB_CALL(MemorySetAFCSetting, m.Afc); },
-                         [&] { return LISTLIB_CALL(MemorySetDescription, &textPtr); },
+                         [&] { return LISTLIB_CALL(MemorySetDescription, text.arg()); },
                          [&] { return LISTLIB_CALL(MemorySetDfSquelchSetting, m.DfSquelch); },
                          [&] { return LISTLIB_CALL(MemorySetDfSquelchLevel, m.DfSquelchLevel); },
                          [&] { return LISTLIB_CALL(MemorySetDfMeasurementTime, m.DfMeasTime); },
@@ -189,7 +185,7 @@ bool MemoryListModel::Sort(int16_t type) {
 
 bool MemoryListModel::WriteFile(const QString& path) {
     if (!WriteMemoryListDll() || !ReadMemoryListDll()) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     return EdIsCsvPath(path) ? WriteMemoryListCSVFile(path) : WriteMemoryListNKFile(path);

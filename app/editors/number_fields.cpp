@@ -3,6 +3,7 @@
 #include "shell/message_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -10,9 +11,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int16_t kFieldEmpty = 12771;
-constexpr int16_t kNotNumeric = 12765;
 
 // The number as the regional settings write it, without thousands marks.
 QString regionalText(double v) {
@@ -93,12 +91,12 @@ bool EdCheckNumberText(const QString& text, double& value, double min, double ma
                        NumberShow show, const QString& pattern, bool reportEmpty, bool reportInvalid,
                        QString& shown) {
     if (text.isEmpty()) {
-        if (reportEmpty) MsgShow(kFieldEmpty);
+        if (reportEmpty) MsgShow(txt::MsgFieldEmpty);
         return false;
     }
     double v = 0;
     if (!EdTryParseNumber(text, v)) {
-        if (reportInvalid) MsgShow(kNotNumeric);
+        if (reportInvalid) MsgShow(txt::MsgNotNumeric);
         return false;
     }
     v = GnlClampDouble(v * scale, min, max);

@@ -84,8 +84,10 @@ public:
         column->addWidget(FrPalette);
         column->addLayout(buttons);
         StatusHelpOnHover(this, StatusClearMessage);
-        for (auto [w, id] : {std::pair<QWidget*, uint32_t>{FrPalette, 13216}, {OpPalette[0], 13217}, {OpPalette[1], 13218}})
-            StatusHelpOnHover(w, [id] { StatusShowHelpId(id); });
+        // A plain pair, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+        for (const auto& hover :
+             {std::pair<QWidget*, uint32_t>{FrPalette, 13216}, {OpPalette[0], 13217}, {OpPalette[1], 13218}})
+            StatusHelpOnHover(hover.first, [id = hover.second] { StatusShowHelpId(id); });
         StatusHelpOnHover(BtClose, StatusHelpClose);
         StatusHelpOnHover(BtCancel, StatusHelpCancel);
         StatusHelpOnHover(BtHelp, StatusHelpHelp);

@@ -167,6 +167,24 @@ TEST_F(MemoryListFiles, AnExistingTargetIsAskedForAndAReadOnlyOneRefused) {
     }
 }
 
+TEST_F(MemoryListFiles, APathWindows1252CannotHoldNamesNoOtherFile) {
+    fill();
+    const QString file = path(QString::fromUtf8("\u0421\u043f\u0438\u0441\u043e\u043a.memlst"));
+    EXPECT_FALSE(model.WriteFile(file));
+    auto shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, 12726);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    // Reading one is refused too, even when a file of the mangled name exists.
+    ASSERT_TRUE(model.WriteFile(path("good.memlst")));
+    ASSERT_TRUE(QFile::copy(path("good.memlst"), file));
+    ASSERT_TRUE(QFile::copy(path("good.memlst"), path("??????.memlst")));
+    EXPECT_FALSE(model.ReadMemoryListNKFile(file));
+    shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, 12819);
+}
+
 TEST_F(MemoryListFiles, AFailedCsvWriteIsReportedAndKeepsNoHalfFile) {
     fill();
     const QString file = path("gone/list.csv");  // its folder does not exist

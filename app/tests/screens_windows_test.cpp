@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "screens/description_options.h"
 #include "shell/status_bar.h"
 
 #include "screens/palettes.h"
@@ -327,6 +330,34 @@ TEST_F(ScreensTest, OutputListsTakeTheNewestFirstAndPicturesOnlyWhenAsked) {
     EXPECT_EQ(selected(), (std::vector<int16_t>{a, b, c}));
     WinCollectForOutput(1, true);
     EXPECT_TRUE(selected().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+TEST_F(ScreensTest, DescriptionOptionsSetTheLineWidthOfTheActiveWindow) {
+    const int16_t index = openWindow(testPicture(642, 442));
+    WinSetActive(index);
+    WinSetDescrVisible(true, index);
+    MfScreen* form = WinForm(index);
+    form->TbDescription->setPlainText(QString(100, 'a'));
+    seam::setDialogResponder([](QDialog* dialog) {
+        auto* options = qobject_cast<FmDescription*>(dialog);
+        ASSERT_NE(options, nullptr);
+        options->Tb->setText("40");
+        options->BtClose->click();
+    });
+    DescrOptions();
+    seam::setDialogResponder({});
+    EXPECT_EQ(Windows[size_t(index)].DescrLineWidth, 40);
+    EXPECT_EQ(form->TbDescription->width(),
+              int(QFontMetricsF(form->TbDescription->font()).horizontalAdvance(QString(40, ' '))));
+    EXPECT_EQ(DescrLineCount(index), 3) << "100 characters at 40 a line";
+    EXPECT_FALSE(DescrOptionsOpen);
 }
 
 }  // namespace
