@@ -100,10 +100,14 @@ bool EdLoadKFactorListFile(const QString& path) {
         MsgShow(kNoFile);
         return false;
     }
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
+    // A path Windows-1252 cannot hold would name another file: it is not handed over.
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        return false;
+    }
     int16_t err = LISTLIB_CALL(KfactorTableClear);
-    if (err == 0) err = LISTLIB_CALL(KfactorTableLoadFile, &filePtr);
+    if (err == 0) err = LISTLIB_CALL(KfactorTableLoadFile, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -190,13 +194,11 @@ bool WriteKFactorCSVFile(const QString& path, const QString& name, const QString
 }
 
 bool WriteKFactorDll(const QString& name, const QString& description) {
-    const std::string nameText = listlib::ansi(name);
-    const std::string descriptionText = listlib::ansi(description);
-    const char* namePtr = nameText.c_str();
-    const char* descriptionPtr = descriptionText.c_str();
+    libs::AnsiText nameText(name);
+    libs::AnsiText descriptionText(description);
     int16_t err = LISTLIB_CALL(KfactorTableClear);
-    if (err == 0) err = LISTLIB_CALL(KfactorTableSetName, &namePtr);
-    if (err == 0) err = LISTLIB_CALL(KfactorTableSetDescription, &descriptionPtr);
+    if (err == 0) err = LISTLIB_CALL(KfactorTableSetName, nameText.arg());
+    if (err == 0) err = LISTLIB_CALL(KfactorTableSetDescription, descriptionText.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -221,9 +223,12 @@ bool WriteKFactorDll(const QString& name, const QString& description) {
 bool WriteKFactorNKFile(const QString& path, const QString& name, const QString& description) {
     if (!EdMayReplaceFile(path)) return false;
     if (!WriteKFactorDll(name, description)) return false;
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
-    const int16_t err = LISTLIB_CALL(KfactorTableSaveFile, &filePtr);
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(kWriteError, path);
+        return false;
+    }
+    const int16_t err = LISTLIB_CALL(KfactorTableSaveFile, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;

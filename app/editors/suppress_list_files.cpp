@@ -64,9 +64,12 @@ bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
 
 bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
     if (!EdMayReplaceFile(path)) return false;
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
-    const int16_t err = LISTLIB_CALL(SuppressListSaveFile, &filePtr);
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(kWriteError, path);
+        return false;
+    }
+    const int16_t err = LISTLIB_CALL(SuppressListSaveFile, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -79,10 +82,14 @@ bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
         MsgShow(kNoFile);
         return false;
     }
-    const std::string file = listlib::ansi(path);
-    const char* filePtr = file.c_str();
+    // A path Windows-1252 cannot hold would name another file: it is not handed over.
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        return false;
+    }
     int16_t err = LISTLIB_CALL(SuppressListClear);
-    if (err == 0) err = LISTLIB_CALL(SuppressListLoadFile, &filePtr);
+    if (err == 0) err = LISTLIB_CALL(SuppressListLoadFile, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;

@@ -33,13 +33,11 @@ uint8_t IncludeStrToStatus(const QString& text) {
 void SuppressListModel::ClearSuppressItems() { Items.fill(SuppressItemType{}); }
 
 bool SuppressListModel::WriteSuppressListDll() {
-    const std::string name = listlib::ansi(Name);
-    const std::string description = listlib::ansi(Description);
-    const char* namePtr = name.c_str();
-    const char* descriptionPtr = description.c_str();
+    libs::AnsiText name(Name);
+    libs::AnsiText description(Description);
     int16_t err = LISTLIB_CALL(SuppressListClear);
-    if (err == 0) err = LISTLIB_CALL(SuppressListSetName, &namePtr);
-    if (err == 0) err = LISTLIB_CALL(SuppressListSetDescription, &descriptionPtr);
+    if (err == 0) err = LISTLIB_CALL(SuppressListSetName, name.arg());
+    if (err == 0) err = LISTLIB_CALL(SuppressListSetDescription, description.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -47,12 +45,11 @@ bool SuppressListModel::WriteSuppressListDll() {
     for (int16_t i = 0; i < kRowCount; ++i) {
         const SuppressItemType& s = Items[size_t(i)];
         if (s.Used == 0) continue;
-        const std::string text = listlib::ansi(s.Description);
-        const char* textPtr = text.c_str();
+        libs::AnsiText text(s.Description);
         err = LISTLIB_CALL(SuppressSetInclude, s.Include);
         if (err == 0) err = LISTLIB_CALL(SuppressSetStartFrequency, s.StartFrequency);
         if (err == 0) err = LISTLIB_CALL(SuppressSetStopFrequency, s.StopFrequency);
-        if (err == 0) err = LISTLIB_CALL(SuppressSetDescription, &textPtr);
+        if (err == 0) err = LISTLIB_CALL(SuppressSetDescription, text.arg());
         if (err == 0) err = LISTLIB_CALL(SuppressSetData, i);
         if (err != 0) {
             EdShowListError(err, i, true);
