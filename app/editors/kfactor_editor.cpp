@@ -14,6 +14,7 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 
@@ -35,11 +36,6 @@
 namespace {
 
 constexpr uint32_t kCaption = 10757;
-constexpr uint32_t kCaptionSeparator = 10743;
-constexpr uint32_t kCsvExtension = 10747;
-constexpr uint32_t kFolderTitle = 10775;
-constexpr int16_t kDataChanged = 12769;
-constexpr int16_t kNoDelimiters = 12764;
 constexpr int16_t kTooFewRows = 12772;
 constexpr int16_t kEqualFrequency = 12768;
 constexpr int kHelpTopic = 11993;
@@ -169,7 +165,7 @@ bool FmEditorKfactor::eventFilter(QObject* watched, QEvent* event) {
 
 void FmEditorKfactor::setCaption(const QString& suffix) {
     setWindowTitle(suffix.isEmpty() ? LangGetString(kCaption)
-                                    : LangGetString(kCaption) + LangGetString(kCaptionSeparator) + suffix);
+                                    : LangGetString(kCaption) + LangGetString(txt::CaptionSeparator) + suffix);
 }
 
 QString FmEditorKfactor::savedName() const { return TbName->text() + CbExt->currentText().toLower(); }
@@ -194,14 +190,14 @@ void FmEditorKfactor::ClearKFactorTable() {
 }
 
 bool FmEditorKfactor::load() {
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(kCsvExtension)});
+    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
     CbExt->setCurrentIndex(0);
     ClearKFactorTable();
     LangApplyForm(this, kCaption, kCaption);
     setCaption(EditorFilePath);
     KFactorTableGroupBox->setTitle(LangGetString(10779));
     LangApplyControl(LbName, 10758);
-    LbDescr->setText(LangGetString(10744) + LangGetString(10746));
+    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
     const std::pair<QPushButton*, uint32_t> buttons[] = {{BtNew, 10717}, {BtOpen, 10713}, {BtSave, 10715},
                                                          {BtSort, 10723}, {BtView, 10725}, {BtDelete, 10711},
                                                          {BtClose, 10709}, {BtHelp, 10733}};
@@ -237,7 +233,7 @@ bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
 
 bool FmEditorKfactor::askSaveChanges() {
     if (!EditorDataChanged) return true;
-    return MsgAskYesNo(kDataChanged) != AnswerYes || SaveKFactorTable();
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || SaveKFactorTable();
 }
 
 void FmEditorKfactor::newTable() {
@@ -263,7 +259,7 @@ void FmEditorKfactor::openTable() {
 
 bool FmEditorKfactor::checkDescription() {
     if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
-    MsgShow(kNoDelimiters);
+    MsgShow(txt::MsgNoCsvDelimiters);
     table().Checked = true;
     return false;
 }
@@ -350,7 +346,7 @@ bool FmEditorKfactor::SaveKFactorFile(const QString& path) {
 bool FmEditorKfactor::SaveKFactorTable() {
     if (!SortKFactorTable()) return false;
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(this, LangGetString1(kFolderTitle, name.toUpper() + CbExt->currentText()),
+    const QString folder = GnlBrowseForFolder(this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()),
                                               CgGetDefaultDirectory());
     if (folder.isEmpty()) {
         setCaption();
@@ -396,7 +392,7 @@ void FmEditorKfactor::deleteRow() {
 
 bool FmEditorKfactor::dlgQueryUnload() {
     if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(kDataChanged)) {
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
     case AnswerYes:
         if (!SaveKFactorTable()) return false;
         NewKFactorFile = savedName();

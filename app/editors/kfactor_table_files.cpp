@@ -10,6 +10,7 @@
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QFileInfo>
 
@@ -21,13 +22,7 @@
 
 namespace {
 
-constexpr int16_t kNoFile = 12780;
-constexpr int16_t kWriteError = 12726;
-constexpr int16_t kUndefinedReadError = 12819;
-constexpr int16_t kTooManyLines = 12781;
-constexpr int16_t kLineFormat = 12782;
-constexpr int16_t kBadFrequency = 12792, kBadPassive = 12793, kBadActive = 12794;
-constexpr uint32_t kDescriptionLabel = 10744;
+constexpr int16_t kBadFrequency = txt::MsgCsvMemoryFrequency, kBadPassive = 12793, kBadActive = 12794;
 
 void clearFrom(KFactorTableType& table, int first) {
     for (int i = std::max(first, 0); i < KFactorTableType::kMaxRows; ++i) table.Entries[size_t(i)] = KFactorEntryType{};
@@ -43,13 +38,13 @@ KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& sepa
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         const QStringList f = EdCsvFields(lines[li], separator);
         if (table.Count >= KFactorTableType::kMaxRows) {
-            if (f.size() >= 2) return {kTooManyLines, -1};
+            if (f.size() >= 2) return {txt::MsgCsvTooManyLines, -1};
             return {};
         }
         const int16_t line = int16_t(table.Count + 1);
         double number = 0;
         if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
-        if (f.size() != 4 || std::nearbyint(number) != line) return {kLineFormat, line};
+        if (f.size() != 4 || std::nearbyint(number) != line) return {txt::MsgCsvLineFormat, line};
         // A row counts only once all three of its values have been read.
         KFactorEntryType e{true, 0, 0, 0};
         if (!EdParseClampedText(f[1], e.Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
@@ -70,7 +65,7 @@ bool EdReadKFactorCsvFile(const QString& path) {
     table.Count = 0;
     clearFrom(table, 0);
     if (!QFileInfo::exists(path)) {
-        MsgShow(kNoFile);
+        MsgShow(txt::MsgFileMissing);
         return false;
     }
     try {
@@ -90,20 +85,20 @@ bool EdReadKFactorCsvFile(const QString& path) {
         }
         return true;
     } catch (const CsvLineFailure&) {
-        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
     }
 }
 
 bool EdLoadKFactorListFile(const QString& path) {
     if (!QFileInfo::exists(path)) {
-        MsgShow(kNoFile);
+        MsgShow(txt::MsgFileMissing);
         return false;
     }
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
     if (!file) {
-        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
     }
     int16_t err = LISTLIB_CALL(KfactorTableClear);
@@ -138,7 +133,7 @@ bool EdKFactorTableFromLibrary() {
     }
     // The library's count is checked before it indexes the entries: 1000 at most come over.
     if (n > KFactorTableType::kMaxRows) {
-        MsgShow(kTooManyLines);
+        MsgShow(txt::MsgCsvTooManyLines);
         n = KFactorTableType::kMaxRows;
     }
     for (int16_t i = 0; i < n; ++i) {
@@ -172,7 +167,7 @@ QByteArray KFactorCsvBytes(const QString& name, const QString& description, cons
     const QChar sep = QLatin1Char(',');
     QString out;
     out += LangGetString(ModelInfo.NameLabel) + sep + name + eol;
-    out += LangGetString(kDescriptionLabel) + sep + description + eol;
+    out += LangGetString(txt::LabelDescription) + sep + description + eol;
     for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
         const KFactorEntryType& e = table.Entries[size_t(i)];
         if (!e.Used) continue;
@@ -187,7 +182,7 @@ bool WriteKFactorCSVFile(const QString& path, const QString& name, const QString
     if (!EdMayReplaceFile(path)) return false;
     // Written beside the target and renamed over it: a failed write keeps the old file.
     if (!FileWriteWhole(path, KFactorCsvBytes(name, description, EditorKFactorTable))) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     return true;
@@ -225,7 +220,7 @@ bool WriteKFactorNKFile(const QString& path, const QString& name, const QString&
     if (!WriteKFactorDll(name, description)) return false;
     libs::AnsiText file(path);
     if (!file) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     const int16_t err = LISTLIB_CALL(KfactorTableSaveFile, file.arg());

@@ -11,6 +11,7 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 
@@ -32,11 +33,6 @@
 namespace {
 
 constexpr uint32_t kCaption = 10767;
-constexpr uint32_t kCaptionSeparator = 10743;
-constexpr uint32_t kCsvExtension = 10747;
-constexpr uint32_t kFolderTitle = 10775;
-constexpr int16_t kDataChanged = 12769;
-constexpr int16_t kNoDelimiters = 12764;
 constexpr int kHelpTopic = 11997;
 constexpr int kCellHelp = 10769;
 constexpr double kMHz = 1e6;
@@ -176,7 +172,7 @@ bool FmEditorSuppress::eventFilter(QObject* watched, QEvent* event) {
 
 void FmEditorSuppress::setCaption(const QString& suffix) {
     setWindowTitle(suffix.isEmpty() ? LangGetString(kCaption)
-                                    : LangGetString(kCaption) + LangGetString(kCaptionSeparator) + suffix);
+                                    : LangGetString(kCaption) + LangGetString(txt::CaptionSeparator) + suffix);
 }
 
 // A row is in use as soon as any of its cells holds something.
@@ -202,14 +198,14 @@ bool FmEditorSuppress::load() {
     model_.ClearSuppressItems();
     EditorDataChanged = false;
     ShowSuppressRows(true);
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(kCsvExtension)});
+    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
     CbExt->setCurrentIndex(0);
 
     LangApplyForm(this, kCaption, kCaption);
     setCaption(EditorFilePath);
     FrSuppressLst->setTitle(LangGetString(10785));
     LangApplyControl(LbName, 10768);
-    LbDescr->setText(LangGetString(10744) + LangGetString(10746));
+    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
     const std::pair<QPushButton*, uint32_t> buttons[] = {{BtClose, 10709}, {BtHelp, 10733}, {BtNew, 10717},
                                                          {BtOpen, 10713}, {BtSave, 10715}, {BtSort, 10723},
                                                          {BtSortMerge, 10748}, {BtDelete, 10711}};
@@ -243,7 +239,7 @@ bool FmEditorSuppress::load() {
 
 bool FmEditorSuppress::askSaveChanges() {
     if (!EditorDataChanged) return true;
-    return MsgAskYesNo(kDataChanged) != AnswerYes || Save();
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || Save();
 }
 
 void FmEditorSuppress::newList() {
@@ -288,7 +284,7 @@ bool FmEditorSuppress::readFile(const QString& path) {
 
 bool FmEditorSuppress::checkDescription() {
     if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
-    MsgShow(kNoDelimiters);
+    MsgShow(txt::MsgNoCsvDelimiters);
     return false;
 }
 
@@ -305,7 +301,7 @@ bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
                                   kMHz, kMHzPattern, true, true);
     case ColDescription:
         if (!CgIsFreeOfCsvDelimiters(cell->text())) {
-            MsgShow(kNoDelimiters);
+            MsgShow(txt::MsgNoCsvDelimiters);
             return false;
         }
         s.Description = cell->text();
@@ -344,7 +340,7 @@ bool FmEditorSuppress::Save() {
         return false;
     }
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(this, LangGetString1(kFolderTitle, (name + CbExt->currentText()).toUpper()),
+    const QString folder = GnlBrowseForFolder(this, LangGetString1(txt::FolderForFileTitle, (name + CbExt->currentText()).toUpper()),
                                               CgGetDefaultDirectory());
     if (folder.isEmpty()) {
         setCaption();
@@ -406,7 +402,7 @@ void FmEditorSuppress::deleteRow() {
 
 bool FmEditorSuppress::dlgQueryUnload() {
     if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(kDataChanged)) {
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
     case AnswerYes: return Save();
     case AnswerNo: return true;
     default: return false;

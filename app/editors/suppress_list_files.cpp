@@ -13,6 +13,7 @@
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QFileInfo>
 
@@ -24,14 +25,10 @@
 
 namespace {
 
-constexpr int16_t kNoFile = 12780;
-constexpr int16_t kWriteError = 12726;
-constexpr int16_t kUndefinedReadError = 12819;
-constexpr uint32_t kDescriptionLabel = 10744;
 
 namespace msg {
-constexpr int16_t Format = 12782, Number = 12783, Start = 12784, Stop = 12785, Include = 12787,
-                  Description = 12804, StartAboveStop = 12813;
+constexpr int16_t Format = txt::MsgCsvLineFormat, Number = 12783, Start = 12784, Stop = 12785, Include = 12787,
+                  Description = txt::MsgCsvMemoryDescription, StartAboveStop = 12813;
 }  // namespace msg
 
 }  // namespace
@@ -41,7 +38,7 @@ QByteArray SuppressListModel::CsvBytes() const {
     const QChar sep = QLatin1Char(',');
     QString out;
     out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
-    out += LangGetString(kDescriptionLabel) + sep + Description + eol;
+    out += LangGetString(txt::LabelDescription) + sep + Description + eol;
     for (int i = 0; i < kRowCount; ++i) {
         const SuppressItemType& s = Items[size_t(i)];
         if (s.Used == 0) continue;
@@ -56,7 +53,7 @@ bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
     if (!EdMayReplaceFile(path)) return false;
     // Written beside the target and renamed over it: a failed write keeps the old file.
     if (!FileWriteWhole(path, CsvBytes())) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     return true;
@@ -66,7 +63,7 @@ bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
     if (!EdMayReplaceFile(path)) return false;
     libs::AnsiText file(path);
     if (!file) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     const int16_t err = LISTLIB_CALL(SuppressListSaveFile, file.arg());
@@ -79,13 +76,13 @@ bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
 
 bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
     if (!QFileInfo::exists(path)) {
-        MsgShow(kNoFile);
+        MsgShow(txt::MsgFileMissing);
         return false;
     }
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
     if (!file) {
-        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
     }
     int16_t err = LISTLIB_CALL(SuppressListClear);
@@ -100,7 +97,7 @@ bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
 bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
     // A file that is missing or whose header is refused was not read: the caller learns it.
     if (!QFileInfo::exists(path)) {
-        MsgShow(kNoFile);
+        MsgShow(txt::MsgFileMissing);
         return false;
     }
     try {
@@ -118,7 +115,7 @@ bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
         if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
         return true;
     } catch (const CsvLineFailure&) {
-        MsgShow1(kUndefinedReadError, QFileInfo(path).fileName());
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
     }
 }

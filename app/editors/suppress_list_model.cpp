@@ -6,6 +6,7 @@
 #include "editors/memory_list_model.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <algorithm>
 #include <string>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr uint32_t kOn = 10860;
 constexpr uint32_t kOff = 10861;
-constexpr int16_t kWriteError = 12726;
 
 }  // namespace
 
@@ -109,7 +109,7 @@ bool SuppressListModel::SortAndMergeSuppressList() {
 
 bool SuppressListModel::WriteSuppressListFile(const QString& path) {
     if (!WriteSuppressListDll() || !ReadSuppressListDll()) {
-        MsgShow1(kWriteError, path);
+        MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     return EdIsCsvPath(path) ? WriteSuppressListCSVFile(path) : WriteSuppressListNKFile(path);

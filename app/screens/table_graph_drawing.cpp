@@ -4,6 +4,7 @@
 #include "screens/window_table.h"
 #include "shell/library_bindings.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 
@@ -23,6 +24,7 @@ double GraphStopFrequency = 0;
 namespace {
 
 constexpr uint32_t kUnitDb = 14131;
+constexpr uint32_t kUnitHz = 14116;
 constexpr uint32_t kUnitTexts[] = {14131, 14118, 14146, 14145, 14129, 14117};
 constexpr uint32_t kLegendColour = 0xF7F3F7;
 
@@ -206,7 +208,7 @@ QString GraphYLabelText(int i) {
 }
 
 void GraphLegendTexts(GraphLayoutType&) {
-    const QString hz = LangGetString(14116);
+    const QString hz = LangGetString(kUnitHz);
     GraphLegends[0] = {LangGetString(13501), QString::number(std::nearbyint(GraphTraceSet.XFirst), 'f', 0), hz, 1,
                        kLegendColour};
     GraphLegends[1] = {QString(), QString(), QString(), 1, kLegendColour};
