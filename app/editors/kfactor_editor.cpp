@@ -1,6 +1,7 @@
 #include "editors/kfactor_editor.h"
 
 #include "editors/editor_frame.h"
+#include "editors/editor_window.h"
 #include "editors/field_validation.h"
 #include "editors/kfactor_table_files.h"
 #include "editors/list_errors.h"
@@ -54,22 +55,13 @@ KFactorTableType& table() { return EditorKFactorTable; }
 
 FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
     setObjectName(QStringLiteral("FmEditorKfactor"));
-    auto* top = new QGridLayout;
-    LbName = new QLabel(this);
-    TbName = new QLineEdit(this);
-    TbName->setObjectName(QStringLiteral("TbName"));
-    TbName->setMaxLength(32);
-    LbDescr = new QLabel(this);
-    TbDescr = new QLineEdit(this);
-    TbDescr->setObjectName(QStringLiteral("TbDescr"));
-    TbDescr->setMaxLength(32);
-    CbExt = new QComboBox(this);
-    CbExt->setObjectName(QStringLiteral("CbExt"));
-    top->addWidget(LbName, 0, 0);
-    top->addWidget(TbName, 0, 1);
-    top->addWidget(CbExt, 0, 2);
-    top->addWidget(LbDescr, 1, 0);
-    top->addWidget(TbDescr, 1, 1);
+    const EdListHeader header = EdMakeListHeader(this);
+    LbName = header.LbName;
+    LbDescr = header.LbDescr;
+    TbName = header.TbName;
+    TbDescr = header.TbDescr;
+    CbExt = header.CbExt;
+    QGridLayout* top = header.layout;
 
     KFactorTableGroupBox = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 0, 40, Qt::AlignRight, 32767, 1},
@@ -100,9 +92,9 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
 
     connect(BtNew, &QPushButton::clicked, this, [this] { newTable(); });
     connect(BtOpen, &QPushButton::clicked, this, [this] { openTable(); });
-    command(BtSave, [this] { SaveKFactorTable(); });
-    command(BtSort, [this] { SortKFactorTable(); });
-    command(BtView, [this] { viewTable(); });
+    EdCheckedCommand(this, BtSave, [this] { SaveKFactorTable(); });
+    EdCheckedCommand(this, BtSort, [this] { SortKFactorTable(); });
+    EdCheckedCommand(this, BtView, [this] { viewTable(); });
     connect(BtDelete, &QPushButton::clicked, this, [this] { deleteRow(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] {
@@ -137,15 +129,6 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
             [this](int row, int) { BtDelete->setEnabled(table().Entries[size_t(row)].Used); });
 }
 
-void FmEditorKfactor::command(QPushButton* button, std::function<void()> fn) {
-    connect(button, &QPushButton::clicked, this, [this, button, fn] {
-        // A click that a refused field stopped does nothing; otherwise the focused field
-        // is checked first, as when the focus moves on.
-        if (EdTakeRefusal(button) || !EdValidateFocused(this)) return;
-        fn();
-    });
-}
-
 QString FmEditorKfactor::cellText(int row, int column) const {
     const KFactorEntryType& e = table().Entries[size_t(row)];
     if (!e.Used) return QString();
@@ -163,10 +146,7 @@ bool FmEditorKfactor::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-void FmEditorKfactor::setCaption(const QString& suffix) {
-    setWindowTitle(suffix.isEmpty() ? LangGetString(kCaption)
-                                    : LangGetString(kCaption) + LangGetString(txt::CaptionSeparator) + suffix);
-}
+void FmEditorKfactor::setCaption(const QString& suffix) { setWindowTitle(EdCaption(kCaption, suffix)); }
 
 QString FmEditorKfactor::savedName() const { return TbName->text() + CbExt->currentText().toLower(); }
 

@@ -9,8 +9,6 @@
 #include "editors/paged_grid.h"
 #include "shell/dialog_stack.h"
 
-#include <functional>
-
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -64,7 +62,6 @@ private:
     bool askSaveChanges();
     QString savedName() const;
     void setCaption(const QString& suffix = QString());
-    void command(QPushButton* button, std::function<void()> fn);
 
     PagedGrid* grid_;
 };

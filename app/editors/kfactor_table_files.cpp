@@ -2,6 +2,7 @@
 
 #include "editors/csv_header.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_window.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
 #include "editors/memory_list_model.h"
@@ -91,22 +92,9 @@ bool EdReadKFactorCsvFile(const QString& path) {
 }
 
 bool EdLoadKFactorListFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
+    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(KfactorTableClear); },
+                                   [](const char** file) { return LISTLIB_CALL(KfactorTableLoadFile, file); }))
         return false;
-    }
-    // A path Windows-1252 cannot hold would name another file: it is not handed over.
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
-    int16_t err = LISTLIB_CALL(KfactorTableClear);
-    if (err == 0) err = LISTLIB_CALL(KfactorTableLoadFile, file.arg());
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
     EdKFactorTableFromLibrary();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "editors/suppress_editor.h"
 
 #include "editors/editor_frame.h"
+#include "editors/editor_window.h"
 #include "editors/editor_state.h"
 #include "editors/field_validation.h"
 #include "editors/memory_list_model.h"
@@ -44,22 +45,13 @@ QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 
 
 FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
     setObjectName(QStringLiteral("FmEditorSuppress"));
-    auto* top = new QGridLayout;
-    LbName = new QLabel(this);
-    TbName = new QLineEdit(this);
-    TbName->setObjectName(QStringLiteral("TbName"));
-    TbName->setMaxLength(32);
-    LbDescr = new QLabel(this);
-    TbDescr = new QLineEdit(this);
-    TbDescr->setObjectName(QStringLiteral("TbDescr"));
-    TbDescr->setMaxLength(32);
-    CbExt = new QComboBox(this);
-    CbExt->setObjectName(QStringLiteral("CbExt"));
-    top->addWidget(LbName, 0, 0);
-    top->addWidget(TbName, 0, 1);
-    top->addWidget(CbExt, 0, 2);
-    top->addWidget(LbDescr, 1, 0);
-    top->addWidget(TbDescr, 1, 1);
+    const EdListHeader header = EdMakeListHeader(this);
+    LbName = header.LbName;
+    LbDescr = header.LbDescr;
+    TbName = header.TbName;
+    TbDescr = header.TbDescr;
+    CbExt = header.CbExt;
+    QGridLayout* top = header.layout;
 
     FrSuppressLst = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 10780, 40, Qt::AlignRight},
@@ -89,11 +81,11 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
     layout->addWidget(FrSuppressLst);
     layout->addLayout(buttons);
 
-    command(BtNew, [this] { newList(); });
-    command(BtOpen, [this] { openList(); });
-    command(BtSave, [this] { Save(); });
-    command(BtSort, [this] { sortRows(false); });
-    command(BtSortMerge, [this] { sortRows(true); });
+    EdCheckedCommand(this, BtNew, [this] { newList(); });
+    EdCheckedCommand(this, BtOpen, [this] { openList(); });
+    EdCheckedCommand(this, BtSave, [this] { Save(); });
+    EdCheckedCommand(this, BtSort, [this] { sortRows(false); });
+    EdCheckedCommand(this, BtSortMerge, [this] { sortRows(true); });
     connect(BtDelete, &QPushButton::clicked, this, [this] { deleteRow(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
@@ -139,15 +131,6 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
             [this](int row, int) { BtDelete->setEnabled(model_.Items[size_t(row)].Used != 0); });
 }
 
-void FmEditorSuppress::command(QPushButton* button, std::function<void()> fn) {
-    connect(button, &QPushButton::clicked, this, [this, button, fn] {
-        // A click that a refused field stopped does nothing; otherwise the focused field
-        // is checked first, as when the focus moves on.
-        if (EdTakeRefusal(button) || !EdValidateFocused(this)) return;
-        fn();
-    });
-}
-
 QString FmEditorSuppress::cellText(int row, int column) const {
     const SuppressItemType& s = model_.Items[size_t(row)];
     if (s.Used == 0) return QString();
@@ -170,10 +153,7 @@ bool FmEditorSuppress::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-void FmEditorSuppress::setCaption(const QString& suffix) {
-    setWindowTitle(suffix.isEmpty() ? LangGetString(kCaption)
-                                    : LangGetString(kCaption) + LangGetString(txt::CaptionSeparator) + suffix);
-}
+void FmEditorSuppress::setCaption(const QString& suffix) { setWindowTitle(EdCaption(kCaption, suffix)); }
 
 // A row is in use as soon as any of its cells holds something.
 void FmEditorSuppress::updateUsed(int row) {

@@ -7,8 +7,6 @@
 #include "editors/suppress_list_model.h"
 #include "shell/dialog_stack.h"
 
-#include <functional>
-
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -60,7 +58,6 @@ private:
     bool askSaveChanges();
     void updateUsed(int row);
     void setCaption(const QString& suffix = QString());
-    void command(QPushButton* button, std::function<void()> fn);
 
     SuppressListModel model_;
     PagedGrid* grid_;

@@ -2,6 +2,7 @@
 // CSV files written and read here.
 #include "editors/csv_header.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_window.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
 #include "editors/memory_list_model.h"
@@ -75,22 +76,9 @@ bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
 }
 
 bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
+    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(SuppressListClear); },
+                                   [](const char** file) { return LISTLIB_CALL(SuppressListLoadFile, file); }))
         return false;
-    }
-    // A path Windows-1252 cannot hold would name another file: it is not handed over.
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
-    int16_t err = LISTLIB_CALL(SuppressListClear);
-    if (err == 0) err = LISTLIB_CALL(SuppressListLoadFile, file.arg());
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
     return ReadSuppressListDll();
 }
 
