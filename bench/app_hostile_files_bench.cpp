@@ -4,6 +4,8 @@
 #include "editors/csv_recognition.h"
 #include "shell/settings_file.h"
 
+#include "app_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -100,11 +102,4 @@ BENCHMARK(BM_RecogniseLargeCsv)->ArgName("MiB")->Arg(1)->Arg(512)->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runAppBenchmarks(argc, argv); }

@@ -5,6 +5,8 @@
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 
+#include "app_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -101,11 +103,4 @@ BENCHMARK(BM_SaveFullListAsCsv)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runAppBenchmarks(argc, argv); }
