@@ -1,5 +1,7 @@
 #include "editors/editor_window.h"
 
+#include "editors/csv_header.h"
+#include "editors/csv_recognition.h"
 #include "editors/field_validation.h"
 #include "editors/list_errors.h"
 #include "shell/library_bindings.h"
@@ -65,4 +67,11 @@ bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t 
         return false;
     }
     return true;
+}
+
+bool EdReadCsvHead(const QString& path, EdCsvHead& head) {
+    if (!CsvReadLines(path, head.lines)) throw CsvLineFailure("file cannot be read");
+    head.first = 0;
+    return EdFindCsvSeparator(head.lines, head.separator) &&
+           EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);
 }

@@ -70,16 +70,11 @@ bool EdReadKFactorCsvFile(const QString& path) {
         return false;
     }
     try {
-        QStringList lines;
-        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-        QString separator;
-        if (!EdFindCsvSeparator(lines, separator)) return false;
-        int16_t index = 0;
-        QString name, description;
-        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
-        table.Name = name;
-        table.Description = description;
-        const KFactorCsvStop stop = KFactorCsvParseRows(lines, separator, index, table);
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head)) return false;
+        table.Name = head.name;
+        table.Description = head.description;
+        const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, table);
         if (stop.messageId != 0) {
             if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
             else MsgShow(stop.messageId);

@@ -89,16 +89,11 @@ bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
         return false;
     }
     try {
-        QStringList lines;
-        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-        QString separator;
-        if (!EdFindCsvSeparator(lines, separator)) return false;
-        int16_t index = 0;
-        QString name, description;
-        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
-        Name = name;
-        Description = description;
-        const SuppressCsvStop stop = ParseSuppressCsvLines(lines, separator, index, Items);
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head)) return false;
+        Name = head.name;
+        Description = head.description;
+        const SuppressCsvStop stop = ParseSuppressCsvLines(head.lines, head.separator, head.first, Items);
         // A bad data line ends the reading; the rows before it are shown.
         if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
         return true;
