@@ -75,7 +75,8 @@ function(lumivo_gtest name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV})
   set(props TIMEOUT 300)
   if(A_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED ${A_FIXTURES})
+    # A fixture is a shared service (the print system): its tests take turns on it.
+    list(APPEND props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

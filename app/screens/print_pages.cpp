@@ -1,6 +1,9 @@
 #include "screens/print_pages.h"
 
 #include "screens/printer_setup.h"
+#include "screens/picture_box.h"
+#include "screens/screen_window.h"
+#include "screens/window_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,17 +41,9 @@ void PrnResetPages() {
     PrnClampMargins(0);
 }
 
-PrintWindowInfo::~PrintWindowInfo() = default;
-int16_t PrintWindowInfo::kind(int16_t) { return 0; }
-int32_t PrintWindowInfo::graphWidth(int16_t) { return 0; }
-int32_t PrintWindowInfo::graphHeight(int16_t) { return 0; }
-int32_t PrintWindowInfo::descrPaneHeight(int16_t) { return 0; }
-int32_t PrintWindowInfo::statusPaneHeight(int16_t) { return 0; }
-int32_t PrintWindowInfo::titleTextHeight() { return 0; }
 
 namespace {
 
-PrintWindowInfo* gWindowInfo = nullptr;
 
 constexpr int16_t kFreeOrder = 5120;  // order code of a picture placed without a slot
 
@@ -57,7 +52,19 @@ int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.Pictu
 
 bool validPicture(int16_t picture) { return picture >= 0 && picture < kPicturesPerPage; }
 
-int16_t kindOf(const PagePictureType& picture) { return PrnWindowInfo().kind(picture.WindowIndex); }
+int16_t kindOf(const PagePictureType& picture) { return WinKind(picture.WindowIndex); }
+
+// The height of "|" in the font "System" on PbPrint.
+int32_t titleTextHeight() {
+    PictureBox& box = PbPrint();
+    const QString face = box.fontName;
+    const double size = box.fontSize();
+    box.fontName = QStringLiteral("System");
+    const int32_t h = box.textHeight();
+    box.fontName = face;
+    box.setFontSize(size);
+    return h;
+}
 
 void store(PagePictureType& picture, const PicturePosition& position) {
     picture.Left = position.Left;
@@ -69,13 +76,6 @@ void store(PagePictureType& picture, const PicturePosition& position) {
 int32_t roundLong(double v) { return int32_t(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0))); }
 
 }  // namespace
-
-void PrnSetWindowInfo(PrintWindowInfo* info) { gWindowInfo = info; }
-
-PrintWindowInfo& PrnWindowInfo() {
-    static PrintWindowInfo none;
-    return gWindowInfo ? *gWindowInfo : none;
-}
 
 void PrnPageRect(PicturePosition& rect) { rect = {0, 0, PrnPageSize(true), PrnPageSize(false)}; }
 
@@ -124,12 +124,11 @@ bool PrnFindLayoutSlot(int16_t n, int16_t kind, PicturePosition& position, bool&
 void PrnSectionFractions(int16_t picture, int16_t page) {
     if (!validPicture(picture)) return;
     PagePictureType& pic = PrnPage(page).Pictures[picture];
-    PrintWindowInfo& info = PrnWindowInfo();
-    float title = pic.Title ? float(info.titleTextHeight() + 2) : 0.0f;
-    const float graph = float(info.graphHeight(pic.WindowIndex));
-    const float descr = float(info.descrPaneHeight(pic.WindowIndex));
-    const float status = float(info.statusPaneHeight(pic.WindowIndex));
-    if (info.kind(pic.WindowIndex) == 2) title /= 2;
+    float title = pic.Title ? float(titleTextHeight() + 2) : 0.0f;
+    const float graph = float(WinGraphHeight(pic.WindowIndex));
+    const float descr = float(DescrPaneHeight(pic.WindowIndex));
+    const float status = float(SstHeight(pic.WindowIndex));
+    if (WinKind(pic.WindowIndex) == 2) title /= 2;
     const float total = graph + title + descr + status;
     if (total <= 0) {
         // A window with no height at all: the whole block is picture.
@@ -146,11 +145,10 @@ void PrnSectionFractions(int16_t picture, int16_t page) {
 float PrnPictureAspect(int16_t picture, int16_t page) {
     if (!validPicture(picture)) return 1;
     const PagePictureType& pic = PrnPage(page).Pictures[picture];
-    PrintWindowInfo& info = PrnWindowInfo();
-    const double block = pic.PictureFraction > 0 ? double(info.graphHeight(pic.WindowIndex)) / pic.PictureFraction : 0;
+    const double block = pic.PictureFraction > 0 ? double(WinGraphHeight(pic.WindowIndex)) / pic.PictureFraction : 0;
     const double height = std::nearbyint(std::clamp(block, -32768.0, 32767.0));
     // A block without height has no shape to keep: square.
-    return height > 0 ? float(info.graphWidth(pic.WindowIndex) / height) : 1.0f;
+    return height > 0 ? float(WinGraphWidth(pic.WindowIndex) / height) : 1.0f;
 }
 
 void PrnDefaultPosition(int16_t picture, PicturePosition& position, int16_t page) {
@@ -307,7 +305,7 @@ void PrnTakePageWindows(WindowList& list, WindowList& pageList) {
     };
     // A page holds ten pictures, however many slots of a kind all the pages have.
     for (int at = 1; at <= count && pageList.size() <= size_t(kPicturesPerPage); ++at) {
-        const int16_t k = PrnWindowInfo().kind(list[at]);
+        const int16_t k = WinKind(list[at]);
         if ((k == 1 || k == 2) && taken[k] < capacity[k]) {
             ++taken[k];
             take(at);

@@ -4,7 +4,8 @@
 // settings and the printer rectangle of the picture being printed; and the page layout:
 // where a new picture goes (a layout slot, below a picture of its kind, or a default
 // place), how it is fitted into the printable area, the shares of its title, picture,
-// description and status bands, and the drawing order. Lengths in inches.
+// description and status bands, and the drawing order. Lengths in inches. The window
+// facts come from the window table.
 #include <cstdint>
 #include <vector>
 
@@ -62,21 +63,6 @@ PrintPageType& PrnPage(int16_t page);
 void PrnClampMargins(int16_t page);
 // CurrentPage := 0 and page 0's margins within the printer's limits.
 void PrnResetPages();
-
-// What the layout needs of the screen window a picture shows. The window table answers;
-// until it registers, every window answers as a window of no kind with no size.
-class PrintWindowInfo {
-public:
-    virtual ~PrintWindowInfo();
-    virtual int16_t kind(int16_t window);             // WinKind: 1 sweep, 2 screen, 0 none
-    virtual int32_t graphWidth(int16_t window);       // WinGraphWidth, pixels
-    virtual int32_t graphHeight(int16_t window);      // WinGraphHeight
-    virtual int32_t descrPaneHeight(int16_t window);  // DescrPaneHeight, 0 while hidden
-    virtual int32_t statusPaneHeight(int16_t window); // SstHeight
-    virtual int32_t titleTextHeight();                // "|" in the font "System" on PbPrint
-};
-void PrnSetWindowInfo(PrintWindowInfo* info);  // null restores the default
-PrintWindowInfo& PrnWindowInfo();
 
 // Window lists: element 0 is the count, elements 1 to count are window indexes.
 using WindowList = std::vector<int16_t>;

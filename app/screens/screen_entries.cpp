@@ -1,8 +1,9 @@
 // What the screen windows hand the shell at start-up: the window table, its menu actions,
-// the screen fetch, the option dialogs and the [Print] and [Screen] settings. Printing and
-// picture files are not here yet; their defaults answer.
+// the screen fetch, the option dialogs, printing and the [Print] and [Screen] settings.
+// Picture files are not here yet; their defaults answer.
 #include "screens/palettes.h"
 #include "screens/printer_setup.h"
+#include "screens/printing.h"
 #include "screens/screen_services.h"
 #include "screens/screen_shot.h"
 #include "screens/screen_window.h"
@@ -49,6 +50,7 @@ public:
 
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
+    void print(int16_t mode) override { PrnPrint(mode); }
     void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
     void readScreenSettings(const QString& file) override { ScLoadSettings(file); }

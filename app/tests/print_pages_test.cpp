@@ -1,52 +1,41 @@
 // The print page layout without a printer (page 8.25 x 11.7 inches, minimum margins of
-// 1 inch, 150 dots per inch) over a stand-in of the window table.
+// 1 inch, 150 dots per inch) over the real window table.
 #include "screens/print_pages.h"
-#include "screens/screen_services.h"
+#include "screens/printer_setup.h"
 #include "shell/settings_file.h"
+#include "screens_test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 
-struct WindowShape {
-    int16_t kind;
-    int32_t width, height, descr, status;
-};
-
-// The windows a test prints: index -> shape; any other index is no window.
-class Windows : public PrintWindowInfo {
-public:
-    std::map<int16_t, WindowShape> shapes;
-    const WindowShape* at(int16_t w) const {
-        const auto it = shapes.find(w);
-        return it == shapes.end() ? nullptr : &it->second;
-    }
-    int16_t kind(int16_t w) override { return at(w) ? at(w)->kind : 0; }
-    int32_t graphWidth(int16_t w) override { return at(w) ? at(w)->width : 0; }
-    int32_t graphHeight(int16_t w) override { return at(w) ? at(w)->height : 0; }
-    int32_t descrPaneHeight(int16_t w) override { return at(w) ? at(w)->descr : 0; }
-    int32_t statusPaneHeight(int16_t w) override { return at(w) ? at(w)->status : 0; }
-    int32_t titleTextHeight() override { return 14; }
-};
-
-class Layout : public ::testing::Test {
+class Layout : public scrtest::ScreensTest {
 protected:
     void SetUp() override {
+        ScreensTest::SetUp();
         for (PrintPageType& p : PrintPages) p = PrintPageType{};
         for (PrintPageType& p : PrintPages)
             for (PictureLayoutType& l : p.Layout) l.Type = 0;
         PrintBorder = true;
         PrintTitle = false;
         PrnResetPages();  // margins 1 inch: content (1, 1, 6.25, 9.7)
-        PrnSetWindowInfo(&windows_);
     }
     void TearDown() override {
-        PrnSetWindowInfo(nullptr);
         for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensTest::TearDown();
+    }
+    // A screen window whose picture shows at width x height.
+    int16_t screen(int width, int height) {
+        const int16_t w = openWindow(scrtest::testPicture(width, height));
+        EXPECT_EQ(WinGraphWidth(w), width);
+        EXPECT_EQ(WinGraphHeight(w), height);
+        return w;
+    }
+    // Records of a kind without a form: only their kind counts.
+    static void kinds(std::initializer_list<std::pair<int16_t, int16_t>> indexKinds) {
+        for (const auto& [w, k] : indexKinds) Windows[size_t(w)].Kind = k;
     }
     void slot(int16_t page, int16_t s, int16_t type, int16_t order, PicturePosition at = {}) {
         PictureLayoutType& l = PrintPages[page].Layout[s];
@@ -64,7 +53,6 @@ protected:
             PrnAddPicture(i++, page);
         }
     }
-    Windows windows_;
 };
 
 #define EXPECT_POSITION(pic, l, t, w, h)       \
@@ -76,18 +64,18 @@ protected:
     } while (0)
 
 TEST_F(Layout, WithoutSlotsTheFirstPictureTakesTheDefaultPlaceAndTheNextGoBelowOrAside) {
-    for (int16_t w = 1; w <= 3; ++w) windows_.shapes[w] = {2, 642, 442, 0, 40};
-    fill(0, {1, 2, 3});
+    const int16_t a = screen(642, 442), b = screen(642, 442), c = screen(642, 442);
+    fill(0, {a, b, c});
     const PrintPageType& p = PrintPages[0];
     ASSERT_EQ(p.PictureCount, 3);
-    // Block 642 x (442 + 40): 6.25 inches wide at the default margin of 1 inch.
-    const double h = 6.25 * 482 / 642;
+    // Block 642 x 442: 6.25 inches wide at the default margin of 1 inch.
+    const double h = 6.25 * 442 / 642;
     EXPECT_POSITION(p.Pictures[0], 1, 1, 6.25, h);
     EXPECT_POSITION(p.Pictures[1], 1, 1 + h + 0.1, 6.25, h);
     // Below the second would leave the printable area: 0.2 right and down, then fitted back.
     EXPECT_POSITION(p.Pictures[2], 1, 1 + h + 0.1 + 0.2, 6.25, h);
-    EXPECT_NEAR(p.Pictures[0].PictureFraction, 442.0 / 482, 1e-6);
-    EXPECT_NEAR(p.Pictures[0].StatusFraction, 40.0 / 482, 1e-6);
+    EXPECT_NEAR(p.Pictures[0].PictureFraction, 1, 1e-6);
+    EXPECT_NEAR(p.Pictures[0].StatusFraction, 0, 1e-6);
     EXPECT_TRUE(p.Pictures[0].Border);
     EXPECT_FALSE(p.Pictures[0].Title);
     EXPECT_EQ(p.SelectedPicture, 2);
@@ -95,13 +83,14 @@ TEST_F(Layout, WithoutSlotsTheFirstPictureTakesTheDefaultPlaceAndTheNextGoBelowO
 }
 
 TEST_F(Layout, SlotsPlaceByKindAndSortingRanksByTheirOrder) {
-    windows_.shapes = {{1, {1, 630, 400, 60, 0}}, {2, {2, 642, 442, 0, 40}}, {3, {2, 642, 442, 0, 40}},
-                       {4, {2, 642, 442, 0, 40}}};
+    const int16_t s1 = screen(642, 442), s2 = screen(642, 442), s3 = screen(642, 442);
+    const int16_t sweep = 150;
+    kinds({{sweep, 1}});
     slot(0, 0, 2, 1, {1, 1, 3, 2});
     slot(0, 1, 1, 0, {4, 1, 3, 2});
     slot(0, 2, 2, 0, {1, 5, 3, 2});
     PrintPages[0].Layout[2].Title = false;
-    fill(0, {1, 2, 3, 4});  // a sweep window, then three screen windows
+    fill(0, {sweep, s1, s2, s3});  // a sweep window, then three screen windows
     PrintPageType& p = PrintPages[0];
     EXPECT_EQ(p.Pictures[0].Order, 2 * 256 + 0);  // the sweep window in its slot 1
     EXPECT_EQ(p.Pictures[1].Order, 1 * 256 + 1);  // first screen window: slot 0
@@ -112,7 +101,7 @@ TEST_F(Layout, SlotsPlaceByKindAndSortingRanksByTheirOrder) {
 
     PrnSortPictures(0);
     // Slot 0, slot 1, slot 2, the free one; ranked by the slots' own orders.
-    const int16_t windows[] = {2, 1, 3, 4}, orders[] = {2, 0, 1, 3};
+    const int16_t windows[] = {s1, sweep, s2, s3}, orders[] = {2, 0, 1, 3};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(p.Pictures[i].WindowIndex, windows[i]) << i;
         EXPECT_EQ(p.Pictures[i].Order, orders[i]) << i;
@@ -187,7 +176,7 @@ TEST_F(Layout, PrintRectIsInPrinterPixelsFromThePrintableArea) {
 }
 
 TEST_F(Layout, PagesTakeWindowsByTheSlotsOfTheirKindAndNeverMoreThanTen) {
-    for (int16_t w = 1; w <= 12; ++w) windows_.shapes[w] = {int16_t(w % 3 == 2 ? 1 : 2), 100, 100, 0, 0};
+    for (int16_t w = 1; w <= 12; ++w) kinds({{w, int16_t(w % 3 == 2 ? 1 : 2)}});
     auto pages = [](WindowList list) {
         std::vector<std::vector<int16_t>> out;
         while (list[0] > 0) {
@@ -209,7 +198,7 @@ TEST_F(Layout, PagesTakeWindowsByTheSlotsOfTheirKindAndNeverMoreThanTen) {
     EXPECT_EQ(pages({5, 1, 2, 3, 4, 5}), (Pages{{1, 2, 3}, {4, 5}}));
     // Screen slots on two pages add up to 20, but a page holds ten.
     for (int16_t s = 0; s < kPicturesPerPage; ++s) slot(0, s, 2, 0), slot(1, s, 2, 0);
-    for (int16_t w = 1; w <= 12; ++w) windows_.shapes[w].kind = 2;
+    for (int16_t w = 1; w <= 12; ++w) kinds({{w, 2}});
     EXPECT_EQ(pages({12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
               (Pages{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12}}));
     // A full page takes no eleventh picture.

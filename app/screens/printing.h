@@ -1,0 +1,44 @@
+#pragma once
+// Printing screen windows on the current printer: the windows the operator chooses
+// (mode 0), the active window (mode 1) or the preview's pages (mode 2) are spread over
+// sheets by the page layout; each picture is composed in PbPrint, stretched onto the
+// paper, and its title, description, status lines and frame are written on the printer
+// with fonts fitted to the printer's resolution.
+#include <QString>
+
+#include <cstdint>
+
+#include "screens/picture_box_drawing.h"
+#include "screens/print_pages.h"
+
+class QPainter;
+
+void PrnPrint(int16_t mode);
+void PrnPrintJob(int16_t mode);
+void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, int16_t sheets);
+void PrnPrintPage(int16_t page, int16_t sheet, int16_t sheets);
+void PrnPrintPicture(int16_t picture, int16_t page);
+void PrnPrepareCanvas(PictureBox& box, int32_t width, int32_t height, int16_t picture, PbRect& r, int16_t page);
+void PrnDrawTexts(int16_t picture, int16_t page);
+void PrnDrawRule(int32_t y, int16_t page);
+void PrnDrawFrame(const PrintRectType& rect);
+
+// The printer's font and text, in printer pixels; they act on the job's painter.
+void PrnSetFont(const QString& face, double size);
+bool PrnFontSizeUp();
+bool PrnFontSizeDown();
+double PrnFontSize();
+double PrnPointsForPixels(int32_t pixels);
+void PrnFitTitleFont(const QString& title, int32_t height, int32_t width);
+void PrnFitDescrFont(const QString& face, int32_t width, int32_t charsPerLine, int32_t height, int32_t lineCount);
+void PrnFitStatusFont(const QString& face, int32_t height, int32_t lineCount);
+int32_t PrnTextWidth(const QString& text);
+int32_t PrnTextHeight(const QString& text);
+
+// The document around the sheets (StartDoc, EndDoc): on the printer, or on the paged
+// device given (a PDF writer at the printer's resolution and printable area); null
+// returns to the printer. PrnStartDoc is false when the device cannot be drawn on.
+class QPagedPaintDevice;
+void PrnSetOutputDevice(QPagedPaintDevice* device);
+bool PrnStartDoc();
+void PrnEndDoc();

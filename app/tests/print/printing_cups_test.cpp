@@ -1,0 +1,247 @@
+// Printing screen windows on the private print system's PDF queue: the PDF that comes out
+// is judged by poppler (pdfinfo, pdftotext, pdftoppm) and ImageMagick's compare.
+#include "gdi/printer.h"
+#include "locale/locale.h"
+#include "screens/print_pages.h"
+#include "screens/printer_setup.h"
+#include "screens/printing.h"
+#include "shell/entry_points.h"
+#include "shell/menu_refresh.h"
+#include "text_ids.h"
+#include "screens_test_support.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode) *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+QDir pdfFolder() { return QDir(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF")); }
+QStringList pdfs() { return pdfFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+// Every job the print system knows, finished or not.
+int jobCount() { return int(run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts).size()); }
+
+// The ids of the jobs the print system has finished.
+QStringList finishedJobs() {
+    QStringList ids;
+    for (const QString& line : run(QStringLiteral("lpstat"), {"-W", "completed", "-o"}).split('\n', Qt::SkipEmptyParts))
+        ids << line.section(' ', 0, 0).section('-', -1);
+    return ids;
+}
+
+// The PDF of the job that finished after `before` was taken. cups-pdf names it after the
+// job's title and id; the folder is the user's, shared with any other print system.
+QString newPdf(const QStringList& before, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        for (const QString& id : finishedJobs()) {
+            if (before.contains(id)) continue;
+            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
+                if (run(QStringLiteral("pdfinfo"), {pdfFolder().filePath(f)}).contains(QRegularExpression("Title:\\s+\\(\\)")))
+                    return pdfFolder().filePath(f);
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+// Flat areas and soft gradients, so the printer's resampling moves no edge by much.
+QImage printablePicture(int width, int height, int shade) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, y < height / 3      ? qRgb(20, 40, 160 + shade)
+                                 : x < width / 2     ? qRgb(230, 200 - shade, 30)
+                                                     : qRgb(255 * x / width, 255 * y / height, 90));
+    return image;
+}
+
+class CupsPrinting : public scrtest::ScreensTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
+            << "run through ctest: the fixture starts the print system";
+        ScreensTest::SetUp();
+        RegisterScreens(&scEntryPoints());
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        PrintBorder = true;
+        PrintTitle = true;
+        PrnResetPages();
+    }
+    void TearDown() override {
+        plat_locale::setDefaultPrinterForTest(nullptr);
+        RegisterScreens(nullptr);
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensTest::TearDown();
+    }
+    int16_t describedWindow(const QImage& picture, const QString& description) {
+        const int16_t w = openWindow(picture);
+        WinSetDescrVisible(true, w);
+        WinForm(w)->TbDescription->setPlainText(description);
+        WinUpdateDescr(w);
+        QApplication::processEvents();
+        return w;
+    }
+};
+
+TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) {
+    const QImage pictures[2] = {printablePicture(642, 442, 0), printablePicture(642, 442, 60)};
+    const QString descriptions[2] = {QStringLiteral("Rooftop site north\nAntenna mast 12 m"),
+                                     QStringLiteral("Valley station east")};
+    const int16_t windows[2] = {describedWindow(pictures[0], descriptions[0]),
+                                describedWindow(pictures[1], descriptions[1])};
+    // The dialog lists both; the operator takes both.
+    seam::setDialogResponder([](QDialog* d) {
+        auto* all = d->findChild<QPushButton*>(QStringLiteral("BtAll"));
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
+        ASSERT_TRUE(all && ok);
+        all->click();
+        ok->click();
+    });
+    const QStringList before = finishedJobs();
+    ScreenSide().print(0);
+    seam::setDialogResponder({});
+    EXPECT_TRUE(seam::messageLog().empty());
+    const QString pdf = newPdf(before, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+
+    // Two sheets of the queue's paper, one window each at the default place.
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
+    const int paperW = qRound(PrnPageSize(true) * 72), paperH = qRound(PrnPageSize(false) * 72);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1(\\.\\d+)? x %2(\\.\\d+)? pts").arg(paperW).arg(paperH))))
+        << info.toStdString();
+
+    QTemporaryDir dir;
+    const int dpi = PrnDpi(true);
+    ASSERT_EQ(PrnDpi(false), dpi);
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        const PrintPageType& page = PrintPages[sheet];
+        ASSERT_EQ(page.PictureCount, 1);
+        const PagePictureType& pic = page.Pictures[0];
+        const int k = pic.WindowIndex == windows[0] ? 0 : 1;
+        EXPECT_EQ(pic.WindowIndex, windows[k]);
+        EXPECT_NEAR(pic.Left, PrnDefaultMargin(), 1e-4);
+        EXPECT_NEAR(pic.Top, PrnDefaultMargin(), 1e-4);
+
+        const QString text = run(QStringLiteral("pdftotext"), {"-f", QString::number(sheet), "-l", QString::number(sheet), pdf, "-"});
+        // pdftotext gives runs of blanks as one.
+        EXPECT_TRUE(text.simplified().contains(WinCaptionOf(windows[k]).simplified())) << text.toStdString();
+        for (const QString& line : descriptions[k].split('\n')) EXPECT_TRUE(text.contains(line)) << text.toStdString();
+
+        // The picture's band on the paper, in printer pixels from the paper's corner.
+        PrnSetPrintRect(PrnPositionOf(pic), int16_t(sheet));
+        const PrintRectType r = PrintPages[sheet].PrintRect;
+        const double top = r.Top + r.Height * (pic.Title ? pic.TitleFraction : 0);
+        const double bottom = r.Top + r.Height * (1 - pic.DescrFraction);
+        // Judged at 150 dots per inch, above the picture's own 103 (642 pixels over 6.25 inches):
+        // the whole sheet at the printer's resolution is more than ImageMagick takes.
+        const double f = 150.0 / dpi;
+        const int x0 = qRound((PrnMinMargin(true) * dpi + r.Left) * f), y0 = qRound((PrnMinMargin(false) * dpi + top) * f);
+        const int w = qRound(r.Width * f), h = qRound((bottom - top) * f);
+        const int inset = 4;
+        const QString printed = dir.filePath(QStringLiteral("printed%1.png").arg(sheet));
+        const QString expected = dir.filePath(QStringLiteral("expected%1.png").arg(sheet));
+        const QString source = dir.filePath(QStringLiteral("source%1.png").arg(sheet));
+        ASSERT_TRUE(pictures[k].save(source));
+        const QString rendered = run(QStringLiteral("pdftoppm"),
+                                     {"-r", "150", "-f", QString::number(sheet), "-l", QString::number(sheet),
+                                      "-x", QString::number(x0 + inset), "-y", QString::number(y0 + inset), "-W",
+                                      QString::number(w - 2 * inset), "-H", QString::number(h - 2 * inset), "-singlefile",
+                                      "-png", pdf, printed.chopped(4)});
+        ASSERT_TRUE(QFileInfo::exists(printed)) << rendered.toStdString();
+        run(QStringLiteral("convert"), {source, "-resize", QStringLiteral("%1x%2!").arg(w).arg(h), "-crop",
+                                        QStringLiteral("%1x%2+%3+%3").arg(w - 2 * inset).arg(h - 2 * inset).arg(inset), "+repage", expected});
+        int code = 0;
+        const QString rmse = run(QStringLiteral("compare"), {"-metric", "RMSE", printed, expected, "null:"}, &code);
+        bool number = false;
+        const double normalized = rmse.section('(', 1).section(')', 0, 0).toDouble(&number);
+        ASSERT_TRUE(number && (code == 0 || code == 1)) << rmse.toStdString();
+        EXPECT_LT(normalized, 0.05) << "sheet " << sheet << ": " << rmse.toStdString();
+    }
+    QFile::remove(pdf);
+}
+
+TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
+    // Windows made within a second share their caption; their descriptions tell them apart.
+    const int16_t a = describedWindow(printablePicture(320, 200, 0), QStringLiteral("Window Alpha"));
+    const int16_t b = describedWindow(printablePicture(320, 200, 40), QStringLiteral("Window Bravo"));
+    const int16_t c = describedWindow(printablePicture(320, 200, 80), QStringLiteral("Window Charlie"));
+    WinSetActive(b);
+    QApplication::processEvents();
+    ASSERT_EQ(WinActiveIndex(), b);
+    // The preview's pages: records 0 to 2, one window each, in their own order.
+    const int16_t pages[3] = {c, a, b};
+    for (int16_t p = 0; p < 3; ++p) {
+        PrintPages[p].PictureCount = 1;
+        PrintPages[p].Pictures[0].WindowIndex = pages[p];
+    }
+    struct Case {
+        int16_t mode;
+        std::vector<int16_t> sheets;  // the window on each sheet
+    };
+    // The preview first: sheets of other jobs use the page records from 1 on.
+    for (const Case& job : {Case{2, {c, a, b}}, Case{1, {b}}}) {
+        const QStringList before = finishedJobs();
+        ScreenSide().print(job.mode);
+        EXPECT_TRUE(seam::messageLog().empty());
+        const QString pdf = newPdf(before, 60000);
+        ASSERT_FALSE(pdf.isEmpty()) << "mode " << job.mode;
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(job.sheets.size()))))
+            << job.mode << info.toStdString();
+        for (size_t k = 0; k < job.sheets.size(); ++k) {
+            const QString n = QString::number(k + 1);
+            const QString text = run(QStringLiteral("pdftotext"), {"-f", n, "-l", n, pdf, "-"}).simplified();
+            for (int16_t w : {a, b, c})
+                EXPECT_EQ(text.contains(Windows[size_t(w)].Description.trimmed()), w == job.sheets[k])
+                    << job.mode << " sheet " << k + 1 << ": " << text.toStdString();
+        }
+        QFile::remove(pdf);
+    }
+}
+
+TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
+    openWindow(printablePicture(200, 100, 0));
+    openWindow(printablePicture(200, 100, 30));
+    const QString none;
+    plat_locale::setDefaultPrinterForTest(&none);
+    const QStringList before = pdfs();
+    const int jobs = jobCount();
+    bool dialogShown = false;
+    seam::setDialogResponder([&](QDialog* d) {
+        dialogShown = true;
+        d->reject();
+    });
+    ScreenSide().print(0);     // File > Print
+    MnToolCommand(3);          // the toolbar's print button
+    ScreenSide().pageSetup();  // File > Page Setup
+    seam::setDialogResponder({});
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(seam::messageLog().size(), 3u);
+    for (const auto& m : seam::messageLog()) EXPECT_EQ(m.helpId, txt::MsgNoDefaultPrinter);
+    QThread::msleep(500);
+    EXPECT_EQ(jobCount(), jobs);
+    EXPECT_EQ(pdfs(), before);
+}
+
+}  // namespace
