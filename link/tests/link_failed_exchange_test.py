@@ -81,6 +81,11 @@ class LinePeer:
         self.server.close()
 
 
+# Wide enough that a loaded test machine answers in time; the late answer comes well after it.
+LINK_TIMEOUT_MS = 3000
+LATE_SECONDS = 5
+
+
 class LateAnswerTest(unittest.TestCase):
     """An answer that misses its time-out drops the link; after a new connection the next
     answers belong to their own commands again."""
@@ -88,7 +93,7 @@ class LateAnswerTest(unittest.TestCase):
     def setUp(self):
         self.sim = SimInstrument().start()
         self.tmp = tempfile.mkdtemp(prefix="ombrix-late-")
-        self.assertEqual(connect(self.sim.port, timeout=1000)[0], 0)
+        self.assertEqual(connect(self.sim.port, timeout=LINK_TIMEOUT_MS)[0], 0)
 
     def tearDown(self):
         lib.scpiDisconnect()
@@ -126,12 +131,12 @@ class LateAnswerTest(unittest.TestCase):
             ("directory read back", "MMEM:CDIR?", directory),
         ]
         for what, header, call in cases:
-            self.sim.set_fault(header, "slow", 2, once=True)
+            self.sim.set_fault(header, "slow", LATE_SECONDS, once=True)
             self.assertEqual(call(), 1, what)
             self.assertEqual(lib.scpiGetConnected(), 1, what)
             # The program disconnects and connects again; the late answer stays behind.
             lib.scpiDisconnect()
-            st, idn = connect(self.sim.port, timeout=1000)
+            st, idn = connect(self.sim.port, timeout=LINK_TIMEOUT_MS)
             self.assertEqual(st, 0, what)
             st = Status()
             self.assertEqual(take_bstr(lib.scpiSendCommand(st.p, txt("*IDN?"))), idn, what)
