@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     RegisterScreens(&scEntryPoints());
     RegisterEditors(&csvEntryPoints());
     RegisterEditor(filekind::Memory, &edMemoryEditor());
+    RegisterEditor(filekind::Suppress, &edSuppressEditor());
+    RegisterEditor(filekind::Kfactor, &edKfactorEditor());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

@@ -1,17 +1,34 @@
 #include "editors/editor_entries.h"
 
+#include "editors/kfactor_editor.h"
 #include "editors/memory_editor.h"
+#include "editors/suppress_editor.h"
 
 namespace {
 
-class MemoryEditorEntry : public ListEditor {
+// An editor window as the kind table's editor column holds it.
+class EditorEntry : public ListEditor {
 public:
-    void open(int16_t&) override { EdShowMemoryEditor(); }
+    explicit EditorEntry(void (*show)()) : show_(show) {}
+    void open(int16_t&) override { show_(); }
+
+private:
+    void (*show_)();
 };
 
 }  // namespace
 
 ListEditor& edMemoryEditor() {
-    static MemoryEditorEntry entry;
+    static EditorEntry entry(EdShowMemoryEditor);
+    return entry;
+}
+
+ListEditor& edSuppressEditor() {
+    static EditorEntry entry(EdShowSuppressEditor);
+    return entry;
+}
+
+ListEditor& edKfactorEditor() {
+    static EditorEntry entry(EdShowKfactorEditor);
     return entry;
 }

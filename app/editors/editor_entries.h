@@ -5,3 +5,7 @@
 
 // The memory list editor (kind 3).
 ListEditor& edMemoryEditor();
+// The suppress list editor (kind 4).
+ListEditor& edSuppressEditor();
+// The k-factor table editor (kind 2).
+ListEditor& edKfactorEditor();

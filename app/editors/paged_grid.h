@@ -27,6 +27,7 @@ struct GridColumn {
     int width = 80;         // pixels
     Qt::Alignment align = Qt::AlignLeft;
     int maxLength = 32767;
+    int firstNumber = 0;  // Line columns: the number shown for model row 0
 };
 
 // What the grid reads of its row model.
