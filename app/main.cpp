@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     RegisterEditors(&csvEntryPoints());
     RegisterEditor(filekind::Antenna, &edAntennaEditor());
     RegisterEditor(filekind::Memory, &edMemoryEditor());
+    RegisterEditor(filekind::Suppress, &edSuppressEditor());
+    RegisterEditor(filekind::Kfactor, &edKfactorEditor());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

@@ -1,9 +1,9 @@
 #include "editors/antenna_editor.h"
 
 #include "editors/editor_frame.h"
+#include "editors/editor_window.h"
 #include "editors/field_validation.h"
-#include "editors/list_errors.h"
-#include "editors/list_library.h"
+#include "editors/kfactor_table_files.h"
 #include "editors/memory_list_model.h"
 #include "editors/number_fields.h"
 #include "instrument/file_kinds.h"
@@ -59,42 +59,12 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
     return label;
 }
 
-}  // namespace
-
-bool EdAntennaLoadKFactorTable(const QString& path) {
-    // Binary tables are read through the list library; CSV tables wait for the k-factor
-    // table's own reader.
-    if (EdIsCsvPath(path) || !QFileInfo::exists(path)) return false;
-    libs::AnsiText file(path);
-    if (!file) return false;
-    int16_t count = 0;
-    int16_t err = listlib::firstError([] { return LISTLIB_CALL(KfactorTableClear); },
-                                      [&] { return LISTLIB_CALL(KfactorTableLoadFile, file.arg()); },
-                                      [&] { return LISTLIB_CALL(KfactorTableGetNumberOfKFactors, &count); });
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
-    KFactorTableType table;
-    table.Name = LISTLIB_TEXT(err, KfactorTableGetName);
-    if (err == 0) table.Description = LISTLIB_TEXT(err, KfactorTableGetDescription);
-    // The library's count never indexes past the table.
-    count = int16_t(std::clamp<int>(count, 0, int(table.Rows.size())));
-    for (int16_t i = 0; i < count && err == 0; ++i) {
-        KFactorEntryType& e = table.Rows[size_t(i)];
-        e.Used = true;
-        err = listlib::firstError([&] { return LISTLIB_CALL(KfactorGetFrequency, i, &e.Frequency); },
-                                  [&] { return LISTLIB_CALL(KfactorGetPassive, i, &e.Passive); },
-                                  [&] { return LISTLIB_CALL(KfactorGetActive, i, &e.Active); });
-    }
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
-    table.RowCount = count;
-    EditorKFactorTable = table;
-    return true;
+bool loadKFactorTable(const QString& path) {
+    int16_t fileType = 0;
+    return EdLoadKFactorTable(path, fileType);
 }
+
+}  // namespace
 
 FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
     setObjectName(QStringLiteral("FmEditorAntenna"));
@@ -112,7 +82,7 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
     top->addWidget(TbDescr, 1, 1);
 
     FrAntennaList = new QGroupBox(this);
-    grid_ = new PagedGrid({{GridColumn::Line, txt::HdrAntennaNumber, 50, Qt::AlignRight},
+    grid_ = new PagedGrid({{GridColumn::Line, txt::HdrAntennaNumber, 50, Qt::AlignRight, 32767, 1},
                            {GridColumn::Check, txt::HdrAntennaInclude, 50},
                            {GridColumn::Edit, txt::HdrAntennaName, 220, Qt::AlignLeft, 32}},
                           kVisibleRows, this, FrAntennaList);
@@ -198,14 +168,14 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
     layout->addLayout(middle);
     layout->addLayout(buttons);
 
-    EdConnectCommand(this, BtNew, [this] { newList(); });
-    EdConnectCommand(this, BtOpen, [this] { openList(); });
-    EdConnectCommand(this, BtSave, [this] { SaveList(); });
-    EdConnectCommand(this, BtDelete, [this] { deleteRow(); });
-    EdConnectCommand(this, BtSelectKfactor, [this] { selectKFactorTable(); });
-    EdConnectCommand(this, BtNewKfactor, [this] { newKFactorTable(); });
-    EdConnectCommand(this, BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
-    EdConnectCommand(this, BtNewCorrectionSet, [this] { newCorrectionSet(); });
+    EdCheckedCommand(this, BtNew, [this] { newList(); });
+    EdCheckedCommand(this, BtOpen, [this] { openList(); });
+    EdCheckedCommand(this, BtSave, [this] { SaveList(); });
+    EdCheckedCommand(this, BtDelete, [this] { deleteRow(); });
+    EdCheckedCommand(this, BtSelectKfactor, [this] { selectKFactorTable(); });
+    EdCheckedCommand(this, BtNewKfactor, [this] { newKFactorTable(); });
+    EdCheckedCommand(this, BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
+    EdCheckedCommand(this, BtNewCorrectionSet, [this] { newCorrectionSet(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
 
@@ -635,7 +605,7 @@ void FmEditorAntenna::takeKFactorRange() {
 void FmEditorAntenna::selectKFactorTable() {
     EdSetEditorKind(filekind::Kfactor);
     const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (!path.isEmpty() && EdAntennaLoadKFactorTable(path)) {
+    if (!path.isEmpty() && loadKFactorTable(path)) {
         takeKFactorRange();
         ModelInfo.PcPath[size_t(filekind::Kfactor)] = QFileInfo(path).absolutePath();
         setLinkName(TbKfactor, &AntennaItemType::KFactorTableName, QFileInfo(path).completeBaseName());
@@ -648,7 +618,7 @@ void FmEditorAntenna::newKFactorTable() {
     if (!saved.isEmpty()) {
         // The editor leaves a bare file name; it saved the table into its kind's folder.
         const QString path = QDir(ModelInfo.PcPath[size_t(filekind::Kfactor)]).filePath(saved);
-        if (EdAntennaLoadKFactorTable(path)) takeKFactorRange();
+        if (loadKFactorTable(path)) takeKFactorRange();
         setLinkName(TbKfactor, &AntennaItemType::KFactorTableName, QFileInfo(saved).completeBaseName());
     }
     EdSetEditorKind(filekind::Antenna);

@@ -63,7 +63,6 @@ private:
     int rowCount() const override { return AntennaListModel::kRowCount; }
     QString cellText(int row, int column) const override;
     bool cellChecked(int row, int column) const override;
-    QString lineText(int row) const override { return QString::number(row + 1); }
 
     AntennaItemType& current() { return model_.Antennas[size_t(grid_->currentRow())]; }
     void clearAntennas();
@@ -95,6 +94,3 @@ private:
 
 // Opens the antenna list editor on EditorFilePath (empty: a new list).
 void EdShowAntennaEditor();
-
-// Loads a k-factor table file into EditorKFactorTable for the antenna editor's range.
-bool EdAntennaLoadKFactorTable(const QString& path);

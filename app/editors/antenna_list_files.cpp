@@ -4,6 +4,7 @@
 
 #include "editors/csv_header.h"
 #include "editors/editor_state.h"
+#include "editors/editor_window.h"
 #include "editors/field_translation.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
@@ -97,15 +98,17 @@ bool AntennaListModel::WriteAntennaCSVFile(const QString& path) {
 }
 
 bool AntennaListModel::ReadAntennaCSVFile(const QString& path) {
+    // A file that stops before its data lines still counts as read.
+    if (!QFileInfo::exists(path)) {
+        MsgShow(txt::MsgFileMissing);
+        return true;
+    }
     try {
-        QStringList lines;
-        QString separator, name, description;
-        int16_t index = 0;
-        // A file that stops before its data lines still counts as read.
-        if (!EdOpenCsvList(path, lines, separator, name, description, index)) return true;
-        Name = name;
-        Description = description;
-        return ReadAttennaData(lines, separator, index);
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head)) return true;
+        Name = head.name;
+        Description = head.description;
+        return ReadAttennaData(head.lines, head.separator, head.first);
     } catch (const CsvLineFailure&) {
         MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;

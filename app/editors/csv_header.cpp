@@ -1,13 +1,10 @@
 #include "editors/csv_header.h"
 
-#include "editors/csv_recognition.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -71,16 +68,4 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
     description = fields[1];
     ++lineIndex;
     return true;
-}
-
-bool EdOpenCsvList(const QString& path, QStringList& lines, QString& separator, QString& name,
-                   QString& description, int16_t& lineIndex) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
-    if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-    lineIndex = 0;
-    return EdFindCsvSeparator(lines, separator) &&
-           EdReadCsvHeader(lines, name, description, separator, true, lineIndex);
 }

@@ -24,10 +24,3 @@ bool EdFindCsvSeparator(const QStringList& lines, QString& separator);
 // Name and description; lineIndex then points to the first data line.
 bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,
                      bool report, int16_t& lineIndex);
-
-// The first steps of reading a list CSV file: the file must exist (12780), its lines are
-// read and split at CR LF, then the separator and the header are found; each failure is
-// reported. A file that cannot be read throws CsvLineFailure. True when the data lines
-// can be read from lineIndex on.
-bool EdOpenCsvList(const QString& path, QStringList& lines, QString& separator, QString& name,
-                   QString& description, int16_t& lineIndex);

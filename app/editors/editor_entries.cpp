@@ -1,28 +1,40 @@
 #include "editors/editor_entries.h"
 
 #include "editors/antenna_editor.h"
+#include "editors/kfactor_editor.h"
 #include "editors/memory_editor.h"
+#include "editors/suppress_editor.h"
 
 namespace {
 
-class MemoryEditorEntry : public ListEditor {
+// An editor window as the kind table's editor column holds it.
+class EditorEntry : public ListEditor {
 public:
-    void open(int16_t&) override { EdShowMemoryEditor(); }
-};
+    explicit EditorEntry(void (*show)()) : show_(show) {}
+    void open(int16_t&) override { show_(); }
 
-class AntennaEditorEntry : public ListEditor {
-public:
-    void open(int16_t&) override { EdShowAntennaEditor(); }
+private:
+    void (*show_)();
 };
 
 }  // namespace
 
 ListEditor& edAntennaEditor() {
-    static AntennaEditorEntry entry;
+    static EditorEntry entry(EdShowAntennaEditor);
     return entry;
 }
 
 ListEditor& edMemoryEditor() {
-    static MemoryEditorEntry entry;
+    static EditorEntry entry(EdShowMemoryEditor);
+    return entry;
+}
+
+ListEditor& edSuppressEditor() {
+    static EditorEntry entry(EdShowSuppressEditor);
+    return entry;
+}
+
+ListEditor& edKfactorEditor() {
+    static EditorEntry entry(EdShowKfactorEditor);
     return entry;
 }

@@ -7,3 +7,7 @@
 ListEditor& edMemoryEditor();
 // The antenna list editor (kind 1).
 ListEditor& edAntennaEditor();
+// The suppress list editor (kind 4).
+ListEditor& edSuppressEditor();
+// The k-factor table editor (kind 2).
+ListEditor& edKfactorEditor();

@@ -67,15 +67,15 @@ void EdSetEditorKind(int16_t kind) {
 }
 
 bool EdKFactorFirstFrequency(double& frequency) {
-    if (EditorKFactorTable.RowCount <= 0) return false;
-    frequency = EditorKFactorTable.Rows[0].Frequency;
+    if (EditorKFactorTable.Count <= 0) return false;
+    frequency = EditorKFactorTable.Entries[0].Frequency;
     return true;
 }
 
 bool EdKFactorLastFrequency(double& frequency) {
-    const int16_t n = EditorKFactorTable.RowCount;
+    const int16_t n = EditorKFactorTable.Count;
     if (n <= 0) return false;
     // A count read from a file never indexes past the table.
-    frequency = EditorKFactorTable.Rows[size_t(std::min<int>(n, int(EditorKFactorTable.Rows.size())) - 1)].Frequency;
+    frequency = EditorKFactorTable.Entries[size_t(std::min<int>(n, int(EditorKFactorTable.Entries.size())) - 1)].Frequency;
     return true;
 }

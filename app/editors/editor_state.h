@@ -81,12 +81,13 @@ struct KFactorEntryType {
     double Active = 0;
 };
 struct KFactorTableType {
+    static constexpr int kMaxRows = 1000;
     QString Name;
     QString Description;
     int16_t TopRow = 0;
-    int16_t RowCount = 0;
+    int16_t Count = 0;  // entries 0 .. Count - 1 hold the rows the last reading filled
     bool Checked = false;
-    std::array<KFactorEntryType, 1000> Rows{};
+    std::array<KFactorEntryType, kMaxRows> Entries{};
 };
 extern KFactorTableType EditorKFactorTable;
 

@@ -1,6 +1,5 @@
 #include "editors/field_validation.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -84,11 +83,4 @@ bool EdTakeRefusal(QWidget* control) {
     if (!control || gRefusedTarget != control) return false;
     gRefusedTarget = nullptr;
     return true;
-}
-
-void EdConnectCommand(QWidget* window, QAbstractButton* button, std::function<void()> fn) {
-    QObject::connect(button, &QAbstractButton::clicked, window, [window, button, fn = std::move(fn)] {
-        if (EdTakeRefusal(button) || !EdValidateFocused(window)) return;
-        fn();
-    });
 }

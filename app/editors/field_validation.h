@@ -5,7 +5,6 @@
 // on its own (a key in a grid, OK) first asks EdValidateFocused.
 #include <functional>
 
-class QAbstractButton;
 class QWidget;
 
 using FieldCheck = std::function<bool()>;
@@ -17,6 +16,3 @@ bool EdValidateFocused(QWidget* window);
 // True once when the last refusal kept the focus from this control, whose click then
 // does nothing, as a refused check stops the click that would have left the field.
 bool EdTakeRefusal(QWidget* control);
-// Connects a button's click: a click that a refused field stopped does nothing; otherwise
-// the window's focused field is checked first, as when the focus moves on, and then fn runs.
-void EdConnectCommand(QWidget* window, QAbstractButton* button, std::function<void()> fn);

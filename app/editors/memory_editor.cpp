@@ -1,6 +1,7 @@
 #include "editors/memory_editor.h"
 
 #include "editors/editor_frame.h"
+#include "editors/editor_window.h"
 #include "editors/field_translation.h"
 #include "editors/field_validation.h"
 #include "editors/memory_entry_dialog.h"
@@ -91,12 +92,12 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     layout->addWidget(FrMemoryLst);
     layout->addLayout(buttons);
 
-    EdConnectCommand(this, BtNew, [this] { newList(); });
-    EdConnectCommand(this, BtOpen, [this] { openList(); });
-    EdConnectCommand(this, BtSave, [this] { Save(); });
-    EdConnectCommand(this, BtDel, [this] { deleteMemory(); });
-    EdConnectCommand(this, BtSort, [this] { sortButton(); });
-    EdConnectCommand(this, BtEdit, [this] { ShowEditorDialog(); });
+    EdCheckedCommand(this, BtNew, [this] { newList(); });
+    EdCheckedCommand(this, BtOpen, [this] { openList(); });
+    EdCheckedCommand(this, BtSave, [this] { Save(); });
+    EdCheckedCommand(this, BtDel, [this] { deleteMemory(); });
+    EdCheckedCommand(this, BtSort, [this] { sortButton(); });
+    EdCheckedCommand(this, BtEdit, [this] { ShowEditorDialog(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
 

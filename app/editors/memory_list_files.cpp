@@ -130,11 +130,18 @@ bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
 
 bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
     if (!Clear()) return false;
+    if (!QFileInfo::exists(path)) {
+        MsgShow(txt::MsgFileMissing);
+        return false;
+    }
     try {
         QStringList lines;
-        QString separator, name, description;
+        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
+        QString separator;
+        if (!EdFindCsvSeparator(lines, separator)) return false;
         int16_t index = 0;
-        if (!EdOpenCsvList(path, lines, separator, name, description, index)) return false;
+        QString name, description;
+        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
         Name = name;
         Description = description;
         return ReadMemoryListCSVData(lines, separator, index);

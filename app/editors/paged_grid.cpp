@@ -130,7 +130,7 @@ void PagedGrid::fillPage() {
         const bool exists = row < n;
         for (size_t c = 0; c < columns_.size(); ++c) {
             Cell& cell = cellAt(k, int(c));
-            if (cell.label) cell.label->setText(exists ? source_->lineText(row) : QString());
+            if (cell.label) cell.label->setText(exists ? QString::number(row + columns_[c].firstNumber) : QString());
             if (cell.check) cell.check->setChecked(exists && source_->cellChecked(row, int(c)));
             if (cell.edit) {
                 const QString text = exists ? source_->cellText(row, int(c)) : QString();

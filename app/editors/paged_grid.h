@@ -27,6 +27,7 @@ struct GridColumn {
     int width = 80;         // pixels
     Qt::Alignment align = Qt::AlignLeft;
     int maxLength = 32767;
+    int firstNumber = 0;  // Line columns: the number shown for model row 0
 };
 
 // What the grid reads of its row model.
@@ -36,8 +37,6 @@ public:
     virtual int rowCount() const = 0;
     virtual QString cellText(int row, int column) const = 0;
     virtual bool cellChecked(int row, int column) const = 0;
-    // The number a row's line label shows.
-    virtual QString lineText(int row) const { return QString::number(row); }
 };
 
 class PagedGrid : public QWidget {

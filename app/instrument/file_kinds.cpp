@@ -25,8 +25,8 @@ void modReportError(const char*) {}
 int32_t ModKindMask(FileKind kind) { return ListKindOf(kind) ? int32_t(1) << kind : 0; }
 
 void ModFileInit(FileKind kind) {
-    const ListKind* k = ListOf(kind);
-    if (!k) {
+    const ListKind* k = ListKindOf(kind);
+    if (!k || !HasFileWindow(*k)) {
         modReportError("ModFileInit");
         ModelInfo.Kind = filekind::Invalid;
         ModelInfo.KindMask = 0;

@@ -213,7 +213,7 @@ void FmControlGeneral::UpdateTransferButtons() {
     BtDl->setEnabled(TrfCountSelectedFiles(LvInstr) > 0);
     const FileKind kind = ModelInfo.Kind;
     const int16_t n = TrfCountSelectedFiles(LvPc);
-    BtUl->setEnabled(HoldsOneList(kind) ? n == 1 : n >= 1);
+    BtUl->setEnabled(ListOf(kind) && (HoldsOneList(kind) ? n == 1 : n >= 1));
     LbFree->setText(QString());
 }
 

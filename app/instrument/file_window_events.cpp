@@ -5,6 +5,7 @@
 #include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/transfer_dialog.h"
+#include "shell/entry_points.h"
 #include "shell/help.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
@@ -327,6 +328,9 @@ void FmControlGeneral::LvPc_DblClick() {
             busy(true);
             ComboPcOpen(CmbPc, row->text(0));
             busy(false);
+        } else if (ModelInfo.Kind == filekind::ScreenShot) {
+            EditorFilePath = TrfJoin(PcFolder, TrfItemKey(row));
+            ScreenSide().showScreenShotViewer(LvPc, PcFolder, int16_t(LvPc->indexOfTopLevelItem(row) + 1));
         } else {
             CgDisableControls(this);
             CgOpenEditor(TrfJoin(PcFolder, TrfItemKey(row)), this);

@@ -12,5 +12,9 @@ namespace pixlor_calls {
 
 int16_t getFileInfo(const QString& path, ImgFileInfo& info);
 int16_t pngToDc(const QString& path, gdi::HDC dc);
+int16_t dcToPng(const QString& path, gdi::HDC dc, int16_t height, int16_t width);
+int16_t pcxToMem(const QString& path, int16_t& width, int16_t& height);
+int16_t memToDc(gdi::HDC dc, int16_t mode, int32_t* progress);
+int16_t dcToPcx(const QString& path, gdi::HDC dc, int16_t width, int16_t height, int16_t mode, int32_t* progress);
 
 }  // namespace pixlor_calls

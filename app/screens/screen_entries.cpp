@@ -1,10 +1,12 @@
 // What the screen windows hand the shell at start-up: the window table, its menu actions,
-// the screen fetch, the option dialogs, printing and the [Print] and [Screen] settings.
-// Picture files are not here yet; their defaults answer.
+// the screen fetch, picture files, the option dialogs, printing and the [Print] and [Screen]
+// settings.
 #include "screens/palettes.h"
+#include "screens/picture_files.h"
 #include "screens/printer_setup.h"
 #include "screens/printing.h"
 #include "screens/screen_services.h"
+#include "screens/screen_shot_viewer.h"
 #include "screens/screen_shot.h"
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
@@ -48,6 +50,21 @@ public:
     void colorOptions() override { ColorOptions(); }
     QString descrCutLines(const QString& text, int16_t lineLength) override { return DescrCutLines(text, lineLength); }
 
+    // A picture opened from a file becomes a picture-file window.
+    bool loadBmp(const QString& path, bool& first) override { return load(ImgLoadBmp, path, first); }
+    bool loadPng(const QString& path, bool& first) override { return load(ImgLoadPng, path, first); }
+    bool loadPcx(const QString& path, bool& first) override { return load(ImgLoadPcx, path, first); }
+    bool loadWmf(const QString& path, bool& first) override { return load(ImgLoadWmf, path, first); }
+    bool saveBmp(const QString& path, int16_t index) override { return ImgSaveBmp(path, index); }
+    bool savePng(const QString& path, int16_t index) override { return ImgSavePng(path, index); }
+    bool savePcx(const QString& path, int16_t index) override { return ImgSavePcx(path, index); }
+    bool saveWmf(const QString& path, int16_t index) override { return ImgSaveWmf(path, index); }
+
+    void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item) override {
+        ScreenShotViewerItem = item;
+        ScShowScreenShotViewer(pcList, pcFolder);
+    }
+
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
     void print(int16_t mode) override { PrnPrint(mode); }
@@ -55,6 +72,11 @@ public:
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
     void readScreenSettings(const QString& file) override { ScLoadSettings(file); }
     void writeScreenSettings(const QString& file) override { ScSaveSettings(file); }
+
+private:
+    static bool load(bool (*open)(const QString&, int16_t), const QString& path, bool&) {
+        return open(path, SubKindPicture);
+    }
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "screens/screen_drawing.h"
 #include "screens/screen_rendering.h"
 #include "screens/screen_window.h"
+#include "screens/table_graph.h"
 #include "shell/dialog_stack.h"
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
@@ -366,6 +367,8 @@ bool WinCloseAllAsk() {
 
 void WinFreeRecord(int16_t index) {
     if (!WinIsValidIndex(index)) return;
+    // A trace window's record holds the table graph's sample blocks.
+    if (Windows[size_t(index)].Kind == WindowSweep) GraphFreeTraceSet();
     Windows[size_t(index)] = WindowType{};
 }
 

@@ -85,6 +85,7 @@ void ScreenEntries::descrOptions() {}
 void ScreenEntries::colorOptions() {}
 QString ScreenEntries::descrCutLines(const QString& text, int16_t) { return text; }
 int16_t ScreenEntries::showConvertDialog() { return 1; }
+void ScreenEntries::showScreenShotViewer(QTreeWidget*, const QString&, int16_t) {}
 bool ScreenEntries::loadBmp(const QString&, bool&) { return false; }
 bool ScreenEntries::loadPng(const QString&, bool&) { return false; }
 bool ScreenEntries::loadPcx(const QString&, bool&) { return false; }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class MainWindowSurfaces;
+class QTreeWidget;
 class QWidget;
 
 // The main window: the frame every window of the program is owned by, its menu refresh,
@@ -139,6 +140,9 @@ public:
     virtual bool savePng(const QString& path, int16_t index);
     virtual bool savePcx(const QString& path, int16_t index);
     virtual bool saveWmf(const QString& path, int16_t index);
+    // FmScreenShotViewer on entry item (1-based) of a screen-shot file window's PC pane,
+    // which lists pcFolder; EditorFilePath names the entry's file.
+    virtual void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item);
     // A screen window as text: no CSV form (reports 12763) and no TXT form (reports that
     // nothing was written, naming the path); nothing is written.
     virtual void saveCsv(const QString& path, int16_t index);

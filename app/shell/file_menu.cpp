@@ -297,10 +297,8 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
                                               {kExtWmf, &ScreenEntries::saveWmf}};
     for (auto [id, save] : pictures) {
         if (!isExt(ext, id)) continue;
-        if (FileTestWritable(path))
-            (ScreenSide().*save)(path, static_cast<int16_t>(window));
-        else
-            path.clear();
+        // A writer that wrote nothing clears the path too: Save As then answers no success.
+        if (!FileTestWritable(path) || !(ScreenSide().*save)(path, static_cast<int16_t>(window))) path.clear();
         return true;
     }
     const bool csv = isExt(ext, kExtCsv);

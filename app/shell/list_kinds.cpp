@@ -37,8 +37,9 @@ constexpr ListKind kRows[] = {
      {LUMIVO_EXPORT_OF(Dorvane, SuppressListClear), LUMIVO_EXPORT_OF(Dorvane, SuppressListLoadFile),
       LUMIVO_EXPORT_OF(Dorvane, SuppressListSetName), LUMIVO_EXPORT_OF(Dorvane, SuppressListSaveFile)},
      "SuppressList", 11986, 9, 13855, "SuppressListEditor", 11996, 14, 13858, 9},
-    {filekind::ScreenShot, false, "Ss", "Screen Shots", txt::ExtPng, 0, false, false, 0, 0, {}, {}, nullptr, 0,
-     -1, 0, nullptr, 0, -1, 0, -1},
+    // Screen shots have a file window of their own texts, with a PC pane only.
+    {filekind::ScreenShot, false, "Ss", "Screen Shots", txt::ExtPng, 12483, false, false, 0, 0, {}, {}, "ScreenShot",
+     12488, -1, 0, nullptr, 0, -1, 0, -1},
     {filekind::CorrectionSet, true, "Cs", "Correction Set", txt::ExtCorrectionSet, txt::TipEditCorrectionSet, false,
      false, txt::MsgOverwriteFile, 10000,
      {LUMIVO_EXPORT_OF(Ombrix, scpiStartFindCorrectionSetFiles), LUMIVO_EXPORT_OF(Ombrix, scpiGetCorrectionSetFile),

@@ -90,3 +90,5 @@ int ListPosition(FileKind kind);
 int ListCount();
 // The instrument holds one list of the kind (antenna, memory and suppress lists).
 bool HoldsOneList(FileKind kind);
+// A kind with a file window of its own (the lists and the screen shots).
+inline bool HasFileWindow(const ListKind& k) { return k.menuName != nullptr; }

@@ -228,7 +228,7 @@ void MnPopupClient(const QPoint& at) {
     act("ClMnViewStatusBar")->setChecked(StatusBarVisible);
     act("ClMnInstrDispSc")->setEnabled(connected);
     for (const ListKind& k : ListKinds())
-        if (k.list) act(QString::fromStdString(FileWindowMenuItem(k, true)))->setEnabled(connected);
+        if (HasFileWindow(k)) act(QString::fromStdString(FileWindowMenuItem(k, true)))->setEnabled(connected);
     setConnectItem(act("ClMnInstrConnect"), connected);
     win()->menu("ClMn")->exec(at);
 }
@@ -334,10 +334,11 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     on("MnInstrDispSc", screens(&ScreenEntries::displayScreen));
     on("ClMnInstrDispSc", screens(&ScreenEntries::displayScreen));
     for (const ListKind& list : ListKinds()) {
-        if (!list.list) continue;
         const FileKind kind = list.kind;
-        for (bool popup : {false, true})
-            on(FileWindowMenuItem(list, popup).c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
+        if (HasFileWindow(list))
+            for (bool popup : {false, true})
+                on(FileWindowMenuItem(list, popup).c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
+        if (!list.list) continue;
         on(EditorMenuItem(list).c_str(), [kind] {
             int16_t k = kind;
             EdShowEditor(k);

@@ -105,9 +105,11 @@ struct KindMenus {
                   {"ClMnInstrDispSc", 11936, 11937, nullptr, 16}, kSep};
         std::copy(std::begin(kOwnTools), std::end(kOwnTools), buttons.begin());
         for (const ListKind& k : ListKinds()) {
+            if (HasFileWindow(k)) {
+                instr.push_back(fileWindowItem(k, false));
+                client.push_back(fileWindowItem(k, true));
+            }
             if (!k.list) continue;
-            instr.push_back(fileWindowItem(k, false));
-            client.push_back(fileWindowItem(k, true));
             tools.push_back({name(EditorMenuItem(k)), int(k.editorMenuTextId), int(k.editorMenuTextId) + 1, nullptr,
                              k.editorTool});
             const auto button = [](uint32_t tip) { return ToolButtonDef{int(tip), int(tip) + 1, int(tip) + 2}; };
@@ -193,7 +195,7 @@ MenuRefresh MnComputeRefresh(const MenuFacts& f, bool& menusDisabled) {
         out.connectCaptionConnected = connected;
         en("MnInstrDispSc", connected);
         for (const ListKind& k : ListKinds())
-            if (k.list) en(FileWindowMenuItem(k, false).c_str(), connected);
+            if (HasFileWindow(k)) en(FileWindowMenuItem(k, false).c_str(), connected);
         en("MnOptionsDescr", f.activeDescrVisible);
         en("MnOptionsColor", window);
         for (const char* n : {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert"}) en(n, someNormal);

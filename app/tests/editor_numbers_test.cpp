@@ -206,9 +206,9 @@ TEST_F(EditorNumbers, KFactorTableEnds) {
     EXPECT_FALSE(EdKFactorFirstFrequency(f));
     EXPECT_FALSE(EdKFactorLastFrequency(f));
     EXPECT_EQ(f, -1);
-    EditorKFactorTable.RowCount = 3;
-    EditorKFactorTable.Rows[0].Frequency = 10;
-    EditorKFactorTable.Rows[2].Frequency = 30;
+    EditorKFactorTable.Count = 3;
+    EditorKFactorTable.Entries[0].Frequency = 10;
+    EditorKFactorTable.Entries[2].Frequency = 30;
     EXPECT_TRUE(EdKFactorFirstFrequency(f));
     EXPECT_EQ(f, 10);
     EXPECT_TRUE(EdKFactorLastFrequency(f));

@@ -205,6 +205,11 @@ TEST_F(FileMenuTest, SaveWindowByExtension) {
 // Save As shows the support library's dialog: a name typed without extension gets the
 // chosen type's, so it is accepted as the picture it is.
 TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
+    // A picture side whose PNG writer succeeds: Save As counts only a written file.
+    struct WritesPng : ScreenEntries {
+        bool savePng(const QString&, int16_t) override { return true; }
+    } screens;
+    RegisterScreens(&screens);
     LastFile = SplitPathType{};
     FileSetLastFile(dir.filePath("old.png"));
     QString typed;
@@ -225,6 +230,7 @@ TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
     EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_EQ(LastFile.Name.toStdString(), "picture.png");
     EXPECT_EQ(LastFile.Path.toStdString(), QDir::cleanPath(dir.path()).toStdString() + "/");
+    RegisterScreens(nullptr);
 }
 
 // A place that cannot be written is reported once and is no success: the last file stays.

@@ -42,8 +42,15 @@ TEST(FileKinds, InitSetsTheKindsTextsAndAnInvalidKindKeepsThem) {
     EXPECT_EQ(ModelInfo.Kind, 7);
     EXPECT_EQ(ModelInfo.KindMask, 0);
     EXPECT_EQ(ModelInfo.Noun, 12469u);
+    // Screen shots have a file window of their own texts.
     ModFileInit(5);
-    EXPECT_EQ(ModelInfo.Kind, 7);
+    EXPECT_EQ(ModelInfo.Kind, 5);
+    EXPECT_EQ(ModelInfo.KindMask, 1 << 5);
+    EXPECT_EQ(ModelInfo.WindowCaption, 12488u);
+    EXPECT_EQ(ModelInfo.Noun, 12489u);
+    EXPECT_EQ(ModelInfo.TipEdit, 12483u);
+    EXPECT_EQ(ModelInfo.OnPc, 12491u);
+    EXPECT_EQ(ModelInfo.SelectAll, 12492u);
 }
 
 TEST(FileKinds, ExtensionsAndMatching) {

@@ -7,7 +7,10 @@
 #include "instrument/file_window.h"
 #include "instrument/folder_combos.h"
 #include "instrument/list_names.h"
+#include "screens/screen_services.h"
+#include "screens/screen_shot_viewer.h"
 #include "shell/dialog_stack.h"
+#include "shell/entry_points.h"
 #include "shell/keyboard_hook.h"
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
@@ -21,6 +24,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QWindow>
@@ -620,6 +625,53 @@ TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
     EXPECT_EQ(DialogCount, 0);
     EXPECT_EQ(ModelInfo.PcPath[3].toStdString(), QDir::cleanPath(pc.path()).toStdString());
     EXPECT_TRUE(sim.received().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The screen-shot window: PNG files and folders on the PC, nothing on the instrument and no
+// transfer; a double-click on a picture shows it in the viewer, which empties EditorFilePath.
+TEST_F(FileWindow, ScreenShotWindowListsPicturesAndShowsThemInTheViewer) {
+    ASSERT_GT(sim.port(), 0);
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 240));
+    for (const char* name : {"shot1.png", "shot2.png"}) ASSERT_TRUE(picture.save(pc.filePath(name)));
+    pcFile("list.memlst");
+    pcFile("note.txt");
+    QDir(pc.path()).mkdir("Older");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[size_t(filekind::ScreenShot)] = pc.path();
+    open(filekind::ScreenShot, [&](FmControlGeneral* w) {
+        EXPECT_EQ(w->windowTitle().toStdString(), "Screen shot Control");
+        EXPECT_EQ(rows(w->LvPc), QStringList({"Older", "shot1.png", "shot2.png"}));
+        EXPECT_EQ(w->LvInstr->topLevelItemCount(), 0);
+        row(w->LvPc, "shot2.png")->setSelected(true);
+        w->UpdateTransferButtons();
+        EXPECT_FALSE(w->BtUl->isEnabled()) << "no transfer serves screen shots";
+
+        RegisterScreens(&scEntryPoints());
+        QString shownPath, shownTitle;
+        int16_t shownItem = 0;
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* viewer = qobject_cast<FmScreenShotViewer*>(d);
+            if (!viewer) return;
+            shownPath = EditorFilePath;
+            shownItem = ScreenShotViewerItem;
+            shownTitle = viewer->windowTitle();
+            DlgUnload(d, 1);
+        });
+        w->LvPc->setCurrentItem(row(w->LvPc, "shot2.png"));
+        w->LvPc_DblClick();
+        seam::setDialogResponder(nullptr);
+        RegisterScreens(nullptr);
+        EXPECT_EQ(shownPath, QDir::cleanPath(pc.path()) + "/shot2.png");
+        EXPECT_EQ(shownItem, 3);
+        EXPECT_EQ(shownTitle, "shot2.png");
+        EXPECT_TRUE(EditorFilePath.isEmpty());
+    });
+    EXPECT_EQ(DialogCount, 0);
 }
 
 }  // namespace

@@ -22,39 +22,8 @@ namespace {
 
 using scrtest::ScreensTest;
 
-// A 642 x 442 true-colour PNG written by PIL, the instrument's screen size.
-QString makeScreenPng(const QString& path, const char* variant = "good") {
-    QString errors;
-    simproc::runPython(QStringLiteral(R"(
-import random, sys
-from PIL import Image
-random.seed(11)
-im = Image.new("RGB", (642, 442))
-px = im.load()
-for y in range(442):
-    for x in range(642):
-        px[x, y] = (0, 0, 150) if y < 60 else (random.randrange(256), random.randrange(256), random.randrange(256)) if x < 300 else (x % 256, y % 256, 90)
-im.save(sys.argv[1])
-data = open(sys.argv[1], "rb").read()
-if sys.argv[2] == "cut":
-    open(sys.argv[1], "wb").write(data[: len(data) // 3])
-elif sys.argv[2] == "wide":
-    d = bytearray(data); d[16:20] = (40000).to_bytes(4, "big"); open(sys.argv[1], "wb").write(bytes(d))
-)"),
-                       {path, QString::fromLatin1(variant)}, &errors);
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-    return path;
-}
-
-long differingPixels(const QString& a, const QString& b) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
-    p.waitForFinished(60000);
-    bool ok = false;
-    const long n = QString::fromLocal8Bit(p.readAll()).trimmed().toLong(&ok);
-    return ok ? n : -1;
-}
+using scrtest::differingPixels;
+using scrtest::makeScreenPng;
 
 class ScreenFetch : public ScreensTest {
 protected:

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <random>
@@ -18,6 +19,7 @@
 #include "screens/screen_services.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
+#include "sim_process.h"
 
 namespace scrtest {
 
@@ -30,6 +32,42 @@ inline QImage testPicture(int width, int height, unsigned seed = 5) {
             image.setPixel(x, y, y < height / 3 ? qRgb(0, 0, 160) : (x < width / 2) ? qRgb(random() & 0xFF, random() & 0xFF, random() & 0xFF)
                                                                                     : qRgb(x & 0xFF, y & 0xFF, 40));
     return image;
+}
+
+// A 642 x 442 true-colour PNG written by PIL, the instrument's screen size; "cut" keeps a
+// third of the file, "wide" claims a width of 40000.
+inline QString makeScreenPng(const QString& path, const char* variant = "good") {
+    QString errors;
+    simproc::runPython(QStringLiteral(R"(
+import random, sys
+from PIL import Image
+random.seed(11)
+im = Image.new("RGB", (642, 442))
+px = im.load()
+for y in range(442):
+    for x in range(642):
+        px[x, y] = (0, 0, 150) if y < 60 else (random.randrange(256), random.randrange(256), random.randrange(256)) if x < 300 else (x % 256, y % 256, 90)
+im.save(sys.argv[1])
+data = open(sys.argv[1], "rb").read()
+if sys.argv[2] == "cut":
+    open(sys.argv[1], "wb").write(data[: len(data) // 3])
+elif sys.argv[2] == "wide":
+    d = bytearray(data); d[16:20] = (40000).to_bytes(4, "big"); open(sys.argv[1], "wb").write(bytes(d))
+)"),
+                       {path, QString::fromLatin1(variant)}, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    return path;
+}
+
+// Pixels that differ, as ImageMagick counts them; -1 when it cannot compare.
+inline long differingPixels(const QString& a, const QString& b) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
+    p.waitForFinished(60000);
+    bool ok = false;
+    const long n = QString::fromLocal8Bit(p.readAll()).trimmed().toLong(&ok);
+    return ok ? n : -1;
 }
 
 class ScreensTest : public ::testing::Test {

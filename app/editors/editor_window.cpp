@@ -1,0 +1,77 @@
+#include "editors/editor_window.h"
+
+#include "editors/csv_header.h"
+#include "editors/csv_recognition.h"
+#include "editors/field_validation.h"
+#include "editors/list_errors.h"
+#include "shell/library_bindings.h"
+#include "shell/message_service.h"
+#include "shell/text_service.h"
+#include "text_ids.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+EdListHeader EdMakeListHeader(QWidget* window) {
+    EdListHeader h;
+    h.layout = new QGridLayout;
+    h.LbName = new QLabel(window);
+    h.TbName = new QLineEdit(window);
+    h.TbName->setObjectName(QStringLiteral("TbName"));
+    h.TbName->setMaxLength(32);
+    h.LbDescr = new QLabel(window);
+    h.TbDescr = new QLineEdit(window);
+    h.TbDescr->setObjectName(QStringLiteral("TbDescr"));
+    h.TbDescr->setMaxLength(32);
+    h.CbExt = new QComboBox(window);
+    h.CbExt->setObjectName(QStringLiteral("CbExt"));
+    h.layout->addWidget(h.LbName, 0, 0);
+    h.layout->addWidget(h.TbName, 0, 1);
+    h.layout->addWidget(h.CbExt, 0, 2);
+    h.layout->addWidget(h.LbDescr, 1, 0);
+    h.layout->addWidget(h.TbDescr, 1, 1);
+    return h;
+}
+
+QString EdCaption(uint32_t captionId, const QString& suffix) {
+    return suffix.isEmpty() ? LangGetString(captionId)
+                            : LangGetString(captionId) + LangGetString(txt::CaptionSeparator) + suffix;
+}
+
+void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn) {
+    QObject::connect(button, &QPushButton::clicked, window, [window, button, fn] {
+        if (EdTakeRefusal(button) || !EdValidateFocused(window)) return;
+        fn();
+    });
+}
+
+bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path)) {
+    if (!QFileInfo::exists(path)) {
+        MsgShow(txt::MsgFileMissing);
+        return false;
+    }
+    // A path Windows-1252 cannot hold would name another file: it is not handed over.
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+        return false;
+    }
+    int16_t err = clear();
+    if (err == 0) err = load(file.arg());
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+        return false;
+    }
+    return true;
+}
+
+bool EdReadCsvHead(const QString& path, EdCsvHead& head) {
+    if (!CsvReadLines(path, head.lines)) throw CsvLineFailure("file cannot be read");
+    head.first = 0;
+    return EdFindCsvSeparator(head.lines, head.separator) &&
+           EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);
+}

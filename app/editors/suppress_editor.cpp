@@ -1,0 +1,400 @@
+#include "editors/suppress_editor.h"
+
+#include "editors/editor_frame.h"
+#include "editors/editor_window.h"
+#include "editors/editor_state.h"
+#include "editors/field_validation.h"
+#include "editors/memory_list_model.h"
+#include "editors/number_fields.h"
+#include "instrument/file_kinds.h"
+#include "instrument/list_names.h"
+#include "shell/help.h"
+#include "shell/message_service.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
+#include "text_ids.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kCaption = 10767;
+constexpr int kHelpTopic = 11997;
+constexpr int kCellHelp = 10769;
+constexpr double kMHz = 1e6;
+const QString kMHzPattern = QStringLiteral("#0.000000");
+
+QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 17), kMHzPattern); }
+
+}  // namespace
+
+FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
+    setObjectName(QStringLiteral("FmEditorSuppress"));
+    const EdListHeader header = EdMakeListHeader(this);
+    LbName = header.LbName;
+    LbDescr = header.LbDescr;
+    TbName = header.TbName;
+    TbDescr = header.TbDescr;
+    CbExt = header.CbExt;
+    QGridLayout* top = header.layout;
+
+    FrSuppressLst = new QGroupBox(this);
+    grid_ = new PagedGrid({{GridColumn::Line, 10780, 40, Qt::AlignRight},
+                           {GridColumn::Check, 10781, 60},
+                           {GridColumn::Edit, 10782, 130, Qt::AlignRight, 13},
+                           {GridColumn::Edit, 10783, 130, Qt::AlignRight, 13},
+                           {GridColumn::Edit, 10784, 180, Qt::AlignLeft, 20}},
+                          kVisibleRows, this, FrSuppressLst);
+    auto* frame = new QVBoxLayout(FrSuppressLst);
+    frame->addWidget(grid_);
+
+    auto* buttons = new QHBoxLayout;
+    BtNew = FrmMakeButton(this, "BtNew", QString());
+    BtOpen = FrmMakeButton(this, "BtOpen", QString());
+    BtSave = FrmMakeButton(this, "BtSave", QString());
+    BtDelete = FrmMakeButton(this, "BtDelete", QString());
+    BtSort = FrmMakeButton(this, "BtSort", QString());
+    BtSortMerge = FrmMakeButton(this, "BtSortMerge", QString());
+    BtHelp = FrmMakeButton(this, "BtHelp", QString());
+    BtClose = FrmMakeButton(this, "BtClose", QString());
+    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtDelete, BtSort, BtSortMerge, BtHelp, BtClose}) buttons->addWidget(b);
+    // Delete empties the row whose cell is left, so that cell is not checked first.
+    for (QPushButton* b : {BtDelete, BtHelp, BtClose}) EdSkipValidation(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(FrSuppressLst);
+    layout->addLayout(buttons);
+
+    EdCheckedCommand(this, BtNew, [this] { newList(); });
+    EdCheckedCommand(this, BtOpen, [this] { openList(); });
+    EdCheckedCommand(this, BtSave, [this] { Save(); });
+    EdCheckedCommand(this, BtSort, [this] { sortRows(false); });
+    EdCheckedCommand(this, BtSortMerge, [this] { sortRows(true); });
+    connect(BtDelete, &QPushButton::clicked, this, [this] { deleteRow(); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
+    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
+
+    // A name read from a file counts as a change of the name, as a typed one does.
+    connect(TbName, &QLineEdit::textChanged, this, [this] {
+        setCaption();
+        EditorDataChanged = true;
+    });
+    connect(TbDescr, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != model_.ListDescription) EditorDataChanged = true;
+    });
+    EdValidateOnLeave(TbDescr, [this] {
+        const bool ok = checkDescription();
+        if (!ok) ValidateFailed = true;
+        EditorDataChanged = true;
+        return ok;
+    });
+    for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
+    connect(CbExt, &QComboBox::currentIndexChanged, this, [this] {
+        setCaption();
+        EditorDataChanged = true;
+    });
+
+    grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) {
+        if (checkCell(row, column, cell)) return true;
+        ValidateFailed = true;
+        return false;
+    };
+    connect(grid_, &PagedGrid::checkClicked, this, [this](int row, int, bool on) {
+        SuppressItemType& s = model_.Items[size_t(row)];
+        if (int16_t(on ? 1 : 0) != s.Include) {
+            EditorDataChanged = true;
+            updateUsed(row);
+            s.Include = on ? 1 : 0;
+        }
+    });
+    connect(grid_, &PagedGrid::cellEdited, this, [this](int row, int, const QString&) {
+        EditorDataChanged = true;
+        updateUsed(row);
+    });
+    connect(grid_, &PagedGrid::cellFocused, this,
+            [this](int row, int) { BtDelete->setEnabled(model_.Items[size_t(row)].Used != 0); });
+}
+
+QString FmEditorSuppress::cellText(int row, int column) const {
+    const SuppressItemType& s = model_.Items[size_t(row)];
+    if (s.Used == 0) return QString();
+    switch (column) {
+    case ColStart: return mhz(s.StartFrequency);
+    case ColStop: return mhz(s.StopFrequency);
+    case ColDescription: return s.Description;
+    default: return QString();
+    }
+}
+
+bool FmEditorSuppress::cellChecked(int row, int) const {
+    const SuppressItemType& s = model_.Items[size_t(row)];
+    return s.Used != 0 && s.Include == 1;
+}
+
+bool FmEditorSuppress::eventFilter(QObject* watched, QEvent* event) {
+    // The name and description boxes name no row that Delete could empty.
+    if (event->type() == QEvent::FocusIn && (watched == TbName || watched == TbDescr)) BtDelete->setEnabled(false);
+    return StackedDialog::eventFilter(watched, event);
+}
+
+void FmEditorSuppress::setCaption(const QString& suffix) { setWindowTitle(EdCaption(kCaption, suffix)); }
+
+// A row is in use as soon as any of its cells holds something.
+void FmEditorSuppress::updateUsed(int row) {
+    const int k = row - grid_->topRow();
+    if (k < 0 || k >= kVisibleRows) return;
+    const bool any = grid_->checkCell(k, ColInclude)->isChecked() || !grid_->editCell(k, ColStart)->text().isEmpty() ||
+                     !grid_->editCell(k, ColStop)->text().isEmpty() ||
+                     !grid_->editCell(k, ColDescription)->text().isEmpty();
+    model_.Items[size_t(row)].Used = any ? -1 : 0;
+    BtDelete->setEnabled(any);
+}
+
+void FmEditorSuppress::ShowSuppressRows(bool force) {
+    const bool changed = EditorDataChanged;
+    if (force) grid_->invalidate();
+    grid_->showPage();
+    EditorDataChanged = changed;
+}
+
+bool FmEditorSuppress::load() {
+    grid_->scrollTo(0);
+    model_.ClearSuppressItems();
+    EditorDataChanged = false;
+    ShowSuppressRows(true);
+    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
+    CbExt->setCurrentIndex(0);
+
+    LangApplyForm(this, kCaption, kCaption);
+    setCaption(EditorFilePath);
+    FrSuppressLst->setTitle(LangGetString(10785));
+    LangApplyControl(LbName, 10768);
+    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
+    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtClose, 10709}, {BtHelp, 10733}, {BtNew, 10717},
+                                                         {BtOpen, 10713}, {BtSave, 10715}, {BtSort, 10723},
+                                                         {BtSortMerge, 10748}, {BtDelete, 10711}};
+    for (auto [b, id] : buttons) {
+        LangApplyControl(b, id);
+        b->setProperty("helpContextId", int(id + 1));
+    }
+    setProperty("helpContextId", 10740);
+    TbDescr->setProperty("helpContextId", 10745);
+    for (QWidget* w : {static_cast<QWidget*>(TbName), static_cast<QWidget*>(CbExt)})
+        w->setProperty("helpContextId", kCellHelp);
+    for (int k = 0; k < kVisibleRows; ++k)
+        for (int c : {ColLine, ColStart, ColStop}) {
+            QWidget* cell = c == ColLine ? static_cast<QWidget*>(grid_->lineLabel(k)) : grid_->editCell(k, c);
+            cell->setProperty("helpContextId", kCellHelp);
+        }
+    for (int c : {ColLine, ColInclude, ColStart, ColStop}) grid_->header(c)->setProperty("helpContextId", kCellHelp);
+    EditorDataChanged = false;
+
+    if (!EditorFilePath.isEmpty()) {
+        if (!readFile(EditorFilePath)) {
+            EditorFilePath.clear();
+            return false;
+        }
+    } else {
+        newList();
+    }
+    EditorDataChanged = false;
+    return true;
+}
+
+bool FmEditorSuppress::askSaveChanges() {
+    if (!EditorDataChanged) return true;
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || Save();
+}
+
+void FmEditorSuppress::newList() {
+    if (!askSaveChanges()) return;
+    TbName->clear();
+    TbDescr->clear();
+    setCaption();
+    model_.ClearSuppressItems();
+    ShowSuppressRows(true);
+    EditorDataChanged = false;
+}
+
+void FmEditorSuppress::openList() {
+    if (!askSaveChanges()) return;
+    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
+    if (path.isEmpty()) return;
+    model_.ClearSuppressItems();
+    if (readFile(path)) {
+        setCaption(QFileInfo(path).fileName());
+    } else {
+        TbName->clear();
+        TbDescr->clear();
+        setCaption();
+        model_.ClearSuppressItems();
+        ShowSuppressRows(true);
+    }
+    EditorDataChanged = false;
+    ModelInfo.PcPath[size_t(filekind::Suppress)] = QFileInfo(path).absolutePath();
+}
+
+bool FmEditorSuppress::readFile(const QString& path) {
+    bool isCsv = false;
+    CbExt->setCurrentIndex(EdIsCsvPath(path) ? 1 : 0);
+    const bool ok = model_.ReadSuppressListFile(path, isCsv);
+    if (!ok) return false;
+    TbName->setText(model_.Name);
+    TbDescr->setText(model_.Description);
+    grid_->scrollTo(0);
+    ShowSuppressRows(true);
+    return true;
+}
+
+bool FmEditorSuppress::checkDescription() {
+    if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
+    MsgShow(txt::MsgNoCsvDelimiters);
+    return false;
+}
+
+bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
+    SuppressItemType& s = model_.Items[size_t(row)];
+    if (s.Used == 0) return true;
+    const ValueLimitsType& lim = ValueLimits;
+    switch (column) {
+    case ColStart:
+        return EdCheckScaledField(cell, s.StartFrequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication,
+                                  kMHz, kMHzPattern, true, true);
+    case ColStop:
+        return EdCheckScaledField(cell, s.StopFrequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication,
+                                  kMHz, kMHzPattern, true, true);
+    case ColDescription:
+        if (!CgIsFreeOfCsvDelimiters(cell->text())) {
+            MsgShow(txt::MsgNoCsvDelimiters);
+            return false;
+        }
+        s.Description = cell->text();
+        return true;
+    default: return true;
+    }
+}
+
+bool FmEditorSuppress::ValidateSuppressEditor() {
+    ValidateFailed = false;
+    if (!CgCheckListName(TbName->text())) {
+        ValidateFailed = true;
+        TbName->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!checkDescription()) {
+        ValidateFailed = true;
+        TbDescr->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    for (int k = 0; k < kVisibleRows; ++k)
+        for (int c : {ColStart, ColStop, ColDescription}) {
+            QLineEdit* cell = grid_->editCell(k, c);
+            if (!checkCell(grid_->rowToItem(k), c, cell)) {
+                ValidateFailed = true;
+                cell->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    return true;
+}
+
+bool FmEditorSuppress::Save() {
+    if (!ValidateSuppressEditor()) {
+        setCaption();
+        return false;
+    }
+    const QString name = TbName->text();
+    const QString folder = GnlBrowseForFolder(this, LangGetString1(txt::FolderForFileTitle, (name + CbExt->currentText()).toUpper()),
+                                              CgGetDefaultDirectory());
+    if (folder.isEmpty()) {
+        setCaption();
+        return false;
+    }
+    const QString path = StrAddBackslash(folder) + name + CbExt->currentText().toLower();
+    model_.Name = name;
+    model_.Description = TbDescr->text();
+    const bool written = model_.WriteSuppressListFile(path);
+    // The rows went through the library: show what it made of them.
+    {
+        const QSignalBlocker blockName(TbName);
+        TbName->setText(model_.Name);
+    }
+    TbDescr->setText(model_.Description);
+    ShowSuppressRows(true);
+    if (!written) {
+        setCaption();
+        return false;
+    }
+    setCaption(name + CbExt->currentText());
+    ModelInfo.PcPath[size_t(filekind::Suppress)] = folder;
+    EditorDataChanged = false;
+    return true;
+}
+
+void FmEditorSuppress::sortRows(bool merge) {
+    if (!ValidateSuppressEditor()) return;
+    const bool busy = StatusSetBusy(true);
+    MouseUpdate();
+    model_.Name = TbName->text();
+    model_.Description = TbDescr->text();
+    const SuppressListModel::Rows before = model_.Items;
+    const bool sorted = merge ? model_.SortAndMergeSuppressList() : model_.SortSuppressList();
+    if (sorted) {
+        TbName->setText(model_.Name);
+        TbDescr->setText(model_.Description);
+        grid_->scrollTo(0);
+        ShowSuppressRows(true);
+        EditorDataChanged = true;
+    } else {
+        // A refused list keeps its rows as they were.
+        model_.Items = before;
+    }
+    StatusSetBusy(busy);
+    MouseUpdate();
+}
+
+void FmEditorSuppress::deleteRow() {
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= SuppressListModel::kRowCount) return;
+    SuppressItemType& s = model_.Items[size_t(row)];
+    // Emptying a row is an edit, also of a row whose only content was its Include box.
+    if (s.Used != 0) EditorDataChanged = true;
+    s = SuppressItemType{};
+    ShowSuppressRows(true);
+    BtDelete->setEnabled(false);
+}
+
+bool FmEditorSuppress::dlgQueryUnload() {
+    if (!EditorDataChanged) return true;
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
+    case AnswerYes: return Save();
+    case AnswerNo: return true;
+    default: return false;
+    }
+}
+
+void FmEditorSuppress::dlgUnload() { EditorFilePath.clear(); }
+
+void EdShowSuppressEditor() {
+    EdOpenEditorWindow(filekind::Suppress, []() -> QDialog* {
+        auto editor = std::make_unique<FmEditorSuppress>(QApplication::activeWindow());
+        // A file that cannot be read closes the editor at once: it is not shown at all.
+        return editor->load() ? editor.release() : nullptr;
+    });
+}

@@ -1,0 +1,38 @@
+// Data lines of a k-factor table CSV file come from any file a user opens: whatever the
+// bytes, parsing stays inside the 1000 entries, never indexes past a line's fields, and
+// leaves exactly the rows it counted in use. The first byte picks the separator; the rest is
+// the file's text.
+#include "editors/csv_header.h"
+#include "editors/editor_state.h"
+#include "editors/kfactor_table_files.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include <text/cp1252.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    static const bool limitsRead = [] {
+        EdReadValueLimits();
+        return true;
+    }();
+    (void)limitsRead;
+    const QString separator = data[0] % 2 ? QStringLiteral(",") : QStringLiteral(";");
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const QStringList lines = QString::fromStdU16String(text::ansiToUtf16(bytes)).split(QStringLiteral("\r\n"));
+    static KFactorTableType table;
+    table = KFactorTableType{};
+    try {
+        KFactorCsvParseRows(lines, separator, 0, table);
+    } catch (const CsvLineFailure&) {
+    }
+    if (table.Count < 0 || table.Count > KFactorTableType::kMaxRows) std::abort();
+    for (int i = 0; i < KFactorTableType::kMaxRows; ++i)
+        if (table.Entries[size_t(i)].Used != (i < table.Count)) std::abort();
+    return 0;
+}

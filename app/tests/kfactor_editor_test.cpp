@@ -1,0 +1,223 @@
+// The k-factor table editor, offscreen, driven through the dialog seam: open, edit, refuse,
+// sort, save, reopen, and View into the table graph.
+#include "editors/kfactor_editor.h"
+#include "instrument/list_names.h"
+#include "screens/table_graph.h"
+#include "screens/window_table.h"
+#include "shell/file_menu.h"
+#include "editor_test_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using seam::Press;
+
+class KfactorEditor : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        EdSetEditorKind(filekind::Kfactor);
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath("ANT1.csv");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");
+        WinInitTable();
+    }
+    void TearDown() override {
+        seam::setDialogResponder({});
+        FileSetDialogAnswer({});
+        EditorFilePath.clear();
+        WinInitTable();
+        EditorTest::TearDown();
+    }
+    // Runs the editor; viewer gets the table graph's viewer when View opens it.
+    void run(const QString& path, std::function<void(FmEditorKfactor*)> script,
+             std::function<void(FmDatasetViewer*)> viewer = {}) {
+        seam::setDialogResponder([&](QDialog* d) {
+            if (auto* v = qobject_cast<FmDatasetViewer*>(d)) {
+                if (viewer) viewer(v);
+                DlgUnload(v, 0);
+            } else if (auto* ed = qobject_cast<FmEditorKfactor*>(d)) {
+                QApplication::setActiveWindow(ed);
+                script(ed);
+                opened = true;
+            }
+        });
+        EditorFilePath = path;
+        EdShowKfactorEditor();
+    }
+    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
+    static QLineEdit* cell(FmEditorKfactor* ed, int row, int column) {
+        return ed->grid()->editCell(row - ed->grid()->topRow(), column);
+    }
+    static std::vector<int> messageIds() {
+        std::vector<int> ids;
+        for (const auto& [id, text] : takeMessages()) ids.push_back(id);
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    bool opened = false;
+};
+
+TEST_F(KfactorEditor, OpensEditsRefusesSortsViewsSavesAndReopens) {
+    bool viewed = false;
+    run(file, [&](FmEditorKfactor* ed) {
+        EXPECT_EQ(ed->windowTitle(), "K-Factor Editor");
+        EXPECT_EQ(ed->TbName->text(), "ANT1");
+        EXPECT_EQ(ed->CbExt->currentIndex(), 1);
+        EXPECT_FALSE(EditorDataChanged);
+        PagedGrid* g = ed->grid();
+        EXPECT_EQ(g->lineLabel(0)->text(), "1");
+        EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "30.000000");
+        EXPECT_EQ(cell(ed, 1, FmEditorKfactor::ColActive)->text(), "12.00");
+
+        // A new row: a refused passive keeps the focus; a k-factor beyond the limit is clamped.
+        g->setCellFocus(2, FmEditorKfactor::ColFrequency);
+        QTest::keyClicks(QApplication::focusWidget(), "200000");
+        key(Qt::Key_Tab);
+        g->setCellFocus(2, FmEditorKfactor::ColPassive);
+        QLineEdit* passive = cell(ed, 2, FmEditorKfactor::ColPassive);
+        QTest::keyClicks(passive, "x");
+        key(Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), passive);
+        EXPECT_EQ(messageIds(), std::vector<int>{12765});
+        passive->selectAll();
+        QTest::keyClicks(passive, "150");
+        g->setCellFocus(2, FmEditorKfactor::ColActive);
+        EXPECT_EQ(passive->text(), "99.90");
+        QTest::keyClicks(QApplication::focusWidget(), "-3,5");
+        key(Qt::Key_Up);
+        EXPECT_EQ(EditorKFactorTable.Entries[2].Frequency, 99999999999.0);
+        EXPECT_EQ(EditorKFactorTable.Entries[2].Active, -3.5);
+        EXPECT_EQ(g->currentRow(), 1);
+        EXPECT_TRUE(EditorDataChanged);
+
+        // Page Down from grid row 10 lands on table row 30, the last row shown.
+        g->setCellFocus(10, FmEditorKfactor::ColPassive);
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(g->currentRow(), 30);
+        EXPECT_EQ(g->scrollBar()->value(), 11);
+        g->scrollTo(0);
+
+        // View sorts through the library and shows the graph.
+        ed->BtView->click();
+        EXPECT_TRUE(viewed);
+        EXPECT_EQ(EditorKFactorTable.Entries[0].Frequency, 20e6);
+        EXPECT_EQ(EditorKFactorTable.Entries[1].Passive, 11);
+        EXPECT_EQ(EditorKFactorTable.Entries[2].Passive, double(99.9f));
+        EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "20.000000");
+        EXPECT_TRUE(messageIds().empty());
+
+        // A failed write keeps the changed flag; a written one clears it.
+        seam::scriptFolders({dir.path()});
+        seam::scriptMessages({Press::No});
+        ed->BtSave->click();
+        EXPECT_EQ(messageIds(), std::vector<int>{12734});
+        EXPECT_TRUE(EditorDataChanged);
+        seam::scriptFolders({dir.path()});
+        seam::scriptMessages({Press::Yes});
+        ed->BtSave->click();
+        EXPECT_FALSE(EditorDataChanged);
+        EXPECT_EQ(ed->windowTitle(), "K-Factor Editor - ANT1.CSV");
+        ed->CbExt->setCurrentIndex(0);
+        seam::scriptFolders({dir.path()});
+        ed->BtSave->click();
+        EXPECT_TRUE(QFile::exists(dir.filePath("ANT1.kfctab")));
+        EXPECT_EQ(messageIds(), std::vector<int>{12734});
+        ed->BtClose->click();
+    },
+        [&](FmDatasetViewer* v) {
+            viewed = true;
+            EXPECT_EQ(v->windowTitle(), "K-Factor Editor");
+            EXPECT_EQ(GraphTraceSet.SeriesCount, 2);
+            EXPECT_EQ(GraphTraceSet.XFirst, 20e6);
+            EXPECT_EQ(GraphTraceSet.XLast, 99999999999.0);
+            EXPECT_EQ(WinCountKind(WindowSweep), 1);
+        });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(NewKFactorFile, "ANT1.kfctab");
+    EXPECT_EQ(WinCountKind(WindowSweep), 0);
+    EXPECT_EQ(WinActiveIndex(), 0);
+
+    opened = false;
+    run(dir.filePath("ANT1.kfctab"), [&](FmEditorKfactor* ed) {
+        EXPECT_EQ(ed->CbExt->currentIndex(), 0);
+        EXPECT_EQ(ed->TbDescr->text(), "Test");
+        EXPECT_EQ(cell(ed, 2, FmEditorKfactor::ColFrequency)->text(), "99999.999999");
+        EXPECT_EQ(cell(ed, 2, FmEditorKfactor::ColActive)->text(), "-3.50");
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(KfactorEditor, ChecksBeforeSortNameRowsAndEqualFrequencies) {
+    run(QString(), [&](FmEditorKfactor* ed) {
+        EXPECT_EQ(ed->windowTitle(), "K-Factor Editor");
+        ed->TbName->setText("none");
+        ed->BtSort->click();
+        EXPECT_EQ(ed->focusWidget(), ed->TbName);
+        QApplication::setActiveWindow(ed);
+        ed->TbName->setText("T");
+        PagedGrid* g = ed->grid();
+        const std::pair<int, const char*> first[] = {
+            {FmEditorKfactor::ColFrequency, "100"}, {FmEditorKfactor::ColPassive, "1"}, {FmEditorKfactor::ColActive, "2"}};
+        for (auto [column, text] : first) {
+            g->setCellFocus(0, column);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        g->setCellFocus(1, FmEditorKfactor::ColFrequency);
+        ed->BtSort->click();
+        EXPECT_EQ(ed->focusWidget(), cell(ed, 0, FmEditorKfactor::ColPassive));
+        QApplication::setActiveWindow(ed);
+        g->setCellFocus(1, FmEditorKfactor::ColFrequency);
+        QTest::keyClicks(QApplication::focusWidget(), "100,0");
+        g->setCellFocus(1, FmEditorKfactor::ColPassive);
+        QTest::keyClicks(QApplication::focusWidget(), "3");
+        g->setCellFocus(1, FmEditorKfactor::ColActive);
+        QTest::keyClicks(QApplication::focusWidget(), "4");
+        g->setCellFocus(2, FmEditorKfactor::ColFrequency);
+        ed->BtSort->click();
+        QApplication::setActiveWindow(ed);
+        // A deleted row no longer counts as a duplicate; one row left is too few.
+        g->setCellFocus(1, FmEditorKfactor::ColFrequency);
+        ed->BtDelete->click();
+        EXPECT_FALSE(EditorKFactorTable.Entries[1].Used);
+        ed->BtSort->click();
+        EXPECT_EQ(messageIds(), (std::vector<int>{12770, 12772, 12768, 12772}));
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(NewKFactorFile, "");
+
+    // A refused header leaves an empty grid and no file name in the caption.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Memory List Name,ANT1\r\nDescription,Test\r\n1, 3, 1, 1\r\n");
+    f.close();
+    opened = false;
+    run(QString(), [&](FmEditorKfactor* ed) {
+        FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return file; });
+        ed->BtOpen->click();
+        EXPECT_EQ(messageIds(), std::vector<int>{12777});
+        EXPECT_EQ(ed->windowTitle(), "K-Factor Editor");
+        EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "");
+        ed->BtClose->click();
+    });
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The k-factor table and its files without a window: CSV files byte for byte against an
+// expectation built in Python, the data-line rules, clamping, and the list library's copy
+// in single precision.
+#include "editors/kfactor_table_files.h"
+#include "editor_test_support.h"
+#include "list_csv_expect.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace {
+
+class KFactorTableFiles : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        EdSetEditorKind(filekind::Kfactor);
+        ASSERT_TRUE(dir.isValid());
+        EditorKFactorTable = KFactorTableType{};
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    static void writeBytes(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray bytesOf(const QString& file) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    static void setRow(int i, double f, double p, double a) { EditorKFactorTable.Entries[size_t(i)] = {true, f, p, a}; }
+    static std::vector<int> messageIds() {
+        std::vector<int> ids;
+        for (const auto& [id, text] : takeMessages()) ids.push_back(id);
+        return ids;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
+    const std::array<std::array<double, 3>, 4> rows = {
+        {{20e6, 10.5, 12}, {30e6, 11, -1.25}, {99999999999.0, -99.9, 0.5}, {123.456, 0, -0.125}}};
+    for (size_t i = 0; i < rows.size(); ++i) setRow(int(i), rows[i][0], rows[i][1], rows[i][2]);
+    const QString file = path("ANT1.csv");
+    ASSERT_TRUE(WriteKFactorCSVFile(file, "ANT1", "Test"));
+    QJsonArray json;
+    for (const auto& r : rows) json.append(QJsonObject{{"frequency", r[0]}, {"passive", r[1]}, {"active", r[2]}});
+    const QByteArray want = expectedCsv("kfactor", {{"name", "ANT1"}, {"description", "Test"}, {"rows", json}});
+    ASSERT_FALSE(want.isEmpty());
+    EXPECT_EQ(bytesOf(file), want);
+    EXPECT_TRUE(bytesOf(file).startsWith("K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 20000000, 10.5, 12\r\n"
+                                         "2, 30000000, 11,-1.25\r\n"));
+    ASSERT_EQ(csvJudge(file).size(), 6);
+
+    const KFactorTableType written = EditorKFactorTable;
+    EditorKFactorTable = KFactorTableType{};
+    int16_t type = -1;
+    ASSERT_TRUE(EdLoadKFactorTable(file, type));
+    EXPECT_EQ(type, 1);
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(EditorKFactorTable.Name, "ANT1");
+    EXPECT_EQ(EditorKFactorTable.Description, "Test");
+    EXPECT_EQ(EditorKFactorTable.Count, 4);
+    for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
+        const KFactorEntryType &a = EditorKFactorTable.Entries[size_t(i)], &b = written.Entries[size_t(i)];
+        ASSERT_EQ(a.Used, b.Used) << i;
+        ASSERT_EQ(a.Frequency, b.Frequency) << i;
+        ASSERT_EQ(a.Passive, b.Passive) << i;
+        ASSERT_EQ(a.Active, b.Active) << i;
+    }
+}
+
+TEST_F(KFactorTableFiles, ValuesOutsideTheLimitsAreClampedAndTheLibraryKeepsSinglePrecision) {
+    const QString file = path("clamp.csv");
+    writeBytes(file, "K-Factor Table Name,C\r\nDescription,D\r\n1,-5,150,-150\r\n2, 2e11, 10.1, 0.3\r\n");
+    int16_t type = 0;
+    ASSERT_TRUE(EdLoadKFactorTable(file, type));
+    EXPECT_TRUE(takeMessages().empty());
+    const KFactorTableType& t = EditorKFactorTable;
+    EXPECT_EQ(t.Entries[0].Frequency, 0);
+    EXPECT_EQ(t.Entries[0].Passive, ValueLimits.MaxKFactorLevel);
+    EXPECT_EQ(t.Entries[0].Active, ValueLimits.MinKFactorLevel);
+    EXPECT_EQ(ValueLimits.MaxKFactorLevel, double(99.9f));
+    EXPECT_EQ(t.Entries[1].Frequency, 99999999999.0);
+    EXPECT_EQ(t.Entries[1].Passive, 10.1);
+
+    // Through the list library and a list file: the k-factors come back in single precision.
+    const QString list = path("C.kfctab");
+    ASSERT_TRUE(WriteKFactorNKFile(list, "C", "D"));
+    EditorKFactorTable = KFactorTableType{};
+    ASSERT_TRUE(EdLoadKFactorTable(list, type));
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(t.Count, 2);
+    EXPECT_EQ(t.Name, "C");
+    EXPECT_EQ(t.Entries[1].Passive, double(10.1f));
+    EXPECT_EQ(t.Entries[1].Active, double(0.3f));
+    EXPECT_EQ(t.Entries[0].Passive, double(99.9f));
+    EXPECT_FALSE(t.Entries[2].Used);
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(KFactorTableFiles, DataLinesStopAtTheFirstBadLine) {
+    QByteArray thousand;
+    for (int i = 1; i <= 1000; ++i) thousand += QByteArray::number(i) + ", " + QByteArray::number(i * 1000) + ", 1, 2\r\n";
+    struct Case {
+        const char* name;
+        QByteArray lines;
+        bool read;
+        std::vector<int> messages;
+        const char* number;  // the message's "%s"
+        int count;
+    };
+    const Case cases[] = {
+        {"first line numbered 2", "2, 1, 1, 1\r\n", true, {12782}, "1", 0},
+        {"three fields", "1, 1, 1, 1\r\n2, 2, 2\r\n", true, {12782}, "2", 1},
+        {"frequency letters", "1, 1, 1, 1\r\n2,abc, 2, 2\r\n", true, {12792}, "2", 1},
+        {"passive letters", "1,1,x,1\r\n", true, {12793}, "1", 0},
+        {"active letters", "1,1,1,x\r\n", true, {12794}, "1", 0},
+        {"first field no number", "1,1,1,1\r\nx,1,1,1\r\n", false, {12819}, "clamp.csv", 1},
+        {"1001 lines", thousand + "1001, 5, 1, 1\r\n", true, {12781}, "", 1000},
+        {"1000 lines and an empty one", thousand + "\r\n", true, {}, "", 1000},
+        {"semicolons", "1;1,5;2;3\r\n2;3;4;5\r\n", true, {}, "", 2},
+        {"last line without CR LF", "1,1,1,1\r\n2,2,2,2", true, {}, "", 1},
+        {"no description line", nullptr, true, {}, "", 1},
+    };
+    const QString file = path("clamp.csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A table read before leaves nothing behind.
+        for (int i = 0; i < KFactorTableType::kMaxRows; ++i) setRow(i, 7, 7, 7);
+        const QByteArray sep = c.lines.startsWith("1;") ? ";" : ",";
+        if (c.lines.isNull())
+            writeBytes(file, "K-Factor Table Name,K\r\n1, 5, 6, 7\r\n");
+        else
+            writeBytes(file, "K-Factor Table Name" + sep + "K\r\nDescription" + sep + "D\r\n" + c.lines);
+        EXPECT_EQ(EdReadKFactorCsvFile(file), c.read);
+        const auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), c.messages.size());
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].first, c.messages[0]);
+            EXPECT_TRUE(shown[0].second.contains(c.number)) << shown[0].second.toStdString();
+        }
+        EXPECT_EQ(EditorKFactorTable.Count, c.count);
+        for (int i = 0; i < KFactorTableType::kMaxRows; ++i)
+            ASSERT_EQ(EditorKFactorTable.Entries[size_t(i)].Used, i < c.count) << i;
+        if (c.count > 0 && c.count < 1000) EXPECT_NE(EditorKFactorTable.Entries[0].Frequency, 7);
+    }
+    EXPECT_EQ(EditorKFactorTable.Description, "");
+    EXPECT_EQ(EditorKFactorTable.Entries[0].Active, 7);
+}
+
+TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable) {
+    const QString file = path("h.csv");
+    const QByteArray files[] = {"", "Memory List Name,K\r\nDescription,D\r\n1,1,1,1\r\n",
+                                "K-Factor Table Name,none\r\nDescription,D\r\n1,1,1,1\r\n",
+                                "K-Factor Table Name K\r\nDescription D\r\n1 1 1 1\r\n"};
+    std::vector<int> ids;
+    for (const QByteArray& bytes : files) {
+        setRow(0, 1, 1, 1);
+        EditorKFactorTable.Count = 1;
+        EditorKFactorTable.Name = "Old";
+        if (bytes.isEmpty()) QFile::remove(file);
+        else writeBytes(file, bytes);
+        EXPECT_FALSE(EdReadKFactorCsvFile(file));
+        EXPECT_EQ(EditorKFactorTable.Count, 0);
+        EXPECT_FALSE(EditorKFactorTable.Entries[0].Used);
+        EXPECT_EQ(EditorKFactorTable.Name, "");
+        for (int id : messageIds()) ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{12780, 12777, 12770, 12776}));
+
+    // A read-only file is not replaced.
+    writeBytes(file, "old");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    EXPECT_FALSE(WriteKFactorCSVFile(file, "K", "D"));
+    EXPECT_EQ(messageIds(), std::vector<int>{12728});
+    EXPECT_EQ(bytesOf(file), "old");
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(KFactorTableFiles, TheLibrarysTableIsCopiedRowByRowAndRefusalsNameTheRow) {
+    setRow(0, 30e6, 1, 2);
+    setRow(4, 20e6, 3, 4);  // a gap: the library gets the rows in order without it
+    ASSERT_TRUE(WriteKFactorDll("Lib", "Desc"));
+    EditorKFactorTable = KFactorTableType{};
+    ASSERT_TRUE(EdKFactorTableFromLibrary());
+    EXPECT_EQ(EditorKFactorTable.Count, 2);
+    EXPECT_EQ(EditorKFactorTable.Entries[1].Frequency, 20e6);
+    EXPECT_EQ(EditorKFactorTable.Name, "Lib");
+
+    // One row cannot be written as a list file; a frequency the library refuses names its row.
+    EditorKFactorTable = KFactorTableType{};
+    setRow(0, 30e6, 1, 2);
+    EXPECT_FALSE(WriteKFactorNKFile(path("one.kfctab"), "One", ""));
+    EXPECT_EQ(messageIds().size(), 1u);
+    EXPECT_FALSE(QFile::exists(path("one.kfctab")));
+    setRow(5, -1, 1, 2);
+    EXPECT_FALSE(WriteKFactorDll("Bad", ""));
+    const auto shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, 12842);
+    EXPECT_TRUE(shown[0].second.endsWith(" 6"));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The bytes a list editor's CSV file must hold, built by list_csv_expect.py from a JSON
+// description of the list, independently of the program's writers.
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+inline QByteArray expectedCsv(const char* kind, const QJsonObject& list) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("list.json"), target = dir.filePath("expected.csv");
+    QFile json(source);
+    if (!json.open(QIODevice::WriteOnly)) return {};
+    json.write(QJsonDocument(list).toJson());
+    json.close();
+    QString python = qEnvironmentVariable("LUMIVO_PYTHON");
+    if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
+    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("list_csv_expect.py"));
+    QProcess p;
+    p.start(python, {script, QString::fromLatin1(kind), source, target});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile out(target);
+    if (!out.open(QIODevice::ReadOnly)) return {};
+    return out.readAll();
+}

@@ -1,0 +1,244 @@
+// Picture files: a true-colour screen opened from PNG and saved as PNG, PCX, BMP and WMF,
+// judged by ImageMagick and libwmf's wmf2svg and opened again; unreadable files; saves that
+// cannot write keep the window changed and the old file, and say so.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "screens/picture_files.h"
+#include "screens_test_support.h"
+#include "shell/entry_points.h"
+#include "shell/file_menu.h"
+#include "shell/startup.h"
+#include "sim_process.h"
+
+namespace {
+
+using scrtest::differingPixels;
+using scrtest::makeScreenPng;
+using scrtest::ScreensTest;
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PictureFiles : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        RegisterScreens(&scEntryPoints());
+    }
+    void TearDown() override {
+        RegisterScreens(nullptr);
+        FileSetDialogAnswer({});
+        ScreensTest::TearDown();
+    }
+    // Save As answered with path, as the File menu runs it.
+    bool saveAs(int16_t index, const QString& path) {
+        FileSetDialogAnswer([path](int, const QString&, const QString&, const QString&) { return path; });
+        const bool saved = FileSaveWindowAs(index);
+        FileSetDialogAnswer({});
+        return saved;
+    }
+    int16_t newest() const {
+        int16_t found = 0;
+        for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
+            if (found == 0 || Windows[size_t(i)].CreatedAt >= Windows[size_t(found)].CreatedAt) found = i;
+        return found;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
+    const QString original = makeScreenPng(dir.filePath("screen.png"));
+    ASSERT_TRUE(ImgLoadPng(original, SubKindPicture));
+    const int16_t index = WinNextUsed(0);
+    ASSERT_NE(index, 0);
+    EXPECT_EQ(WinGraphWidth(index), 642);
+    EXPECT_EQ(WinGraphHeight(index), 442);
+    EXPECT_FALSE(WinIsModified(index)) << "a loaded picture is not changed";
+    EXPECT_EQ(WinForm(index)->windowTitle(), "screen.png");
+
+    using Loader = bool (*)(const QString&, int16_t);
+    const std::pair<const char*, Loader> formats[] = {
+        {"png", ImgLoadPng}, {"pcx", ImgLoadPcx}, {"bmp", ImgLoadBmp}, {"wmf", ImgLoadWmf}};
+    for (auto [ext, load] : formats) {
+        SCOPED_TRACE(ext);
+        const QString saved = dir.filePath(QStringLiteral("saved.") + ext);
+        WinSetModified(true, index);
+        ASSERT_TRUE(saveAs(index, saved));
+        EXPECT_FALSE(WinIsModified(index));
+        EXPECT_EQ(WinForm(index)->windowTitle(), QFileInfo(saved).fileName()) << "a picture window takes the new name";
+        EXPECT_TRUE(seam::messageLog().empty());
+        if (QByteArray(ext) != "wmf") {
+            EXPECT_EQ(differingPixels(original, saved), 0);
+        }
+
+        // Opened again, the picture is the same: judged after writing it out as PNG.
+        ASSERT_TRUE(load(saved, SubKindPicture));
+        const int16_t reopened = newest();
+        ASSERT_NE(reopened, index);
+        const QString again = dir.filePath(QStringLiteral("again-") + ext + ".png");
+        ASSERT_TRUE(saveAs(reopened, again));
+        EXPECT_EQ(differingPixels(original, again), 0);
+        WinCloseWindow(reopened);
+        WinSetActive(index);
+    }
+
+    const QByteArray wmf = contentOf(dir.filePath("saved.wmf"));
+    EXPECT_EQ(wmf.left(22).toHex(' '), QByteArray("d7 cd c6 9a 00 00 00 00 00 00 82 02 ba 01 60 00 00 00 00 00 49 54"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("wmf2svg", {"-o", dir.filePath("saved.svg"), dir.filePath("saved.wmf")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray said = p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(contentOf(dir.filePath("saved.svg")).contains("<image"));
+}
+
+TEST_F(PictureFiles, FileOpenDropsAndTheCommandLineOpenEveryFormat) {
+    const int16_t index = openWindow(scrtest::testPicture(90, 60));
+    QStringList files;
+    for (const char* ext : {"png", "pcx", "bmp", "wmf"}) {
+        files << dir.filePath(QStringLiteral("pic.") + ext);
+        ASSERT_TRUE(saveAs(index, files.back()));
+    }
+    WinCloseWindow(index);
+    bool first = true;
+    EXPECT_TRUE(FileOpenByExtension(files[0], first, true));
+    QString quoted = '"' + files[1] + '"';
+    EXPECT_TRUE(PrjOpenCommandLineFile(quoted));
+    FileOpenDropped({files[2], files[3]});
+    EXPECT_EQ(WinCountKind(WindowScreen), 4);
+    QStringList captions;
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
+        EXPECT_EQ(WinSubKind(i), SubKindPicture);
+        EXPECT_EQ(WinGraphWidth(i), 90);
+        captions << WinForm(i)->windowTitle();
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"pic.bmp", "pic.pcx", "pic.png", "pic.wmf"}));
+    EXPECT_TRUE(seam::messageLog().empty());
+}
+
+TEST_F(PictureFiles, FetchedScreenKeepsItsCaptionWhenSaved) {
+    const int16_t index = openWindow(scrtest::testPicture(64, 40), SubKindFetched);
+    const QString caption = WinForm(index)->windowTitle();
+    ASSERT_TRUE(saveAs(index, dir.filePath("a.png")));
+    EXPECT_EQ(WinForm(index)->windowTitle(), caption);
+}
+
+TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
+    const QString png = makeScreenPng(dir.filePath("good.png"));
+    QByteArray bytes = contentOf(png);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        bool (*load)(const QString&, int16_t);
+        QString message;
+    };
+    QByteArray wide = bytes;
+    wide[16] = char(0x01);  // width 0x0100xxxx: far beyond 32767
+    const Case cases[] = {
+        {"bad.png", "not a picture at all", ImgLoadPng, "Error loading Graphics File (.PNG)."},
+        {"wide.png", wide, ImgLoadPng, "Error loading Graphics File (.PNG)."},
+        {"bad.wmf", QByteArray::fromHex("d7cdc69a"), ImgLoadWmf, "Error loading Windows Metafile (.WMF)."},
+        {"bad.pcx", QByteArray(200, '\x0a'), ImgLoadPcx, "Error loading Graphics File (.PCX)."},
+        // The header passes, the rows are missing: the loader refuses after the window was made.
+        {"cut.bmp", QByteArray(), ImgLoadBmp, "Error loading Graphics File (.BMP)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data = c.data;
+        if (QByteArray(c.name) == "cut.bmp") {
+            ASSERT_TRUE(scrtest::testPicture(50, 50).save(dir.filePath("whole.bmp")));
+            data = contentOf(dir.filePath("whole.bmp")).left(200);
+        }
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        seam::messageLog().clear();
+        EXPECT_FALSE(c.load(f.fileName(), SubKindPicture));
+        EXPECT_EQ(WinCountKind(0), 0);
+        ASSERT_FALSE(seam::messageLog().empty());
+        EXPECT_EQ(seam::messageLog().back().text, c.message);
+    }
+}
+
+// Writes beyond a few bytes fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(PictureFiles, SaveThatCannotWriteKeepsTheChangeAndTheOldFile) {
+    const int16_t index = openWindow(scrtest::testPicture(200, 120));
+    const std::pair<const char*, const char*> formats[] = {{"png", "Error saving Graphics File (.PNG)."},
+                                                           {"pcx", "Error saving Graphics File (.PCX)."},
+                                                           {"bmp", "Error saving Graphics File (.BMP)."},
+                                                           {"wmf", "Error saving Windows Metafile (.WMF)."}};
+    for (auto [ext, message] : formats) {
+        SCOPED_TRACE(ext);
+        const QString path = dir.filePath(QStringLiteral("old.") + ext);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old picture");
+        old.close();
+        WinSetModified(true, index);
+        seam::messageLog().clear();
+        bool saved;
+        {
+            FileSizeLimit full(2048);
+            saved = saveAs(index, path);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(WinIsModified(index));
+        EXPECT_EQ(contentOf(path), "the old picture");
+        ASSERT_EQ(seam::messageLog().size(), 1u);
+        EXPECT_EQ(seam::messageLog()[0].text, message);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.") + ext).size(), 1)
+            << "no temporary file is left behind";
+    }
+
+    // The save question on close: Yes, the save fails, the window stays open and changed.
+    seam::messageLog().clear();
+    seam::scriptMessages({seam::Press::Yes, seam::Press::Ok});
+    FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return dir.filePath("old.bmp"); });
+    bool closed;
+    {
+        FileSizeLimit full(2048);
+        closed = WinCloseAllAsk();
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(WinIsUsed(index));
+    EXPECT_TRUE(WinIsModified(index));
+
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(saveAs(index, dir.filePath("new.png")));
+        EXPECT_TRUE(WinIsModified(index));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+}  // namespace

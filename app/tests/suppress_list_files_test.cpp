@@ -1,0 +1,251 @@
+// The suppress list editor's rows and files without a window: CSV files byte for byte
+// against an expectation built in Python, the data-line rules, and the list library as the
+// work area of Sort, Sort and Merge and binary files.
+#include "editors/suppress_list_model.h"
+#include "editor_test_support.h"
+#include "list_csv_expect.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace {
+
+class SuppressListFiles : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        EdSetEditorKind(filekind::Suppress);
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    static void writeBytes(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray bytesOf(const QString& file) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    static void set(SuppressListModel& m, int i, int16_t include, double start, double stop, const QString& d = {}) {
+        m.Items[size_t(i)] = SuppressItemType{-1, include, start, stop, d};
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SuppressListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
+    SuppressListModel m;
+    m.Name = "Band1";
+    m.Description = "HF";
+    set(m, 0, 1, 1.5e6, 2e6, "Taxi");
+    set(m, 7, 0, 10e6, 10.1e6);
+    set(m, 42, 1, 123456.789, 99999999999.0, "Far end");
+    set(m, 99, 0, 0.25, 0.5, "Low");
+    const QString file = path("Band1.csv");
+    ASSERT_TRUE(m.WriteSuppressListFile(file));
+    EXPECT_TRUE(takeMessages().empty());
+
+    QJsonArray rows;
+    const std::tuple<int, bool, double, double, const char*> expected[] = {
+        {0, true, 1.5e6, 2e6, "Taxi"}, {7, false, 10e6, 10.1e6, ""}, {42, true, 123456.789, 99999999999.0, "Far end"},
+        {99, false, 0.25, 0.5, "Low"}};
+    for (auto [index, include, start, stop, d] : expected)
+        rows.append(QJsonObject{{"index", index}, {"include", include}, {"start", start}, {"stop", stop}, {"description", d}});
+    const QByteArray want = expectedCsv("suppress", {{"name", "Band1"}, {"description", "HF"}, {"rows", rows}});
+    ASSERT_FALSE(want.isEmpty());
+    EXPECT_EQ(bytesOf(file), want);
+    EXPECT_TRUE(bytesOf(file).startsWith("Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1500000, 2000000,Taxi\r\n"
+                                         "7,Off, 10000000, 10100000,\r\n"));
+    ASSERT_EQ(csvJudge(file).size(), 6);
+
+    SuppressListModel back;
+    bool isCsv = false;
+    ASSERT_TRUE(back.ReadSuppressListFile(file, isCsv));
+    EXPECT_TRUE(isCsv);
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(back.Name, "Band1");
+    EXPECT_EQ(back.Description, "HF");
+    EXPECT_EQ(back.Items, m.Items);
+
+    // An empty list is its two header lines and reads back empty.
+    SuppressListModel empty;
+    empty.Name = "Nothing";
+    const QString none = path("Nothing.csv");
+    ASSERT_TRUE(empty.WriteSuppressListFile(none));
+    EXPECT_EQ(bytesOf(none), QByteArray("Suppress List Name,Nothing\r\nDescription,\r\n"));
+}
+
+// Each file: the data lines after the two header lines; what was shown and which rows came in.
+TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
+    struct Case {
+        const char* name;
+        const char* lines;
+        int message;  // 0: none
+        const char* number;
+        std::vector<int> used;
+    };
+    const Case cases[] = {
+        {"row 100", "3,On, 1, 2,b\r\n100,On, 1, 2,a\r\n", 12783, "100", {3}},
+        {"row beyond 16 bits", "70000,On, 1, 2,a\r\n", 12783, "70000", {}},
+        {"negative row", "-1,On, 1, 2,a\r\n", 12783, "-1", {}},
+        {"lower-case include", "5,on, 1, 2,a\r\n", 12787, "5", {5}},
+        {"four fields", "9,On, 1, 2,a\r\n2,On, 1, 2\r\n", 12782, "9", {9}},
+        {"four fields first", "2,On, 1, 2\r\n", 12782, "0", {}},
+        {"start no number", "4,On,abc, 2,a\r\n", 12784, "4", {4}},
+        {"stop no number", "4,On, 1,x,a\r\n", 12785, "4", {4}},
+        {"stop below start", "4,On, 5, 1,a\r\n", 12813, "4", {4}},
+        {"description quote", "4,On, 1, 2,a'b\r\n", 12804, "4", {4}},
+        {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", 0, "", {3}},
+        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", 0, "", {1}},
+        {"row number rounded", "6.4,Off, 1, 2,a\r\n", 0, "", {6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("case.csv");
+        writeBytes(file, QByteArray("Suppress List Name,L\r\nDescription,D\r\n") + c.lines);
+        SuppressListModel m;
+        EXPECT_TRUE(m.ReadSuppressListCSVFile(file));
+        const auto shown = takeMessages();
+        if (c.message == 0) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].first, c.message);
+            EXPECT_TRUE(shown[0].second.contains(QString(" %1").arg(c.number))) << shown[0].second.toStdString();
+        }
+        std::vector<int> used;
+        for (int i = 0; i < SuppressListModel::kRowCount; ++i)
+            if (m.Items[size_t(i)].Used) used.push_back(i);
+        EXPECT_EQ(used, c.used);
+    }
+
+    SuppressListModel m;
+    const QString file = path("values.csv");
+    writeBytes(file, "Suppress List Name,L\r\nDescription,D\r\n3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n"
+                     "8,On,200000e6, 300000e6,c\r\n");
+    ASSERT_TRUE(m.ReadSuppressListCSVFile(file));
+    EXPECT_EQ(m.Items[3], (SuppressItemType{-1, 0, 1, 2, "b"}));
+    EXPECT_EQ(m.Items[8], (SuppressItemType{-1, 1, 99999999999.0, 99999999999.0, "c"}));
+    // A semicolon file takes the comma as decimal point; a second line that is data has no description.
+    writeBytes(file, "Suppress List Name;Semi\r\n1;On;1,5;2;x");
+    ASSERT_FALSE(m.ReadSuppressListCSVFile(file));  // fewer than three lines
+    EXPECT_EQ(takeMessages().at(0).first, 12775);
+    writeBytes(file, "Suppress List Name;Semi\r\n1;On;1,5;2;x\r\n");
+    ASSERT_TRUE(m.ReadSuppressListCSVFile(file));
+    EXPECT_EQ(m.Name, "Semi");
+    EXPECT_EQ(m.Description, "");
+    EXPECT_EQ(m.Items[1], (SuppressItemType{-1, 1, 1.5, 2, "x"}));
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(SuppressListFiles, AFileThatWasNotReadReportsFailure) {
+    SuppressListModel m;
+    bool isCsv = false;
+    EXPECT_FALSE(m.ReadSuppressListFile(path("missing.csv"), isCsv));
+    EXPECT_FALSE(m.ReadSuppressListFile(path("missing.suplst"), isCsv));
+    const QString file = path("other.csv");
+    writeBytes(file, "Memory List Name,L\r\nDescription,D\r\n1,On, 1, 2,a\r\n");
+    EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
+    writeBytes(file, "Suppress List Name,none\r\nDescription,D\r\n1,On, 1, 2,a\r\n");
+    EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
+    writeBytes(file, "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
+    EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
+    std::vector<int> ids;
+    for (const auto& [id, text] : takeMessages()) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{12780, 12780, 12777, 12770, 12819}));
+}
+
+TEST_F(SuppressListFiles, SortAndSortAndMergeGiveTheLibrarysRows) {
+    using Row = std::tuple<int16_t, double, double>;  // include, start MHz, stop MHz
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Row>> rows;
+        std::vector<Row> sorted, merged;
+    };
+    const Case cases[] = {
+        {"overlapping, all included",
+         {{3, {1, 20, 21}}, {7, {1, 5, 6}}, {50, {1, 5, 5.5}}},
+         {{1, 5, 5.5}, {1, 5, 6}, {1, 20, 21}},
+         {{1, 5, 6}, {1, 20, 21}}},
+        {"overlapping, one excluded",
+         {{3, {1, 20, 21}}, {7, {1, 5, 6}}, {50, {0, 5, 5.5}}},
+         {{0, 5, 5.5}, {1, 5, 6}, {1, 20, 21}},
+         {{0, 5, 5.5}, {1, 5, 6}, {1, 20, 21}}},
+        {"touching",
+         {{0, {1, 2, 3}}, {1, {1, 1, 2}}, {2, {1, 3.5, 4}}},
+         {{1, 1, 2}, {1, 2, 3}, {1, 3.5, 4}},
+         {{1, 1, 3}, {1, 3.5, 4}}},
+        {"excluded never merge",
+         {{10, {0, 2, 3}}, {20, {0, 1, 5}}},
+         {{0, 1, 5}, {0, 2, 3}},
+         {{0, 1, 5}, {0, 2, 3}}},
+        {"mixed",
+         {{0, {1, 40, 50}}, {1, {1, 18, 30}}, {2, {0, 15, 25}}, {3, {1, 10, 20}}, {4, {0, 60, 70}}},
+         {{1, 10, 20}, {0, 15, 25}, {1, 18, 30}, {1, 40, 50}, {0, 60, 70}},
+         {{1, 10, 30}, {0, 15, 25}, {1, 40, 50}, {0, 60, 70}}},
+        {"contained and disjoint",
+         {{99, {1, 2, 3}}, {98, {1, 1, 10}}, {97, {1, 11, 12}}},
+         {{1, 1, 10}, {1, 2, 3}, {1, 11, 12}},
+         {{1, 1, 10}, {1, 11, 12}}},
+    };
+    for (const Case& c : cases)
+        for (bool merge : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (merge ? " merged" : " sorted"));
+            SuppressListModel m;
+            m.Name = "Sorting";
+            for (const auto& [index, row] : c.rows) {
+                auto [include, start, stop] = row;
+                set(m, index, include, start * 1e6, stop * 1e6, QString("r%1").arg(index));
+            }
+            ASSERT_TRUE(merge ? m.SortAndMergeSuppressList() : m.SortSuppressList());
+            const std::vector<Row>& want = merge ? c.merged : c.sorted;
+            for (size_t i = 0; i < want.size(); ++i) {
+                const SuppressItemType& s = m.Items[i];
+                EXPECT_NE(s.Used, 0) << i;
+                EXPECT_EQ(Row(s.Include, s.StartFrequency / 1e6, s.StopFrequency / 1e6), want[i]) << i;
+            }
+            for (size_t i = want.size(); i < size_t(SuppressListModel::kRowCount); ++i) EXPECT_EQ(m.Items[i].Used, 0) << i;
+        }
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(SuppressListFiles, BinaryFilesGoThroughTheLibrary) {
+    SuppressListModel m;
+    m.Name = "Bin";
+    m.Description = "Binary";
+    const QString long30 = "abcdefghijklmnopqrstuvwxyz0123";
+    set(m, 4, 1, 1e6, 2e6, long30);
+    const QString file = path("Bin.suplst");
+    ASSERT_TRUE(m.WriteSuppressListFile(file));
+    EXPECT_EQ(m.Items[4].Description, long30.left(20));  // what the library kept
+    SuppressListModel back;
+    bool isCsv = true;
+    ASSERT_TRUE(back.ReadSuppressListFile(file, isCsv));
+    EXPECT_FALSE(isCsv);
+    EXPECT_EQ(back.Name, "Bin");
+    EXPECT_EQ(back.Items, m.Items);
+
+    // A range the library refuses writes nothing: its message with the row, then 12726.
+    const QByteArray before = bytesOf(file);
+    set(m, 9, 1, 10e6, 5e6);
+    QFile::remove(path("Refused.csv"));
+    EXPECT_FALSE(m.WriteSuppressListFile(path("Refused.csv")));
+    EXPECT_FALSE(QFile::exists(path("Refused.csv")));
+    const auto shown = takeMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, 12875);
+    EXPECT_TRUE(shown[0].second.endsWith(" 9"));
+    EXPECT_EQ(shown[1].first, 12726);
+
+    // Overwriting asks; No keeps the old file.
+    m.Items[9].Used = 0;
+    seam::scriptMessages({seam::Press::No});
+    EXPECT_FALSE(m.WriteSuppressListFile(file));
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(takeMessages().at(0).first, 12734);
+}
+
+}  // namespace

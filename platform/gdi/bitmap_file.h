@@ -1,0 +1,20 @@
+#pragma once
+// The picture loader and saver for Windows bitmap files: reading through Qt's BMP reader
+// after the header's size has been checked (at most 32767 pixels a side and 256 MB of
+// pixels), writing a 24-bit bitmap through a temporary file renamed over the target.
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gdi {
+
+inline constexpr int32_t kBitmapMaxSide = 32767;
+
+bool decodeBitmap(const uint8_t* data, size_t size, QImage& picture);
+bool loadBitmap(const QString& path, QImage& picture, qint64 maxBytes = 512ll << 20);
+// False when the file was not written; the old file then stays as it was.
+bool saveBitmap(const QImage& picture, const QString& path);
+
+}  // namespace gdi

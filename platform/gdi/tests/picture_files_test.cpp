@@ -1,0 +1,185 @@
+// Placeable metafiles and bitmap files: the header bytes, round trips, libwmf's wmf2svg and
+// ImageMagick as judges of what we write, and malformed or oversized files refused.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "gdi/bitmap_file.h"
+#include "gdi/metafile.h"
+
+namespace {
+
+QImage noisyPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, x < width / 2 ? qRgb(random() & 0xFF, random() & 0xFF, random() & 0xFF)
+                                               : qRgb(x & 0xFF, y & 0xFF, 77));
+    return image;
+}
+
+uint16_t le16(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+uint32_t le32(const QByteArray& b, int at) { return le16(b, at) | uint32_t(le16(b, at + 2)) << 16; }
+void set16(QByteArray& b, int at, uint16_t v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+void set32(QByteArray& b, int at, uint32_t v) {
+    set16(b, at, uint16_t(v));
+    set16(b, at + 2, uint16_t(v >> 16));
+}
+// The placeable header's checksum made right again after a change.
+void resum(QByteArray& b) {
+    uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2) sum ^= le16(b, i);
+    set16(b, 20, sum);
+}
+
+bool decode(const QByteArray& b, QImage& out) {
+    return gdi::decodeMetafile(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()), out);
+}
+
+TEST(Metafile, HeaderOfTheScreenSizeAndItsChecksum) {
+    const QByteArray header = gdi::placeableHeader(642, 442);
+    ASSERT_EQ(header.size(), 22);
+    EXPECT_EQ(header.toHex(' '), QByteArray("d7 cd c6 9a 00 00 00 00 00 00 82 02 ba 01 60 00 00 00 00 00 49 54"));
+}
+
+TEST(Metafile, WrittenFileHasTheRecordsAndReadsBackTheSamePixels) {
+    const QImage picture = noisyPicture(642, 442);
+    const QByteArray file = gdi::encodeMetafile(picture);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(file.left(22), gdi::placeableHeader(642, 442));
+    // Metafile header: memory metafile, nine words, its size in words covering the rest.
+    EXPECT_EQ(le16(file, 22), 1);
+    EXPECT_EQ(le16(file, 24), 9);
+    EXPECT_EQ(uint64_t(le32(file, 28)) * 2, uint64_t(file.size() - 22));
+    // Records: mapping mode anisotropic, window extent height then width, the DIB, the end.
+    EXPECT_EQ(le16(file, 40 + 4), 0x0103);
+    EXPECT_EQ(le16(file, 40 + 6), 8);
+    EXPECT_EQ(le16(file, 48 + 4), 0x020C);
+    EXPECT_EQ(le16(file, 48 + 6), 442);
+    EXPECT_EQ(le16(file, 48 + 8), 642);
+    EXPECT_EQ(le16(file, 58 + 4), 0x0B41);
+    EXPECT_EQ(le16(file, 58 + 6 + 4 + 16 + 14), 24) << "a 24-bit DIB";
+    EXPECT_EQ(file.right(6).toHex(), QByteArray("030000000000"));
+
+    QImage back;
+    ASSERT_TRUE(decode(file, back));
+    EXPECT_EQ(back, picture);
+}
+
+TEST(Metafile, Wmf2svgConvertsOurFile) {
+    QTemporaryDir dir;
+    const QString wmf = dir.filePath("pic.wmf"), svg = dir.filePath("pic.svg");
+    ASSERT_TRUE(gdi::saveMetafile(noisyPicture(61, 23), wmf));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("wmf2svg", {"-o", svg, wmf});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains("ERROR")) << out.toStdString();
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("<svg")) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains("<image")) << "the picture is drawn";
+}
+
+TEST(Metafile, MalformedFilesAreRefused) {
+    const QByteArray good = gdi::encodeMetafile(noisyPicture(9, 5));
+    QImage out;
+    ASSERT_TRUE(decode(good, out));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    auto changed = [&](auto change) {
+        QByteArray b = good;
+        change(b);
+        return b;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"no key", changed([](QByteArray& b) { b[0] = 0; })},
+        {"checksum wrong", changed([](QByteArray& b) { b[20] = char(b[20] ^ 1); })},
+        {"cut in the DIB", good.left(good.size() / 2)},
+        {"no end record", good.left(good.size() - 6)},
+        {"record of size zero", changed([](QByteArray& b) { set32(b, 40, 0); })},
+        {"record beyond the file", changed([](QByteArray& b) { set32(b, 40, 0x7FFFFFFF); })},
+        {"units per inch zero", changed([](QByteArray& b) { set16(b, 14, 0); resum(b); })},
+        {"canvas wider than 32767", changed([](QByteArray& b) { set16(b, 10, 32767); set16(b, 14, 1); resum(b); })},
+        {"canvas above the pixel bound", changed([](QByteArray& b) { set16(b, 10, 32000); set16(b, 12, 32000); resum(b); })},
+        {"DIB of 8 bits", changed([](QByteArray& b) { set16(b, 58 + 6 + 4 + 16 + 14, 8); })},
+        {"DIB compressed", changed([](QByteArray& b) { set32(b, 58 + 6 + 4 + 16 + 16, 1); })},
+        {"DIB taller than its bits", changed([](QByteArray& b) { set32(b, 58 + 6 + 4 + 16 + 8, 30000); })},
+        {"DIB height of the smallest int", changed([](QByteArray& b) { set32(b, 58 + 6 + 4 + 16 + 8, 0x80000000u); })},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(decode(c.bytes, out)) << c.what;
+    EXPECT_TRUE(out.isNull());
+}
+
+TEST(Metafile, SaveLeavesTheOldFileWhenItCannotWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/pic.wmf");
+    EXPECT_FALSE(gdi::saveMetafile(noisyPicture(4, 4), path));
+    EXPECT_FALSE(gdi::saveMetafile(QImage(), dir.filePath("empty.wmf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("empty.wmf")));
+}
+
+TEST(Bitmap, WrittenFileIsA24BitBitmapImageMagickReadsAlike) {
+    QTemporaryDir dir;
+    const QImage picture = noisyPicture(33, 17);
+    const QString bmp = dir.filePath("pic.bmp"), png = dir.filePath("pic.png");
+    ASSERT_TRUE(gdi::saveBitmap(picture, bmp));
+    ASSERT_TRUE(picture.save(png));
+    QFile f(bmp);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    EXPECT_EQ(b.left(2), "BM");
+    EXPECT_EQ(le16(b, 28), 24);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("/usr/bin/compare", {"-metric", "AE", bmp, png, "null:"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAll()).trimmed(), "0");
+    QImage back;
+    ASSERT_TRUE(gdi::loadBitmap(bmp, back));
+    EXPECT_EQ(back, picture);
+}
+
+TEST(Bitmap, MalformedAndOversizedFilesAreRefused) {
+    QByteArray good;
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(gdi::saveBitmap(noisyPicture(8, 8), dir.filePath("a.bmp")));
+        QFile f(dir.filePath("a.bmp"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    auto changed = [&](auto change) {
+        QByteArray b = good;
+        change(b);
+        return b;
+    };
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"not BM", changed([](QByteArray& b) { b[0] = 'X'; })},
+        {"wider than 32767", changed([](QByteArray& b) { set32(b, 18, 40000); })},
+        {"huge both ways", changed([](QByteArray& b) { set32(b, 18, 30000); set32(b, 22, 30000); })},
+        {"header only", good.left(30)},
+    };
+    QImage out;
+    for (const auto& [what, bytes] : cases)
+        EXPECT_FALSE(gdi::decodeBitmap(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), out))
+            << what;
+}
+
+}  // namespace
