@@ -1,6 +1,8 @@
 // The antenna list editor, offscreen, driven through the dialog seam: the panel, the save
 // checks, Delete and the links to the editors it opens.
 #include "editors/antenna_editor.h"
+#include "editors/editor_entries.h"
+#include "editors/kfactor_editor.h"
 #include "editors/list_library.h"
 #include "instrument/list_names.h"
 #include "shell/entry_points.h"
@@ -60,8 +62,14 @@ protected:
         EditorFilePath.clear();
         EditorTest::TearDown();
     }
-    void run(const QString& path, std::function<void(FmEditorAntenna*)> script) {
+    void run(const QString& path, std::function<void(FmEditorAntenna*)> script,
+             std::function<void(FmEditorKfactor*)> kfactor = {}) {
         seam::setDialogResponder([&](QDialog* d) {
+            if (auto* k = qobject_cast<FmEditorKfactor*>(d)) {
+                QApplication::setActiveWindow(k);
+                if (kfactor) kfactor(k);
+                return;
+            }
             if (auto* ed = qobject_cast<FmEditorAntenna*>(d)) {
                 QApplication::setActiveWindow(ed);
                 script(ed);
@@ -215,6 +223,49 @@ TEST_F(AntennaEditor, NewTablesComeBackFromTheNestedEditorsWithTheListStillChang
         ed->BtClose->click();
         EXPECT_EQ(takeMessages().at(0).first, 12769);
     });
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(AntennaEditor, ATableSavedInTheKfactorEditorGivesTheRowItsRangeAndName) {
+    RegisterEditor(filekind::Kfactor, &edKfactorEditor());
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    bool tableSaved = false;
+    run(
+        file,
+        [&](FmEditorAntenna* ed) {
+            ed->grid()->setCellFocus(2, FmEditorAntenna::ColName);
+            QTest::keyClicks(ed->grid()->editCell(2, FmEditorAntenna::ColName), "Disc");
+            EXPECT_TRUE(EditorDataChanged);
+            ed->BtNewKfactor->click();
+            EXPECT_TRUE(tableSaved);
+            const AntennaItemType& a = ed->model().Antennas[2];
+            EXPECT_EQ(a.StartFrequency, 20e6);
+            EXPECT_EQ(a.StopFrequency, 3000e6);
+            EXPECT_EQ(a.KFactorTableName, "ANT1");
+            EXPECT_EQ(a.Name, "Disc");
+            EXPECT_TRUE(EditorDataChanged);
+            EXPECT_EQ(EditorKind.Kind, filekind::Antenna);
+            takeMessages();
+            seam::scriptMessages({Press::Cancel});
+            ed->BtClose->click();
+            EXPECT_TRUE(ed->isVisible());
+            EXPECT_EQ(takeMessages().at(0).first, 12769);
+        },
+        [&](FmEditorKfactor* k) {
+            k->TbName->setText("ANT1");
+            const double rows[][3] = {{20, 1, 2}, {3000, 3, 4}};
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    k->grid()->setCellFocus(r, FmEditorKfactor::ColFrequency + c);
+                    QTest::keyClicks(QApplication::focusWidget(), QString::number(rows[r][c]));
+                }
+            seam::scriptFolders({dir.path()});
+            k->BtSave->click();
+            tableSaved = QFileInfo::exists(dir.filePath("ANT1.kfctab"));
+            k->BtClose->click();
+        });
     QDir::setCurrent(cwd);
     EXPECT_TRUE(opened);
 }
