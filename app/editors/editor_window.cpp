@@ -2,16 +2,21 @@
 
 #include "editors/csv_header.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_state.h"
 #include "editors/field_validation.h"
 #include "editors/list_errors.h"
+#include "instrument/list_names.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
 #include "text_ids.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +72,35 @@ bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t 
         return false;
     }
     return true;
+}
+
+bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** path), int16_t errorRow) {
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    const int16_t err = save(file.arg());
+    if (err != 0) {
+        EdShowListError(err, errorRow, true);
+        return false;
+    }
+    return true;
+}
+
+bool EdIsCsvPath(const QString& path) {
+    return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(txt::EditorExtCsv).right(3));
+}
+
+bool EdMayReplaceFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists()) return true;
+    // The owner-write bit decides, also for a user whom access() would let write anyway.
+    if (!(fi.permissions() & QFileDevice::WriteOwner)) {
+        MsgShow1(txt::MsgReadOnly, path);
+        return false;
+    }
+    return MsgAskYesNoDefNo1(txt::MsgOverwriteFile, fi.fileName()) == AnswerYes;
 }
 
 bool EdReadCsvHead(const QString& path, EdCsvHead& head) {
