@@ -42,9 +42,64 @@ EdListHeader EdMakeListHeader(QWidget* window) {
     return h;
 }
 
+QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr, QLineEdit*& TbName,
+                              QLineEdit*& TbDescr, QComboBox*& CbExt) {
+    const EdListHeader h = EdMakeListHeader(window);
+    LbName = h.LbName;
+    LbDescr = h.LbDescr;
+    TbName = h.TbName;
+    TbDescr = h.TbDescr;
+    CbExt = h.CbExt;
+    return h.layout;
+}
+
 QString EdCaption(uint32_t captionId, const QString& suffix) {
     return suffix.isEmpty() ? LangGetString(captionId)
                             : LangGetString(captionId) + LangGetString(txt::CaptionSeparator) + suffix;
+}
+
+QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons) {
+    auto* row = new QHBoxLayout;
+    for (const EdNamedButton& b : buttons) {
+        *b.button = FrmMakeButton(window, b.name, QString());
+        row->addWidget(*b.button);
+    }
+    return row;
+}
+
+void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons) {
+    for (const auto& [b, id] : buttons) {
+        LangApplyControl(b, id);
+        b->setProperty("helpContextId", int(id + 1));
+    }
+}
+
+bool EdAskSaveChanges(const std::function<bool()>& save) {
+    if (!EditorDataChanged) return true;
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || save();
+}
+
+bool EdQueryUnloadChanges(const std::function<bool()>& save) {
+    if (!EditorDataChanged) return true;
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
+    case AnswerYes: return save();
+    case AnswerNo: return true;
+    default: return false;
+    }
+}
+
+bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std::function<void()>& newList) {
+    EditorDataChanged = false;
+    if (!EditorFilePath.isEmpty()) {
+        if (!read(EditorFilePath)) {
+            EditorFilePath.clear();
+            return false;
+        }
+    } else {
+        newList();
+    }
+    EditorDataChanged = false;
+    return true;
 }
 
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn) {

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the list editor windows share: the name, description and file-type boxes above
-// the grid, the caption rule, the buttons that check the focused field before they act,
-// and list files: which kind a path names, replacing one, and moving one between disk and
-// the list library.
+// the grid, the caption rule, the button row, the buttons that check the focused field
+// before they act, the questions about unsaved changes, and list files: which kind a path
+// names, replacing one, and moving one between disk and the list library.
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +26,32 @@ struct EdListHeader {
     QGridLayout* layout;
 };
 EdListHeader EdMakeListHeader(QWidget* window);
+// The same, handing each box to the window's member for it; returns the layout.
+QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr, QLineEdit*& TbName,
+                              QLineEdit*& TbDescr, QComboBox*& CbExt);
 
 // The caption text alone, or followed by " - " and the suffix.
 QString EdCaption(uint32_t captionId, const QString& suffix);
+
+// Makes the buttons in the order given, named by their object names, in one row.
+struct EdNamedButton {
+    QPushButton** button;
+    const char* name;
+};
+QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons);
+
+// Gives each button its text and, as its help topic, the id that follows the text's.
+void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons);
+
+// Before the list is replaced: true to go on, that is no changes, No, or Yes and a save
+// that succeeded.
+bool EdAskSaveChanges(const std::function<bool()>& save);
+// Before the window closes: true to close, that is no changes, No, or Yes and a save that
+// succeeded; Cancel stays.
+bool EdQueryUnloadChanges(const std::function<bool()>& save);
+// Reads the file the window was opened for, or starts a new list without one; the result
+// counts as unchanged. False, with the path forgotten, when the file could not be read.
+bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std::function<void()>& newList);
 
 // A button whose click first checks the window's focused field; a click that a refused
 // field stopped does nothing.
