@@ -2,16 +2,21 @@
 
 #include "editors/csv_header.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_state.h"
 #include "editors/field_validation.h"
 #include "editors/list_errors.h"
+#include "instrument/list_names.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "shell/value_format.h"
 #include "text_ids.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,9 +42,64 @@ EdListHeader EdMakeListHeader(QWidget* window) {
     return h;
 }
 
+QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr, QLineEdit*& TbName,
+                              QLineEdit*& TbDescr, QComboBox*& CbExt) {
+    const EdListHeader h = EdMakeListHeader(window);
+    LbName = h.LbName;
+    LbDescr = h.LbDescr;
+    TbName = h.TbName;
+    TbDescr = h.TbDescr;
+    CbExt = h.CbExt;
+    return h.layout;
+}
+
 QString EdCaption(uint32_t captionId, const QString& suffix) {
     return suffix.isEmpty() ? LangGetString(captionId)
                             : LangGetString(captionId) + LangGetString(txt::CaptionSeparator) + suffix;
+}
+
+QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons) {
+    auto* row = new QHBoxLayout;
+    for (const EdNamedButton& b : buttons) {
+        *b.button = FrmMakeButton(window, b.name, QString());
+        row->addWidget(*b.button);
+    }
+    return row;
+}
+
+void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons) {
+    for (const auto& [b, id] : buttons) {
+        LangApplyControl(b, id);
+        b->setProperty("helpContextId", int(id + 1));
+    }
+}
+
+bool EdAskSaveChanges(const std::function<bool()>& save) {
+    if (!EditorDataChanged) return true;
+    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || save();
+}
+
+bool EdQueryUnloadChanges(const std::function<bool()>& save) {
+    if (!EditorDataChanged) return true;
+    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
+    case AnswerYes: return save();
+    case AnswerNo: return true;
+    default: return false;
+    }
+}
+
+bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std::function<void()>& newList) {
+    EditorDataChanged = false;
+    if (!EditorFilePath.isEmpty()) {
+        if (!read(EditorFilePath)) {
+            EditorFilePath.clear();
+            return false;
+        }
+    } else {
+        newList();
+    }
+    EditorDataChanged = false;
+    return true;
 }
 
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn) {
@@ -67,6 +127,35 @@ bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t 
         return false;
     }
     return true;
+}
+
+bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** path), int16_t errorRow) {
+    libs::AnsiText file(path);
+    if (!file) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    const int16_t err = save(file.arg());
+    if (err != 0) {
+        EdShowListError(err, errorRow, true);
+        return false;
+    }
+    return true;
+}
+
+bool EdIsCsvPath(const QString& path) {
+    return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(txt::EditorExtCsv).right(3));
+}
+
+bool EdMayReplaceFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists()) return true;
+    // The owner-write bit decides, also for a user whom access() would let write anyway.
+    if (!(fi.permissions() & QFileDevice::WriteOwner)) {
+        MsgShow1(txt::MsgReadOnly, path);
+        return false;
+    }
+    return MsgAskYesNoDefNo1(txt::MsgOverwriteFile, fi.fileName()) == AnswerYes;
 }
 
 bool EdReadCsvHead(const QString& path, EdCsvHead& head) {

@@ -55,13 +55,7 @@ KFactorTableType& table() { return EditorKFactorTable; }
 
 FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
     setObjectName(QStringLiteral("FmEditorKfactor"));
-    const EdListHeader header = EdMakeListHeader(this);
-    LbName = header.LbName;
-    LbDescr = header.LbDescr;
-    TbName = header.TbName;
-    TbDescr = header.TbDescr;
-    CbExt = header.CbExt;
-    QGridLayout* top = header.layout;
+    QGridLayout* top = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
 
     KFactorTableGroupBox = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 0, 40, Qt::AlignRight, 32767, 1},
@@ -72,16 +66,14 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
     auto* frame = new QVBoxLayout(KFactorTableGroupBox);
     frame->addWidget(grid_);
 
-    auto* buttons = new QHBoxLayout;
-    BtNew = FrmMakeButton(this, "BtNew", QString());
-    BtOpen = FrmMakeButton(this, "BtOpen", QString());
-    BtSave = FrmMakeButton(this, "BtSave", QString());
-    BtSort = FrmMakeButton(this, "BtSort", QString());
-    BtView = FrmMakeButton(this, "BtView", QString());
-    BtDelete = FrmMakeButton(this, "BtDelete", QString());
-    BtClose = FrmMakeButton(this, "BtClose", QString());
-    BtHelp = FrmMakeButton(this, "BtHelp", QString());
-    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtSort, BtView, BtDelete, BtClose, BtHelp}) buttons->addWidget(b);
+    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
+                                                  {&BtOpen, "BtOpen"},
+                                                  {&BtSave, "BtSave"},
+                                                  {&BtSort, "BtSort"},
+                                                  {&BtView, "BtView"},
+                                                  {&BtDelete, "BtDelete"},
+                                                  {&BtClose, "BtClose"},
+                                                  {&BtHelp, "BtHelp"}});
     // These work while a field holds a text that its check would refuse.
     for (QPushButton* b : {BtNew, BtOpen, BtClose, BtDelete, BtHelp}) EdSkipValidation(b);
 
@@ -178,13 +170,14 @@ bool FmEditorKfactor::load() {
     KFactorTableGroupBox->setTitle(LangGetString(10779));
     LangApplyControl(LbName, 10758);
     LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
-    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtNew, 10717}, {BtOpen, 10713}, {BtSave, 10715},
-                                                         {BtSort, 10723}, {BtView, 10725}, {BtDelete, 10711},
-                                                         {BtClose, 10709}, {BtHelp, 10733}};
-    for (auto [b, id] : buttons) {
-        LangApplyControl(b, id);
-        b->setProperty("helpContextId", int(id + 1));
-    }
+    EdApplyButtonTexts({{BtNew, 10717},
+                        {BtOpen, 10713},
+                        {BtSave, 10715},
+                        {BtSort, 10723},
+                        {BtView, 10725},
+                        {BtDelete, 10711},
+                        {BtClose, 10709},
+                        {BtHelp, 10733}});
     setProperty("helpContextId", 10736);
     TbDescr->setProperty("helpContextId", 10745);
     TbName->setProperty("helpContextId", 10759);
@@ -212,8 +205,7 @@ bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
 }
 
 bool FmEditorKfactor::askSaveChanges() {
-    if (!EditorDataChanged) return true;
-    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || SaveKFactorTable();
+    return EdAskSaveChanges([this] { return SaveKFactorTable(); });
 }
 
 void FmEditorKfactor::newTable() {
@@ -371,15 +363,11 @@ void FmEditorKfactor::deleteRow() {
 }
 
 bool FmEditorKfactor::dlgQueryUnload() {
-    if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
-    case AnswerYes:
+    return EdQueryUnloadChanges([this] {
         if (!SaveKFactorTable()) return false;
         NewKFactorFile = savedName();
         return true;
-    case AnswerNo: return true;
-    default: return false;
-    }
+    });
 }
 
 void FmEditorKfactor::dlgUnload() { EditorFilePath.clear(); }

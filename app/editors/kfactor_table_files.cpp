@@ -201,15 +201,5 @@ bool WriteKFactorDll(const QString& name, const QString& description) {
 bool WriteKFactorNKFile(const QString& path, const QString& name, const QString& description) {
     if (!EdMayReplaceFile(path)) return false;
     if (!WriteKFactorDll(name, description)) return false;
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgWriteError, path);
-        return false;
-    }
-    const int16_t err = LISTLIB_CALL(KfactorTableSaveFile, file.arg());
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
-    return true;
+    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(KfactorTableSaveFile, file); }, -1);
 }

@@ -43,24 +43,9 @@ QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 
 
 FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     setObjectName(QStringLiteral("FmEditorMemory"));
-    auto* top = new QGridLayout;
-    LbName = new QLabel(this);
-    TbName = new QLineEdit(this);
-    TbName->setObjectName(QStringLiteral("TbName"));
-    TbName->setMaxLength(32);
-    LbDescr = new QLabel(this);
-    TbDescr = new QLineEdit(this);
-    TbDescr->setObjectName(QStringLiteral("TbDescr"));
-    TbDescr->setMaxLength(32);
-    CbExt = new QComboBox(this);
-    CbExt->setObjectName(QStringLiteral("CbExt"));
+    QGridLayout* top = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
     CbSort = new QComboBox(this);
     CbSort->setObjectName(QStringLiteral("CbSort"));
-    top->addWidget(LbName, 0, 0);
-    top->addWidget(TbName, 0, 1);
-    top->addWidget(CbExt, 0, 2);
-    top->addWidget(LbDescr, 1, 0);
-    top->addWidget(TbDescr, 1, 1);
     top->addWidget(CbSort, 1, 2);
 
     FrMemoryLst = new QGroupBox(this);
@@ -74,16 +59,14 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     auto* frame = new QVBoxLayout(FrMemoryLst);
     frame->addWidget(grid_);
 
-    auto* buttons = new QHBoxLayout;
-    BtNew = FrmMakeButton(this, "BtNew", QString());
-    BtOpen = FrmMakeButton(this, "BtOpen", QString());
-    BtSave = FrmMakeButton(this, "BtSave", QString());
-    BtDel = FrmMakeButton(this, "BtDel", QString());
-    BtSort = FrmMakeButton(this, "BtSort", QString());
-    BtEdit = FrmMakeButton(this, "BtEdit", QString());
-    BtHelp = FrmMakeButton(this, "BtHelp", QString());
-    BtClose = FrmMakeButton(this, "BtClose", QString());
-    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtDel, BtSort, BtEdit, BtHelp, BtClose}) buttons->addWidget(b);
+    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
+                                                  {&BtOpen, "BtOpen"},
+                                                  {&BtSave, "BtSave"},
+                                                  {&BtDel, "BtDel"},
+                                                  {&BtSort, "BtSort"},
+                                                  {&BtEdit, "BtEdit"},
+                                                  {&BtHelp, "BtHelp"},
+                                                  {&BtClose, "BtClose"}});
     EdSkipValidation(BtHelp);
     EdSkipValidation(BtClose);
 
@@ -92,12 +75,12 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     layout->addWidget(FrMemoryLst);
     layout->addLayout(buttons);
 
-    EdCheckedCommand(this, BtNew, [this] { newList(); });
-    EdCheckedCommand(this, BtOpen, [this] { openList(); });
-    EdCheckedCommand(this, BtSave, [this] { Save(); });
-    EdCheckedCommand(this, BtDel, [this] { deleteMemory(); });
-    EdCheckedCommand(this, BtSort, [this] { sortButton(); });
-    EdCheckedCommand(this, BtEdit, [this] { ShowEditorDialog(); });
+    command(BtNew, [this] { newList(); });
+    command(BtOpen, [this] { openList(); });
+    command(BtSave, [this] { Save(); });
+    command(BtDel, [this] { deleteMemory(); });
+    command(BtSort, [this] { sortButton(); });
+    command(BtEdit, [this] { ShowEditorDialog(); });
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
 
@@ -152,6 +135,10 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     connect(grid_, &PagedGrid::headerClicked, this, [this](int column) { sortByHeader(column); });
 }
 
+void FmEditorMemory::command(QPushButton* button, std::function<void()> fn) {
+    EdCheckedCommand(this, button, std::move(fn));
+}
+
 QString FmEditorMemory::cellText(int row, int column) const {
     const MemoryItemType& m = model_.Items[size_t(row)];
     if (column == ColNumber) return QString::number(m.ItemNumber);
@@ -175,11 +162,7 @@ bool FmEditorMemory::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-void FmEditorMemory::setCaption(const QString& suffix) {
-    setWindowTitle(suffix.isEmpty()
-                       ? LangGetString(txt::CaptionMemoryEditor)
-                       : LangGetString(txt::CaptionMemoryEditor) + LangGetString(txt::CaptionSeparator) + suffix);
-}
+void FmEditorMemory::setCaption(const QString& suffix) { setWindowTitle(EdCaption(txt::CaptionMemoryEditor, suffix)); }
 
 void FmEditorMemory::enableDelete() {
     const int row = grid_->currentRow();
@@ -215,36 +198,24 @@ bool FmEditorMemory::load() {
     FrMemoryLst->setTitle(LangGetString(txt::FrameMemoryList));
     LangApplyControl(LbName, ModelInfo.NameLabel);
     LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
-    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtNew, txt::CaptionNew},   {BtOpen, txt::CaptionOpen},
-                                                         {BtSave, txt::CaptionSave}, {BtDel, txt::CaptionDelete},
-                                                         {BtSort, txt::CaptionSort}, {BtEdit, txt::CaptionEdit},
-                                                         {BtHelp, txt::CaptionHelp}, {BtClose, txt::CaptionClose}};
-    for (auto [b, id] : buttons) {
-        LangApplyControl(b, id);
-        b->setProperty("helpContextId", int(id + 1));
-    }
+    EdApplyButtonTexts({{BtNew, txt::CaptionNew},
+                        {BtOpen, txt::CaptionOpen},
+                        {BtSave, txt::CaptionSave},
+                        {BtDel, txt::CaptionDelete},
+                        {BtSort, txt::CaptionSort},
+                        {BtEdit, txt::CaptionEdit},
+                        {BtHelp, txt::CaptionHelp},
+                        {BtClose, txt::CaptionClose}});
     setProperty("helpContextId", 10738);
     TbName->setProperty("helpContextId", 10764);
     CbExt->setProperty("helpContextId", 10764);
     TbDescr->setProperty("helpContextId", 10745);
     for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kCellHelp);
-    EditorDataChanged = false;
-
-    if (!EditorFilePath.isEmpty()) {
-        if (!openFile(EditorFilePath)) {
-            EditorFilePath.clear();
-            return false;
-        }
-    } else {
-        newList();
-    }
-    EditorDataChanged = false;
-    return true;
+    return EdOpenStartFile([this](const QString& path) { return openFile(path); }, [this] { newList(); });
 }
 
 bool FmEditorMemory::askSaveChanges() {
-    if (!EditorDataChanged) return true;
-    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || Save();
+    return EdAskSaveChanges([this] { return Save(); });
 }
 
 void FmEditorMemory::newList() {
@@ -431,12 +402,7 @@ void FmEditorMemory::ShowEditorDialog() {
 }
 
 bool FmEditorMemory::dlgQueryUnload() {
-    if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
-    case AnswerYes: return Save();
-    case AnswerNo: return true;
-    default: return false;
-    }
+    return EdQueryUnloadChanges([this] { return Save(); });
 }
 
 void FmEditorMemory::dlgUnload() { EditorFilePath.clear(); }

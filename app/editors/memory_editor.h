@@ -74,6 +74,7 @@ private:
     void fillFromModel();
     void setCaption(const QString& suffix = QString());
     void enableDelete();
+    void command(QPushButton* button, std::function<void()> fn);
 
     MemoryListModel model_;
     PagedGrid* grid_;

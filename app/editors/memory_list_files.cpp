@@ -9,6 +9,7 @@
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_window.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
@@ -29,51 +30,18 @@ QString number(double v) { return ModNumberToText(v, false); }
 
 }  // namespace
 
-bool EdMayReplaceFile(const QString& path) {
-    const QFileInfo fi(path);
-    if (!fi.exists()) return true;
-    // The owner-write bit decides, also for a user whom access() would let write anyway.
-    if (!(fi.permissions() & QFileDevice::WriteOwner)) {
-        MsgShow1(txt::MsgReadOnly, path);
-        return false;
-    }
-    return MsgAskYesNoDefNo1(txt::MsgOverwriteFile, fi.fileName()) == AnswerYes;
-}
-
 bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
+    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(MemoryListClear); },
+                                   [](const char** file) { return LISTLIB_CALL(MemoryListLoadFile, file); }))
         return false;
-    }
-    // A path Windows-1252 cannot hold would name another file: it is not handed over.
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
-    int16_t err = LISTLIB_CALL(MemoryListClear);
-    if (err == 0) err = LISTLIB_CALL(MemoryListLoadFile, file.arg());
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
     return ReadMemoryListDll();
 }
 
 bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
     RowCount = -2;
     if (!EdMayReplaceFile(path)) return false;
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgWriteError, path);
-        return false;
-    }
-    const int16_t err = LISTLIB_CALL(MemoryListSaveFile, file.arg());
-    if (err != 0) {
-        EdShowListError(err, RowCount, true);
-        return false;
-    }
-    return true;
+    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(MemoryListSaveFile, file); },
+                                 RowCount);
 }
 
 QByteArray MemoryListModel::CsvBytes() const {

@@ -52,10 +52,6 @@ int16_t StrToUsedStatus(const QString& text) { return strToStatus(kUsed, text); 
 QString DFSquelchStatusToStr(int16_t code) { return statusToStr(kDfSquelch, code); }
 int16_t StrToDFSquelchStatus(const QString& text) { return strToStatus(kDfSquelch, text); }
 
-bool EdIsCsvPath(const QString& path) {
-    return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(txt::EditorExtCsv).right(3));
-}
-
 bool MemoryListModel::WriteMemoryListDll() {
     // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.
     libs::AnsiText name(Name);

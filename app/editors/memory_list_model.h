@@ -6,6 +6,7 @@
 // Files: binary list files through the library, CSV files written and read here (Windows-1252,
 // CR LF, "," separated, never quoted). Every failure is reported by its message here.
 #include "editors/editor_state.h"
+#include "editors/editor_window.h"  // EdIsCsvPath, EdMayReplaceFile
 
 #include <QString>
 #include <QStringList>
@@ -76,9 +77,3 @@ struct MemoryCsvStop {
 };
 MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separator, int16_t first,
                                  MemoryListModel::Rows& items, int16_t& rowCount);
-
-// True when the path's extension is the CSV one (text 10747), in any letter case.
-bool EdIsCsvPath(const QString& path);
-// Asks before an existing file is replaced: a read-only one is refused (12728, the
-// path), otherwise 12734 with the file name, No refusing. True when writing may go on.
-bool EdMayReplaceFile(const QString& path);

@@ -45,13 +45,7 @@ QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 
 
 FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
     setObjectName(QStringLiteral("FmEditorSuppress"));
-    const EdListHeader header = EdMakeListHeader(this);
-    LbName = header.LbName;
-    LbDescr = header.LbDescr;
-    TbName = header.TbName;
-    TbDescr = header.TbDescr;
-    CbExt = header.CbExt;
-    QGridLayout* top = header.layout;
+    QGridLayout* top = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
 
     FrSuppressLst = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 10780, 40, Qt::AlignRight},
@@ -63,16 +57,14 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
     auto* frame = new QVBoxLayout(FrSuppressLst);
     frame->addWidget(grid_);
 
-    auto* buttons = new QHBoxLayout;
-    BtNew = FrmMakeButton(this, "BtNew", QString());
-    BtOpen = FrmMakeButton(this, "BtOpen", QString());
-    BtSave = FrmMakeButton(this, "BtSave", QString());
-    BtDelete = FrmMakeButton(this, "BtDelete", QString());
-    BtSort = FrmMakeButton(this, "BtSort", QString());
-    BtSortMerge = FrmMakeButton(this, "BtSortMerge", QString());
-    BtHelp = FrmMakeButton(this, "BtHelp", QString());
-    BtClose = FrmMakeButton(this, "BtClose", QString());
-    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtDelete, BtSort, BtSortMerge, BtHelp, BtClose}) buttons->addWidget(b);
+    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
+                                                  {&BtOpen, "BtOpen"},
+                                                  {&BtSave, "BtSave"},
+                                                  {&BtDelete, "BtDelete"},
+                                                  {&BtSort, "BtSort"},
+                                                  {&BtSortMerge, "BtSortMerge"},
+                                                  {&BtHelp, "BtHelp"},
+                                                  {&BtClose, "BtClose"}});
     // Delete empties the row whose cell is left, so that cell is not checked first.
     for (QPushButton* b : {BtDelete, BtHelp, BtClose}) EdSkipValidation(b);
 
@@ -186,13 +178,14 @@ bool FmEditorSuppress::load() {
     FrSuppressLst->setTitle(LangGetString(10785));
     LangApplyControl(LbName, 10768);
     LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
-    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtClose, 10709}, {BtHelp, 10733}, {BtNew, 10717},
-                                                         {BtOpen, 10713}, {BtSave, 10715}, {BtSort, 10723},
-                                                         {BtSortMerge, 10748}, {BtDelete, 10711}};
-    for (auto [b, id] : buttons) {
-        LangApplyControl(b, id);
-        b->setProperty("helpContextId", int(id + 1));
-    }
+    EdApplyButtonTexts({{BtClose, 10709},
+                        {BtHelp, 10733},
+                        {BtNew, 10717},
+                        {BtOpen, 10713},
+                        {BtSave, 10715},
+                        {BtSort, 10723},
+                        {BtSortMerge, 10748},
+                        {BtDelete, 10711}});
     setProperty("helpContextId", 10740);
     TbDescr->setProperty("helpContextId", 10745);
     for (QWidget* w : {static_cast<QWidget*>(TbName), static_cast<QWidget*>(CbExt)})
@@ -203,23 +196,11 @@ bool FmEditorSuppress::load() {
             cell->setProperty("helpContextId", kCellHelp);
         }
     for (int c : {ColLine, ColInclude, ColStart, ColStop}) grid_->header(c)->setProperty("helpContextId", kCellHelp);
-    EditorDataChanged = false;
-
-    if (!EditorFilePath.isEmpty()) {
-        if (!readFile(EditorFilePath)) {
-            EditorFilePath.clear();
-            return false;
-        }
-    } else {
-        newList();
-    }
-    EditorDataChanged = false;
-    return true;
+    return EdOpenStartFile([this](const QString& path) { return readFile(path); }, [this] { newList(); });
 }
 
 bool FmEditorSuppress::askSaveChanges() {
-    if (!EditorDataChanged) return true;
-    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || Save();
+    return EdAskSaveChanges([this] { return Save(); });
 }
 
 void FmEditorSuppress::newList() {
@@ -381,12 +362,7 @@ void FmEditorSuppress::deleteRow() {
 }
 
 bool FmEditorSuppress::dlgQueryUnload() {
-    if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
-    case AnswerYes: return Save();
-    case AnswerNo: return true;
-    default: return false;
-    }
+    return EdQueryUnloadChanges([this] { return Save(); });
 }
 
 void FmEditorSuppress::dlgUnload() { EditorFilePath.clear(); }

@@ -62,17 +62,7 @@ bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
 
 bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
     if (!EdMayReplaceFile(path)) return false;
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgWriteError, path);
-        return false;
-    }
-    const int16_t err = LISTLIB_CALL(SuppressListSaveFile, file.arg());
-    if (err != 0) {
-        EdShowListError(err, -1, true);
-        return false;
-    }
-    return true;
+    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(SuppressListSaveFile, file); }, -1);
 }
 
 bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
