@@ -42,8 +42,9 @@ int16_t windowsPerPage() {
     return int16_t(std::clamp<int>(n, 1, kPicturesPerPage));
 }
 
-// Step 3 of appending a window: on the first page from CurrentPage with room.
-bool placeWindow(int16_t window) {
+}  // namespace
+
+bool PrvAppendWindow(int16_t window) {
     while (windowsPerPage() <= countOf(PrintPages[CurrentPage])) {
         if (CurrentPage >= kMaxPreviewPage) {
             showMaximumReached();
@@ -65,6 +66,8 @@ bool placeWindow(int16_t window) {
     PrvAddPicture(i, CurrentPage);
     return true;
 }
+
+namespace {
 
 void removePicture(PrintPageType& p, int16_t i) {
     const int16_t n = countOf(p);
@@ -245,7 +248,7 @@ void PrvAddWindowsOfKind(int16_t& kind) {
     const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
     const std::vector<int16_t> windows(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + count);
     for (int16_t w : windows)
-        if (!placeWindow(w)) return;
+        if (!PrvAppendWindow(w)) return;
 }
 
 void PrvRememberWindows() {
@@ -358,7 +361,7 @@ void PrvReflowPages() {
         // The number per page rules the re-flow, whatever the box shows meanwhile.
         auto box = c.windowsPerPage;
         c.windowsPerPage = [perPage] { return perPage; };
-        placeWindow(w);
+        PrvAppendWindow(w);
         c.windowsPerPage = box;
     }
     PrvDefaultAll();

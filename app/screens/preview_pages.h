@@ -49,6 +49,8 @@ void PrvSortByPosition(int16_t rows, int16_t page);
 void PrvDefaultLayout(int16_t page);
 void PrvDefaultAll();  // the Default button: every used page, then the current one redrawn
 void PrvAddPicture(int16_t picture, int16_t page);
+// One window on the first page from CurrentPage with room; false past the last page.
+bool PrvAppendWindow(int16_t window);
 void PrvAddWindowsOfKind(int16_t& kind);
 int16_t PrvComposePages();
 // Pictures whose window was closed since the preview last saw the pages would print
