@@ -278,7 +278,7 @@ TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
         QTest::mousePress(view, Qt::LeftButton, {}, from);
         QTest::mouseMove(view, from + QPoint(0, 25));
         QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(0, 25));
-        EXPECT_NEAR(pic.Top - topBefore, PrvPixelToInch(25, false), 1e-3);
+        EXPECT_NEAR(pic.Top - topBefore, PrvPixelToInch(25, false), PrvPixelToInch(1, false));  // from the pixel grid
         const QStringList before = finishedJobs();
         form->BtPrint->click();
         pdf = newPdf(before, 60000);
