@@ -84,8 +84,20 @@ PreviewControls& PrvControls() {
 
 void PrvSetBarValue(int16_t page) {
     PreviewControls& c = PrvControls();
+    const bool changed = c.barValue != page;
     c.barValue = page;
     if (c.showPage) c.showPage(page);
+    // A changed value shows that page, as the bar's own Change does.
+    if (changed) PrvGoToPage(page);
+}
+
+void PrvGoToPage(int16_t page) {
+    CurrentPage = std::clamp<int16_t>(page, 0, kMaxPreviewPage);
+    PrvControls().barValue = CurrentPage;
+    PrvRedrawPage(CurrentPage);
+    const PrintPageType& p = PrintPages[CurrentPage];
+    if (countOf(p) > 0 && p.SelectedPicture >= 0 && p.SelectedPicture < countOf(p)) PrvSelectPicture(p.SelectedPicture, CurrentPage);
+    PrvDrawMarginFrame(CurrentPage);
 }
 
 void PrvSetViewSize(int32_t width, int32_t height) {
@@ -317,7 +329,14 @@ void PrvDeletePicture(int16_t page) {
     PrintPages[kMaxPreviewPage].SelectedPicture = 0;
     if (c.barMax == 0) c.barEnabled = false;
     else --c.barMax;
-    PrvSetBarValue(std::min(c.barValue, c.barMax));
+    const int16_t shown = std::min(c.barValue, c.barMax);
+    // The page at the bar's value is shown even where the value stays: its records moved.
+    if (shown == c.barValue) {
+        if (c.showPage) c.showPage(shown);
+        PrvGoToPage(shown);
+    } else {
+        PrvSetBarValue(shown);
+    }
 }
 
 void PrvSelectPicture(int16_t picture, int16_t page) {

@@ -21,13 +21,15 @@ struct PreviewControls {
     int16_t barValue = 0;
     bool barEnabled = false;
     std::function<int16_t()> windowsPerPage;      // TbNrOfWindows read as a number
-    std::function<void(int16_t)> showPage;         // the page bar's value changed
+    std::function<void(int16_t)> showPage;         // the page bar shows this value
     std::function<void(int16_t)> showOptions;      // the selected picture's boxes
     std::function<void()> refresh;                 // the page view shows its image again
     std::function<void(int16_t)> showPosition;     // the selected picture's position boxes
 };
 PreviewControls& PrvControls();
+// The page bar's value; a changed value shows that page (PrvGoToPage).
 void PrvSetBarValue(int16_t page);
+void PrvGoToPage(int16_t page);
 
 // The page view: its inner size in pixels. PrvFitPageView sets PreviewScale from it.
 void PrvSetViewSize(int32_t width, int32_t height);

@@ -275,7 +275,6 @@ void FmPreview::dlgLoad() {
         VsNrPages->setRange(0, PrvControls().barMax);
         VsNrPages->setEnabled(PrvControls().barEnabled);
         VsNrPages->setValue(page);
-        CurrentPage = page;
     };
     c.showOptions = [this](int16_t page) { ShowPictureOptions(page); };
     c.showPosition = [this](int16_t page) { ShowPosition(page); };
@@ -287,6 +286,8 @@ void FmPreview::dlgLoad() {
     if (PreviewMaximized) setWindowState(windowState() | Qt::WindowMaximized);
     layout()->activate();
     fitPageView();
+    // Closed windows leave before the bar counts the pages.
+    PrvDropClosedWindows();
     // The scroll bar covers every page with pictures.
     for (int16_t p = 0; p < kPrintPageCount; ++p)
         if (c.barMax < p && PrintPages[p].PictureCount > 0) {
@@ -385,12 +386,7 @@ void FmPreview::ShowPosition(int16_t page) {
 }
 
 void FmPreview::GoToPage() {
-    CurrentPage = int16_t(VsNrPages->value());
-    PrvControls().barValue = CurrentPage;
-    PrvRedrawPage(CurrentPage);
-    const PrintPageType& p = PrintPages[CurrentPage];
-    if (p.PictureCount > 0 && p.SelectedPicture >= 0) PrvSelectPicture(p.SelectedPicture, CurrentPage);
-    PrvDrawMarginFrame(CurrentPage);
+    PrvSetBarValue(int16_t(VsNrPages->value()));
     ShowPage(CurrentPage);
 }
 

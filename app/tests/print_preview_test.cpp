@@ -1,4 +1,5 @@
 // The print preview dialog offscreen, driven through its controls, keys and mouse.
+#include "screens/preview_drawing.h"
 #include "screens/preview_editing.h"
 #include "screens/preview_pages.h"
 #include "screens/print_preview.h"
@@ -130,6 +131,23 @@ TEST_F(PreviewDialog, DeleteKeyAndInsertWithASingleWindow) {
         QTest::keyClick(&f, Qt::Key_Delete);
         EXPECT_EQ(PrintPages[0].PictureCount, 0);
         EXPECT_FALSE(f.BtDel->isEnabled());
+    });
+}
+
+TEST_F(PreviewDialog, DeletingAPagesOnlyPictureShowsTheNextPageDrawn) {
+    PicturesPerPage = 1;
+    for (int k = 0; k < 3; ++k) openWindow(scrtest::testPicture(400, 300, unsigned(k)));
+    run([&](FmPreview& f) {
+        f.VsNrPages->setValue(1);
+        const int16_t last = PrintPages[2].Pictures[0].WindowIndex;
+        QTest::keyClick(&f, Qt::Key_Delete);
+        EXPECT_EQ(f.VsNrPages->maximum(), 1);
+        EXPECT_EQ(CurrentPage, 1);
+        ASSERT_EQ(PrintPages[1].PictureCount, 1);
+        EXPECT_EQ(PrintPages[1].Pictures[0].WindowIndex, last);
+        const PrintRectType& r = PrintPages[1].Pictures[0].ViewRect;
+        // The picture's top third is flat blue.
+        EXPECT_EQ(PrvPageImage().pixel(r.Left + r.Width / 2, r.Top + r.Height / 8), qRgb(0, 0, 160));
     });
 }
 
