@@ -4,6 +4,7 @@
 #include "screens/palettes.h"
 #include "screens/picture_files.h"
 #include "screens/printer_setup.h"
+#include "screens/print_preview.h"
 #include "screens/printing.h"
 #include "screens/screen_services.h"
 #include "screens/screen_shot_viewer.h"
@@ -67,6 +68,7 @@ public:
 
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
+    void showPrintPreview() override { PrvShowPrintPreview(); }
     void print(int16_t mode) override { PrnPrint(mode); }
     void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }

@@ -2,7 +2,9 @@
 // is judged by poppler (pdfinfo, pdftotext, pdftoppm) and ImageMagick's compare.
 #include "gdi/printer.h"
 #include "locale/locale.h"
+#include "screens/preview_pages.h"
 #include "screens/print_pages.h"
+#include "screens/print_preview.h"
 #include "screens/printer_setup.h"
 #include "screens/printing.h"
 #include "shell/entry_points.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <pwd.h>
@@ -73,6 +76,49 @@ QImage printablePicture(int width, int height, int shade) {
                                  : x < width / 2     ? qRgb(230, 200 - shade, 30)
                                                      : qRgb(255 * x / width, 255 * y / height, 90));
     return image;
+}
+
+// How far the picture band printed on the sheet is from the source picture (normalized RMSE
+// by ImageMagick's compare; 1 when it cannot be judged). The band is the picture's place on
+// page record `page`, without its title and description.
+double printedPictureRmse(const QString& pdf, int sheet, int16_t page, const PagePictureType& pic, const QImage& source) {
+    QTemporaryDir dir;
+    const int dpi = PrnDpi(true);
+    // The picture's band on the paper, in printer pixels from the paper's corner.
+    PrnSetPrintRect(PrnPositionOf(pic), page);
+    const PrintRectType r = PrintPages[page].PrintRect;
+    const double top = r.Top + r.Height * (pic.Title ? pic.TitleFraction : 0);
+    const double bottom = r.Top + r.Height * (1 - pic.DescrFraction);
+    // Judged at 150 dots per inch, above the picture's own 103 (642 pixels over 6.25 inches):
+    // the whole sheet at the printer's resolution is more than ImageMagick takes.
+    const double f = 150.0 / dpi;
+    const int x0 = qRound((PrnMinMargin(true) * dpi + r.Left) * f), y0 = qRound((PrnMinMargin(false) * dpi + top) * f);
+    const int w = qRound(r.Width * f), h = qRound((bottom - top) * f);
+    const int inset = 4;
+    const QString printed = dir.filePath(QStringLiteral("printed%1.png").arg(sheet));
+    const QString expected = dir.filePath(QStringLiteral("expected%1.png").arg(sheet));
+    const QString sourcePath = dir.filePath(QStringLiteral("source%1.png").arg(sheet));
+    if (!source.save(sourcePath)) return 1;
+    const QString rendered = run(QStringLiteral("pdftoppm"),
+                                 {"-r", "150", "-f", QString::number(sheet), "-l", QString::number(sheet),
+                                  "-x", QString::number(x0 + inset), "-y", QString::number(y0 + inset), "-W",
+                                  QString::number(w - 2 * inset), "-H", QString::number(h - 2 * inset), "-singlefile",
+                                  "-png", pdf, printed.chopped(4)});
+    if (!QFileInfo::exists(printed)) {
+        ADD_FAILURE() << rendered.toStdString();
+        return 1;
+    }
+    run(QStringLiteral("convert"), {sourcePath, "-resize", QStringLiteral("%1x%2!").arg(w).arg(h), "-crop",
+                                    QStringLiteral("%1x%2+%3+%3").arg(w - 2 * inset).arg(h - 2 * inset).arg(inset), "+repage", expected});
+    int code = 0;
+    const QString rmse = run(QStringLiteral("compare"), {"-metric", "RMSE", printed, expected, "null:"}, &code);
+    bool number = false;
+    const double normalized = rmse.section('(', 1).section(')', 0, 0).toDouble(&number);
+    if (!number || (code != 0 && code != 1)) {
+        ADD_FAILURE() << rmse.toStdString();
+        return 1;
+    }
+    return normalized;
 }
 
 class CupsPrinting : public scrtest::ScreensTest {
@@ -131,9 +177,7 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1(\\.\\d+)? x %2(\\.\\d+)? pts").arg(paperW).arg(paperH))))
         << info.toStdString();
 
-    QTemporaryDir dir;
-    const int dpi = PrnDpi(true);
-    ASSERT_EQ(PrnDpi(false), dpi);
+    ASSERT_EQ(PrnDpi(false), PrnDpi(true));
     for (int sheet = 1; sheet <= 2; ++sheet) {
         const PrintPageType& page = PrintPages[sheet];
         ASSERT_EQ(page.PictureCount, 1);
@@ -148,35 +192,7 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
         EXPECT_TRUE(text.simplified().contains(WinCaptionOf(windows[k]).simplified())) << text.toStdString();
         for (const QString& line : descriptions[k].split('\n')) EXPECT_TRUE(text.contains(line)) << text.toStdString();
 
-        // The picture's band on the paper, in printer pixels from the paper's corner.
-        PrnSetPrintRect(PrnPositionOf(pic), int16_t(sheet));
-        const PrintRectType r = PrintPages[sheet].PrintRect;
-        const double top = r.Top + r.Height * (pic.Title ? pic.TitleFraction : 0);
-        const double bottom = r.Top + r.Height * (1 - pic.DescrFraction);
-        // Judged at 150 dots per inch, above the picture's own 103 (642 pixels over 6.25 inches):
-        // the whole sheet at the printer's resolution is more than ImageMagick takes.
-        const double f = 150.0 / dpi;
-        const int x0 = qRound((PrnMinMargin(true) * dpi + r.Left) * f), y0 = qRound((PrnMinMargin(false) * dpi + top) * f);
-        const int w = qRound(r.Width * f), h = qRound((bottom - top) * f);
-        const int inset = 4;
-        const QString printed = dir.filePath(QStringLiteral("printed%1.png").arg(sheet));
-        const QString expected = dir.filePath(QStringLiteral("expected%1.png").arg(sheet));
-        const QString source = dir.filePath(QStringLiteral("source%1.png").arg(sheet));
-        ASSERT_TRUE(pictures[k].save(source));
-        const QString rendered = run(QStringLiteral("pdftoppm"),
-                                     {"-r", "150", "-f", QString::number(sheet), "-l", QString::number(sheet),
-                                      "-x", QString::number(x0 + inset), "-y", QString::number(y0 + inset), "-W",
-                                      QString::number(w - 2 * inset), "-H", QString::number(h - 2 * inset), "-singlefile",
-                                      "-png", pdf, printed.chopped(4)});
-        ASSERT_TRUE(QFileInfo::exists(printed)) << rendered.toStdString();
-        run(QStringLiteral("convert"), {source, "-resize", QStringLiteral("%1x%2!").arg(w).arg(h), "-crop",
-                                        QStringLiteral("%1x%2+%3+%3").arg(w - 2 * inset).arg(h - 2 * inset).arg(inset), "+repage", expected});
-        int code = 0;
-        const QString rmse = run(QStringLiteral("compare"), {"-metric", "RMSE", printed, expected, "null:"}, &code);
-        bool number = false;
-        const double normalized = rmse.section('(', 1).section(')', 0, 0).toDouble(&number);
-        ASSERT_TRUE(number && (code == 0 || code == 1)) << rmse.toStdString();
-        EXPECT_LT(normalized, 0.05) << "sheet " << sheet << ": " << rmse.toStdString();
+        EXPECT_LT(printedPictureRmse(pdf, sheet, int16_t(sheet), pic, pictures[k]), 0.05) << "sheet " << sheet;
     }
     QFile::remove(pdf);
 }
@@ -242,6 +258,48 @@ TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
     QThread::msleep(500);
     EXPECT_EQ(jobCount(), jobs);
     EXPECT_EQ(pdfs(), before);
+}
+
+TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
+    PrintTitle = false;
+    const QImage pictures[2] = {printablePicture(400, 250, 0), printablePicture(400, 250, 70)};
+    const int16_t windows[2] = {openWindow(pictures[0]), openWindow(pictures[1])};
+    QString pdf;
+    seam::setDialogResponder([&](QDialog* d) {
+        auto* form = qobject_cast<FmPreview*>(d);
+        ASSERT_TRUE(form);
+        QTest::qWaitForWindowExposed(form);
+        // Two pictures on page 0, one above the other; the selected one is dragged down.
+        ASSERT_EQ(PrintPages[0].PictureCount, 2);
+        const PagePictureType& pic = PrintPages[0].Pictures[PrintPages[0].SelectedPicture];
+        const QPoint from(pic.ViewRect.Left + pic.ViewRect.Width / 2, pic.ViewRect.Top + pic.ViewRect.Height / 2);
+        const float topBefore = pic.Top;
+        QWidget* view = form->findChild<QWidget*>(QStringLiteral("PbPreview"));
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, from + QPoint(0, 25));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(0, 25));
+        EXPECT_NEAR(pic.Top - topBefore, PrvPixelToInch(25, false), PrvPixelToInch(1, false));  // from the pixel grid
+        const QStringList before = finishedJobs();
+        form->BtPrint->click();
+        pdf = newPdf(before, 60000);
+        form->BtClose->click();
+    });
+    ScreenSide().showPrintPreview();
+    seam::setDialogResponder({});
+    EXPECT_TRUE(seam::messageLog().empty());
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    const PrintPageType& page = PrintPages[0];
+    ASSERT_EQ(page.PictureCount, 2);
+    for (int16_t i = 0; i < 2; ++i) {
+        const PagePictureType& pic = page.Pictures[i];
+        const int k = pic.WindowIndex == windows[0] ? 0 : 1;
+        // Printed at the place the preview stored for it.
+        EXPECT_NEAR(pic.Top, page.Layout[i].Top, 1e-4);
+        EXPECT_LT(printedPictureRmse(pdf, 1, 0, pic, pictures[k]), 0.05) << "picture " << i;
+    }
+    QFile::remove(pdf);
 }
 
 }  // namespace

@@ -1,0 +1,408 @@
+#include "screens/preview_pages.h"
+
+#include "screens/preview_drawing.h"
+#include "screens/printer_setup.h"
+#include "screens/window_table.h"
+#include "shell/message_service.h"
+#include "text_ids.h"
+#include "shell/text_service.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+float PreviewScale = 1.0f / 144;
+bool PreviewSyncing = false;
+int16_t PicturesPerPage = 4;
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+int32_t viewWidth = 0, viewHeight = 0;
+std::array<double, kMaxScreenWindows + 1> seenCreatedAt{};
+bool windowsSeen = false;
+
+int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage)); }
+bool validPicture(int16_t i) { return i >= 0 && i < kPicturesPerPage; }
+int16_t round16(double v) { return int16_t(std::nearbyint(std::clamp(v, -32768.0, 32767.0))); }
+
+void storePosition(PagePictureType& pic, const PicturePosition& position) {
+    pic.Left = position.Left;
+    pic.Top = position.Top;
+    pic.Width = position.Width;
+    pic.Height = position.Height;
+}
+
+void showMaximumReached() { MsgShow1(txt::MsgMaxPagesReached, QStringLiteral("500")); }
+
+int16_t windowsPerPage() {
+    const PreviewControls& c = PrvControls();
+    const int16_t n = c.windowsPerPage ? c.windowsPerPage() : PicturesPerPage;
+    // A box reading 0 or less would never let a page fill up.
+    return int16_t(std::clamp<int>(n, 1, kPicturesPerPage));
+}
+
+}  // namespace
+
+bool PrvAppendWindow(int16_t window) {
+    while (windowsPerPage() <= countOf(PrintPages[CurrentPage])) {
+        if (CurrentPage >= kMaxPreviewPage) {
+            showMaximumReached();
+            CurrentPage = kMaxPreviewPage;
+            return false;
+        }
+        ++CurrentPage;
+    }
+    PrintPageType& p = PrintPages[CurrentPage];
+    PreviewControls& c = PrvControls();
+    if (countOf(p) == 0 && CurrentPage != 0) {
+        ++c.barMax;
+        c.barEnabled = true;
+    }
+    PrvSetBarValue(CurrentPage);
+    PrnClampMargins(CurrentPage);
+    const int16_t i = countOf(p);
+    p.Pictures[i].WindowIndex = window;
+    PrvAddPicture(i, CurrentPage);
+    return true;
+}
+
+namespace {
+
+void removePicture(PrintPageType& p, int16_t i) {
+    const int16_t n = countOf(p);
+    for (int16_t k = i; k + 1 < n; ++k) p.Pictures[k] = p.Pictures[k + 1];
+    p.PictureCount = int16_t(n - 1);
+}
+
+}  // namespace
+
+PreviewControls& PrvControls() {
+    static PreviewControls controls;
+    return controls;
+}
+
+void PrvSetBarValue(int16_t page) {
+    PreviewControls& c = PrvControls();
+    const bool changed = c.barValue != page;
+    c.barValue = page;
+    if (c.showPage) c.showPage(page);
+    // A changed value shows that page, as the bar's own Change does.
+    if (changed) PrvGoToPage(page);
+}
+
+void PrvGoToPage(int16_t page) {
+    CurrentPage = std::clamp<int16_t>(page, 0, kMaxPreviewPage);
+    PrvControls().barValue = CurrentPage;
+    PrvRedrawPage(CurrentPage);
+    const PrintPageType& p = PrintPages[CurrentPage];
+    if (countOf(p) > 0 && p.SelectedPicture >= 0 && p.SelectedPicture < countOf(p)) PrvSelectPicture(p.SelectedPicture, CurrentPage);
+    PrvDrawMarginFrame(CurrentPage);
+}
+
+void PrvSetViewSize(int32_t width, int32_t height) {
+    viewWidth = std::max(width, 1);
+    viewHeight = std::max(height, 1);
+    PrvFitPageView();
+}
+
+void PrvFitPageView() {
+    const float paper = PrnPageSize(true);
+    if (paper > 0) PreviewScale = float(viewWidth) * kTwipsPerPixel / paper / 1440.0f;
+}
+
+int16_t PrvInchToPixel(float inches, bool) { return round16(double(inches) * 1440 / kTwipsPerPixel * PreviewScale); }
+
+float PrvPixelToInch(int16_t pixels, bool) { return float(kTwipsPerPixel * pixels) / (PreviewScale * 1440); }
+
+PrintRectType PrvViewRect() { return {0, 0, viewWidth, viewHeight}; }
+
+PrintRectType PrvMarginRect(int16_t page) {
+    const PrintPageType& p = PrnPage(page);
+    const PrintRectType v = PrvViewRect();
+    return {PrvInchToPixel(p.MarginLeft, true), PrvInchToPixel(p.MarginTop, false),
+            v.Width - PrvInchToPixel(p.MarginLeft + p.MarginRight, true),
+            v.Height - PrvInchToPixel(p.MarginTop + p.MarginBottom, false)};
+}
+
+void PrvClampToMargins(PrintRectType& r, int16_t page) {
+    const PrintRectType m = PrvMarginRect(page);
+    if (r.Left < m.Left) r.Left = m.Left;
+    if (r.Left + r.Width > m.Left + m.Width) r.Width = m.Left + m.Width - r.Left;
+    if (r.Top < m.Top) r.Top = m.Top;
+    if (r.Top + r.Height > m.Top + m.Height) r.Height = m.Top + m.Height - r.Top;
+}
+
+void PrvPlacementToPixels(const PagePictureType& placement, PrintRectType& r, int16_t page) {
+    r.Left = PrvInchToPixel(placement.Left, true);
+    r.Width = PrvInchToPixel(placement.Width, true);
+    r.Top = PrvInchToPixel(placement.Top, false);
+    r.Height = PrvInchToPixel(placement.Height, false);
+    PrvClampToMargins(r, page);
+}
+
+void PrvRectToPlacement(PrintRectType& r, PagePictureType& placement, int16_t page) {
+    PrvClampToMargins(r, page);
+    PicturePosition p{PrvPixelToInch(int16_t(r.Left), true), PrvPixelToInch(int16_t(r.Top), false),
+                      PrvPixelToInch(int16_t(r.Width), true), PrvPixelToInch(int16_t(r.Height), false)};
+    PrnFitPosition(p, false, 1.0f, page);
+    storePosition(placement, p);
+}
+
+bool PrvPlacementDiffers(const PagePictureType& a, const PagePictureType& b) {
+    return a.Left != b.Left || a.Top != b.Top || a.Width != b.Width || a.Height != b.Height;
+}
+
+bool PrvRectsOverlap(const PrintRectType& a, const PrintRectType& b) {
+    // Inclusive corners intersected as the window system does: empty unless both spans are.
+    const int32_t l = std::max(a.Left, b.Left), t = std::max(a.Top, b.Top);
+    const int32_t r = std::min(a.Left + a.Width - 1, b.Left + b.Width - 1);
+    const int32_t bt = std::min(a.Top + a.Height - 1, b.Top + b.Height - 1);
+    return l < r && t < bt;
+}
+
+float PrvGridGap(int16_t columns, int16_t rows) {
+    const float cx = float(std::max<int>(columns - 1, 1)), cy = float(std::max<int>(rows - 1, 1));
+    return std::min(0.04f * PrnPageSize(true) / cx, 0.04f * PrnPageSize(false) / cy);
+}
+
+void PrvGridLayout(int16_t& rows, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    if (rows < 1 || n == 0) return;
+    const float W = PrnPageSize(true), H = PrnPageSize(false), m = PrnDefaultMargin();
+    const int16_t columns = int16_t((n + rows - 1) / rows);
+    const float gap = PrvGridGap(columns, rows);
+    const float cellW = (W - 2 * m - float(columns - 1) * gap) / float(columns);
+    const float cellH = (H - 2 * m - float(rows - 1) * gap) / float(rows);
+    for (int16_t i = 0; i < n; ++i) {
+        PagePictureType& pic = p.Pictures[i];
+        const int16_t column = int16_t(i / rows), row = int16_t(i % rows);
+        const float a = PrnPictureAspect(i, page);
+        pic.Left = (cellW + gap) * float(column) + m;
+        pic.Top = (cellH + gap) * float(row) + m;
+        pic.Width = cellW;
+        pic.Height = cellW / a;
+        if (pic.Height > cellH) {
+            pic.Height = cellH;
+            pic.Width = a * cellH;
+        }
+    }
+    for (int16_t i = 0; i < n; ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
+}
+
+void PrvSortByPosition(int16_t rows, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    if (rows < 1) return;
+    auto& pic = p.Pictures;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int16_t i = 0; i + 1 < n && !swapped; ++i) {
+            const bool lastRow = i % rows == rows - 1;
+            if (lastRow ? pic[i].ViewRect.Left > pic[i + 1].ViewRect.Left : pic[i].ViewRect.Top > pic[i + 1].ViewRect.Top) {
+                PrvSwapPictures(i, int16_t(i + 1), page);
+                swapped = true;
+            } else if (i + rows < n && pic[i].ViewRect.Left > pic[i + rows].ViewRect.Left) {
+                PrvSwapPictures(i, int16_t(i + rows), page);
+                swapped = true;
+            }
+        }
+    }
+    int16_t next = 0;
+    for (int16_t i = 0; i < n; ++i)
+        if (i != p.SelectedPicture) pic[i].Order = next++;
+    if (validPicture(p.SelectedPicture) && p.SelectedPicture < n) pic[p.SelectedPicture].Order = next;
+}
+
+void PrvDefaultLayout(int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    if (n == 0) return;
+    PrintRectType saved[kPicturesPerPage];
+    for (int16_t i = 0; i < n; ++i) saved[i] = p.Pictures[i].ViewRect;
+    int16_t best = 1;
+    double bestArea = -1;
+    for (int16_t rows = 1; rows <= n; ++rows) {
+        int16_t r = rows;
+        PrvGridLayout(r, page);
+        double area = 0;
+        for (int16_t i = 0; i < n; ++i) area += double(p.Pictures[i].Width) * p.Pictures[i].Height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = rows;
+        }
+    }
+    for (int16_t i = 0; i < n; ++i) p.Pictures[i].ViewRect = saved[i];
+    PrvSortByPosition(best, page);
+    PrvGridLayout(best, page);
+    PrvRedrawPage(page);
+}
+
+void PrvDefaultAll() {
+    for (int16_t page = 0; page < kPrintPageCount && countOf(PrintPages[page]) > 0; ++page) PrvDefaultLayout(page);
+    PrvRedrawPage(PrvControls().barValue);
+}
+
+void PrvAddPicture(int16_t picture, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    if (!validPicture(picture) || countOf(p) >= kPicturesPerPage) return;
+    PagePictureType& pic = p.Pictures[picture];
+    PrnPlacePicture(picture, page);
+    PrvPlacementToPixels(pic, pic.ViewRect, page);
+    p.SelectedPicture = picture;
+    p.PictureCount = int16_t(countOf(p) + 1);
+    pic.RedrawPending = true;
+}
+
+void PrvAddWindowsOfKind(int16_t& kind) {
+    WinCollectForOutput(kind, true);
+    const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
+    const std::vector<int16_t> windows(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + count);
+    for (int16_t w : windows)
+        if (!PrvAppendWindow(w)) return;
+}
+
+void PrvRememberWindows() {
+    windowsSeen = true;
+    for (int16_t w = 1; w <= kMaxScreenWindows; ++w) seenCreatedAt[size_t(w)] = WinIsUsed(w) ? Windows[size_t(w)].CreatedAt : -1;
+}
+
+void PrvDropClosedWindows() {
+    auto gone = [](int16_t w) {
+        return !WinIsValidIndex(w) || !WinIsUsed(w) ||
+               (windowsSeen && Windows[size_t(w)].CreatedAt != seenCreatedAt[size_t(w)]);
+    };
+    for (PrintPageType& p : PrintPages) {
+        for (int16_t i = int16_t(countOf(p) - 1); i >= 0; --i)
+            if (gone(p.Pictures[i].WindowIndex)) removePicture(p, i);
+        if (countOf(p) > 0) p.SelectedPicture = std::clamp<int16_t>(p.SelectedPicture, 0, int16_t(countOf(p) - 1));
+    }
+    // Pages left empty close up, as a deleted last picture closes its page.
+    int16_t to = 0;
+    for (int16_t from = 0; from < kPrintPageCount; ++from)
+        if (countOf(PrintPages[from]) > 0) {
+            if (from != to) PrintPages[to] = PrintPages[from];
+            ++to;
+        }
+    // Page 0 keeps its margins, which Page Setup edits.
+    for (int16_t k = std::max<int16_t>(to, 1); k < kPrintPageCount; ++k) PrintPages[k] = PrintPageType{};
+    CurrentPage = int16_t(std::clamp<int>(CurrentPage, 0, std::max<int>(to - 1, 0)));
+}
+
+int16_t PrvComposePages() {
+    PrvDropClosedWindows();
+    int16_t kind = 2;
+    PrvAddWindowsOfKind(kind);
+    kind = 1;
+    PrvAddWindowsOfKind(kind);
+    PrnSortPictures(CurrentPage);
+    PrintPages[CurrentPage].SelectedPicture = PrnTopPicture(CurrentPage);
+    PrvRememberWindows();
+    return CurrentPage;
+}
+
+void PrvDeletePicture(int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    const int16_t s = p.SelectedPicture;
+    if (n == 0 || !validPicture(s) || s >= n) return;
+    PagePictureType& sel = p.Pictures[s];
+    PrvToggleSelection(false, sel.ViewRect, page);
+    const PagePictureType placement = sel;
+    PrvErasePicture(s, placement, page);
+    PreviewControls& c = PrvControls();
+    if (n > 1) {
+        removePicture(p, s);
+        if (s < n - 1) p.Pictures[s].Order = 0;
+        int16_t top = 0;
+        for (int16_t i = 1; i < n - 1; ++i)
+            if (p.Pictures[i].Order > p.Pictures[top].Order) top = i;
+        p.SelectedPicture = top;
+        PrvDrawPending(page);
+        return;
+    }
+    p.PictureCount = 0;
+    p.SelectedPicture = -1;
+    for (int16_t k = page; k < kMaxPreviewPage; ++k) PrintPages[k] = PrintPages[k + 1];
+    PrintPages[kMaxPreviewPage] = PrintPageType{};
+    PrintPages[kMaxPreviewPage].SelectedPicture = 0;
+    if (c.barMax == 0) c.barEnabled = false;
+    else --c.barMax;
+    const int16_t shown = std::min(c.barValue, c.barMax);
+    // The page at the bar's value is shown even where the value stays: its records moved.
+    if (shown == c.barValue) {
+        if (c.showPage) c.showPage(shown);
+        PrvGoToPage(shown);
+    } else {
+        PrvSetBarValue(shown);
+    }
+}
+
+void PrvSelectPicture(int16_t picture, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    if (picture >= n) return;
+    if (n > 0 && validPicture(p.SelectedPicture) && p.SelectedPicture < n && picture >= 0) {
+        PrvToggleSelection(true, p.Pictures[p.SelectedPicture].ViewRect, page);
+        p.Pictures[picture].Order = n;
+        PrnSortPictures(page);
+    }
+    p.SelectedPicture = picture;
+    if (picture < 0) return;
+    PagePictureType& pic = p.Pictures[picture];
+    for (int16_t j = 0; j < n; ++j)
+        if (j != picture && PrvRectsOverlap(pic.ViewRect, p.Pictures[j].ViewRect)) pic.RedrawPending = true;
+    if (!pic.RedrawPending) {
+        PrvToggleSelection(true, pic.ViewRect, page);
+        if (PrvControls().refresh) PrvControls().refresh();
+    } else {
+        PrvDrawPending(page);
+    }
+    if (PrvControls().showOptions) PrvControls().showOptions(page);
+}
+
+void PrvReflowPages() {
+    std::vector<int16_t> windows;
+    for (const PrintPageType& p : PrintPages)
+        for (int16_t i = 0; i < countOf(p); ++i) windows.push_back(p.Pictures[i].WindowIndex);
+    const int16_t perPage = int16_t(std::clamp<int>(PicturesPerPage, 1, kPicturesPerPage));
+    if (windows.size() > size_t(perPage) * kPrintPageCount) {
+        showMaximumReached();
+        return;
+    }
+    for (PrintPageType& p : PrintPages) p.PictureCount = 0;
+    CurrentPage = 0;
+    PreviewControls& c = PrvControls();
+    c.barMax = 0;
+    c.barValue = 0;
+    for (int16_t w : windows) {
+        // The number per page rules the re-flow, whatever the box shows meanwhile.
+        auto box = c.windowsPerPage;
+        c.windowsPerPage = [perPage] { return perPage; };
+        PrvAppendWindow(w);
+        c.windowsPerPage = box;
+    }
+    PrvDefaultAll();
+}
+
+void PrvStoreLayoutSlots() {
+    for (int16_t page = 0; page < kPrintPageCount; ++page) {
+        PrintPageType& p = PrintPages[page];
+        const int16_t n = countOf(p);
+        if (n > 0 && validPicture(p.SelectedPicture) && p.SelectedPicture < n) {
+            PagePictureType& s = p.Pictures[p.SelectedPicture];
+            PrvRectToPlacement(s.ViewRect, s, page);
+        }
+        for (int16_t i = 0; i < kPicturesPerPage; ++i) {
+            PictureLayoutType& l = p.Layout[i];
+            if (i < n) {
+                const PagePictureType& pic = p.Pictures[i];
+                l = {WinKind(pic.WindowIndex), pic.Left, pic.Top, pic.Width, pic.Height, pic.Title, pic.Border, pic.Order};
+            } else {
+                l.Type = 0;
+                l.Left = l.Top = l.Width = l.Height = -1;
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The print preview's model of the pages: the page view's pixels and the paper's inches,
+// the grid arrangement of a page and its reading order, composing the pages from the
+// screen windows, deleting and selecting pictures, re-flowing all pictures with another
+// number per page, and storing each page's arrangement as its layout slots.
+#include <functional>
+
+#include "screens/print_pages.h"
+
+inline constexpr int16_t kMaxPreviewPage = kPrintPageCount - 1;
+
+extern float PreviewScale;  // page-view twips per paper inch, divided by 1440
+extern bool PreviewBlackWhite;  // with the palettes
+extern bool PreviewSyncing;
+extern int16_t PicturesPerPage;  // 1..10
+
+// What the model asks of the dialog around it. Without a dialog the page bar is plain
+// state and the number box is PicturesPerPage.
+struct PreviewControls {
+    int16_t barMax = 0;
+    int16_t barValue = 0;
+    bool barEnabled = false;
+    std::function<int16_t()> windowsPerPage;      // TbNrOfWindows read as a number
+    std::function<void(int16_t)> showPage;         // the page bar shows this value
+    std::function<void(int16_t)> showOptions;      // the selected picture's boxes
+    std::function<void()> refresh;                 // the page view shows its image again
+    std::function<void(int16_t)> showPosition;     // the selected picture's position boxes
+};
+PreviewControls& PrvControls();
+// The page bar's value; a changed value shows that page (PrvGoToPage).
+void PrvSetBarValue(int16_t page);
+void PrvGoToPage(int16_t page);
+
+// The page view: its inner size in pixels. PrvFitPageView sets PreviewScale from it.
+void PrvSetViewSize(int32_t width, int32_t height);
+void PrvFitPageView();
+
+int16_t PrvInchToPixel(float inches, bool horizontal);
+float PrvPixelToInch(int16_t pixels, bool horizontal);
+PrintRectType PrvViewRect();
+PrintRectType PrvMarginRect(int16_t page);
+void PrvClampToMargins(PrintRectType& r, int16_t page);
+void PrvPlacementToPixels(const PagePictureType& placement, PrintRectType& r, int16_t page);
+void PrvRectToPlacement(PrintRectType& r, PagePictureType& placement, int16_t page);
+bool PrvPlacementDiffers(const PagePictureType& a, const PagePictureType& b);
+bool PrvRectsOverlap(const PrintRectType& a, const PrintRectType& b);
+
+float PrvGridGap(int16_t columns, int16_t rows);
+void PrvGridLayout(int16_t& rows, int16_t page);
+void PrvSortByPosition(int16_t rows, int16_t page);
+void PrvDefaultLayout(int16_t page);
+void PrvDefaultAll();  // the Default button: every used page, then the current one redrawn
+void PrvAddPicture(int16_t picture, int16_t page);
+// One window on the first page from CurrentPage with room; false past the last page.
+bool PrvAppendWindow(int16_t window);
+void PrvAddWindowsOfKind(int16_t& kind);
+int16_t PrvComposePages();
+// Pictures whose window was closed since the preview last saw the pages would print
+// whatever window took the index later: they leave the pages when the preview opens.
+void PrvDropClosedWindows();
+void PrvRememberWindows();
+void PrvDeletePicture(int16_t page);
+void PrvSelectPicture(int16_t picture, int16_t page);
+void PrvReflowPages();
+void PrvStoreLayoutSlots();

@@ -1,0 +1,463 @@
+#include "screens/print_preview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <algorithm>
+#include <cmath>
+
+#include "screens/palettes.h"
+#include "screens/preview_drawing.h"
+#include "screens/preview_editing.h"
+#include "screens/printer_setup.h"
+#include "screens/printing.h"
+#include "screens/screen_drawing.h"
+#include "screens/screen_rendering.h"
+#include "screens/screen_services.h"
+#include "screens/screen_window.h"
+#include "screens/window_selection.h"
+#include "screens/window_table.h"
+#include "shell/help.h"
+#include "shell/message_service.h"
+#include "shell/status_bar.h"
+#include "shell/text_service.h"
+#include "shell/utilities.h"
+#include "text_ids.h"
+
+// The page view: shows the preview's page image and hands the mouse to the editing.
+class PreviewPageView : public QWidget {
+public:
+    explicit PreviewPageView(QWidget* parent) : QWidget(parent) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, PrvPageImage());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        PrvMouseDown(e->position().x(), e->position().y(), CurrentPage);
+        pointer();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        PrvMouseMove(e->position().x(), e->position().y(), e->buttons() & Qt::LeftButton, CurrentPage);
+        pointer();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) PrvMouseUp(CurrentPage);
+    }
+
+private:
+    void pointer() { setCursor(Qt::CursorShape(PrvGesture().PointerShape)); }
+};
+
+namespace {
+
+QString formatLength(float v) {
+    if (GnlIsMetric()) return QString::number(double(v) * 25.4, 'f', 2) + LangGetString(14143);
+    return QString::number(double(v), 'f', 3) + LangGetString(14144);
+}
+
+}  // namespace
+
+FmPreview::FmPreview(QWidget* parent) : StackedDialog(parent) {
+    setObjectName("FmPreview");
+    setSizeGripEnabled(true);
+    auto named = [this](auto* w, const char* name) {
+        w->setObjectName(name);
+        return w;
+    };
+    PbPreview = named(new PreviewPageView(this), "PbPreview");
+    VsNrPages = named(new QScrollBar(Qt::Vertical, this), "VsNrPages");
+    VsNrPages->setRange(0, 0);
+    VsNrPages->setPageStep(1);
+    VsNrPages->setEnabled(false);
+    BtPrint = named(new QPushButton(this), "BtPrint");
+    BtSetup = named(new QPushButton(this), "BtSetup");
+    BtClose = named(new QPushButton(this), "BtClose");
+    BtCancel = named(new QPushButton(this), "BtCancel");
+    BtDflt = named(new QPushButton(this), "BtDflt");
+    ChOutline = named(new QCheckBox(this), "ChOutline");
+    ChTitle = named(new QCheckBox(this), "ChTitle");
+    ChBw = named(new QCheckBox(this), "ChBw");
+    LbNrOfWindows = named(new QLabel(this), "LbNrOfWindows");
+    TbNrOfWindows = named(new QLineEdit(QStringLiteral("4"), this), "TbNrOfWindows");
+    BtAdd = named(new QPushButton(this), "BtAdd");
+    BtDel = named(new QPushButton(this), "BtDel");
+    BtWhatsThis = named(new QToolButton(this), "BtWhatsThis");
+    BtWhatsThis->setText(QStringLiteral("?"));
+    BtHelp = named(new QPushButton(this), "BtHelp");
+    FrPos = named(new QGroupBox(this), "FrPos");
+    auto* pos = new QGridLayout(FrPos);
+    for (int k = 0; k < 4; ++k) {
+        LbPos[k] = new QLabel(FrPos);
+        LbPosVal[k] = new QLabel(FrPos);
+        LbPosVal[k]->setMinimumWidth(LbPosVal[k]->fontMetrics().horizontalAdvance(QStringLiteral("000.00mm")));
+        pos->addWidget(LbPos[k], k, 0);
+        pos->addWidget(LbPosVal[k], k, 1);
+    }
+
+    // The column at the right in four groups; the gaps between the groups share the height.
+    auto* column = new QVBoxLayout;
+    const QList<QList<QWidget*>> groups = {{BtPrint, BtSetup, BtClose, BtCancel},
+                                           {BtDflt, ChOutline, ChTitle, ChBw, LbNrOfWindows, TbNrOfWindows},
+                                           {BtAdd, BtDel},
+                                           {BtWhatsThis, BtHelp}};
+    for (int g = 0; g < groups.size(); ++g) {
+        if (g) column->addStretch(1);
+        for (QWidget* w : groups[g]) column->addWidget(w);
+    }
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(PbPreview, 0, 0, Qt::AlignCenter);
+    grid->addWidget(VsNrPages, 0, 1);
+    grid->addWidget(FrPos, 1, 0, 1, 2, Qt::AlignHCenter);
+    grid->addLayout(column, 0, 2, 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
+
+    connect(VsNrPages, &QScrollBar::valueChanged, this, [this] { GoToPage(); });
+    connect(BtPrint, &QPushButton::clicked, this, [] {
+        PrvStoreLayoutSlots();
+        PrnPrint(2);
+    });
+    connect(BtSetup, &QPushButton::clicked, this, [this] {
+        PpPageSetup(true);
+        fitPageView();
+        PrintPageType& p = PrnPage(CurrentPage);
+        for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i) {
+            PagePictureType& pic = p.Pictures[i];
+            PicturePosition position = PrnPositionOf(pic);
+            PrnFitPosition(position, false, 1.0f, CurrentPage);
+            pic.Left = position.Left, pic.Top = position.Top, pic.Width = position.Width, pic.Height = position.Height;
+            PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
+        }
+        PrvRedrawPage(CurrentPage);
+        ShowPage(CurrentPage);
+    });
+    connect(BtClose, &QPushButton::clicked, this, [this] {
+        PrvStoreLayoutSlots();
+        DlgUnload(this, 0);
+    });
+    connect(BtCancel, &QPushButton::clicked, this, [this] {
+        PrintBorder = savedBorder_;
+        PrintTitle = savedTitle_;
+        DlgUnload(this, 1);
+    });
+    connect(BtDflt, &QPushButton::clicked, this, [] { PrvDefaultAll(); });
+    connect(BtAdd, &QPushButton::clicked, this, [this] {
+        CurrentPage = InsertPictures(CurrentPage);
+        ShowPage(CurrentPage);
+    });
+    connect(BtDel, &QPushButton::clicked, this, [this] {
+        PrvDeletePicture(CurrentPage);
+        ShowPage(CurrentPage);
+    });
+    connect(ChOutline, &QCheckBox::toggled, this, [](bool on) {
+        PrintBorder = on;
+        PrintPageType& p = PrnPage(CurrentPage);
+        if (PreviewSyncing || p.PictureCount <= 0 || p.SelectedPicture < 0) return;
+        p.Pictures[p.SelectedPicture].Border = on;
+        PrvDrawOutline(p.SelectedPicture, CurrentPage);
+        if (PrvControls().refresh) PrvControls().refresh();
+    });
+    connect(ChTitle, &QCheckBox::toggled, this, [](bool on) {
+        PrintTitle = on;
+        PrintPageType& p = PrnPage(CurrentPage);
+        if (PreviewSyncing || p.PictureCount <= 0 || p.SelectedPicture < 0) return;
+        const int16_t s = p.SelectedPicture;
+        PagePictureType& pic = p.Pictures[s];
+        const PagePictureType before = pic;
+        PrvErasePicture(s, before, CurrentPage);
+        pic.Title = on;
+        PrnSectionFractions(s, CurrentPage);
+        PrvRectToPlacement(pic.ViewRect, pic, CurrentPage);
+        PrnFitPicture(s, CurrentPage);
+        PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
+        PrvDrawPending(CurrentPage);
+    });
+    connect(ChBw, &QCheckBox::toggled, this, [](bool on) {
+        PreviewBlackWhite = on;
+        if (PreviewSyncing) return;
+        for (int16_t page = 0; page < kPrintPageCount; ++page) {
+            PrintPageType& p = PrintPages[page];
+            if (p.PictureCount <= 0) continue;
+            PrvMarkAllPending(page);
+            p.BlackWhite = on;
+        }
+        PrvRedrawPage(CurrentPage);
+    });
+    connect(TbNrOfWindows, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || v < 1 || v > 10) return;
+        PicturesPerPage = int16_t(std::nearbyint(v));
+        PrvReflowPages();
+        ShowPage(CurrentPage);
+    });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 13309); });
+    connect(BtWhatsThis, &QToolButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
+
+    StatusHelpOnHover(BtPrint, [] { StatusShowHelpId(13313); });
+    StatusHelpOnHover(BtSetup, [] { StatusShowHelpId(13316); });
+    StatusHelpOnHover(BtClose, StatusHelpClose);
+    StatusHelpOnHover(BtCancel, StatusHelpCancel);
+    StatusHelpOnHover(BtDflt, [] { StatusShowHelpId(13319); });
+    StatusHelpOnHover(ChOutline, [] { StatusShowHelpId(13322); });
+    StatusHelpOnHover(ChTitle, [] { StatusShowHelpId(13325); });
+    StatusHelpOnHover(ChBw, [] { StatusShowHelpId(13328); });
+    StatusHelpOnHover(BtAdd, [] { StatusShowHelpId(13332); });
+    StatusHelpOnHover(BtDel, [] { StatusShowHelpId(13335); });
+    StatusHelpOnHover(BtWhatsThis, [] { StatusShowHelpId(13338); });
+    StatusHelpOnHover(BtHelp, StatusHelpHelp);
+    StatusHelpOnHover(FrPos, [] { StatusShowHelpId(13349); });
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t id = uint32_t(13350 + k);
+        StatusHelpOnHover(LbPos[k], [id] { StatusShowHelpId(id); });
+        StatusHelpOnHover(LbPosVal[k], [id] { StatusShowHelpId(id); });
+    }
+    StatusHelpOnHover(this, StatusClearMessage);
+    // The dialog sees every key first, whichever control has the focus.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void FmPreview::dlgLoad() {
+    savedBorder_ = PrintBorder;
+    savedTitle_ = PrintTitle;
+    PrvGesture() = PreviewGesture{};
+    LangApplyForm(this, 13300, 13302);
+    setProperty("helpContextId", 13301);
+    const std::pair<QWidget*, uint32_t> captions[] = {
+        {BtPrint, 13311}, {BtSetup, 13314}, {BtClose, 13305},      {BtCancel, 13303}, {BtDflt, 13317},
+        {ChOutline, 13320}, {ChTitle, 13323}, {ChBw, 13326},     {LbNrOfWindows, 13329}, {BtAdd, 13330},
+        {BtDel, 13333}, {BtHelp, 13307}, {FrPos, 13339}, {LbPos[0], 13341}, {LbPos[1], 13343}, {LbPos[2], 13345},
+        {LbPos[3], 13347}};
+    for (auto [w, id] : captions) LangApplyControl(w, id);
+    const std::pair<QWidget*, int> helpIds[] = {
+        {PbPreview, 13310}, {BtPrint, 13312}, {BtSetup, 13315}, {BtClose, 13306}, {BtCancel, 13304},
+        {BtDflt, 13318},    {ChOutline, 13321}, {ChTitle, 13324}, {ChBw, 13327}, {BtAdd, 13331},
+        {BtDel, 13334},     {BtWhatsThis, 13337}, {BtHelp, 13308}, {FrPos, 13340}};
+    for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
+    for (int k = 0; k < 4; ++k) {
+        LbPos[k]->setProperty("helpContextId", 13342 + 2 * k);
+        LbPosVal[k]->setProperty("helpContextId", 13342 + 2 * k);
+    }
+
+    // Black and white when the active window shows the black-and-white palette.
+    const ScreenSlotType* slot = WinKind(WinActiveIndex()) == WindowScreen ? ScSlot(WinActiveIndex()) : nullptr;
+    PreviewBlackWhite = slot && slot->PalNr == PaletteBlackWhite;
+    for (PrintPageType& p : PrintPages) p.BlackWhite = PreviewBlackWhite;
+    if (WinIsUsed(WinActiveIndex())) WinRenderTo(WinActiveIndex(), PbPrint());
+
+    PreviewControls& c = PrvControls();
+    c = PreviewControls{};
+    c.windowsPerPage = [this] {
+        bool ok = false;
+        const double v = TbNrOfWindows->text().trimmed().toDouble(&ok);
+        return int16_t(ok ? std::clamp(std::nearbyint(v), -32768.0, 32767.0) : 0);
+    };
+    c.showPage = [this](int16_t page) {
+        QSignalBlocker block(VsNrPages);
+        VsNrPages->setRange(0, PrvControls().barMax);
+        VsNrPages->setEnabled(PrvControls().barEnabled);
+        VsNrPages->setValue(page);
+    };
+    c.showOptions = [this](int16_t page) { ShowPictureOptions(page); };
+    c.showPosition = [this](int16_t page) { ShowPosition(page); };
+    c.refresh = [this] { PbPreview->update(); };
+    if (PicturesPerPage < 1) PicturesPerPage = 4;
+    TbNrOfWindows->setText(QString::number(PicturesPerPage));
+    if (PreviewWidth > 0 && PreviewHeight > 0) resize(int(PreviewWidth / 15), int(PreviewHeight / 15));
+    else resize(900, 700);
+    if (PreviewMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+    layout()->activate();
+    fitPageView();
+    // Closed windows leave before the bar counts the pages.
+    PrvDropClosedWindows();
+    // The scroll bar covers every page with pictures.
+    for (int16_t p = 0; p < kPrintPageCount; ++p)
+        if (c.barMax < p && PrintPages[p].PictureCount > 0) {
+            ++c.barMax;
+            c.barEnabled = true;
+        }
+    const int16_t page = PrvComposePages();
+    PrvRedrawPage(page);
+    const PrintPageType& p = PrintPages[page];
+    if (p.PictureCount > 0) PrvSelectPicture(p.SelectedPicture, page);
+    loaded_ = true;
+    ShowPage(CurrentPage);
+}
+
+void FmPreview::dlgUnload() {
+    loaded_ = false;
+    PrvRememberWindows();
+    if (!isMaximized()) {
+        PreviewWidth = float(width() * 15);
+        PreviewHeight = float(height() * 15);
+    }
+    PreviewMaximized = isMaximized();
+    PrvControls() = PreviewControls{};
+}
+
+void FmPreview::fitPageView() {
+    // The whole sheet at the paper's aspect in the space left of the column.
+    const QRect space = static_cast<QGridLayout*>(layout())->cellRect(0, 0);
+    const double W = PrnPageSize(true), H = PrnPageSize(false);
+    const double S = std::max(space.width(), 50), T = std::max(space.height(), 50);
+    int w, h;
+    if (S / W <= T / H) w = int(S), h = int(H * S / W);
+    else h = int(T), w = int(W * T / H);
+    PbPreview->setFixedSize(w, h);
+    PrvSetViewSize(w, h);
+    PrvPageImage().fill(PreviewBackColor);
+}
+
+void FmPreview::resizeEvent(QResizeEvent* event) {
+    StackedDialog::resizeEvent(event);
+    if (!loaded_) return;
+    layout()->activate();
+    fitPageView();
+    for (int16_t page = 0; page < kPrintPageCount; ++page) {
+        PrintPageType& p = PrintPages[page];
+        for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i)
+            PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
+    }
+    PrvRedrawPage(CurrentPage);
+}
+
+void FmPreview::setCheck(QCheckBox* box, bool on) {
+    PreviewSyncing = true;
+    box->setChecked(on);
+    PreviewSyncing = false;
+}
+
+void FmPreview::ShowPage(int16_t page) {
+    const PrintPageType& p = PrnPage(page);
+    BtDel->setEnabled(p.PictureCount > 0);
+    BtDflt->setEnabled(p.PictureCount > 0);
+    PrvSetBarValue(page);
+    // Not guarded: a changed box redraws every page in its colours.
+    ChBw->setChecked(PreviewBlackWhite);
+    ShowPictureOptions(page);
+    PrvGesture().DragState = 0;
+    PbPreview->update();
+}
+
+void FmPreview::ShowPictureOptions(int16_t page) {
+    const PrintPageType& p = PrnPage(page);
+    if (p.PictureCount > 0 && p.SelectedPicture >= 0 && p.SelectedPicture < kPicturesPerPage) {
+        PrintBorder = p.Pictures[p.SelectedPicture].Border;
+        PrintTitle = p.Pictures[p.SelectedPicture].Title;
+    }
+    setCheck(ChOutline, PrintBorder);
+    setCheck(ChTitle, PrintTitle);
+    ShowPosition(page);
+}
+
+void FmPreview::ShowPosition(int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    QString texts[4];
+    if (p.PictureCount > 0 && p.SelectedPicture >= 0 && p.SelectedPicture < kPicturesPerPage) {
+        PrintRectType r = p.Pictures[p.SelectedPicture].ViewRect;
+        PagePictureType scratch;
+        PrvRectToPlacement(r, scratch, page);
+        const float values[4] = {scratch.Left, scratch.Top, scratch.Left + scratch.Width, scratch.Top + scratch.Height};
+        for (int k = 0; k < 4; ++k) texts[k] = formatLength(values[k]);
+    }
+    for (int k = 0; k < 4; ++k)
+        if (LbPosVal[k]->text() != texts[k]) {
+            LbPosVal[k]->setText(texts[k]);
+            LbPosVal[k]->repaint();
+        }
+}
+
+void FmPreview::GoToPage() {
+    PrvSetBarValue(int16_t(VsNrPages->value()));
+    ShowPage(CurrentPage);
+}
+
+int16_t FmPreview::InsertPictures(int16_t page) {
+    WinCollectForOutput(3, true);
+    const PrintPageType& here = PrnPage(page);
+    if (SelectedWindows[0] >= 2) {
+        SelectPreset = 0;
+        for (int k = 1; k <= SelectedWindows[0] && SelectPreset == 0; ++k) {
+            bool onPage = false;
+            for (int16_t i = 0; i < std::clamp<int16_t>(here.PictureCount, 0, kPicturesPerPage); ++i)
+                onPage = onPage || here.Pictures[i].WindowIndex == SelectedWindows[size_t(k)];
+            if (!onPage) SelectPreset = SelectedWindows[size_t(k)];
+        }
+        SelectMode = 2;
+        FmSelectWindow select(this);
+        if (DlgShowModal(&select) != 0) SelectedWindows[0] = 0;
+        QApplication::processEvents();
+    }
+    const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
+    if (count == 0) return 0;
+    const std::vector<int16_t> windows(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + count);
+    PreviewControls& c = PrvControls();
+    auto box = c.windowsPerPage;
+    c.windowsPerPage = [] { return PicturesPerPage; };  // the form's count, not the box's text
+    CurrentPage = page;
+    bool full = false;
+    for (int16_t w : windows)
+        if (!PrvAppendWindow(w)) {
+            full = true;
+            break;
+        }
+    c.windowsPerPage = box;
+    if (full) return 0;
+    PrnSortPictures(CurrentPage);
+    PrvRedrawPage(CurrentPage);
+    return CurrentPage;
+}
+
+bool FmPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Insert: BtAdd->click(); return true;
+        case Qt::Key_Delete:
+            if (BtDel->isEnabled()) BtDel->click();
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            if (PrvArrowKey(key->key(), int(key->modifiers()), CurrentPage)) return true;
+            if (key->modifiers() == Qt::NoModifier) {
+                (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up ? static_cast<QWidget*>(BtHelp) : BtPrint)->setFocus();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift || key->key() == Qt::Key_Alt) PrvModifierReleased(key->key(), CurrentPage);
+    }
+    return StackedDialog::eventFilter(watched, event);
+}
+
+void PrvShowPrintPreview() {
+    StatusBeginAction();
+    if (PrnCheckDefaultPrinter()) {
+        FmPreview form(QApplication::activeWindow());
+        DlgShow(&form);
+    }
+    StatusEndAction();
+}

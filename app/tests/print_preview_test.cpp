@@ -1,0 +1,154 @@
+// The print preview dialog offscreen, driven through its controls, keys and mouse.
+#include "screens/preview_drawing.h"
+#include "screens/preview_editing.h"
+#include "screens/preview_pages.h"
+#include "screens/print_preview.h"
+#include "screens/printer_setup.h"
+#include "screens_test_support.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreviewDialog : public scrtest::ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        PrvRememberWindows();
+        PrintBorder = true;
+        PrintTitle = false;
+        PrnResetPages();
+    }
+    void TearDown() override {
+        seam::setDialogResponder({});
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        PicturesPerPage = 4;
+        ScreensTest::TearDown();
+    }
+    // Shows the dialog; `act` drives it while it is open, then Close or Cancel ends it.
+    void run(const std::function<void(FmPreview&)>& act, const char* end = "BtClose") {
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* form = qobject_cast<FmPreview*>(d);
+            ASSERT_TRUE(form);
+            QTest::qWaitForWindowExposed(form);
+            act(*form);
+            form->findChild<QPushButton*>(end)->click();
+        });
+        FmPreview form;
+        DlgShow(&form);
+        seam::setDialogResponder({});
+    }
+};
+
+TEST_F(PreviewDialog, PagesThroughThreeWindowsAndADragMovesTheStoredSlot) {
+    PicturesPerPage = 1;
+    const int16_t windows[3] = {openWindow(scrtest::testPicture(400, 300)), openWindow(scrtest::testPicture(400, 300, 7)),
+                                openWindow(scrtest::testPicture(400, 300, 9))};
+    float leftBefore = 0, topBefore = 0;
+    PrintRectType moved{};
+    run([&](FmPreview& f) {
+        EXPECT_EQ(f.TbNrOfWindows->text(), QStringLiteral("1"));
+        EXPECT_EQ(f.VsNrPages->maximum(), 2);
+        EXPECT_EQ(CurrentPage, 2);  // composing ends on the last page
+        f.VsNrPages->setValue(0);
+        EXPECT_EQ(CurrentPage, 0);
+        QTest::keyClick(f.VsNrPages, Qt::Key_PageDown);
+        EXPECT_EQ(CurrentPage, 1);
+        EXPECT_EQ(PrintPages[1].Pictures[0].WindowIndex, windows[1]);
+        // Drag the full-width picture by its inside 30 pixels right and 40 down: the right
+        // margin holds it, the downward move goes through.
+        const PagePictureType& pic = PrintPages[1].Pictures[0];
+        leftBefore = pic.Left, topBefore = pic.Top;
+        const PrintRectType r = pic.ViewRect;
+        const QPoint from(r.Left + r.Width / 2, r.Top + r.Height / 2);
+        QWidget* view = f.findChild<QWidget*>(QStringLiteral("PbPreview"));
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        EXPECT_EQ(PrvGesture().DragState, 9);
+        QTest::mouseMove(view, from + QPoint(10, 10));
+        QTest::mouseMove(view, from + QPoint(30, 40));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(30, 40));
+        moved = PrintPages[1].Pictures[0].ViewRect;
+        EXPECT_EQ(moved.Left, r.Left);
+        EXPECT_EQ(moved.Top, r.Top + 40);
+        EXPECT_GT(PrintPages[1].Pictures[0].Top, topBefore);
+        // The position labels follow the picture.
+        EXPECT_FALSE(f.LbPosVal[0]->text().isEmpty());
+    });
+    const PictureLayoutType& slot = PrintPages[1].Layout[0];
+    EXPECT_EQ(slot.Type, 2);
+    EXPECT_NEAR(slot.Top, PrvPixelToInch(int16_t(moved.Top), false), 1e-4);
+    EXPECT_NEAR(slot.Left, leftBefore, 1e-4);
+    EXPECT_GT(slot.Top - topBefore, 0.3f);
+}
+
+TEST_F(PreviewDialog, PicturesPerPageTextAndCancelRestoringBorder) {
+    for (int k = 0; k < 3; ++k) openWindow(scrtest::testPicture(400, 300, unsigned(k)));
+    run([&](FmPreview& f) {
+        EXPECT_EQ(f.TbNrOfWindows->text(), QStringLiteral("4"));
+        EXPECT_EQ(PrintPages[0].PictureCount, 3);
+        for (const char* ignored : {"0", "11", "abc"}) {
+            f.TbNrOfWindows->setText(QString::fromLatin1(ignored).chopped(1));
+            QTest::keyClicks(f.TbNrOfWindows, QString::fromLatin1(ignored).right(1));
+            EXPECT_EQ(f.TbNrOfWindows->text(), QString::fromLatin1(ignored));
+            EXPECT_EQ(PicturesPerPage, 4) << ignored;
+        }
+        f.TbNrOfWindows->setText(QStringLiteral("2."));
+        QTest::keyClicks(f.TbNrOfWindows, QStringLiteral("5"));  // to the even neighbour
+        EXPECT_EQ(PicturesPerPage, 2);
+        EXPECT_EQ(PrintPages[0].PictureCount, 2);
+        EXPECT_EQ(PrintPages[1].PictureCount, 1);
+        // Border off for the selected picture, then Cancel.
+        f.ChOutline->click();
+        EXPECT_FALSE(PrintBorder);
+    }, "BtCancel");
+    EXPECT_TRUE(PrintBorder);
+    int borderless = 0;
+    for (int16_t p = 0; p < 2; ++p)
+        for (int16_t i = 0; i < PrintPages[p].PictureCount; ++i) borderless += !PrintPages[p].Pictures[i].Border;
+    EXPECT_EQ(borderless, 1);
+    // The next opening shows the count typed before and appends the windows again.
+    run([&](FmPreview& f) { EXPECT_EQ(f.TbNrOfWindows->text(), QStringLiteral("2")); });
+    int total = 0;
+    for (const PrintPageType& p : PrintPages) total += p.PictureCount;
+    EXPECT_EQ(total, 6);
+}
+
+TEST_F(PreviewDialog, DeleteKeyAndInsertWithASingleWindow) {
+    const int16_t w = openWindow(scrtest::testPicture(400, 300));
+    run([&](FmPreview& f) {
+        ASSERT_EQ(PrintPages[0].PictureCount, 1);
+        QTest::keyClick(&f, Qt::Key_Insert);  // the one window again, without asking
+        EXPECT_EQ(PrintPages[0].PictureCount, 2);
+        EXPECT_EQ(PrintPages[0].Pictures[1].WindowIndex, w);
+        QTest::keyClick(&f, Qt::Key_Delete);
+        QTest::keyClick(&f, Qt::Key_Delete);
+        EXPECT_EQ(PrintPages[0].PictureCount, 0);
+        EXPECT_FALSE(f.BtDel->isEnabled());
+    });
+}
+
+TEST_F(PreviewDialog, DeletingAPagesOnlyPictureShowsTheNextPageDrawn) {
+    PicturesPerPage = 1;
+    for (int k = 0; k < 3; ++k) openWindow(scrtest::testPicture(400, 300, unsigned(k)));
+    run([&](FmPreview& f) {
+        f.VsNrPages->setValue(1);
+        const int16_t last = PrintPages[2].Pictures[0].WindowIndex;
+        QTest::keyClick(&f, Qt::Key_Delete);
+        EXPECT_EQ(f.VsNrPages->maximum(), 1);
+        EXPECT_EQ(CurrentPage, 1);
+        ASSERT_EQ(PrintPages[1].PictureCount, 1);
+        EXPECT_EQ(PrintPages[1].Pictures[0].WindowIndex, last);
+        const PrintRectType& r = PrintPages[1].Pictures[0].ViewRect;
+        // The picture's top third is flat blue.
+        EXPECT_EQ(PrvPageImage().pixel(r.Left + r.Width / 2, r.Top + r.Height / 8), qRgb(0, 0, 160));
+    });
+}
+
+}  // namespace
