@@ -12,9 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 QByteArray contentOf(const QString& path) {
@@ -190,26 +187,6 @@ TEST_F(FileConvert, PngBecomesPcxBmpAndWmfInTheChosenFolder) {
     EXPECT_EQ(WinCountKind(0), 0);
 }
 
-// Writes beyond a few bytes fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
 TEST_F(FileConvert, AConversionThatWritesNothingSaysSo) {
     ASSERT_TRUE(scrtest::testPicture(200, 120).save(dir.filePath("pic.png")));
     const QString source = dir.filePath("pic.png");
@@ -239,7 +216,7 @@ TEST_F(FileConvert, AConversionThatWritesNothingSaysSo) {
         seam::messageLog().clear();
         seam::scriptMessages({seam::Press::Yes, seam::Press::Ok});
         if (c.full) {
-            FileSizeLimit full(2048);
+            scrtest::FileSizeLimit full(2048);
             convert(source, out, c.type);
         } else {
             convert(source, out, c.type);
