@@ -1,6 +1,7 @@
 // What the screen windows hand the shell at start-up: the window table, its menu actions,
 // the screen fetch, picture files, the option dialogs, printing and the [Print] and [Screen]
-// settings.
+// settings, and the destination dialog of File > Convert.
+#include "screens/file_convert.h"
 #include "screens/palettes.h"
 #include "screens/picture_files.h"
 #include "screens/printer_setup.h"
@@ -50,6 +51,7 @@ public:
     void descrOptions() override { DescrOptions(); }
     void colorOptions() override { ColorOptions(); }
     QString descrCutLines(const QString& text, int16_t lineLength) override { return DescrCutLines(text, lineLength); }
+    int16_t showConvertDialog() override { return FmFileConvertShow(); }
 
     // A picture opened from a file becomes a picture-file window.
     bool loadBmp(const QString& path, bool& first) override { return load(ImgLoadBmp, path, first); }

@@ -31,6 +31,6 @@ void ScSaveSettings(const QString& file);
 // Screen-window kinds.
 enum WindowKind : int16_t { WindowFree = 0, WindowSweep = 1, WindowScreen = 2 };
 
-// What the screen windows hand the shell at start-up (the print preview and File > Convert
-// not yet: the defaults of ScreenEntries answer for them).
+// What the screen windows hand the shell at start-up (the print preview not yet: the
+// defaults of ScreenEntries answer for it).
 ScreenEntries& scEntryPoints();

@@ -48,6 +48,8 @@ TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
                    14401, 14402, 14502, 14503, 14504, 13201, 13204, 13206, 13208, 13211, 13213, 13215,
                    // window selection
                    13401, 13404, 13406, 13408, 13409, 13411, 13414, 13418,
+                   // the conversion dialog
+                   11401, 11404, 11406, 11408, 11409, 11411, 11414, 11417,
                    // the k-factor and suppress list editors
                    11993, 10736, 10759, 10701, 10726, 11997, 10740, 10749, 10769,
                    // print preview

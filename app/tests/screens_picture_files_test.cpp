@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "screens/picture_files.h"
@@ -19,6 +17,7 @@
 namespace {
 
 using scrtest::differingPixels;
+using scrtest::FileSizeLimit;
 using scrtest::makeScreenPng;
 using scrtest::ScreensTest;
 
@@ -170,26 +169,6 @@ TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
         EXPECT_EQ(seam::messageLog().back().text, c.message);
     }
 }
-
-// Writes beyond a few bytes fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 TEST_F(PictureFiles, SaveThatCannotWriteKeepsTheChangeAndTheOldFile) {
     const int16_t index = openWindow(scrtest::testPicture(200, 120));

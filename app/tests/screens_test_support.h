@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <random>
+#include <sys/resource.h>
 
 #include "screens/picture_box.h"
 #include "screens/screen_drawing.h"
@@ -69,6 +71,26 @@ inline long differingPixels(const QString& a, const QString& b) {
     const long n = QString::fromLocal8Bit(p.readAll()).trimmed().toLong(&ok);
     return ok ? n : -1;
 }
+
+// Writes beyond a few bytes fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 class ScreensTest : public ::testing::Test {
 protected:
