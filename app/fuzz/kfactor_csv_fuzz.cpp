@@ -2,6 +2,7 @@
 // bytes, parsing stays inside the 1000 entries, never indexes past a line's fields, and
 // leaves exactly the rows it counted in use. The first byte picks the separator; the rest is
 // the file's text.
+#include "csv_fuzz_input.h"
 #include "editors/csv_header.h"
 #include "editors/editor_state.h"
 #include "editors/kfactor_table_files.h"
@@ -16,15 +17,10 @@
 #include <text/cp1252.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    static const bool limitsRead = [] {
-        EdReadValueLimits();
-        return true;
-    }();
-    (void)limitsRead;
-    const QString separator = data[0] % 2 ? QStringLiteral(",") : QStringLiteral(";");
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const QStringList lines = QString::fromStdU16String(text::ansiToUtf16(bytes)).split(QStringLiteral("\r\n"));
+    CsvFuzzInput in;
+    if (!csvFuzzInput(data, size, in)) return 0;
+    const QString& separator = in.separator;
+    const QStringList& lines = in.lines;
     static KFactorTableType table;
     table = KFactorTableType{};
     try {

@@ -1,6 +1,7 @@
 // Data lines of a memory list CSV file come from any file a user opens: whatever the bytes,
 // parsing stays inside the 1024 memories and never indexes past a line's fields. The first
 // byte picks the separator; the rest is the file's text.
+#include "csv_fuzz_input.h"
 #include "editors/csv_header.h"
 #include "editors/editor_state.h"
 #include "editors/memory_list_model.h"
@@ -15,15 +16,10 @@
 #include <text/cp1252.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    static const bool limitsRead = [] {
-        EdReadValueLimits();
-        return true;
-    }();
-    (void)limitsRead;
-    const QString separator = data[0] % 2 ? QStringLiteral(",") : QStringLiteral(";");
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const QStringList lines = QString::fromStdU16String(text::ansiToUtf16(bytes)).split(QStringLiteral("\r\n"));
+    CsvFuzzInput in;
+    if (!csvFuzzInput(data, size, in)) return 0;
+    const QString& separator = in.separator;
+    const QStringList& lines = in.lines;
     static MemoryListModel::Rows rows;
     int16_t rowCount = 0;
     try {
