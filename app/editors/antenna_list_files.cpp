@@ -23,7 +23,6 @@
 #include <cmath>
 #include <string>
 
-#include <text/cp1252.h>
 
 namespace {
 
@@ -77,14 +76,10 @@ QByteArray AntennaListModel::CsvBytes() const {
                                   QString::number(a.AntennaCode),
                                   number(a.NorthOffset),
                                   a.CorrectionSetName};
-        for (size_t f = 0; f < std::size(fields); ++f) {
-            if (f) out += sep;
-            out += fields[f];
-        }
+        out += QStringList(std::begin(fields), std::end(fields)).join(sep);
         out += eol;
     }
-    const std::string ansi = text::utf16ToAnsi(out.toStdU16String());
-    return QByteArray(ansi.data(), qsizetype(ansi.size()));
+    return EdCsvAnsiBytes(out);
 }
 
 bool AntennaListModel::WriteAntennaCSVFile(const QString& path) {

@@ -6,6 +6,8 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
+#include <text/cp1252.h>
+
 namespace {
 
 const QString& lineAt(const QStringList& lines, int16_t i) {
@@ -68,4 +70,9 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
     description = fields[1];
     ++lineIndex;
     return true;
+}
+
+QByteArray EdCsvAnsiBytes(const QString& text) {
+    const std::string ansi = text::utf16ToAnsi(text.toStdU16String());
+    return QByteArray(ansi.data(), qsizetype(ansi.size()));
 }

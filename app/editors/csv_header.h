@@ -2,6 +2,7 @@
 // The two header lines of the editors' CSV files and the separator they use. Callers split
 // the whole file at CR LF into lines and read from line index 0. The first line holds the
 // kind's name label and the list name, the second "Description" and the description.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ struct CsvLineFailure : std::runtime_error {
 
 // Fields of one line; an empty line has none.
 QStringList EdCsvFields(const QString& line, const QString& separator);
+// A whole CSV text as the Windows-1252 bytes of the file.
+QByteArray EdCsvAnsiBytes(const QString& text);
 // Field i of a line; CsvLineFailure when the line has no such field.
 const QString& EdCsvField(const QStringList& fields, qsizetype i);
 

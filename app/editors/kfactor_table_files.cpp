@@ -19,7 +19,6 @@
 #include <cmath>
 #include <string>
 
-#include <text/cp1252.h>
 
 namespace {
 
@@ -157,8 +156,7 @@ QByteArray KFactorCsvBytes(const QString& name, const QString& description, cons
         out += QString::number(i + 1) + sep + ModNumberToText(e.Frequency, false) + sep +
                ModNumberToText(e.Passive, false) + sep + ModNumberToText(e.Active, false) + eol;
     }
-    const std::string ansi = text::utf16ToAnsi(out.toStdU16String());
-    return QByteArray(ansi.data(), qsizetype(ansi.size()));
+    return EdCsvAnsiBytes(out);
 }
 
 bool WriteKFactorCSVFile(const QString& path, const QString& name, const QString& description) {

@@ -22,7 +22,6 @@
 #include <cmath>
 #include <string>
 
-#include <text/cp1252.h>
 
 namespace {
 
@@ -74,14 +73,10 @@ QByteArray MemoryListModel::CsvBytes() const {
             SuDfStepToStr(m.DfStep),
             SuDfBandwidthToStr(m.DfBandwidth),
         };
-        for (size_t f = 0; f < std::size(fields); ++f) {
-            if (f) out += sep;
-            out += fields[f];
-        }
+        out += QStringList(std::begin(fields), std::end(fields)).join(sep);
         out += eol;
     }
-    const std::string ansi = text::utf16ToAnsi(out.toStdU16String());
-    return QByteArray(ansi.data(), qsizetype(ansi.size()));
+    return EdCsvAnsiBytes(out);
 }
 
 bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {

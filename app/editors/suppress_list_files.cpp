@@ -22,7 +22,6 @@
 #include <cmath>
 #include <string>
 
-#include <text/cp1252.h>
 
 namespace {
 
@@ -46,8 +45,7 @@ QByteArray SuppressListModel::CsvBytes() const {
         out += QString::number(i) + sep + IncludeToStr(s.Include) + sep + ModNumberToText(s.StartFrequency, false) +
                sep + ModNumberToText(s.StopFrequency, false) + sep + s.Description + eol;
     }
-    const std::string ansi = text::utf16ToAnsi(out.toStdU16String());
-    return QByteArray(ansi.data(), qsizetype(ansi.size()));
+    return EdCsvAnsiBytes(out);
 }
 
 bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
