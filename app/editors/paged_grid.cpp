@@ -32,10 +32,14 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int nColumns = int(columns_.size());
+    // A column is as wide as its header's text where the given width is too narrow for the
+    // fonts we draw with.
+    std::vector<int> widths(columns_.size());
     for (int c = 0; c < nColumns; ++c) {
         auto* h = new QLabel(LangGetString(columns_[size_t(c)].headerId), this);
         h->setObjectName(QStringLiteral("LbHdr%1").arg(c));
-        h->setFixedWidth(columns_[size_t(c)].width);
+        widths[size_t(c)] = std::max(columns_[size_t(c)].width, h->sizeHint().width());
+        h->setFixedWidth(widths[size_t(c)]);
         h->installEventFilter(this);
         layout->addWidget(h, 0, c);
         headers_.push_back(h);
@@ -87,7 +91,10 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                 }
                 break;
             }
-            cell.widget->setFixedWidth(col.width);
+            // Screen readers name a cell by its column's header.
+            if (QWidget* input = cell.edit ? static_cast<QWidget*>(cell.edit) : cell.check)
+                input->setAccessibleName(headers_[size_t(c)]->text());
+            cell.widget->setFixedWidth(widths[size_t(c)]);
             cell.widget->installEventFilter(this);
             layout->addWidget(cell.widget, k + 1, c);
         }
