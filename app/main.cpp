@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     RegisterEditor(filekind::Memory, &edMemoryEditor());
     RegisterEditor(filekind::Suppress, &edSuppressEditor());
     RegisterEditor(filekind::Kfactor, &edKfactorEditor());
+    RegisterEditor(filekind::CorrectionSet, &edCorrectionSetEditor());
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

@@ -1,6 +1,7 @@
 #include "editors/editor_entries.h"
 
 #include "editors/antenna_editor.h"
+#include "editors/correction_set_editor.h"
 #include "editors/kfactor_editor.h"
 #include "editors/memory_editor.h"
 #include "editors/suppress_editor.h"
@@ -36,5 +37,10 @@ ListEditor& edSuppressEditor() {
 
 ListEditor& edKfactorEditor() {
     static EditorEntry entry(EdShowKfactorEditor);
+    return entry;
+}
+
+ListEditor& edCorrectionSetEditor() {
+    static EditorEntry entry(EdShowCorrectionSetEditor);
     return entry;
 }

@@ -11,3 +11,5 @@ ListEditor& edAntennaEditor();
 ListEditor& edSuppressEditor();
 // The k-factor table editor (kind 2).
 ListEditor& edKfactorEditor();
+// The correction set editor (kind 6).
+ListEditor& edCorrectionSetEditor();

@@ -2,6 +2,7 @@
 
 #include "editors/editor_state.h"
 #include "editors/field_translation.h"
+#include "screens/table_graph.h"
 #include "shell/dialog_stack.h"
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,4 +63,16 @@ void EdFillDemodulationCombo(QComboBox* box) {
     box->clear();
     box->addItems(SuTableTexts(codetables::Demodulation));
     box->setCurrentIndex(0);
+}
+
+void EdShowTableGraph(const QString& name, uint8_t yUnit, const std::vector<DvRow>& rows) {
+    auto graph = std::make_unique<DvTable>();
+    graph->Name = name;
+    graph->Tag = 10;
+    graph->YUnit = yUnit;
+    graph->Flag = 1;
+    graph->Count = int16_t(std::min<size_t>(rows.size(), DvTable::kMaxRows));
+    graph->SeriesCount = 2;
+    std::copy_n(rows.begin(), graph->Count, graph->Rows.begin());
+    DvShowTableAsTrace(*graph);
 }

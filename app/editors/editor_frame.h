@@ -1,11 +1,14 @@
 #pragma once
 // What every list editor window shares: opening it for a file kind (limits read, kind made
 // current, shown modally inside an action bracket), the Open dialog with the kind's filter,
-// and the demodulation drop-down list of the memory entry dialog.
+// the demodulation drop-down list of the memory entry dialog, and the plot of a table.
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+struct DvRow;
 
 class QComboBox;
 class QDialog;
@@ -20,3 +23,7 @@ QString EdOpenFilter();
 QString EdShowOpenDialog(const QString& initialFolder);
 
 void EdFillDemodulationCombo(QComboBox* box);
+
+// Plots a sorted table's rows (frequency in Hz, then two series) in the table graph, titled
+// with the editor's caption; yUnit is the level unit of the series.
+void EdShowTableGraph(const QString& name, uint8_t yUnit, const std::vector<DvRow>& rows);

@@ -109,15 +109,16 @@ void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()
     });
 }
 
+void EdReportUnreadableFile(const QString& path) {
+    if (!QFileInfo::exists(path)) MsgShow(txt::MsgFileMissing);
+    else MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+}
+
 bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path)) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+    if (!QFileInfo::exists(path) || !file) {
+        EdReportUnreadableFile(path);
         return false;
     }
     int16_t err = clear();

@@ -57,6 +57,9 @@ bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std:
 // field stopped does nothing.
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn);
 
+// Tells why a file could not be read: it is missing, or 12819 with its name.
+void EdReportUnreadableFile(const QString& path);
+
 // Clears the library's list and loads the file into it (clear and load are exports taking
 // the error code and, for load, the path); false with the message of what failed.
 bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path));

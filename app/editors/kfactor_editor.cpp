@@ -336,18 +336,12 @@ bool FmEditorKfactor::SaveKFactorTable() {
 
 void FmEditorKfactor::viewTable() {
     if (!SortKFactorTable()) return;
-    auto graph = std::make_unique<DvTable>();
-    graph->Name = windowTitle();
-    graph->Tag = 10;
-    graph->YUnit = 25;
-    graph->Flag = 1;
-    graph->Count = table().Count;
-    graph->SeriesCount = 2;
-    for (int i = 0; i < std::min<int>(table().Count, DvTable::kMaxRows); ++i) {
+    std::vector<DvRow> rows;
+    for (int i = 0; i < std::min<int>(table().Count, KFactorTableType::kMaxRows); ++i) {
         const KFactorEntryType& e = table().Entries[size_t(i)];
-        graph->Rows[size_t(i)] = DvRow{e.Frequency, {e.Passive, e.Active, 0}};
+        rows.push_back(DvRow{e.Frequency, {e.Passive, e.Active, 0}});
     }
-    DvShowTableAsTrace(*graph);
+    EdShowTableGraph(windowTitle(), 25, rows);
 }
 
 void FmEditorKfactor::deleteRow() {

@@ -10,16 +10,15 @@
 
 #include <cmath>
 
-namespace {
-
-// The number as the regional settings write it, without thousands marks.
-QString regionalText(double v) {
+QString EdRegionalText(double v) {
     QLocale loc;
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     return loc.toString(v, 'g', 15);
 }
 
-}  // namespace
+QString EdFormatScaled(double v, double scale, const QString& pattern) {
+    return StrFormatNumber(QString::number(v / scale, 'g', 17), pattern);
+}
 
 QChar EdDecimalSeparator() {
     const QString half = QLocale().toString(0.5);
@@ -103,15 +102,15 @@ bool EdCheckNumberText(const QString& text, double& value, double min, double ma
     switch (show) {
     case NumberShow::Pattern:
         value = v;
-        shown = StrFormatNumber(QString::number(v / scale, 'g', 17), pattern);
+        shown = EdFormatScaled(v, scale, pattern);
         break;
     case NumberShow::Unrounded:
         value = EdRoundInteger(v);
-        shown = regionalText(v);
+        shown = EdRegionalText(v);
         break;
     case NumberShow::Rounded:
         value = EdRoundInteger(v);
-        shown = regionalText(value);
+        shown = EdRegionalText(value);
         break;
     }
     return true;

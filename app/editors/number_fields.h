@@ -18,6 +18,11 @@ double EdParseNumber(const QString& text, bool* ok);
 // True and the number; false leaves value untouched.
 bool EdTryParseNumber(const QString& text, double& value);
 
+// A number as the regional settings write it, without group separators (up to 15 digits).
+QString EdRegionalText(double v);
+// v / scale formatted by a number pattern ("#0.000000").
+QString EdFormatScaled(double v, double scale, const QString& pattern);
+
 // Integer value of a clamped number: nearest, halves to the even neighbour.
 int16_t EdRoundInteger(double v);
 

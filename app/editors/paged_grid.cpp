@@ -11,7 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -23,6 +26,37 @@ void setCellColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
     p.setColor(role, colour);
     w->setPalette(p);
 }
+
+// A multi-line cell: word-wrapped, at most maxLength characters, and no line breaks, which
+// would split a value (Enter moves to the next row instead; pasted breaks become blanks).
+class MemoCell : public QPlainTextEdit {
+public:
+    MemoCell(int maxLength, QWidget* parent) : QPlainTextEdit(parent), maxLength_(maxLength) {
+        setTabChangesFocus(true);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { keepToOneLine(); });
+    }
+
+private:
+    void keepToOneLine() {
+        const QString text = toPlainText();
+        QString kept = text;
+        kept.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        kept.truncate(maxLength_);
+        if (kept == text) return;
+        const int position = std::min(textCursor().position(), int(kept.size()));
+        const QSignalBlocker quiet(this);
+        setPlainText(kept);
+        QTextCursor c = textCursor();
+        c.setPosition(position);
+        setTextCursor(c);
+        // The change under way goes on to its other receivers, who read the kept text.
+    }
+
+    int maxLength_;
+};
 
 }  // namespace
 
@@ -84,15 +118,22 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                     connect(cell.edit, &QLineEdit::textEdited, this, [this, k, c](const QString& text) {
                         if (!refreshing_) emit cellEdited(rowToItem(k), c, text);
                     });
-                    QLineEdit* edit = cell.edit;
-                    EdValidateOnLeave(edit, [this, k, c, edit] {
-                        return !checkCellOnLeave || checkCellOnLeave(rowToItem(k), c, edit);
-                    });
+                    EdValidateOnLeave(cell.edit, [this, k, c] { return checkOnLeave(k, c); });
                 }
+                break;
+            case GridColumn::Memo:
+                cell.memo = new MemoCell(col.maxLength, this);
+                cell.memo->setObjectName(QStringLiteral("TbCol%1_%2").arg(c).arg(k));
+                cell.widget = cell.memo;
+                connect(cell.memo, &QPlainTextEdit::textChanged, this, [this, k, c] {
+                    if (!refreshing_) emit cellEdited(rowToItem(k), c, cellAt(k, c).memo->toPlainText());
+                });
+                EdValidateOnLeave(cell.memo, [this, k, c] { return checkOnLeave(k, c); });
                 break;
             }
             // Screen readers name a cell by its column's header.
-            if (QWidget* input = cell.edit ? static_cast<QWidget*>(cell.edit) : cell.check)
+            if (QWidget* input = cell.edit ? static_cast<QWidget*>(cell.edit)
+                                           : cell.memo ? static_cast<QWidget*>(cell.memo) : cell.check)
                 input->setAccessibleName(headers_[size_t(c)]->text());
             cell.widget->setFixedWidth(widths[size_t(c)]);
             cell.widget->installEventFilter(this);
@@ -118,6 +159,34 @@ QLabel* PagedGrid::lineLabel(int gridRow) const {
 
 QLineEdit* PagedGrid::editCell(int gridRow, int column) const { return cellAt(gridRow, column).edit; }
 QCheckBox* PagedGrid::checkCell(int gridRow, int column) const { return cellAt(gridRow, column).check; }
+QPlainTextEdit* PagedGrid::memoCell(int gridRow, int column) const { return cellAt(gridRow, column).memo; }
+
+QString PagedGrid::text(int gridRow, int column) const {
+    const Cell& cell = cellAt(gridRow, column);
+    if (cell.edit) return cell.edit->text();
+    if (cell.memo) return cell.memo->toPlainText();
+    return QString();
+}
+
+void PagedGrid::setText(int gridRow, int column, const QString& text) {
+    Cell& cell = cellAt(gridRow, column);
+    const bool refreshing = refreshing_;
+    refreshing_ = true;
+    if (cell.edit && cell.edit->text() != text) cell.edit->setText(text);
+    if (cell.memo && cell.memo->toPlainText() != text) cell.memo->setPlainText(text);
+    refreshing_ = refreshing;
+}
+
+bool PagedGrid::checkOnLeave(int gridRow, int column) {
+    const int row = rowToItem(gridRow);
+    if (QLineEdit* edit = cellAt(gridRow, column).edit; edit && checkCellOnLeave)
+        return checkCellOnLeave(row, column, edit);
+    if (!checkTextOnLeave) return true;
+    QString text = this->text(gridRow, column);
+    const bool accepted = checkTextOnLeave(row, column, text);
+    setText(gridRow, column, text);
+    return accepted;
+}
 
 void PagedGrid::scrollTo(int top) { scroll_->setValue(top); }
 
@@ -139,10 +208,7 @@ void PagedGrid::fillPage() {
             Cell& cell = cellAt(k, int(c));
             if (cell.label) cell.label->setText(exists ? QString::number(row + columns_[c].firstNumber) : QString());
             if (cell.check) cell.check->setChecked(exists && source_->cellChecked(row, int(c)));
-            if (cell.edit) {
-                const QString text = exists ? source_->cellText(row, int(c)) : QString();
-                if (cell.edit->text() != text) cell.edit->setText(text);
-            }
+            if (cell.edit || cell.memo) setText(k, int(c), exists ? source_->cellText(row, int(c)) : QString());
         }
     }
     refreshing_ = false;
@@ -157,10 +223,12 @@ void PagedGrid::colourPage() {
             const GridColumn& col = columns_[c];
             if (col.kind == GridColumn::Line) continue;
             const Cell& cell = cellAt(k, int(c));
+            const bool focused = focused_ && (focused_ == cell.widget || focused_ == cell.check);
             QColor colour = col.kind == GridColumn::Shown ? button : window;
             if (current) colour = kCurrentRowColor;
-            if (focused_ && (focused_ == cell.widget || focused_ == cell.check)) colour = kFocusColor;
-            setCellColour(cell.widget, cell.edit ? QPalette::Base : QPalette::Window, colour);
+            if (focused) colour = kFocusColor;
+            if (cellColour) colour = cellColour(top_ + k, int(c), focused);
+            setCellColour(cell.widget, cell.edit || cell.memo ? QPalette::Base : QPalette::Window, colour);
         }
     }
 }
@@ -181,12 +249,14 @@ void PagedGrid::setCellFocus(int row, int column) {
     } else if (cell.edit && columns_[size_t(column)].kind == GridColumn::Edit) {
         cell.edit->setFocus(Qt::OtherFocusReason);
         cell.edit->selectAll();
+    } else if (cell.memo) {
+        cell.memo->setFocus(Qt::OtherFocusReason);
     } else {
         return;
     }
     // The row becomes current also when its window is not active and no focus event comes.
     currentColumn_ = column;
-    focused_ = cell.check ? static_cast<QWidget*>(cell.check) : cell.edit;
+    focused_ = cell.check ? static_cast<QWidget*>(cell.check) : cell.widget;
     selectRow(row, false);
     colourPage();
 }
@@ -201,6 +271,20 @@ int PagedGrid::stepOf(int key) const {
     case Qt::Key_PageDown: return rows_;
     default: return 0;
     }
+}
+
+bool PagedGrid::memoMayLeave(const QPlainTextEdit* memo, int step) const {
+    if (step != -1 && step != 1) return true;
+    // The caret's line, counted in wrapped lines, from the start of the selection.
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(caret.selectionStart());
+    const QTextBlock block = caret.block();
+    const QTextLayout* layout = block.layout();
+    const int line = layout && layout->lineCount() > 0 ? layout->lineForTextPosition(caret.positionInBlock()).lineNumber() : 0;
+    const QTextDocument* doc = memo->document();
+    if (step < 0) return block == doc->firstBlock() && line <= 0;
+    const int last = layout && layout->lineCount() > 0 ? layout->lineCount() - 1 : 0;
+    return block == doc->lastBlock() && (line < 0 || line >= last);
 }
 
 void PagedGrid::moveBy(int step, int column) {
@@ -258,7 +342,9 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         const int step = stepOf(static_cast<QKeyEvent*>(event)->key());
-        if (step != 0 && (kind == GridColumn::Edit || kind == GridColumn::Check)) {
+        if (step == 0) break;
+        if (kind == GridColumn::Memo && !memoMayLeave(cellAt(k, c).memo, step)) break;
+        if (kind == GridColumn::Edit || kind == GridColumn::Check || kind == GridColumn::Memo) {
             moveBy(step, c);
             return true;
         }

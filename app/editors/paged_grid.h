@@ -3,10 +3,11 @@
 // model without widgets, paged by a vertical scroll bar. The rows of the page show rows
 // TopRow .. TopRow + VisibleRows - 1 of the model. The current row's cells are highlighted,
 // the focused cell more so; editable cells are window-coloured, shown-only cells button-
-// coloured. Up, Down, Enter, Page Up and Page Down move the focus between rows in the same
-// column after the focused cell has passed its check; a cell whose text is refused keeps the
-// focus. The wheel turns the scroll bar. Edits reach the editor as signals; the grid changes
-// no row itself.
+// coloured, unless the editor colours cells itself. Up, Down, Enter, Page Up and Page Down
+// move the focus between rows in the same column after the focused cell has passed its check;
+// a cell whose text is refused keeps the focus. In a multi-line cell Up and Down move only
+// from its first or last line. The wheel turns the scroll bar. Edits reach the editor as
+// signals; the grid changes no row itself.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -18,10 +19,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QScrollBar;
 
 struct GridColumn {
-    enum Kind { Line, Check, Edit, Shown };
+    // Memo: a multi-line, word-wrapped text box without line breaks of its own.
+    enum Kind { Line, Check, Edit, Shown, Memo };
     Kind kind = Edit;
     uint32_t headerId = 0;  // string id of the column header
     int width = 80;         // pixels
@@ -57,11 +60,20 @@ public:
     QLabel* lineLabel(int gridRow) const;
     QLineEdit* editCell(int gridRow, int column) const;
     QCheckBox* checkCell(int gridRow, int column) const;
+    QPlainTextEdit* memoCell(int gridRow, int column) const;
+    // The text of an Edit, Shown or Memo cell; setting it reports no edit.
+    QString text(int gridRow, int column) const;
+    void setText(int gridRow, int column, const QString& text);
     // The model row a grid row shows.
     int rowToItem(int gridRow) const { return top_ + gridRow; }
 
     // Per-cell check run when an editable cell is left; false keeps the focus there.
     std::function<bool(int row, int column, QLineEdit* cell)> checkCellOnLeave;
+    // The same on the cell's text, for Memo cells and for Edit cells without checkCellOnLeave;
+    // a text the check rewrites goes back into the cell.
+    std::function<bool(int row, int column, QString& text)> checkTextOnLeave;
+    // The background of a cell other than a Line one, in place of the grid's own colouring.
+    std::function<QColor(int row, int column, bool focused)> cellColour;
     // Asked before a click or a focused cell makes another row current; false keeps the
     // current row (the check has put the focus where it refused).
     std::function<bool()> mayLeaveRow;
@@ -76,6 +88,8 @@ public:
     void setCellFocus(int row, int column);
     // Moves the focus by step rows in the column, as the moving keys do.
     void moveBy(int step, int column);
+    // Colours the page again (after the editor changed what cellColour answers).
+    void recolour() { colourPage(); }
     // Scroll bar position of the first shown row.
     void scrollTo(int top);
 
@@ -99,6 +113,7 @@ private:
         QLineEdit* edit = nullptr;
         QCheckBox* check = nullptr;
         QLabel* label = nullptr;
+        QPlainTextEdit* memo = nullptr;
     };
     Cell& cellAt(int gridRow, int column) { return cells_[size_t(gridRow) * columns_.size() + size_t(column)]; }
     const Cell& cellAt(int gridRow, int column) const {
@@ -108,6 +123,8 @@ private:
     void fillPage();
     void colourPage();
     int stepOf(int key) const;
+    bool memoMayLeave(const QPlainTextEdit* memo, int step) const;
+    bool checkOnLeave(int gridRow, int column);
 
     std::vector<GridColumn> columns_;
     int rows_;
