@@ -40,7 +40,7 @@ constexpr int kGridHelp = 10700;
 constexpr double kMHz = 1e6;
 const QString kFrequencyPattern = QStringLiteral("#0.000000");
 
-QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 17), kFrequencyPattern); }
+QString mhz(double hz) { return EdFormatMHz(hz); }
 
 // A frequency as its number text holds it (15 significant digits).
 double asNumberText(double v) { return QString::number(v, 'g', 15).toDouble(); }
@@ -326,7 +326,7 @@ void FmEditorAntenna::showPanel(int row) {
         TbKfactor->setText(a.KFactorTableName);
         TbAntennaCode->setText(QString::number(a.AntennaCode));
         TbCorrectionSet->setText(a.CorrectionSetName);
-        TbNorthOffset->setText(StrFormatNumber(QString::number(a.NorthOffset, 'g', 17), QStringLiteral("##0.0")));
+        TbNorthOffset->setText(EdFormatScaled(a.NorthOffset, 1, QStringLiteral("##0.0")));
         BtDelete->setEnabled(true);
     }
     Refreshing = false;

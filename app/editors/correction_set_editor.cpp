@@ -249,6 +249,8 @@ void FmEditorCorrectionSet::makeGrid(int g, QWidget* page, const char* prefix, s
         for (int k = 0; k < visibleRows; ++k) t.Grid->memoCell(k, 2)->setFixedHeight(3 * fontMetrics().height());
     auto* frame = new QVBoxLayout(t.Frame);
     frame->addWidget(t.Grid);
+    // The shorter azimuth page keeps its grid compact rather than spreading its lines.
+    frame->addStretch();
 
     auto button = [&](const QString& name) {
         auto* b = new QPushButton(page);

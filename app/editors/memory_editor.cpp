@@ -37,7 +37,7 @@ constexpr int kHelpTopic = 11995;
 constexpr int kCellHelp = 10702;
 constexpr double kMHz = 1e6;
 
-QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 17), QStringLiteral("#0.000000")); }
+QString mhz(double hz) { return EdFormatMHz(hz); }
 
 }  // namespace
 

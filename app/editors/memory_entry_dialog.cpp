@@ -31,7 +31,7 @@ constexpr int kFieldHelp = 10825;
 constexpr double kMHz = 1e6;
 
 QString formatted(double v, const char* pattern) {
-    return StrFormatNumber(QString::number(v, 'g', 17), QLatin1String(pattern));
+    return EdFormatScaled(v, 1, QLatin1String(pattern));
 }
 
 void fillCombo(QComboBox* box, std::initializer_list<uint32_t> ids) {

@@ -20,6 +20,8 @@ QString EdFormatScaled(double v, double scale, const QString& pattern) {
     return StrFormatNumber(QString::number(v / scale, 'g', 17), pattern);
 }
 
+QString EdFormatMHz(double hz) { return EdFormatScaled(hz, 1e6, QStringLiteral("#0.000000")); }
+
 QChar EdDecimalSeparator() {
     const QString half = QLocale().toString(0.5);
     return half.size() > 1 ? half[1] : QLatin1Char('.');

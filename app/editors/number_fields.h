@@ -22,6 +22,8 @@ bool EdTryParseNumber(const QString& text, double& value);
 QString EdRegionalText(double v);
 // v / scale formatted by a number pattern ("#0.000000").
 QString EdFormatScaled(double v, double scale, const QString& pattern);
+// A frequency in Hz shown in MHz with six decimals.
+QString EdFormatMHz(double hz);
 
 // Integer value of a clamped number: nearest, halves to the even neighbour.
 int16_t EdRoundInteger(double v);

@@ -39,7 +39,7 @@ constexpr int kCellHelp = 10769;
 constexpr double kMHz = 1e6;
 const QString kMHzPattern = QStringLiteral("#0.000000");
 
-QString mhz(double hz) { return StrFormatNumber(QString::number(hz / kMHz, 'g', 17), kMHzPattern); }
+QString mhz(double hz) { return EdFormatMHz(hz); }
 
 }  // namespace
 
