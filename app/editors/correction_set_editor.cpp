@@ -35,11 +35,7 @@ namespace {
 constexpr uint32_t kCaption = 10772;
 constexpr int kHelpTopic = 11999;
 constexpr int kKFactorCellHelp = 10704;
-constexpr double kMHz = 1e6;
-constexpr double kMaxAngle = 360.0;
-const QString kMHzPattern = QStringLiteral("#0.000000");
-const QString kValuePattern = QStringLiteral("#0.00");
-const QString kAzimuthDelimiter = QStringLiteral("|");
+using namespace corrset;
 
 const oleaut::RecordInfo kKFactorRecord = {"CorrSet_KFactorType", sizeof(CorrSet_KFactorType), nullptr, 0};
 const oleaut::RecordInfo kOmniPhaseRecord = {"CorrSet_OmniPhaseType", sizeof(CorrSet_OmniPhaseType), nullptr, 0};

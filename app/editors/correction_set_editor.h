@@ -29,6 +29,15 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace corrset {
+inline constexpr double kMHz = 1e6;
+inline constexpr double kMaxAngle = 360.0;
+// Frequencies are shown in MHz, levels and angles with two decimals.
+inline const QString kMHzPattern = QStringLiteral("#0.000000");
+inline const QString kValuePattern = QStringLiteral("#0.00");
+inline const QString kAzimuthDelimiter = QStringLiteral("|");
+}  // namespace corrset
+
 // Each value "#0.00", the values joined by " | "; empty for no values.
 QString AzimuthFormat(const std::vector<double>& values);
 // Splits the text at the delimiter; every piece a number (blanks around it ignored), clamped

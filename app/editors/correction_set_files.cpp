@@ -32,10 +32,8 @@
 
 namespace {
 
-constexpr double kMHz = 1e6;
-const QString kMHzPattern = QStringLiteral("#0.000000");
-const QString kValuePattern = QStringLiteral("#0.00");
-const QString kAzimuthDelimiter = QStringLiteral("|");
+using namespace corrset;
+
 constexpr int16_t kTooFewRows = 12772;
 constexpr int16_t kNotNumericAtRow = 12892;
 constexpr int16_t kAzimuthNotParsed = 12893;
