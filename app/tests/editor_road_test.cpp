@@ -1,5 +1,6 @@
-// From the running program to the memory list editor: File > Open of a list file and of a
-// memory list CSV file, and the Tools menu, reach the editor through the registration point.
+// From the running program to the list editors: File > Open of a list file and of a memory
+// list CSV file, and the Tools menu, reach an editor through the registration point.
+#include "editors/correction_set_editor.h"
 #include "editors/csv_recognition.h"
 #include "editors/editor_entries.h"
 #include "editors/memory_editor.h"
@@ -25,6 +26,7 @@ protected:
         EditorTest::SetUp();
         RegisterFileWindows(&modEntryPoints());
         RegisterEditor(filekind::Memory, &edMemoryEditor());
+        RegisterEditor(filekind::CorrectionSet, &edCorrectionSetEditor());
         RegisterEditors(&csvEntryPoints());
         window = std::make_unique<MfMain>();
         MnInit();
@@ -43,6 +45,7 @@ protected:
         FileSetDialogAnswer({});
         seam::setDialogResponder({});
         RegisterEditor(filekind::Memory, nullptr);
+        RegisterEditor(filekind::CorrectionSet, nullptr);
         RegisterEditors(nullptr);
         RegisterFileWindows(nullptr);
         window.reset();
@@ -81,6 +84,42 @@ TEST_F(EditorRoad, FileOpenOfAListFileAndACsvFileOpensTheEditor) {
     // The Tools menu opens it on a new list.
     const Seen fresh = openThrough("MnToolsMemoryListEditor", QString());
     EXPECT_EQ(fresh.caption, "Memory List Editor");
+    EXPECT_EQ(fresh.frequency, "");
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(EditorRoad, FileOpenAndTheToolsMenuReachTheCorrectionSetEditor) {
+    const QString file = dir.filePath("Mast.bin");
+    libs::AnsiText path(file);
+    const auto sample = LUMIVO_BIND(Dorvane, AntCorrCreateSampleBin);
+    ASSERT_TRUE(sample);
+    ASSERT_EQ(sample(path.arg()), 0);
+    struct Shown {
+        QString name, antenna, frequency;
+        bool opened = false;
+    };
+    auto openThrough = [&](const char* action, const QString& chosen) {
+        Shown shown;
+        FileSetDialogAnswer([chosen](int, const QString&, const QString&, const QString&) { return chosen; });
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* ed = qobject_cast<FmEditorCorrectionSet*>(d);
+            if (!ed) return;
+            shown = {ed->TbFileName->text(), ed->TbAntName->text(), ed->grid(0).Grid->text(0, 1), true};
+            ed->BtClose->click();
+        });
+        window->action(action)->trigger();
+        return shown;
+    };
+    const Shown opened = openThrough("MnFileOpen", file);
+    EXPECT_TRUE(opened.opened);
+    EXPECT_EQ(opened.name, "Mast");
+    EXPECT_FALSE(opened.antenna.isEmpty());
+    EXPECT_FALSE(opened.frequency.isEmpty());
+    EXPECT_EQ(EditorKind.Kind, filekind::CorrectionSet);
+
+    const Shown fresh = openThrough("MnToolsCorrectionSetEditor", QString());
+    EXPECT_TRUE(fresh.opened);
+    EXPECT_EQ(fresh.name, "");
     EXPECT_EQ(fresh.frequency, "");
     EXPECT_TRUE(takeMessages().empty());
 }
