@@ -627,10 +627,15 @@ void FmEditorAntenna::newKFactorTable() {
 QString FmEditorAntenna::runNestedEditor(int16_t kind, QString& savedFile) {
     // The nested editor's Load clears the one changed flag: this list's edits must survive it.
     const bool changed = EditorDataChanged;
+    // It starts a new table rather than reading this list's file, and its Unload forgets
+    // the path this window still goes by.
+    const QString listPath = EditorFilePath;
+    EditorFilePath.clear();
     savedFile.clear();
     EdSetEditorKind(kind);
     EdShowEditor(kind);
     EditorDataChanged = changed;
+    EditorFilePath = listPath;
     return savedFile.trimmed();
 }
 

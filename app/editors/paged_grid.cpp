@@ -341,9 +341,13 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
         colourPage();
         break;
     case QEvent::KeyPress: {
-        const int step = stepOf(static_cast<QKeyEvent*>(event)->key());
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int step = stepOf(key);
         if (step == 0) break;
-        if (kind == GridColumn::Memo && !memoMayLeave(cellAt(k, c).memo, step)) break;
+        // Up and Down first move the caret between a multi-line cell's lines; Enter always
+        // moves on, as a line break would split a value.
+        const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
+        if (kind == GridColumn::Memo && vertical && !memoMayLeave(cellAt(k, c).memo, step)) break;
         if (kind == GridColumn::Edit || kind == GridColumn::Check || kind == GridColumn::Memo) {
             moveBy(step, c);
             return true;

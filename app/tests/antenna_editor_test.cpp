@@ -1,6 +1,7 @@
 // The antenna list editor, offscreen, driven through the dialog seam: the panel, the save
 // checks, Delete and the links to the editors it opens.
 #include "editors/antenna_editor.h"
+#include "editors/correction_set_editor.h"
 #include "editors/editor_entries.h"
 #include "editors/kfactor_editor.h"
 #include "editors/list_library.h"
@@ -70,6 +71,11 @@ protected:
                 if (kfactor) kfactor(k);
                 return;
             }
+            if (auto* c = qobject_cast<FmEditorCorrectionSet*>(d)) {
+                QApplication::setActiveWindow(c);
+                if (corrections) corrections(c);
+                return;
+            }
             if (auto* ed = qobject_cast<FmEditorAntenna*>(d)) {
                 QApplication::setActiveWindow(ed);
                 script(ed);
@@ -87,6 +93,7 @@ protected:
     QTemporaryDir dir, elsewhere;
     QString file;
     bool opened = false;
+    std::function<void(FmEditorCorrectionSet*)> corrections;  // drives the nested editor
 };
 
 TEST_F(AntennaEditor, OpensShowsThePanelAndKeepsDeletionAsAChange) {
@@ -267,6 +274,41 @@ TEST_F(AntennaEditor, ATableSavedInTheKfactorEditorGivesTheRowItsRangeAndName) {
             k->BtClose->click();
         });
     QDir::setCurrent(cwd);
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(AntennaEditor, ASetSavedInTheCorrectionSetEditorGivesTheRowItsName) {
+    RegisterEditor(filekind::CorrectionSet, &edCorrectionSetEditor());
+    bool setSaved = false;
+    corrections = [&](FmEditorCorrectionSet* c) {
+        EXPECT_FALSE(EditorDataChanged);
+        c->TbFileName->setText("Roof7");
+        c->TbAntName->setText("Disc");
+        seam::scriptFolders({dir.path()});
+        c->BtSave->click();
+        setSaved = QFileInfo::exists(dir.filePath("Roof7.bin"));
+        c->BtClose->click();
+        EXPECT_FALSE(c->isVisible());
+    };
+    run(file, [&](FmEditorAntenna* ed) {
+        ed->grid()->setCellFocus(2, FmEditorAntenna::ColName);
+        QTest::keyClicks(ed->grid()->editCell(2, FmEditorAntenna::ColName), "Disc");
+        EXPECT_TRUE(EditorDataChanged);
+        ed->BtNewCorrectionSet->click();
+        EXPECT_TRUE(setSaved);
+        EXPECT_TRUE(takeMessages().empty());
+        const AntennaItemType& a = ed->model().Antennas[2];
+        EXPECT_EQ(a.CorrectionSetName, "Roof7");
+        EXPECT_EQ(ed->TbCorrectionSet->text(), "Roof7");
+        EXPECT_EQ(EditorFilePath, file);
+        EXPECT_EQ(a.Name, "Disc");
+        EXPECT_TRUE(EditorDataChanged);
+        EXPECT_EQ(EditorKind.Kind, filekind::Antenna);
+        seam::scriptMessages({Press::Cancel});
+        ed->BtClose->click();
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_EQ(takeMessages().at(0).first, 12769);
+    });
     EXPECT_TRUE(opened);
 }
 
