@@ -17,7 +17,10 @@ QString EdRegionalText(double v) {
 }
 
 QString EdFormatScaled(double v, double scale, const QString& pattern) {
-    return StrFormatNumber(QString::number(v / scale, 'g', 17), pattern);
+    const double x = v / scale;
+    // 17 digits read back give the very value: a finite one skips the costly reading.
+    if (std::isfinite(x)) return StrFormatValue(x, pattern);
+    return StrFormatNumber(QString::number(x, 'g', 17), pattern);
 }
 
 QString EdFormatMHz(double hz) { return EdFormatScaled(hz, 1e6, QStringLiteral("#0.000000")); }

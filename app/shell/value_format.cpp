@@ -144,6 +144,10 @@ QString StrFormatNumber(const QString& valueText, const QString& pattern) {
     double v = valueText.trimmed().toDouble(&ok);
     if (!ok) v = QLocale().toDouble(valueText.trimmed(), &ok);
     if (!ok) return valueText;
+    return StrFormatValue(v, pattern);
+}
+
+QString StrFormatValue(double v, const QString& pattern) {
     QString s = formatPattern(v, pattern);
     if (s.endsWith('.')) s.chop(1);
     return s;

@@ -19,6 +19,8 @@ int StrMaxTextWidth(const QFontMetrics& metrics, const QStringList& texts, int n
 
 // Formats a number text with a pattern of "0", "#", "." and "," and drops a trailing ".".
 QString StrFormatNumber(const QString& valueText, const QString& pattern);
+// The same for a value in hand, without a trip through its text.
+QString StrFormatValue(double v, const QString& pattern);
 
 // The instrument's date text as a date value, in the date order of the user's settings
 // (date_text.h has the rule).

@@ -5,9 +5,13 @@
 #include "shell/file_menu.h"
 #include "editors/number_fields.h"
 #include "editor_test_support.h"
+#include "shell/value_format.h"
 
 #include <QLineEdit>
 #include <QLocale>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -102,6 +106,33 @@ TEST_F(EditorNumbers, BothPointsUnderEnglishAndGermanSettings) {
             } else {
                 EXPECT_TRUE(shownIds.empty()) << where.toStdString();
             }
+        }
+    }
+}
+
+// Values the editors show are written as their 17-digit texts would be: halves, values
+// just below a half, carries into a new digit, signs that round away, SI scales, no number.
+TEST_F(EditorNumbers, ShownValuesMatchTheirNumberTexts) {
+    struct Case {
+        double value, scale;
+        const char* pattern;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0.125, 1, "#0.00"},          {2.675, 1, "#0.00"},         {1.005, 1, "#0.00"},
+        {359.995, 1, "#0.00"},        {-0.004, 1, "#0.00"},        {-0.0, 1, "#0.00"},
+        {99.9f, 1, "#0.00"},          {-99.9f, 1, "#0.00"},        {0.1 + 0.2, 1, "#0.00"},
+        {433920000, 1e6, "#0.000000"}, {99999999999.0, 1e6, "#0.000000"}, {1e-9, 1e6, "#0.000000"},
+        {123456789012.5, 1, "#,##0"}, {1e300, 1, "#0.00"},         {5e-324, 1, "#0.00"},
+        {inf, 1, "#0.00"},            {-inf, 1e6, "#0.000000"},    {std::nan(""), 1, "#0.00"},
+    };
+    for (const QLocale& loc : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(loc);
+        for (const Case& c : cases) {
+            const QString pattern = QString::fromLatin1(c.pattern);
+            EXPECT_EQ(EdFormatScaled(c.value, c.scale, pattern),
+                      StrFormatNumber(QString::number(c.value / c.scale, 'g', 17), pattern))
+                << loc.name().toStdString() << " " << c.value << " / " << c.scale << " " << c.pattern;
         }
     }
 }

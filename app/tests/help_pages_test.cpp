@@ -52,6 +52,8 @@ TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
                    11401, 11404, 11406, 11408, 11409, 11411, 11414, 11417,
                    // the k-factor and suppress list editors
                    11993, 10736, 10759, 10701, 10726, 11997, 10740, 10749, 10769,
+                   // the correction set editor (window, name box, k-factor cells, its Help button)
+                   10737, 10774, 10704, 11999,
                    // print preview
                    13301, 13304, 13306, 13308, 13309, 13310, 13312, 13315, 13318, 13321, 13324, 13327, 13331,
                    13334, 13337, 13340, 13342, 13344, 13346, 13348})

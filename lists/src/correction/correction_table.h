@@ -142,8 +142,11 @@ public:
 
     virtual void Sort() {
         Changed();
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [](const Row& a, const Row& b) { return a.Frequency() < b.Frequency(); });
+        const auto byFrequency = [](const Row& a, const Row& b) { return a.Frequency() < b.Frequency(); };
+        // The set's file code sorts once per azimuth block; an ordered table is left as it is
+        // rather than moved through a merge buffer a thousand times.
+        if (std::is_sorted(rows_.begin(), rows_.end(), byFrequency)) return;
+        std::stable_sort(rows_.begin(), rows_.end(), byFrequency);
     }
 
     virtual bool IsNewFrequency(const Row& row) const {
