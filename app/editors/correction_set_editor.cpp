@@ -10,6 +10,7 @@
 #include "shell/help.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "shell/value_format.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -52,10 +53,15 @@ void setColour(QWidget* box, const QColor& colour) {
 }  // namespace
 
 QString AzimuthFormat(const std::vector<double>& values) {
-    QStringList texts;
-    texts.reserve(qsizetype(values.size()));
-    for (double v : values) texts << EdFormatScaled(v, 1, kValuePattern);
-    return texts.join(QStringLiteral(" | "));
+    // Whole tables of angles are written at once: the pattern is read once per list.
+    const NumberPattern pattern(kValuePattern);
+    QString text;
+    text.reserve(qsizetype(values.size()) * 10);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += QLatin1String(" | ");
+        pattern.append(text, values[i]);
+    }
+    return text;
 }
 
 bool AzimuthParse(std::vector<double>& values, const QString& text, const QString& delimiter, int16_t& count) {
@@ -64,11 +70,14 @@ bool AzimuthParse(std::vector<double>& values, const QString& text, const QStrin
         values.clear();
         return true;
     }
-    const QStringList pieces = text.split(delimiter);
-    values.assign(size_t(pieces.size()), 0.0);
-    for (qsizetype i = 0; i < pieces.size(); ++i)
-        if (!EdParseClampedText(pieces[i], values[size_t(i)], -kMaxAngle, kMaxAngle)) return false;
-    count = int16_t(std::min<qsizetype>(pieces.size(), INT16_MAX));
+    values.clear();
+    values.reserve(size_t(text.count(delimiter)) + 1);
+    for (QStringView piece : QStringView(text).tokenize(delimiter)) {
+        double v = 0;
+        if (!EdParseClampedText(piece, v, -kMaxAngle, kMaxAngle)) return false;
+        values.push_back(v);
+    }
+    count = int16_t(std::min<size_t>(values.size(), INT16_MAX));
     return true;
 }
 

@@ -8,7 +8,24 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+
+namespace {
+
+// Regional settings whose minus sign is another character read "-" their own way.
+bool negativeSignIsAscii() {
+    thread_local QLocale locale;
+    thread_local bool ascii = locale.negativeSign() == QLatin1String("-");
+    const QLocale now;
+    if (!(now == locale)) {
+        locale = now;
+        ascii = now.negativeSign() == QLatin1String("-");
+    }
+    return ascii;
+}
+
+}  // namespace
 
 QString EdRegionalText(double v) {
     QLocale loc;
@@ -47,10 +64,44 @@ double EdParseNumber(const QString& text, bool* ok) {
     return good ? v : 0.0;
 }
 
-bool EdTryParseNumber(const QString& text, double& value) {
-    if (!GnlIsNumericText(text)) return false;
+namespace {
+
+// A plain decimal number: blanks, an optional "-", digits, and at most one "." or "," with
+// digits after it. The regional conversion reads the same value from it as this does, so
+// the many cells of a table skip that conversion.
+bool readPlainNumber(QStringView text, double& value) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 64) return false;
+    char buf[72];
+    size_t len = 0;
+    qsizetype i = 0;
+    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    if (i < n && text[i] == QLatin1Char('-')) buf[len++] = text[i++].toLatin1();
+    auto digits = [&] {
+        const size_t before = len;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) buf[len++] = text[i++].toLatin1();
+        return len > before;
+    };
+    if (!digits()) return false;
+    if (i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(','))) {
+        buf[len++] = '.';
+        ++i;
+        if (!digits()) return false;
+    }
+    while (i < n && text[i] == QLatin1Char(' ')) ++i;
+    if (i != n || !negativeSignIsAscii()) return false;
+    const auto r = std::from_chars(buf, buf + len, value);
+    return r.ec == std::errc() && r.ptr == buf + len && std::isfinite(value);
+}
+
+}  // namespace
+
+bool EdTryParseNumber(QStringView text, double& value) {
+    if (readPlainNumber(text, value)) return true;
+    const QString whole = text.toString();
+    if (!GnlIsNumericText(whole)) return false;
     bool ok = false;
-    const double v = EdParseNumber(text, &ok);
+    const double v = EdParseNumber(whole, &ok);
     if (!ok) return false;
     value = v;
     return true;
@@ -61,14 +112,14 @@ int16_t EdRoundInteger(double v) {
     return static_cast<int16_t>(std::nearbyint(GnlClampDouble(v, -32768.0, 32767.0)));
 }
 
-bool EdParseClampedText(const QString& text, double& value, double min, double max) {
+bool EdParseClampedText(QStringView text, double& value, double min, double max) {
     double v = 0;
     if (!EdTryParseNumber(text, v)) return false;
     value = GnlClampDouble(v, min, max);
     return true;
 }
 
-bool EdParseScaledText(const QString& text, double& value, double min, double max, double scale) {
+bool EdParseScaledText(QStringView text, double& value, double min, double max, double scale) {
     double v = 0;
     if (!EdTryParseNumber(text, v)) return false;
     value = GnlClampDouble(v * scale, min, max);

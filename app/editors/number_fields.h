@@ -16,7 +16,7 @@ QChar EdDecimalSeparator();
 // The number of a text; ok false when the conversion refuses it.
 double EdParseNumber(const QString& text, bool* ok);
 // True and the number; false leaves value untouched.
-bool EdTryParseNumber(const QString& text, double& value);
+bool EdTryParseNumber(QStringView text, double& value);
 
 // A number as the regional settings write it, without group separators (up to 15 digits).
 QString EdRegionalText(double v);
@@ -28,8 +28,8 @@ QString EdFormatMHz(double hz);
 // Integer value of a clamped number: nearest, halves to the even neighbour.
 int16_t EdRoundInteger(double v);
 
-bool EdParseClampedText(const QString& text, double& value, double min, double max);
-bool EdParseScaledText(const QString& text, double& value, double min, double max, double scale);
+bool EdParseClampedText(QStringView text, double& value, double min, double max);
+bool EdParseScaledText(QStringView text, double& value, double min, double max, double scale);
 
 // CSV cells: a text that is no number shows the caller's message with the line number.
 bool EdCsvReadDouble(const QString& text, double& value, double min, double max, int16_t messageId, int16_t line);

@@ -7,7 +7,14 @@
 #include <QFontMetrics>
 #include <QLocale>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -40,68 +47,142 @@ bool isFixedUnit(const QString& unit, bool longList) {
     return false;
 }
 
-// |v| with exactly frac decimals, rounded half away from zero on its 15-digit decimal form
-// (as the platform's number formatter does), "." as point.
-QString fixedDigits(double a, int frac) {
-    a = std::fabs(a);
-    if (!std::isfinite(a)) return QString::number(a);
-    if (a == 0) return frac > 0 ? "0." + QString(frac, '0') : QString("0");
-    const QString sci = QString::number(a, 'e', 14);  // d.dddddddddddddde±x
-    const qsizetype ePos = sci.indexOf('e');
-    QString digits = sci.left(ePos);
-    digits.remove('.');
-    const int intDigits = sci.mid(ePos + 1).toInt() + 1;
-    const int keep = intDigits + frac;
-    QString n;
-    if (keep >= digits.size()) {
-        n = digits + QString(keep - digits.size(), '0');
-    } else if (keep >= 0) {
-        n = digits.left(keep);
-        if (digits[keep] >= '5') {
-            int i = static_cast<int>(n.size()) - 1;
-            while (i >= 0 && n[i] == '9') n[i--] = '0';
-            if (i >= 0)
-                n[i] = QChar(n[i].unicode() + 1);
-            else
-                n.prepend('1');
-        }
-    }
-    while (n.size() < frac + 1) n.prepend('0');
-    return frac > 0 ? n.left(n.size() - frac) + "." + n.right(frac) : n;
+// The 15 significant digits of a finite a > 0 as the platform's number formatter rounds them
+// ("%.14e", halves up), and the decimal exponent of the first. The formatter itself writes
+// them, at some cost.
+void formatterDigits(double a, char (&digits)[15], int& exponent) {
+    const QByteArray sci = QByteArray::number(a, 'e', 14);  // d.dddddddddddddde±x
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci.constData() + 2, 14);
+    exponent = sci.mid(sci.indexOf('e') + 1).toInt();
 }
 
-// Writes v by a number pattern: digits before the point ("0" required, "#" optional, ","
-// groups thousands), after it "0" required and "#" optional decimals; the decimal
-// separator is the user's.
-QString formatPattern(double v, const QString& pattern) {
-    const qsizetype point = pattern.indexOf('.');
-    const QString intPart = point < 0 ? pattern : pattern.left(point);
-    const QString fracPart = point < 0 ? QString() : pattern.mid(point + 1);
-    const int minInt = static_cast<int>(intPart.count('0'));
-    const bool group = intPart.contains(',');
-    const int required = static_cast<int>(fracPart.count('0'));
-    const int maxFrac = required + static_cast<int>(fracPart.count('#'));
+// The same read from 17 correctly rounded digits, which decide the 15th in every case but a
+// 16th and 17th digit of "50": that may be an exact half. Then false, with the first 15 digits
+// as they stand.
+bool significantDigits(double a, char (&digits)[15], int& exponent) {
+    char buf[48];
+    const auto end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 16).ptr;
+    const char* x = std::find(buf, end, 'e') + 1;
+    if (x < end && *x == '+') ++x;
+    std::from_chars(x, end, exponent);
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    const char d16 = buf[16], d17 = buf[17];
+    if (d16 == '5' && d17 == '0') return false;
+    if (d16 < '5') return true;
+    int i = 14;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+    } else {
+        digits[0] = '1';
+        ++exponent;
+    }
+    return true;
+}
 
-    const QString digits = fixedDigits(v, maxFrac);
-    QString ip = digits, fp;
-    const qsizetype dot = digits.indexOf('.');
-    if (dot >= 0) {
-        ip = digits.left(dot);
-        fp = digits.mid(dot + 1);
+// The same in extended precision for the magnitudes tables hold: a times a power of ten
+// has one rounding (below 1e-4 of the 15th digit), so it decides every case but one within
+// 1e-3 of a half, where false leaves it to the exact route above.
+bool quickDigits(double a, char (&digits)[15], int& exponent) {
+    static const std::array<long double, 33> kPowers = [] {
+        std::array<long double, 33> p{};
+        long double v = 1;
+        for (long double& x : p) {
+            x = v;
+            v *= 10;
+        }
+        return p;
+    }();
+    if (std::numeric_limits<long double>::digits < 64 || !(a >= 1e-12 && a < 1e14)) return false;
+    int binary = 0;
+    std::frexp(a, &binary);
+    // The decimal exponent from the binary one, within one; the loop below settles it.
+    int e = int(std::floor((binary - 1) * 0.30102999566398120));
+    long double x = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int shift = 14 - e;
+        if (shift < 0 || shift >= int(kPowers.size())) return false;
+        x = static_cast<long double>(a) * kPowers[size_t(shift)];
+        if (x < 1e14L) --e;
+        else if (x >= 1e15L) ++e;
+        else break;
     }
-    while (fp.size() > required && fp.endsWith('0')) fp.chop(1);
-    if (ip == "0" && minInt == 0) ip.clear();
-    while (ip.size() < minInt) ip.prepend('0');
-    if (group) {
-        const QString sep = QLocale().groupSeparator();
-        for (qsizetype i = ip.size() - 3; i > 0; i -= 3) ip.insert(i, sep);
+    if (x < 1e14L || x >= 1e15L) return false;
+    // Nearest in the current (nearest) rounding mode, which converts without a mode switch.
+    const long long nearest = std::llrint(x);
+    if (std::fabs(std::fabs(x - static_cast<long double>(nearest)) - 0.5L) < 1e-3L) return false;
+    auto n = static_cast<uint64_t>(nearest);
+    if (n == 1000000000000000ULL) {
+        n = 100000000000000ULL;
+        ++e;
     }
-    QString out = ip;
-    if (point >= 0) out += QLocale().decimalPoint() + fp;
-    bool allZero = true;
-    for (QChar ch : out)
-        if (ch >= '1' && ch <= '9') allZero = false;
-    if (v < 0 && !allZero) out.prepend('-');
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = char('0' + n % 10);
+        n /= 10;
+    }
+    exponent = e;
+    return true;
+}
+
+// Whether rounding at digit keep comes out the same for the 15 digits and for them one unit
+// of the 15th digit higher: it differs only where that unit carries into digit keep and
+// makes a 4 a 5, or the digits are all shown, or all nines carry into a new digit.
+bool roundingIgnoresLastUnit(const char (&digits)[15], int keep) {
+    if (std::all_of(digits, digits + 15, [](char c) { return c == '9'; })) return false;
+    if (keep < 0) return true;
+    if (keep >= 15) return false;
+    return digits[keep] != '4' || !std::all_of(digits + keep + 1, digits + 15, [](char c) { return c == '9'; });
+}
+
+// |v| with exactly frac decimals, rounded half away from zero on its 15-digit decimal form
+// (as the platform's number formatter does), "." as point.
+std::string fixedDigits(double a, int frac) {
+    a = std::fabs(a);
+    if (!std::isfinite(a)) return QByteArray::number(a).toStdString();
+    if (a == 0) return frac > 0 ? "0." + std::string(size_t(frac), '0') : std::string("0");
+    char digits[15];
+    int exponent = 0;
+    if (!quickDigits(a, digits, exponent) && !significantDigits(a, digits, exponent) &&
+        !roundingIgnoresLastUnit(digits, exponent + 1 + frac))
+        formatterDigits(a, digits, exponent);
+    const int keep = exponent + 1 + frac;
+    std::string n;
+    if (keep >= 15) {
+        n.assign(digits, 15);
+        n.append(size_t(keep - 15), '0');
+    } else if (keep >= 0) {
+        n.assign(digits, size_t(keep));
+        if (digits[keep] >= '5') {
+            int i = int(n.size()) - 1;
+            while (i >= 0 && n[size_t(i)] == '9') n[size_t(i--)] = '0';
+            if (i >= 0)
+                ++n[size_t(i)];
+            else
+                n.insert(n.begin(), '1');
+        }
+    }
+    if (int(n.size()) < frac + 1) n.insert(0, size_t(frac + 1) - n.size(), '0');
+    if (frac > 0) n.insert(n.size() - size_t(frac), 1, '.');
+    return n;
+}
+
+// The user's decimal separator, looked up again only when the regional settings changed.
+const QString& decimalPoint() {
+    thread_local QLocale locale;
+    thread_local QString point = locale.decimalPoint();
+    const QLocale now;
+    if (!(now == locale)) {
+        locale = now;
+        point = now.decimalPoint();
+    }
+    return point;
+}
+
+QString formatPattern(double v, const QString& pattern) {
+    QString out;
+    NumberPattern(pattern).append(out, v);
     return out;
 }
 
@@ -110,6 +191,44 @@ void dropTrailingNonDigit(QString& s) {
 }
 
 }  // namespace
+
+NumberPattern::NumberPattern(const QString& pattern) : point(decimalPoint()) {
+    for (const QChar c : pattern) {
+        if (!point_ && c == QLatin1Char('.')) point_ = true;
+        else if (!point_ && c == QLatin1Char('0')) ++minInt_;
+        else if (!point_ && c == QLatin1Char(',')) group_ = true;
+        else if (point_ && c == QLatin1Char('0')) ++required_;
+        else if (point_ && c == QLatin1Char('#')) ++optional_;
+    }
+}
+
+void NumberPattern::append(QString& out, double v) const {
+    const std::string digits = fixedDigits(v, required_ + optional_);
+    const size_t dot = digits.find('.');
+    std::string_view ip(digits), fp;
+    if (dot != std::string::npos) {
+        ip = std::string_view(digits).substr(0, dot);
+        fp = std::string_view(digits).substr(dot + 1);
+    }
+    while (int(fp.size()) > required_ && fp.back() == '0') fp.remove_suffix(1);
+    if (ip == "0" && minInt_ == 0) ip = {};
+    auto nonZero = [](std::string_view d) { return d.find_first_of("123456789") != std::string_view::npos; };
+    if (v < 0 && (nonZero(ip) || nonZero(fp))) out += QLatin1Char('-');
+    const int pad = minInt_ - int(ip.size());
+    if (group_) {
+        QString whole = QString(std::max(pad, 0), QLatin1Char('0')) + QLatin1String(ip.data(), qsizetype(ip.size()));
+        const QString sep = QLocale().groupSeparator();
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, sep);
+        out += whole;
+    } else {
+        if (pad > 0) out += QString(pad, QLatin1Char('0'));
+        out += QLatin1String(ip.data(), qsizetype(ip.size()));
+    }
+    if (point_) {
+        out += point;
+        out += QLatin1String(fp.data(), qsizetype(fp.size()));
+    }
+}
 
 bool StrEqualNoCase(const QString& a, const QString& b) {
     return a.trimmed().toLower() == b.trimmed().toLower();

@@ -22,6 +22,19 @@ QString StrFormatNumber(const QString& valueText, const QString& pattern);
 // The same for a value in hand, without a trip through its text.
 QString StrFormatValue(double v, const QString& pattern);
 
+// A number pattern read once, for writing many values by it as StrFormatValue writes each
+// (without dropping a trailing ".").
+class NumberPattern {
+public:
+    explicit NumberPattern(const QString& pattern);
+    void append(QString& out, double v) const;
+
+private:
+    QString point;  // the user's decimal separator when the pattern was read
+    int minInt_ = 0, required_ = 0, optional_ = 0;
+    bool group_ = false, point_ = false;
+};
+
 // The instrument's date text as a date value, in the date order of the user's settings
 // (date_text.h has the rule).
 double StrToDateValue(QString& dateText, const QString& timeText);

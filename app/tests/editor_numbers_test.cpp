@@ -10,8 +10,12 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -110,9 +114,31 @@ TEST_F(EditorNumbers, BothPointsUnderEnglishAndGermanSettings) {
     }
 }
 
-// Values the editors show are written as their 17-digit texts would be: halves, values
-// just below a half, carries into a new digit, signs that round away, SI scales, no number.
-TEST_F(EditorNumbers, ShownValuesMatchTheirNumberTexts) {
+// What the platform's number formatter writes for a pattern of "0" digits before an optional
+// point and "0" decimals: |v| rounded half away from zero on its 15-digit form ("%.14e"
+// as the platform writes it), the user's point, "-" unless every digit is 0.
+QString formatterReference(double v, int decimals) {
+    const QString sci = QString::number(std::fabs(v), 'e', 14);
+    QString digits = sci.left(sci.indexOf('e')).remove('.');
+    const int keep = sci.mid(sci.indexOf('e') + 1).toInt() + 1 + decimals;
+    QString n = keep >= digits.size() ? digits + QString(keep - digits.size(), '0') : digits.left(std::max(keep, 0));
+    if (keep >= 0 && keep < digits.size() && digits[keep] >= '5') {
+        int i = int(n.size()) - 1;
+        while (i >= 0 && n[i] == '9') n[i--] = '0';
+        if (i >= 0) n[i] = QChar(n[i].unicode() + 1);
+        else n.prepend('1');
+    }
+    while (n.size() < decimals + 1) n.prepend('0');
+    QString out = n.left(n.size() - decimals);
+    if (decimals > 0) out += QLocale().decimalPoint() + n.right(decimals);
+    const bool zero = !out.contains(QRegularExpression("[1-9]"));
+    return v < 0 && !zero ? "-" + out : out;
+}
+
+// Values the editors show: halves, values just below a half, exact halves at the 16th
+// digit, carries into a new digit, signs that round away, SI scales, no number; then a
+// seeded sweep over the magnitudes the tables hold, against the reference above.
+TEST_F(EditorNumbers, ShownValuesMatchTheFormatterRule) {
     struct Case {
         double value, scale;
         const char* pattern;
@@ -125,7 +151,10 @@ TEST_F(EditorNumbers, ShownValuesMatchTheirNumberTexts) {
         {433920000, 1e6, "#0.000000"}, {99999999999.0, 1e6, "#0.000000"}, {1e-9, 1e6, "#0.000000"},
         {123456789012.5, 1, "#,##0"}, {1e300, 1, "#0.00"},         {5e-324, 1, "#0.00"},
         {inf, 1, "#0.00"},            {-inf, 1e6, "#0.000000"},    {std::nan(""), 1, "#0.00"},
+        {1234567890123.125, 1, "#0.00"}, {123456789012345.5, 1, "#0"}, {9.9999999999999995, 1, "#0.00"},
     };
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (const QLocale& loc : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(loc);
         for (const Case& c : cases) {
@@ -133,6 +162,45 @@ TEST_F(EditorNumbers, ShownValuesMatchTheirNumberTexts) {
             EXPECT_EQ(EdFormatScaled(c.value, c.scale, pattern),
                       StrFormatNumber(QString::number(c.value / c.scale, 'g', 17), pattern))
                 << loc.name().toStdString() << " " << c.value << " / " << c.scale << " " << c.pattern;
+            if (std::isfinite(c.value) && pattern.startsWith("#0"))
+                EXPECT_EQ(EdFormatScaled(c.value, c.scale, pattern),
+                          formatterReference(c.value / c.scale, int(pattern.size() - pattern.indexOf('.') - 1) *
+                                                                     (pattern.contains('.') ? 1 : 0)))
+                    << loc.name().toStdString() << " " << c.value << " " << c.pattern;
+        }
+        int mismatches = 0;
+        for (int k = 0; k < 20000 && mismatches < 5; ++k) {
+            // Angles and levels, frequencies in Hz shown in MHz, and values on a grid of
+            // halves of the last shown decimal, where rounding decides.
+            const double v = k % 3 == 0   ? (unit(random) - 0.5) * 720
+                             : k % 3 == 1 ? std::round(unit(random) * 1e11)
+                                          : (std::floor(unit(random) * 2e6) + 0.5) / 1000 - 1000;
+            const double scale = k % 3 == 1 ? 1e6 : 1;
+            const int decimals = k % 3 == 1 ? 6 : 2;
+            const QString shown = EdFormatScaled(v, scale, decimals == 6 ? "#0.000000" : "#0.00");
+            const QString expected = formatterReference(v / scale, decimals);
+            if (shown != expected) ++mismatches;
+            EXPECT_EQ(shown, expected) << loc.name().toStdString() << " " << std::setprecision(17) << v;
+        }
+    }
+}
+
+// Plain numbers typed or read in quantity come out as the regional conversion reads them.
+TEST_F(EditorNumbers, PlainNumbersReadAsTheRegionalConversionReadsThem) {
+    std::mt19937_64 random(1214);
+    for (const QLocale& loc : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(loc);
+        for (int k = 0; k < 5000; ++k) {
+            const double v = std::ldexp(double(random() % 100000000) - 50000000, int(random() % 40) - 30);
+            QString text = QString::number(v, 'f', int(random() % 12));
+            if (k % 2) text.replace('.', ',');
+            if (k % 5 == 0) text = "  " + text + " ";
+            double fast = 0;
+            bool ok = false;
+            const double slow = EdParseNumber(text, &ok);
+            ASSERT_TRUE(ok) << text.toStdString();
+            ASSERT_TRUE(EdTryParseNumber(text, fast)) << text.toStdString();
+            EXPECT_EQ(fast, slow) << loc.name().toStdString() << " " << text.toStdString();
         }
     }
 }
