@@ -152,14 +152,12 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
     middle->addWidget(FrAntennaList);
     middle->addWidget(FrProperties);
 
-    auto* buttons = new QHBoxLayout;
-    BtNew = FrmMakeButton(this, "BtNew", QString());
-    BtOpen = FrmMakeButton(this, "BtOpen", QString());
-    BtSave = FrmMakeButton(this, "BtSave", QString());
-    BtDelete = FrmMakeButton(this, "BtDelete", QString());
-    BtHelp = FrmMakeButton(this, "BtHelp", QString());
-    BtClose = FrmMakeButton(this, "BtClose", QString());
-    for (QPushButton* b : {BtNew, BtOpen, BtSave, BtDelete, BtHelp, BtClose}) buttons->addWidget(b);
+    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
+                                                  {&BtOpen, "BtOpen"},
+                                                  {&BtSave, "BtSave"},
+                                                  {&BtDelete, "BtDelete"},
+                                                  {&BtHelp, "BtHelp"},
+                                                  {&BtClose, "BtClose"}});
     EdSkipValidation(BtHelp);
     EdSkipValidation(BtClose);
 
@@ -454,21 +452,16 @@ bool FmEditorAntenna::load() {
         {LbCorrectionSetFileName, txt::LabelCorrectionSetFileName}};
     for (auto [w, id] : captions) LangApplyControl(w, id);
     Label1->setText(QStringLiteral("Deg"));
-    const std::pair<QPushButton*, uint32_t> buttons[] = {
-        {BtSelectKfactor, txt::CaptionSelectKfactor},
-        {BtNewKfactor, txt::CaptionNewKfactor},
-        {BtSelectCorrectionSet, txt::CaptionSelectCorrectionSet},
-        {BtNewCorrectionSet, txt::CaptionNewCorrectionSet},
-        {BtNew, txt::CaptionNew},
-        {BtOpen, txt::CaptionOpen},
-        {BtSave, txt::CaptionSave},
-        {BtDelete, txt::CaptionDelete},
-        {BtHelp, txt::CaptionHelp},
-        {BtClose, txt::CaptionClose}};
-    for (auto [b, id] : buttons) {
-        LangApplyControl(b, id);
-        b->setProperty("helpContextId", int(id + 1));
-    }
+    EdApplyButtonTexts({{BtSelectKfactor, txt::CaptionSelectKfactor},
+                        {BtNewKfactor, txt::CaptionNewKfactor},
+                        {BtSelectCorrectionSet, txt::CaptionSelectCorrectionSet},
+                        {BtNewCorrectionSet, txt::CaptionNewCorrectionSet},
+                        {BtNew, txt::CaptionNew},
+                        {BtOpen, txt::CaptionOpen},
+                        {BtSave, txt::CaptionSave},
+                        {BtDelete, txt::CaptionDelete},
+                        {BtHelp, txt::CaptionHelp},
+                        {BtClose, txt::CaptionClose}});
     setProperty("helpContextId", 10735);
     TbName->setProperty("helpContextId", 10754);
     CbExt->setProperty("helpContextId", 10754);
