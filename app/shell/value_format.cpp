@@ -82,47 +82,50 @@ bool significantDigits(double a, char (&digits)[15], int& exponent) {
     return true;
 }
 
-// The same in extended precision for the magnitudes tables hold: a times a power of ten
-// has one rounding (below 1e-4 of the 15th digit), so it decides every case but one within
-// 1e-3 of a half, where false leaves it to the exact route above.
-bool quickDigits(double a, char (&digits)[15], int& exponent) {
-    static const std::array<long double, 33> kPowers = [] {
-        std::array<long double, 33> p{};
-        long double v = 1;
-        for (long double& x : p) {
-            x = v;
-            v *= 10;
-        }
-        return p;
-    }();
-    if (std::numeric_limits<long double>::digits < 64 || !(a >= 1e-12 && a < 1e14)) return false;
+// The same as a 15-digit integer, for the magnitudes tables hold, from a times a power of ten
+// held exactly as the sum of two doubles: that decides every case but one within 1e-3 of a half, where false
+// leaves it to the route above.
+bool quickSignificand(double a, uint64_t& significand, int& exponent) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!(a >= 1e-8 && a < 1e14)) return false;
     int binary = 0;
     std::frexp(a, &binary);
-    // The decimal exponent from the binary one, within one; the loop below settles it.
+    // The decimal exponent from the binary one, within one; the loop settles it.
     int e = int(std::floor((binary - 1) * 0.30102999566398120));
-    long double x = 0;
+    double hi = 0, lo = 0;
     for (int tries = 0; tries < 3; ++tries) {
         const int shift = 14 - e;
-        if (shift < 0 || shift >= int(kPowers.size())) return false;
-        x = static_cast<long double>(a) * kPowers[size_t(shift)];
-        if (x < 1e14L) --e;
-        else if (x >= 1e15L) ++e;
+        if (shift < 0 || shift >= int(std::size(kPowers))) return false;
+        hi = a * kPowers[shift];
+        lo = std::fma(a, kPowers[shift], -hi);  // the product is exactly hi + lo
+        if (hi < 1e14) --e;
+        else if (hi >= 1e15) ++e;
         else break;
     }
-    if (x < 1e14L || x >= 1e15L) return false;
-    // Nearest in the current (nearest) rounding mode, which converts without a mode switch.
-    const long long nearest = std::llrint(x);
-    if (std::fabs(std::fabs(x - static_cast<long double>(nearest)) - 0.5L) < 1e-3L) return false;
+    if (hi < 1e14 || hi >= 1e15) return false;
+    const double nearest = std::nearbyint(hi);
+    const double rest = (hi - nearest) + lo;  // the product less nearest
+    if (std::fabs(std::fabs(rest) - 0.5) < 1e-3) return false;
     auto n = static_cast<uint64_t>(nearest);
+    if (rest > 0.5) ++n;
+    else if (rest < -0.5) --n;
     if (n == 1000000000000000ULL) {
         n = 100000000000000ULL;
         ++e;
     }
+    significand = n;
+    exponent = e;
+    return true;
+}
+
+bool quickDigits(double a, char (&digits)[15], int& exponent) {
+    uint64_t n = 0;
+    if (!quickSignificand(a, n, exponent)) return false;
     for (int i = 14; i >= 0; --i) {
         digits[i] = char('0' + n % 10);
         n /= 10;
     }
-    exponent = e;
     return true;
 }
 
@@ -203,12 +206,47 @@ NumberPattern::NumberPattern(const QString& pattern) : point(decimalPoint()) {
 }
 
 void NumberPattern::append(QString& out, double v) const {
-    const std::string digits = fixedDigits(v, required_ + optional_);
-    const size_t dot = digits.find('.');
-    std::string_view ip(digits), fp;
-    if (dot != std::string::npos) {
-        ip = std::string_view(digits).substr(0, dot);
-        fp = std::string_view(digits).substr(dot + 1);
+    static constexpr uint64_t kTen[] = {1ULL,
+                                        10ULL,
+                                        100ULL,
+                                        1000ULL,
+                                        10000ULL,
+                                        100000ULL,
+                                        1000000ULL,
+                                        10000000ULL,
+                                        100000000ULL,
+                                        1000000000ULL,
+                                        10000000000ULL,
+                                        100000000000ULL,
+                                        1000000000000ULL,
+                                        10000000000000ULL,
+                                        100000000000000ULL,
+                                        1000000000000000ULL};
+    const int frac = required_ + optional_;
+    std::string digits;
+    std::string_view ip, fp;
+    char buf[48];
+    uint64_t n = 0;
+    int e = 0;
+    const double a = std::fabs(v);
+    if (a > 0 && frac <= 15 && quickSignificand(a, n, e) && e + 1 + frac >= 0 && e + 1 + frac <= 15) {
+        // The 15 digits rounded half up at the last decimal shown, as fixedDigits rounds them.
+        const int drop = 15 - (e + 1 + frac);
+        uint64_t q = n / kTen[drop];
+        if (drop > 0 && n % kTen[drop] >= 5 * kTen[drop - 1]) ++q;
+        char* start = buf + 24;
+        char* end = std::to_chars(start, buf + sizeof buf, q).ptr;
+        while (end - start < frac + 1) *--start = '0';
+        ip = std::string_view(start, size_t(end - start - frac));
+        fp = std::string_view(end - frac, size_t(frac));
+    } else {
+        digits = fixedDigits(v, frac);
+        const size_t dot = digits.find('.');
+        ip = digits;
+        if (dot != std::string::npos) {
+            ip = std::string_view(digits).substr(0, dot);
+            fp = std::string_view(digits).substr(dot + 1);
+        }
     }
     while (int(fp.size()) > required_ && fp.back() == '0') fp.remove_suffix(1);
     if (ip == "0" && minInt_ == 0) ip = {};
