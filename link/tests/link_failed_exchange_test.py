@@ -301,13 +301,17 @@ sys.path.insert(0, sys.argv[2])
 from ombrix_ctypes import Status, connect, lib, txt
 srv = socket.socket(); srv.bind(("127.0.0.1", 0)); srv.listen(1)
 def serve():
+    # Reads into one buffer: under the sanitizer, freed receive buffers would be held back
+    # and counted as the upload's memory.
     conn, _ = srv.accept()
+    buf = bytearray(1 << 16)
+    view = memoryview(buf)
     tail = b""
     while True:
-        data = conn.recv(1 << 20)
-        if not data:
+        n = conn.recv_into(buf)
+        if not n:
             return
-        tail = (tail + data)[-64:]
+        tail = (tail + bytes(view[max(0, n - 64):n]))[-64:]
         if tail.startswith(b"*IDN?") or tail.endswith(b"*IDN?;*WAI;:SYST:ERR:CODE?\n"):
             conn.sendall(b"Peer;0\n"); tail = b""
         elif tail.endswith(b";*WAI;:SYST:ERR:CODE?\n"):
