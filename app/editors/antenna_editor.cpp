@@ -332,8 +332,7 @@ void FmEditorAntenna::showPanel(int row) {
 }
 
 bool FmEditorAntenna::checkTextField(QLineEdit* box) {
-    if (CgIsFreeOfCsvDelimiters(box->text())) return true;
-    MsgShow(txt::MsgNoCsvDelimiters);
+    if (EdCheckFreeOfCsvDelimiters(box->text())) return true;
     InputInvalid = true;
     return false;
 }
@@ -378,8 +377,7 @@ bool FmEditorAntenna::CheckBeforeSave() {
         TbDescr->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!CgIsFreeOfCsvDelimiters(TbAntennaName->text())) {
-        MsgShow(txt::MsgNoCsvDelimiters);
+    if (!EdCheckFreeOfCsvDelimiters(TbAntennaName->text())) {
         TbAntennaName->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -551,8 +549,7 @@ bool FmEditorAntenna::SaveList() {
     }
     EdSetEditorKind(filekind::Antenna);
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(
-        this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()), CgGetDefaultDirectory());
+    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
     if (folder.isEmpty()) {
         setCaption();
         return false;

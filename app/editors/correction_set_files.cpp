@@ -334,8 +334,7 @@ bool FmEditorCorrectionSet::SaveSet() {
         return false;
     }
     const QString name = TbFileName->text();
-    const QString folder = GnlBrowseForFolder(
-        this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()), CgGetDefaultDirectory());
+    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
     if (folder.isEmpty()) {
         setCaption();
         return false;

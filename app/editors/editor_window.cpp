@@ -109,6 +109,17 @@ void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()
     });
 }
 
+bool EdCheckFreeOfCsvDelimiters(const QString& text) {
+    if (CgIsFreeOfCsvDelimiters(text)) return true;
+    MsgShow(txt::MsgNoCsvDelimiters);
+    return false;
+}
+
+QString EdAskSaveFolder(QWidget* window, const QString& name, const QString& extension) {
+    return GnlBrowseForFolder(window, LangGetString1(txt::FolderForFileTitle, (name + extension).toUpper()),
+                              CgGetDefaultDirectory());
+}
+
 void EdReportUnreadableFile(const QString& path) {
     if (!QFileInfo::exists(path)) MsgShow(txt::MsgFileMissing);
     else MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());

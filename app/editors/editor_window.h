@@ -57,6 +57,13 @@ bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std:
 // field stopped does nothing.
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn);
 
+// True when the text holds no comma, semicolon or quote; otherwise their message, false.
+bool EdCheckFreeOfCsvDelimiters(const QString& text);
+
+// The folder a list is saved into, asked with the title naming the file by the upper-cased
+// list name and the file-type box's text; "" when cancelled.
+QString EdAskSaveFolder(QWidget* window, const QString& name, const QString& extension);
+
 // Tells why a file could not be read: it is missing, or 12819 with its name.
 void EdReportUnreadableFile(const QString& path);
 

@@ -228,8 +228,7 @@ void FmEditorKfactor::openTable() {
 }
 
 bool FmEditorKfactor::checkDescription() {
-    if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
-    MsgShow(txt::MsgNoCsvDelimiters);
+    if (EdCheckFreeOfCsvDelimiters(TbDescr->text())) return true;
     table().Checked = true;
     return false;
 }
@@ -316,8 +315,7 @@ bool FmEditorKfactor::SaveKFactorFile(const QString& path) {
 bool FmEditorKfactor::SaveKFactorTable() {
     if (!SortKFactorTable()) return false;
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()),
-                                              CgGetDefaultDirectory());
+    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
     if (folder.isEmpty()) {
         setCaption();
         return false;

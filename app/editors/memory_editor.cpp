@@ -252,9 +252,7 @@ bool FmEditorMemory::openFile(const QString& path) {
 }
 
 bool FmEditorMemory::checkDescription() {
-    if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
-    MsgShow(txt::MsgNoCsvDelimiters);
-    return false;
+    return EdCheckFreeOfCsvDelimiters(TbDescr->text());
 }
 
 bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
@@ -264,10 +262,7 @@ bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
         return EdCheckScaledField(cell, m.Frequency, ValueLimits.MinFrequencyApplication,
                                   ValueLimits.MaxFrequencyApplication, kMHz, QStringLiteral("#0.000000"), true, true);
     if (column == ColDescription) {
-        if (!CgIsFreeOfCsvDelimiters(cell->text())) {
-            MsgShow(txt::MsgNoCsvDelimiters);
-            return false;
-        }
+        if (!EdCheckFreeOfCsvDelimiters(cell->text())) return false;
         m.Description = cell->text();
     }
     return true;
@@ -284,23 +279,15 @@ bool FmEditorMemory::checkBeforeSave() {
         TbDescr->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    for (int k = 0; k < kVisibleRows; ++k) {
-        const int row = grid_->rowToItem(k);
-        MemoryItemType& m = model_.Items[size_t(row)];
-        if (!m.Used) continue;
-        QLineEdit* frequency = grid_->editCell(k, ColFrequency);
-        if (!EdCheckScaledField(frequency, m.Frequency, ValueLimits.MinFrequencyApplication,
-                                ValueLimits.MaxFrequencyApplication, kMHz, QStringLiteral("#0.000000"), true, true)) {
-            frequency->setFocus(Qt::OtherFocusReason);
-            return false;
+    // The shown rows' cells, as leaving each would check it.
+    for (int k = 0; k < kVisibleRows; ++k)
+        for (int c : {ColFrequency, ColDescription}) {
+            QLineEdit* cell = grid_->editCell(k, c);
+            if (!checkCell(grid_->rowToItem(k), c, cell)) {
+                cell->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
         }
-        QLineEdit* description = grid_->editCell(k, ColDescription);
-        if (!CgIsFreeOfCsvDelimiters(description->text())) {
-            MsgShow(txt::MsgNoCsvDelimiters);
-            description->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    }
     return true;
 }
 
@@ -310,8 +297,7 @@ bool FmEditorMemory::Save() {
         return false;
     }
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(
-        this, LangGetString1(txt::FolderForFileTitle, name.toUpper() + CbExt->currentText()), CgGetDefaultDirectory());
+    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
     if (folder.isEmpty()) {
         setCaption();
         return false;

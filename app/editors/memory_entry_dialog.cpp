@@ -2,6 +2,7 @@
 
 #include "editors/editor_frame.h"
 #include "editors/editor_state.h"
+#include "editors/editor_window.h"
 #include "editors/field_translation.h"
 #include "editors/field_validation.h"
 #include "editors/list_library.h"
@@ -220,9 +221,7 @@ bool fmEditorMemoryListProp::checkMeasTime(double& value, bool report) {
                               ValueLimits.MaxDfMeasTimeInSec, "#0.00", report, report);
 }
 bool fmEditorMemoryListProp::checkDescription() {
-    if (CgIsFreeOfCsvDelimiters(TbDescription->text())) return true;
-    MsgShow(txt::MsgNoCsvDelimiters);
-    return false;
+    return EdCheckFreeOfCsvDelimiters(TbDescription->text());
 }
 
 void fmEditorMemoryListProp::ok() {

@@ -244,9 +244,7 @@ bool FmEditorSuppress::readFile(const QString& path) {
 }
 
 bool FmEditorSuppress::checkDescription() {
-    if (CgIsFreeOfCsvDelimiters(TbDescr->text())) return true;
-    MsgShow(txt::MsgNoCsvDelimiters);
-    return false;
+    return EdCheckFreeOfCsvDelimiters(TbDescr->text());
 }
 
 bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
@@ -261,10 +259,7 @@ bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
         return EdCheckScaledField(cell, s.StopFrequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication,
                                   kMHz, kMHzPattern, true, true);
     case ColDescription:
-        if (!CgIsFreeOfCsvDelimiters(cell->text())) {
-            MsgShow(txt::MsgNoCsvDelimiters);
-            return false;
-        }
+        if (!EdCheckFreeOfCsvDelimiters(cell->text())) return false;
         s.Description = cell->text();
         return true;
     default: return true;
@@ -301,8 +296,7 @@ bool FmEditorSuppress::Save() {
         return false;
     }
     const QString name = TbName->text();
-    const QString folder = GnlBrowseForFolder(this, LangGetString1(txt::FolderForFileTitle, (name + CbExt->currentText()).toUpper()),
-                                              CgGetDefaultDirectory());
+    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
     if (folder.isEmpty()) {
         setCaption();
         return false;
