@@ -143,6 +143,14 @@ FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
     top->addWidget(label(LbFreqTo, "LbFreqTo", QStringLiteral("to")), 3, 3);
     top->addWidget(box(TbStopFreq, "TbStopFreq"), 3, 4);
     for (QLabel* l : {LbAntName, LbAntCode, LbManufactuerName, LbFreq, LbFreqTo}) l->setTextFormat(Qt::PlainText);
+    // Screen readers name the boxes by their labels; the stop box by the range's label and "to".
+    const std::pair<QLabel*, QLineEdit*> buddies[] = {{LbFileName, TbFileName},
+                                                      {LbAntName, TbAntName},
+                                                      {LbAntCode, TbAntCode},
+                                                      {LbManufactuerName, TbManufacturerName},
+                                                      {LbFreq, TbStartFreq}};
+    for (const auto& [l, b] : buddies) l->setBuddy(b);
+    TbStopFreq->setAccessibleName(LbFreq->text() + QLatin1Char(' ') + LbFreqTo->text());
     // Enter in the manufacturer box moves on by two: past the file type, to the frequencies.
     setTabOrder(TbFileName, TbAntName);
     setTabOrder(TbAntName, TbAntCode);

@@ -34,6 +34,9 @@ EdListHeader EdMakeListHeader(QWidget* window) {
     h.TbDescr->setMaxLength(32);
     h.CbExt = new QComboBox(window);
     h.CbExt->setObjectName(QStringLiteral("CbExt"));
+    // Screen readers name the boxes by their labels.
+    h.LbName->setBuddy(h.TbName);
+    h.LbDescr->setBuddy(h.TbDescr);
     h.layout->addWidget(h.LbName, 0, 0);
     h.layout->addWidget(h.TbName, 0, 1);
     h.layout->addWidget(h.CbExt, 0, 2);

@@ -192,7 +192,6 @@ bool FmEditorMemory::load() {
     fillFromModel();
     ShowPage();
 
-    setCaption(EditorFilePath);
     LangApplyForm(this, txt::CaptionMemoryEditor, txt::CaptionMemoryEditor);
     setCaption(EditorFilePath);
     FrMemoryLst->setTitle(LangGetString(txt::FrameMemoryList));

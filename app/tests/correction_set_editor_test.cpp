@@ -10,6 +10,8 @@
 #include "shell/file_menu.h"
 #include "editor_test_support.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -661,6 +663,28 @@ TEST_F(CorrectionSetEditor, UnsavedChangesAreAskedForAndAFailedSaveKeepsThem) {
     });
     EXPECT_EQ(NewCorrectionSetFile, "Closed.bin");
     EXPECT_TRUE(QFile::exists(dir.filePath("Closed.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// A screen reader names every control a user can reach with the keyboard: header boxes by
+// their labels, cells by their columns, buttons, tabs and scroll bars by their texts.
+TEST_F(CorrectionSetEditor, EveryReachableControlHasAName) {
+    run("", [&](Ed* ed) {
+        std::vector<std::string> unnamed;
+        for (QWidget* w : ed->findChildren<QWidget*>()) {
+            // A control whose focus goes to another (the tab bar of the tabs) is named there.
+            if (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || w->focusProxy()) continue;
+            if (qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;  // a text box's viewport
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed.push_back((w->metaObject()->className() + QStringLiteral(" ") + w->objectName()).toStdString());
+        }
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+    });
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace
