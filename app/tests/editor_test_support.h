@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -45,7 +46,7 @@ protected:
 inline QJsonArray csvJudge(const QString& file) {
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("editor_csv_judge.py"));
+    const QString script = testpaths::testScript(QStringLiteral("editor_csv_judge.py"));
     QProcess p;
     p.start(python, {script, file});
     p.waitForFinished(30000);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 inline QByteArray expectedCsv(const char* kind, const QJsonObject& list) {
     QTemporaryDir dir;
@@ -20,7 +21,7 @@ inline QByteArray expectedCsv(const char* kind, const QJsonObject& list) {
     json.close();
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("list_csv_expect.py"));
+    const QString script = testpaths::testScript(QStringLiteral("list_csv_expect.py"));
     QProcess p;
     p.start(python, {script, QString::fromLatin1(kind), source, target});
     p.waitForFinished(30000);

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ public:
 // The File menu's last-file record as one text.
 QString lastFile() { return LastFile.Path + LastFile.Name; }
 
-QString judgeScript() { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("shell_ini_judge.py")); }
+QString judgeScript() { return testpaths::testScript(QStringLiteral("shell_ini_judge.py")); }
 
 // Sections with their entries in file order, as configparser reads them.
 QJsonArray readBack(const QString& file) {

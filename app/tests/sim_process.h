@@ -19,6 +19,7 @@
 
 #include <ostream>
 #include <string>
+#include "test_paths.h"
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -30,12 +31,7 @@ inline QString python() {
     return p.isEmpty() ? QStringLiteral("/usr/bin/python3") : p;
 }
 
-// The source tree: from the test environment, else two levels above this file.
-inline QString sourceDir() {
-    const QString s = qEnvironmentVariable("LUMIVO_SOURCE_DIR");
-    if (!s.isEmpty()) return s;
-    return QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../.."));
-}
+inline QString sourceDir() { return testpaths::sourceDir(); }
 
 // A port in 7000..9999 that was free a moment ago.
 inline int freePort() {
