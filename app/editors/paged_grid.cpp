@@ -145,6 +145,7 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     scroll_->setRange(0, std::max(0, source_->rowCount() - rows_));
     scroll_->setPageStep(rows_);
     scroll_->setSingleStep(1);
+    scroll_->installEventFilter(this);
     layout->addWidget(scroll_, 1, nColumns, rows_, 1);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { showPage(); });
 }
@@ -189,6 +190,20 @@ bool PagedGrid::checkOnLeave(int gridRow, int column) {
 }
 
 void PagedGrid::scrollTo(int top) { scroll_->setValue(top); }
+
+bool PagedGrid::scrollByUser(int top) {
+    if (!focusedCellAccepts()) return false;
+    scroll_->setValue(top);
+    return true;
+}
+
+// The focused cell is left for another page as when the focus moves on: a refused text
+// keeps the page, an accepted one is stored before the page is refilled.
+bool PagedGrid::focusedCellAccepts() {
+    int k = 0, c = 0;
+    if (!locate(QApplication::focusWidget(), k, c)) return true;
+    return EdValidateFocused(window());
+}
 
 void PagedGrid::showPage() {
     if (scroll_->value() != top_) {
@@ -301,6 +316,7 @@ void PagedGrid::moveBy(int step, int column) {
 }
 
 bool PagedGrid::locate(const QObject* o, int& gridRow, int& column) const {
+    if (!o) return false;
     for (int k = 0; k < rows_; ++k)
         for (size_t c = 0; c < columns_.size(); ++c) {
             const Cell& cell = cellAt(k, int(c));
@@ -315,6 +331,16 @@ bool PagedGrid::locate(const QObject* o, int& gridRow, int& column) const {
 
 bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == scroll_) {
+        // A press would start paging at once (and repeat while held): the check comes first.
+        const bool moves = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                           type == QEvent::Wheel || type == QEvent::ContextMenu;
+        if (moves && !focusedCellAccepts()) {
+            event->accept();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (type == QEvent::MouseButtonPress) {
         for (size_t c = 0; c < headers_.size(); ++c)
             if (watched == headers_[c]) {
@@ -373,4 +399,5 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The scroll bar's filter runs the focused cell's check before the page moves.
 void PagedGrid::wheelEvent(QWheelEvent* event) { QApplication::sendEvent(scroll_, event); }

@@ -6,8 +6,9 @@
 // coloured, unless the editor colours cells itself. Up, Down, Enter, Page Up and Page Down
 // move the focus between rows in the same column after the focused cell has passed its check;
 // a cell whose text is refused keeps the focus. In a multi-line cell Up and Down move only
-// from its first or last line. The wheel turns the scroll bar. Edits reach the editor as
-// signals; the grid changes no row itself.
+// from its first or last line. The wheel turns the scroll bar. The page moves by the user's
+// hand (wheel, scroll bar) only after the focused cell has passed its check, so that no typed
+// text is refilled away. Edits reach the editor as signals; the grid changes no row itself.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -92,6 +93,9 @@ public:
     void recolour() { colourPage(); }
     // Scroll bar position of the first shown row.
     void scrollTo(int top);
+    // The same as the user's scroll: the focused cell's check runs first, and a refusal
+    // keeps the page (false).
+    bool scrollByUser(int top);
 
 signals:
     // The current row changed or was coloured again by force.
@@ -125,6 +129,7 @@ private:
     int stepOf(int key) const;
     bool memoMayLeave(const QPlainTextEdit* memo, int step) const;
     bool checkOnLeave(int gridRow, int column);
+    bool focusedCellAccepts();
 
     std::vector<GridColumn> columns_;
     int rows_;

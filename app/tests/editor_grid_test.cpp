@@ -1,0 +1,198 @@
+// The shared grid as each editor window uses it, offscreen, with real wheel turns, clicks in
+// the scroll bar and keys: typed text survives paging and a refused cell keeps the page.
+#include "editors/antenna_editor.h"
+#include "editors/correction_set_editor.h"
+#include "editors/kfactor_editor.h"
+#include "editors/memory_editor.h"
+#include "editors/paged_grid.h"
+#include "editors/suppress_editor.h"
+#include "instrument/list_names.h"
+#include "screens/window_table.h"
+#include "editor_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <optional>
+
+namespace {
+
+using seam::Press;
+
+// One grid of an editor window, and what its editor's rules make of it.
+struct GridEditor {
+    const char* name;
+    void (*show)();
+    const char* window;        // the editor window's object name
+    const char* grid;          // the grid's object name; nullptr: the window's only grid
+    int tab;                   // the correction set's tab that shows the grid, else -1
+    const char* deleteButton;  // the Delete button that works on the grid's rows
+    int columns;               // grid columns, the line numbers included
+    int column;                // an editable column
+    const char* typed;         // a text the column's check accepts ...
+    const char* kept;          // ... and how the check shows it
+    const char* refused;       // a text the check refuses (nullptr: the cells only mark errors)
+    int refusedId;
+    bool wheelPages;           // a notch of the wheel moves a page, else the system's wheel lines
+    bool actsOnShownRow;       // Delete and keys act on TopRow + the focused line, else on the selected row
+};
+
+const GridEditor kEditors[] = {
+    {"memory", EdShowMemoryEditor, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
+     "433.5", "433.500000", "abc", 12765, false, false},
+    {"suppress", EdShowSuppressEditor, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
+     "433.5", "433.500000", "abc", 12765, false, true},
+    {"k-factor", EdShowKfactorEditor, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
+     "433.5", "433.500000", "abc", 12765, false, true},
+    {"antenna", EdShowAntennaEditor, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
+     "Log 1", "Log 1", "Log,1", 12764, false, false},
+    {"correction k-factor", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,
+     "433.5", "433.500000", nullptr, 0, true, true},
+    {"correction omniphase", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "OP_Grid", 1, "OP_BtDelete", 3, 2,
+     "400", "360.00", nullptr, 0, true, true},
+    {"correction azimuth", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "AZ_Grid", 2, "AZ_BtDelete", 3, 2,
+     "10|20,5", "10.00 | 20.50", nullptr, 0, true, true},
+};
+
+// The widget that takes the keyboard in a cell.
+QWidget* input(PagedGrid* g, int line, int column) {
+    if (QCheckBox* c = g->checkCell(line, column)) return c;
+    if (QLineEdit* e = g->editCell(line, column)) return e;
+    return g->memoCell(line, column);
+}
+
+// A turn of the mouse wheel over a widget, delivered as the window system delivers it: to
+// the widget under the pointer, passed on to its parents while nobody takes it.
+void turnWheel(QWidget* over, int notches) {
+    QWidget* window = over->window();
+    const QPoint inWindow = over->mapTo(window, over->rect().center());
+    QWidget* target = window->childAt(inWindow);
+    if (!target) target = window;
+    QWheelEvent e(target->mapFrom(window, inWindow), window->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(target, &e);
+}
+
+// A click in the scroll bar's track below (down) or above its slider: one page.
+void clickTrack(QScrollBar* bar, bool down) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    const QRect part = bar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &opt, down ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, part.center());
+}
+
+enum class Gesture { Wheel, ScrollBar };
+
+class EditorGrid : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        WinInitTable();
+    }
+    void TearDown() override {
+        seam::setDialogResponder({});
+        EditorFilePath.clear();
+        WinInitTable();
+        EditorTest::TearDown();
+    }
+    // Opens the editor on a new list and runs the script on its grid; the editor is closed
+    // without saving afterwards.
+    void run(const GridEditor& e, const std::function<void(QDialog*, PagedGrid*)>& script) {
+        bool opened = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            if (d->objectName() != QLatin1String(e.window)) return;
+            QApplication::setActiveWindow(d);
+            if (e.tab >= 0) d->findChild<QTabWidget*>()->setCurrentIndex(e.tab);
+            PagedGrid* g = e.grid ? d->findChild<PagedGrid*>(QLatin1String(e.grid)) : d->findChild<PagedGrid*>();
+            if (g) script(d, g);
+            opened = true;
+            if (d->isVisible()) {
+                seam::scriptMessages({Press::No});
+                d->findChild<QPushButton*>(QStringLiteral("BtClose"))->click();
+            }
+            takeMessages();
+        });
+        EditorFilePath.clear();
+        e.show();
+        EXPECT_TRUE(opened) << e.name;
+    }
+    static std::vector<int> messageIds() {
+        std::vector<int> ids;
+        for (const auto& m : takeMessages()) ids.push_back(m.first);
+        return ids;
+    }
+    // Types into a row's cell, scrolling it into view first, and leaves the cell.
+    static void typeInto(QDialog* d, PagedGrid* g, int row, int column, const QString& text) {
+        if (row < g->topRow() || row >= g->topRow() + g->visibleRows()) g->scrollTo(row);
+        QApplication::setActiveWindow(d);
+        g->setCellFocus(row, column);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    static std::string shownText(PagedGrid* g, int row, int column) {
+        if (row < g->topRow() || row >= g->topRow() + g->visibleRows()) g->scrollTo(row);
+        return g->text(row - g->topRow(), column).toStdString();
+    }
+    static void page(PagedGrid* g, Gesture how, bool down) {
+        if (how == Gesture::Wheel) turnWheel(QApplication::focusWidget(), down ? -1 : 1);
+        else clickTrack(g->scrollBar(), down);
+    }
+    static int wheelRows(const GridEditor& e, PagedGrid* g) {
+        return e.wheelPages ? g->visibleRows() : QApplication::wheelScrollLines();
+    }
+};
+
+TEST_F(EditorGrid, TypedTextSurvivesPagingAndARefusedCellKeepsThePage) {
+    for (const GridEditor& e : kEditors)
+        for (Gesture how : {Gesture::Wheel, Gesture::ScrollBar}) {
+            SCOPED_TRACE(std::string(e.name) + (how == Gesture::Wheel ? " wheel" : " scroll bar"));
+            run(e, [&](QDialog* d, PagedGrid* g) {
+                typeInto(d, g, 2, e.column, e.typed);
+                page(g, how, true);
+                EXPECT_GT(g->topRow(), 0);
+                page(g, how, false);
+                ASSERT_EQ(g->topRow(), 0);
+                EXPECT_EQ(g->text(2, e.column).toStdString(), e.kept);
+                EXPECT_TRUE(messageIds().empty());
+                if (!e.refused) return;
+
+                typeInto(d, g, 4, e.column, e.refused);
+                QWidget* cell = input(g, 4, e.column);
+                page(g, how, true);
+                EXPECT_EQ(g->topRow(), 0);
+                EXPECT_EQ(g->scrollBar()->value(), 0);
+                EXPECT_EQ(g->text(4, e.column).toStdString(), e.refused);
+                EXPECT_EQ(QApplication::focusWidget(), cell);
+                EXPECT_EQ(messageIds(), std::vector<int>{e.refusedId});
+                // Mended, the text goes with the page.
+                qobject_cast<QLineEdit*>(cell)->selectAll();
+                QTest::keyClicks(cell, e.typed);
+                page(g, how, true);
+                EXPECT_GT(g->topRow(), 0);
+                EXPECT_EQ(shownText(g, 4, e.column), e.kept);
+                EXPECT_TRUE(messageIds().empty());
+            });
+        }
+}
+
+}  // namespace
