@@ -256,6 +256,7 @@ void FmEditorCorrectionSet::makeGrid(int g, QWidget* page, const char* prefix, s
     t.Frame->setObjectName(g == KFactor ? QStringLiteral("KFactorGroup")
                                         : g == OmniPhase ? QStringLiteral("OmniphaseGroup") : QStringLiteral("AzimuthGroup"));
     t.Grid = new PagedGrid(std::move(columns), visibleRows, &t, t.Frame);
+    t.Grid->setMarking(PagedGrid::Marking::FocusedCell);
     t.Grid->setObjectName(p + QStringLiteral("_Grid"));
     t.Grid->scrollBar()->setObjectName(p + QStringLiteral("_VScroll"));
     if (g == Azimuth)

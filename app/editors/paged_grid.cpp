@@ -197,6 +197,11 @@ bool PagedGrid::scrollByUser(int top) {
     return true;
 }
 
+void PagedGrid::setMarking(Marking marking) {
+    marking_ = marking;
+    colourPage();
+}
+
 // The focused cell is left for another page as when the focus moves on: a refused text
 // keeps the page, an accepted one is stored before the page is refilled.
 bool PagedGrid::focusedCellAccepts() {
@@ -208,6 +213,12 @@ bool PagedGrid::focusedCellAccepts() {
 void PagedGrid::showPage() {
     if (scroll_->value() != top_) {
         top_ = scroll_->value();
+        if (marking_ == Marking::FocusedCell) {
+            // The current row is the one on the focused line.
+            const int line = std::clamp(current_ - filledTop_, 0, rows_ - 1);
+            current_ = std::clamp(top_ + line, 0, std::max(0, source_->rowCount() - 1));
+        }
+        filledTop_ = top_;
         fillPage();
     }
     selectRow(current_, true);
@@ -232,6 +243,7 @@ void PagedGrid::fillPage() {
 void PagedGrid::colourPage() {
     const QColor window = palette().color(QPalette::Base);
     const QColor button = palette().color(QPalette::Button);
+    const bool selection = marking_ == Marking::Selection;
     for (int k = 0; k < rows_; ++k) {
         const bool current = top_ + k == current_;
         for (size_t c = 0; c < columns_.size(); ++c) {
@@ -240,8 +252,9 @@ void PagedGrid::colourPage() {
             const Cell& cell = cellAt(k, int(c));
             const bool focused = focused_ && (focused_ == cell.widget || focused_ == cell.check);
             QColor colour = col.kind == GridColumn::Shown ? button : window;
-            if (current) colour = kCurrentRowColor;
-            if (focused) colour = kFocusColor;
+            if (selection && current) colour = kCurrentRowColor;
+            if (selection && focused) colour = kFocusColor;
+            if (!selection && focused && col.kind != GridColumn::Check) colour = kFocusedCellColor;
             if (cellColour) colour = cellColour(top_ + k, int(c), focused);
             setCellColour(cell.widget, cell.edit || cell.memo ? QPalette::Base : QPalette::Window, colour);
         }

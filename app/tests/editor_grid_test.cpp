@@ -1,5 +1,7 @@
 // The shared grid as each editor window uses it, offscreen, with real wheel turns, clicks in
-// the scroll bar and keys: typed text survives paging and a refused cell keeps the page.
+// the scroll bar and keys: typed text survives paging and a refused cell keeps the page;
+// Delete and the moving keys act on the row each editor's user sees; each editor's cell
+// colours.
 #include "editors/antenna_editor.h"
 #include "editors/correction_set_editor.h"
 #include "editors/kfactor_editor.h"
@@ -70,6 +72,12 @@ QWidget* input(PagedGrid* g, int line, int column) {
     if (QCheckBox* c = g->checkCell(line, column)) return c;
     if (QLineEdit* e = g->editCell(line, column)) return e;
     return g->memoCell(line, column);
+}
+
+// The coloured part of a cell and its colour.
+QColor background(PagedGrid* g, int line, int column) {
+    if (QCheckBox* c = g->checkCell(line, column)) return c->parentWidget()->palette().color(QPalette::Window);
+    return input(g, line, column)->palette().color(QPalette::Base);
 }
 
 // A turn of the mouse wheel over a widget, delivered as the window system delivers it: to
@@ -193,6 +201,92 @@ TEST_F(EditorGrid, TypedTextSurvivesPagingAndARefusedCellKeepsThePage) {
                 EXPECT_TRUE(messageIds().empty());
             });
         }
+}
+
+TEST_F(EditorGrid, DeleteAndTheMovingKeysAfterTheWheelActOnTheRowTheUserSees) {
+    for (const GridEditor& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        run(e, [&](QDialog* d, PagedGrid* g) {
+            const int step = wheelRows(e, g);
+            const int selected = 2, shown = 2 + step;
+            typeInto(d, g, shown, e.column, e.typed);
+            g->scrollTo(0);
+            typeInto(d, g, selected, e.column, e.typed);
+            turnWheel(QApplication::focusWidget(), -1);
+            ASSERT_EQ(g->topRow(), step);
+            ASSERT_NE(g->text(2, e.column), "");  // the focused line shows the other row
+
+            QPushButton* del = d->findChild<QPushButton*>(QLatin1String(e.deleteButton));
+            ASSERT_NE(del, nullptr);
+            EXPECT_TRUE(del->isEnabled());
+            QTest::mouseClick(del, Qt::LeftButton);
+            const int gone = e.actsOnShownRow ? shown : selected;
+            const int stays = e.actsOnShownRow ? selected : shown;
+            EXPECT_EQ(shownText(g, gone, e.column), "");
+            EXPECT_NE(shownText(g, stays, e.column), "");
+
+            // Down from the focused line after the wheel.
+            g->scrollTo(0);
+            QApplication::setActiveWindow(d);
+            g->setCellFocus(selected, e.column);
+            turnWheel(QApplication::focusWidget(), -1);
+            ASSERT_EQ(g->topRow(), step);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            const int target = (e.actsOnShownRow ? shown : selected) + 1;
+            EXPECT_EQ(g->currentRow(), target);
+            const int line = target - g->topRow();
+            ASSERT_TRUE(line >= 0 && line < g->visibleRows()) << line;
+            EXPECT_EQ(QApplication::focusWidget(), input(g, line, e.column));
+            EXPECT_TRUE(messageIds().empty());
+        });
+    }
+}
+
+TEST_F(EditorGrid, EachEditorColoursItsCellsAsItsRulesSay) {
+    const QColor row{187, 187, 85}, focus{238, 238, 136}, focusedCell{221, 221, 119};
+    struct Case {
+        size_t editor;
+        std::optional<QColor> currentRow;  // the focused row's other cells
+        QColor focused;                    // the focused text cell
+        int checkColumn;                   // a check box column, or -1
+        bool checkHighlighted;             // a focused check box's cell
+    };
+    const Case cases[] = {
+        {0, row, focus, FmEditorMemory::ColStatus, true},
+        {1, std::nullopt, focusedCell, FmEditorSuppress::ColInclude, false},
+        {2, std::nullopt, focusedCell, -1, false},
+        {3, row, focus, FmEditorAntenna::ColInclude, true},
+        {4, std::nullopt, focusedCell, -1, false},
+    };
+    for (const Case& c : cases) {
+        const GridEditor& e = kEditors[c.editor];
+        SCOPED_TRACE(e.name);
+        run(e, [&](QDialog* d, PagedGrid* g) {
+            QApplication::setActiveWindow(d);
+            const QColor window = g->palette().color(QPalette::Base);
+            const QColor button = g->palette().color(QPalette::Button);
+            auto plain = [&](int line, int column) {
+                QLineEdit* edit = g->editCell(line, column);
+                return edit && edit->isReadOnly() ? button : window;
+            };
+            auto expectPage = [&](int focusedColumn, const QColor& focusedColour) {
+                for (int line = 0; line < g->visibleRows(); ++line)
+                    for (int column = 1; column < e.columns; ++column) {
+                        SCOPED_TRACE(line * 100 + column);
+                        QColor expected = plain(line, column);
+                        if (line == 2 && c.currentRow) expected = *c.currentRow;
+                        if (line == 2 && column == focusedColumn) expected = focusedColour;
+                        EXPECT_EQ(background(g, line, column), expected);
+                    }
+            };
+            g->setCellFocus(2, e.column);
+            expectPage(e.column, c.focused);
+            if (c.checkColumn < 0) return;
+            g->setCellFocus(2, c.checkColumn);
+            ASSERT_EQ(QApplication::focusWidget(), g->checkCell(2, c.checkColumn));
+            expectPage(c.checkColumn, c.checkHighlighted ? c.focused : c.currentRow.value_or(window));
+        });
+    }
 }
 
 }  // namespace
