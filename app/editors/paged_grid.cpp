@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -67,11 +68,13 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     layout->setSpacing(0);
     const int nColumns = int(columns_.size());
     // A column is as wide as its header's text where the given width is too narrow for the
-    // fonts we draw with.
+    // fonts we draw with; the margins keep neighbouring headers apart.
     std::vector<int> widths(columns_.size());
     for (int c = 0; c < nColumns; ++c) {
         auto* h = new QLabel(LangGetString(columns_[size_t(c)].headerId), this);
         h->setObjectName(QStringLiteral("LbHdr%1").arg(c));
+        h->setContentsMargins(kHeaderMargin, 0, kHeaderMargin, 0);
+        h->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         widths[size_t(c)] = std::max(columns_[size_t(c)].width, h->sizeHint().width());
         h->setFixedWidth(widths[size_t(c)]);
         h->installEventFilter(this);
@@ -136,6 +139,7 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                                            : cell.memo ? static_cast<QWidget*>(cell.memo) : cell.check)
                 input->setAccessibleName(headers_[size_t(c)]->text());
             cell.widget->setFixedWidth(widths[size_t(c)]);
+            cell.widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             cell.widget->installEventFilter(this);
             layout->addWidget(cell.widget, k + 1, c);
         }
@@ -145,8 +149,11 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     scroll_->setRange(0, std::max(0, source_->rowCount() - rows_));
     scroll_->setPageStep(rows_);
     scroll_->setSingleStep(1);
+    scroll_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     scroll_->installEventFilter(this);
     layout->addWidget(scroll_, 1, nColumns, rows_, 1);
+    // Room the grid is given beyond its rows stays below and beside them.
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), rows_ + 1, nColumns + 1);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { showPage(); });
 }
 

@@ -9,6 +9,7 @@
 // keeps the focus. In a multi-line cell Up and Down move only from its first or last line.
 // The wheel turns the scroll bar. The page moves by the user's hand (wheel, scroll bar) only
 // after the focused cell has passed its check, so that no typed text is refilled away.
+// Rows keep their height and stay below their headers however large the grid is laid out.
 // Edits reach the editor as signals; the grid changes no row itself.
 #include <QColor>
 #include <QString>
@@ -50,6 +51,7 @@ public:
     static inline const QColor kCurrentRowColor{187, 187, 85};
     static inline const QColor kFocusColor{238, 238, 136};
     static inline const QColor kFocusedCellColor{221, 221, 119};
+    static constexpr int kHeaderMargin = 4;  // pixels each side of a header's text
 
     // Selection: the current row is a selection, highlighted with kCurrentRowColor and its
     // focused cell with kFocusColor; it stays current while the page shows other rows.

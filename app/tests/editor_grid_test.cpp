@@ -1,7 +1,7 @@
 // The shared grid as each editor window uses it, offscreen, with real wheel turns, clicks in
 // the scroll bar and keys: typed text survives paging and a refused cell keeps the page;
 // Delete and the moving keys act on the row each editor's user sees; each editor's cell
-// colours.
+// colours; rows, headers and window size when the window is resized.
 #include "editors/antenna_editor.h"
 #include "editors/correction_set_editor.h"
 #include "editors/kfactor_editor.h"
@@ -285,6 +285,61 @@ TEST_F(EditorGrid, EachEditorColoursItsCellsAsItsRulesSay) {
             g->setCellFocus(2, c.checkColumn);
             ASSERT_EQ(QApplication::focusWidget(), g->checkCell(2, c.checkColumn));
             expectPage(c.checkColumn, c.checkHighlighted ? c.focused : c.currentRow.value_or(window));
+        });
+    }
+}
+
+TEST_F(EditorGrid, ResizedWindowsKeepRowHeightsTheHeadersOnTopAndEverythingInView) {
+    for (const GridEditor& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        run(e, [&](QDialog* d, PagedGrid* g) {
+            for (const QSize asked : {QSize(500, 400), QSize(1200, 900), QSize(200, 150)}) {
+                SCOPED_TRACE(asked.width());
+                d->resize(asked);
+                QApplication::processEvents();
+                // The window keeps room for all it lays out: no button is cut off.
+                const QRect inside = d->rect();
+                for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                    if (!b->isVisible()) continue;
+                    EXPECT_TRUE(inside.contains(QRect(b->mapTo(d, QPoint(0, 0)), b->size())))
+                        << b->objectName().toStdString();
+                }
+                int previousBottom = -1;
+                for (int line = 0; line < g->visibleRows(); ++line) {
+                    QWidget* cell = input(g, line, e.column);
+                    const QRect r(cell->mapTo(d, QPoint(0, 0)), cell->size());
+                    EXPECT_EQ(cell->height(), cell->maximumHeight() < QWIDGETSIZE_MAX ? cell->maximumHeight()
+                                                                                     : cell->sizeHint().height())
+                        << line;
+                    EXPECT_TRUE(inside.contains(r)) << line;
+                    if (line == 0) {
+                        QLabel* header = g->header(e.column);
+                        EXPECT_EQ(header->height(), header->sizeHint().height());
+                        const int headerBottom = header->mapTo(d, QPoint(0, header->height())).y();
+                        EXPECT_LE(headerBottom, r.top());
+                        EXPECT_LE(r.top() - headerBottom, 4);  // the header sits on the first row
+                    } else {
+                        EXPECT_LE(r.top() - previousBottom, 2) << line;
+                    }
+                    previousBottom = r.bottom();
+                }
+            }
+        });
+    }
+}
+
+TEST_F(EditorGrid, HeadersLeaveRoomBetweenTheirTexts) {
+    for (const GridEditor& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        run(e, [&](QDialog*, PagedGrid* g) {
+            for (int column = 0; column + 1 < e.columns; ++column) {
+                QLabel* left = g->header(column);
+                QLabel* right = g->header(column + 1);
+                SCOPED_TRACE(left->text().toStdString() + " | " + right->text().toStdString());
+                const int leftEnd = left->x() + left->contentsRect().left() + left->fontMetrics().horizontalAdvance(left->text());
+                const int rightStart = right->x() + right->contentsRect().left();
+                EXPECT_GE(rightStart - leftEnd, 6);
+            }
         });
     }
 }
