@@ -212,7 +212,7 @@ void MfMain::createStatusArea() {
 void MfMain::createTimers() {
     TmTips = new QTimer(this);
     TmTips->setInterval(1000);
-    connect(TmTips, &QTimer::timeout, this, [] { ScreenSide().tipsTimer(); });
+    connect(TmTips, &QTimer::timeout, this, [] { WindowSide().tipsTimer(); });
     TmProgress = new QTimer(this);
     TmProgress->setInterval(200);
     connect(TmProgress, &QTimer::timeout, this, [] { ProgressDraw(); });

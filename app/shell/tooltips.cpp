@@ -25,7 +25,7 @@ TipInputs liveInputs() {
     MainWindowSurfaces* w = MainWindowSide().surfaces();
     in.mainMinimized = !w || w->frame()->isMinimized();
     in.menuOpen = MnMenuOpen();
-    in.mainActive = ScreenSide().isMainActive();
+    in.mainActive = WindowSide().isMainActive();
     in.toolbarVisible = w && w->toolbarStrip()->isVisible();
     in.cursor = QCursor::pos();
     return in;
