@@ -137,8 +137,8 @@ public:
     virtual bool loadPicture(const QString& path, PictureFormat format);
     // A window written as a picture file: true when the file was written.
     virtual bool savePicture(const QString& path, PictureFormat format, int16_t index);
-    // A screen window as text: no CSV form (reports 12763) and no TXT form (reports that
-    // nothing was written, naming the path); nothing is written.
+    // A screen window as text: no CSV form (reports "Error saving CSV file.") and no TXT
+    // form (reports that nothing was written, naming the path); nothing is written.
     virtual void saveCsv(const QString& path, int16_t index);
     virtual void saveTxt(const QString& path, int16_t index, int16_t flag);
     virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed, ConvertFolder and ConvertExt set

@@ -13,6 +13,7 @@
 #include "shell/tooltips.h"
 
 #include "shell/link_calls.h"
+#include "text_ids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,7 +93,7 @@ void MnSetHelpIds() {
 void MnSetCaptions() {
     MainWindowSurfaces* w = win();
     if (!w) return;
-    w->frame()->setWindowTitle(MnUndoubleAmp(LangGetString(11803)));
+    w->frame()->setWindowTitle(MnUndoubleAmp(LangGetString(txt::ProductName)));
     for (const TopMenuDef& def : MnMainMenu()) {
         w->action(def.name)->setText(LangGetString(def.textId));
         for (const MenuItemDef& item : def.items)
@@ -205,7 +206,8 @@ void MnToolStatusHelp(int index) {
 
 void MnStatusPanelHelp(int x) {
     if (!win()) return;
-    static constexpr int kPanelHelp[4] = {13601, 13605, 13603, 13604};
+    static constexpr uint32_t kPanelHelp[4] = {txt::StatusPanelInfo, txt::StatusProgress, txt::StatusPanelInterval,
+                                                txt::StatusPanelUpdates};
     for (int i = 0; i < 4; ++i) {
         const QRect g = win()->statusPanel(i)->geometry();
         if (x >= g.left() && x < g.left() + g.width()) {
