@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // Every side the shell calls into is registered here, and only here.
     RegisterConnection(&conEntryPoints());
     RegisterFileWindows(&modEntryPoints());
-    RegisterScreens(&scEntryPoints());
+    ScRegisterEntryPoints(true);
     RegisterEditors(&csvEntryPoints());
     RegisterEditor(filekind::Antenna, &edAntennaEditor());
     RegisterEditor(filekind::Memory, &edMemoryEditor());

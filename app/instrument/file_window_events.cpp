@@ -330,7 +330,7 @@ void FmControlGeneral::LvPc_DblClick() {
             busy(false);
         } else if (ModelInfo.Kind == filekind::ScreenShot) {
             EditorFilePath = TrfJoin(PcFolder, TrfItemKey(row));
-            ScreenSide().showScreenShotViewer(LvPc, PcFolder, int16_t(LvPc->indexOfTopLevelItem(row) + 1));
+            WindowSide().showScreenShotViewer(LvPc, PcFolder, int16_t(LvPc->indexOfTopLevelItem(row) + 1));
         } else {
             CgDisableControls(this);
             CgOpenEditor(TrfJoin(PcFolder, TrfItemKey(row)), this);

@@ -9,10 +9,11 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <iterator>
+#include <vector>
 
 #include "shell/file_menu.h"
 #include "shell/help.h"
+#include "shell/picture_formats.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
@@ -21,20 +22,27 @@
 
 namespace {
 
-// The destination types in list order: caption id and the extension handed back.
+// The destination types in list order: caption id and the extension handed back. The two
+// text types come first, then every picture format as Save As lists them.
 struct ConvertType {
     uint32_t caption;
     uint32_t ext;
 };
-constexpr ConvertType kTypes[] = {
-    {11603, txt::ExtCsv},
-    {11607, txt::ExtTxt},
-    {txt::BmpFilesToSave, txt::ExtBmp},
-    {txt::PcxFilesToSave, txt::ExtPcx},
-    {txt::PngFilesToSave, txt::ExtPng},
-    {txt::WmfFilesToSave, txt::ExtWmf},
-};
-constexpr int kDefaultType = 2;  // BMP
+const std::vector<ConvertType>& convertTypes() {
+    static const std::vector<ConvertType> types = [] {
+        std::vector<ConvertType> t = {{11603, txt::ExtCsv}, {11607, txt::ExtTxt}};
+        for (const PictureFileFormat& f : PictureFormats()) t.push_back({f.saveLabel, f.ext});
+        return t;
+    }();
+    return types;
+}
+// The type selected when the dialog opens: BMP.
+int defaultType() {
+    const auto& types = convertTypes();
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].ext == txt::ExtBmp) return int(i);
+    return 0;
+}
 
 QString folderOf(const QString& path) {
     return StrStripBackslash(path.left(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1));
@@ -110,8 +118,8 @@ void FmFileConvert::InitConvertDialog() {
     for (const QString& path : FileSplitMultiSelect(LastOpenExt)) sourceFolder = folderOf(path);
     TbDir->setText(sourceFolder);
     CbType->clear();
-    for (const ConvertType& t : kTypes) CbType->addItem(LangGetString(t.caption));
-    CbType->setCurrentIndex(kDefaultType);
+    for (const ConvertType& t : convertTypes()) CbType->addItem(LangGetString(t.caption));
+    CbType->setCurrentIndex(defaultType());
 }
 
 void FmFileConvert::browse() {
@@ -127,7 +135,8 @@ void FmFileConvert::save() {
     }
     ConvertFolder = folder;
     const int type = CbType->currentIndex();
-    ConvertExt = type >= 0 && type < int(std::size(kTypes)) ? LangGetString(kTypes[type].ext) : QString();
+    const auto& types = convertTypes();
+    ConvertExt = type >= 0 && type < int(types.size()) ? LangGetString(types[size_t(type)].ext) : QString();
     DlgUnload(this, 0);
 }
 

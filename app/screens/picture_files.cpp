@@ -23,14 +23,10 @@ namespace {
 constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 constexpr int32_t kLoaderSteps = 10;
 
+// The header test names the format it took an unreadable file for.
 int16_t loadErrorId(int16_t status) {
-    switch (status) {
-        case PictureBmp: return txt::MsgLoadBmpError;
-        case PicturePcx: return txt::MsgLoadPcxError;
-        case PicturePng: return txt::MsgLoadPngError;
-        case PictureWmf: return txt::MsgLoadWmfError;
-        default: return 0;
-    }
+    const PictureFileFormat* format = PictureFormatOf(status);
+    return format ? int16_t(format->loadError) : int16_t(0);
 }
 
 // The platform loader's progress: ten steps around the whole file.
@@ -60,7 +56,35 @@ int16_t decodeWithLoader(const QString& path, PictureBox& box, bool (*load)(cons
 bool loadMetafile(const QString& path, QImage& picture) { return gdi::loadMetafile(path, picture); }
 bool loadBitmap(const QString& path, QImage& picture) { return gdi::loadBitmap(path, picture); }
 
+using Decoder = int16_t (*)(const QString& path, PictureBox& box, int16_t index, const ImgFileInfo& info);
 using Writer = bool (*)(PictureBox&, const QString&);
+
+// Each format's reader and writer, beside the format's row (shell/picture_formats.h).
+// sayRefused: a file the reader refuses after the header test let it through is reported
+// with the format's load message here; the other readers report (or not) themselves.
+struct PictureCodec {
+    PictureFormat format;
+    Decoder decode;
+    Writer write;
+    bool sayRefused;
+};
+
+constexpr PictureCodec kCodecs[] = {
+    {PictureBmp, [](const QString& path, PictureBox& box, int16_t, const ImgFileInfo&) { return ImgDecodeBmp(path, box); },
+     ImgWriteBmp, true},
+    {PicturePcx,
+     [](const QString& path, PictureBox& box, int16_t index, const ImgFileInfo&) { return ImgDecodePcx(path, box, index); },
+     ImgWritePcx, false},
+    {PicturePng, ImgDecodePng, ImgWritePng, false},
+    {PictureWmf, [](const QString& path, PictureBox& box, int16_t, const ImgFileInfo&) { return ImgDecodeWmf(path, box); },
+     ImgWriteWmf, true},
+};
+
+const PictureCodec* codecOf(PictureFormat format) {
+    for (const PictureCodec& codec : kCodecs)
+        if (codec.format == format) return &codec;
+    return nullptr;
+}
 
 bool saveWindow(const QString& path, int16_t index, Writer write) {
     WinShowBusyText(index, txt::PictureSaving);
@@ -84,7 +108,8 @@ bool saveWindow(const QString& path, int16_t index, Writer write) {
 }  // namespace
 
 bool ImgLoadPicture(const QString& path, PictureFormat format, int16_t subKind) {
-    if (!LibCheckLoad(kImageLibrary)) return false;
+    const PictureCodec* codec = codecOf(format);
+    if (!codec || !LibCheckLoad(kImageLibrary)) return false;
     ImgFileInfo info{};
     const int16_t status = pixlor_calls::getFileInfo(path, info);
     if (status != 0) {
@@ -98,18 +123,10 @@ bool ImgLoadPicture(const QString& path, PictureFormat format, int16_t subKind) 
     WinShowBusyText(index, txt::PictureLoading);
     ImgSetPictureDate(index, path);
     MfScreen* form = WinForm(index);
-    int16_t decoded = -1;
-    if (form) {
-        switch (format) {
-            case PictureBmp: decoded = ImgDecodeBmp(path, form->PbDefGraph); break;
-            case PicturePcx: decoded = ImgDecodePcx(path, form->PbDefGraph, index); break;
-            case PicturePng: decoded = ImgDecodePng(path, form->PbDefGraph, index, info); break;
-            case PictureWmf: decoded = ImgDecodeWmf(path, form->PbDefGraph); break;
-        }
-    }
+    const int16_t decoded = form ? codec->decode(path, form->PbDefGraph, index, info) : int16_t(-1);
     if (decoded != 0) {
         // The loader refused what the header test let through: say which kind of file.
-        if (format == PictureBmp || format == PictureWmf) MsgShow(loadErrorId(format));
+        if (codec->sayRefused) MsgShow(loadErrorId(format));
         WinCloseWindow(index);
         StatusReady();
         return false;
@@ -127,6 +144,11 @@ bool ImgLoadBmp(const QString& path, int16_t subKind) { return ImgLoadPicture(pa
 bool ImgLoadPcx(const QString& path, int16_t subKind) { return ImgLoadPicture(path, PicturePcx, subKind); }
 bool ImgLoadPng(const QString& path, int16_t subKind) { return ImgLoadPicture(path, PicturePng, subKind); }
 bool ImgLoadWmf(const QString& path, int16_t subKind) { return ImgLoadPicture(path, PictureWmf, subKind); }
+
+bool ImgSavePicture(const QString& path, PictureFormat format, int16_t index) {
+    const PictureCodec* codec = codecOf(format);
+    return codec && saveWindow(path, index, codec->write);
+}
 
 bool ImgSaveBmp(const QString& path, int16_t index) { return saveWindow(path, index, ImgWriteBmp); }
 bool ImgSavePcx(const QString& path, int16_t index) { return saveWindow(path, index, ImgWritePcx); }

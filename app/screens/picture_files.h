@@ -8,10 +8,9 @@
 #include <cstdint>
 
 #include "pixlor.h"
+#include "shell/picture_formats.h"
 
 class PictureBox;
-
-enum PictureFormat : int16_t { PictureBmp = 1, PicturePcx = 2, PicturePng = 3, PictureWmf = 4 };
 
 // True when a window shows the picture.
 bool ImgLoadPicture(const QString& path, PictureFormat format, int16_t subKind);
@@ -21,6 +20,7 @@ bool ImgLoadPng(const QString& path, int16_t subKind);
 bool ImgLoadWmf(const QString& path, int16_t subKind);
 
 // True when the file was written; only then is the window no longer modified.
+bool ImgSavePicture(const QString& path, PictureFormat format, int16_t index);
 bool ImgSaveBmp(const QString& path, int16_t index);
 bool ImgSavePcx(const QString& path, int16_t index);
 bool ImgSavePng(const QString& path, int16_t index);

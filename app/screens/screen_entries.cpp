@@ -1,6 +1,6 @@
-// What the screen windows hand the shell at start-up: the window table, its menu actions,
-// the screen fetch, picture files, the option dialogs, printing and the [Print] and [Screen]
-// settings, and the destination dialog of File > Convert.
+// What the screen windows hand the shell at start-up: the window table with its menu
+// actions, the screen fetch, the option dialogs and [Screen]; picture files and the
+// destination dialog of File > Convert; printing and [Print].
 #include "screens/file_convert.h"
 #include "screens/palettes.h"
 #include "screens/picture_files.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-class Screens : public ScreenEntries {
+class ScreenWindows : public WindowEntries {
 public:
     void initTable() override { WinInitTable(); }
     bool closeAllAsk() override { return WinCloseAllAsk(); }
@@ -29,13 +29,10 @@ public:
     bool anyMinimized() override { return WinAnyMinimized(); }
     bool anyNotMinimized() override { return WinAnyNotMinimized(); }
     bool isMainActive() override { return WinIsMainActive(); }
-    bool isAppActive() override { return WinIsAppActive(); }
 
     void enableClose(int16_t index, bool enabled) override { WinEnableClose(index, enabled); }
     void bringToFront(int16_t index) override { WinBringToFront(index); }
     void autoArrange() override { WinAutoArrange(); }
-    void select(int16_t index) override { WinSelect(index); }
-    void updateDescr(int16_t index) override { WinUpdateDescr(index); }
     void refresh(int16_t index) override { WinRefresh(index); }
     void closeWindow(int16_t index) override { WinCloseWindow(index); }
     void closeActive() override { WinCloseActive(); }
@@ -50,42 +47,44 @@ public:
     void displayScreen() override { ScDisplayScreen(); }
     void descrOptions() override { DescrOptions(); }
     void colorOptions() override { ColorOptions(); }
-    QString descrCutLines(const QString& text, int16_t lineLength) override { return DescrCutLines(text, lineLength); }
-    int16_t showConvertDialog() override { return FmFileConvertShow(); }
-
-    // A picture opened from a file becomes a picture-file window.
-    bool loadBmp(const QString& path, bool& first) override { return load(ImgLoadBmp, path, first); }
-    bool loadPng(const QString& path, bool& first) override { return load(ImgLoadPng, path, first); }
-    bool loadPcx(const QString& path, bool& first) override { return load(ImgLoadPcx, path, first); }
-    bool loadWmf(const QString& path, bool& first) override { return load(ImgLoadWmf, path, first); }
-    bool saveBmp(const QString& path, int16_t index) override { return ImgSaveBmp(path, index); }
-    bool savePng(const QString& path, int16_t index) override { return ImgSavePng(path, index); }
-    bool savePcx(const QString& path, int16_t index) override { return ImgSavePcx(path, index); }
-    bool saveWmf(const QString& path, int16_t index) override { return ImgSaveWmf(path, index); }
-
     void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item) override {
         ScreenShotViewerItem = item;
         ScShowScreenShotViewer(pcList, pcFolder);
     }
+    void readSettings(const QString& file) override { ScLoadSettings(file); }
+    void writeSettings(const QString& file) override { ScSaveSettings(file); }
+};
 
+// A picture opened from a file becomes a picture-file window. A window saved as CSV or TXT
+// keeps the shell's defaults: neither form is written.
+class PictureFiles : public PictureEntries {
+public:
+    bool loadPicture(const QString& path, PictureFormat format) override {
+        return ImgLoadPicture(path, format, SubKindPicture);
+    }
+    bool savePicture(const QString& path, PictureFormat format, int16_t index) override {
+        return ImgSavePicture(path, format, index);
+    }
+    int16_t showConvertDialog() override { return FmFileConvertShow(); }
+};
+
+class Printer : public PrintEntries {
+public:
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
     void showPrintPreview() override { PrvShowPrintPreview(); }
     void print(int16_t mode) override { PrnPrint(mode); }
-    void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
-    void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
-    void readScreenSettings(const QString& file) override { ScLoadSettings(file); }
-    void writeScreenSettings(const QString& file) override { ScSaveSettings(file); }
-
-private:
-    static bool load(bool (*open)(const QString&, int16_t), const QString& path, bool&) {
-        return open(path, SubKindPicture);
-    }
+    void readSettings(const QString& file) override { PrnLoadSettings(file); }
+    void writeSettings(const QString& file) override { PrnSaveSettings(file); }
 };
 
 }  // namespace
 
-ScreenEntries& scEntryPoints() {
-    static Screens screens;
-    return screens;
+void ScRegisterEntryPoints(bool registered) {
+    static ScreenWindows windows;
+    static PictureFiles pictures;
+    static Printer printing;
+    RegisterWindows(registered ? &windows : nullptr);
+    RegisterPictures(registered ? &pictures : nullptr);
+    RegisterPrinting(registered ? &printing : nullptr);
 }

@@ -2,7 +2,7 @@
 // The screen windows' settings: [Screen] lives here as a record filled by ScLoadSettings
 // and written by ScSaveSettings; [Print] fills the current page record of PrintPages
 // (margins, layout slots), PrintBorder, PrintTitle and the preview's size. IniReadAll and
-// IniWriteAll reach them through scEntryPoints().
+// IniWriteAll reach them through the entry points registered by ScRegisterEntryPoints.
 #include "shell/entry_points.h"
 
 #include <QString>
@@ -31,6 +31,7 @@ void ScSaveSettings(const QString& file);
 // Screen-window kinds.
 enum WindowKind : int16_t { WindowFree = 0, WindowSweep = 1, WindowScreen = 2 };
 
-// What the screen windows hand the shell at start-up (the print preview not yet: the
-// defaults of ScreenEntries answer for it).
-ScreenEntries& scEntryPoints();
+// Registers what the screen windows hand the shell (the window table, picture files and
+// printing) with the shell's registration point: main() at start-up, tests for their
+// lifetime. False restores the shell's defaults.
+void ScRegisterEntryPoints(bool registered);

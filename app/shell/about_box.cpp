@@ -6,6 +6,7 @@
 #include "shell/status_bar.h"
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <dynlib/dynlib.h>
 #include <help/help.h>
@@ -24,7 +25,7 @@ namespace {
 
 const char* const kUnknownVersionFallback = "?.?.?.?";
 
-QString unknownVersion() { return LangGetStringDef(11712, kUnknownVersionFallback); }
+QString unknownVersion() { return LangGetStringDef(txt::VersionUnknown, kUnknownVersionFallback); }
 
 // A right press on a button shows that button's What's This topic.
 class RightPressHelp : public QObject {
@@ -84,26 +85,26 @@ FmAbout::FmAbout(QWidget* parent) : StackedDialog(parent) {
     });
     StatusHelpOnHover(BtClose, StatusHelpClose);
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
-    StatusHelpOnHover(BtInfo, [] { StatusShowHelpId(10011); });
+    StatusHelpOnHover(BtInfo, [] { StatusShowHelpId(txt::AboutInfoStatus); });
     StatusHelpOnHover(this, StatusClearMessage);
     rightPressHelp(this, {BtClose, BtHelp, BtInfo});
 }
 
 void FmAbout::dlgLoad() {
-    setWindowTitle(MnUndoubleAmp(LangGetString(10002)));
-    LangApplyControl(LbProd, 10003);
-    LangApplyControl(LbUse1, 10012);
-    LangApplyControl(LbCopy, 10013);
-    LangApplyControl(BtClose, 10004);
-    LangApplyControl(BtInfo, 10009);
-    LangApplyControl(BtHelp, 10006);
+    setWindowTitle(MnUndoubleAmp(LangGetString(txt::AboutTitle)));
+    LangApplyControl(LbProd, txt::AboutProduct);
+    LangApplyControl(LbUse1, txt::AboutUse);
+    LangApplyControl(LbCopy, txt::AboutCopyright);
+    LangApplyControl(BtClose, txt::AboutClose);
+    LangApplyControl(BtInfo, txt::AboutVersionInfo);
+    LangApplyControl(BtHelp, txt::AboutHelp);
     setProperty("helpContextId", 10001);
     for (auto [b, id] : {std::pair{BtClose, 10005}, {BtInfo, 10010}, {BtHelp, 10007}}) b->setProperty("helpContextId", id);
     LbVers->setText(versionLine());
 }
 
 QString FmAbout::versionLine() const {
-    QString line = LangGetString1(10014, PrjVersion());
+    QString line = LangGetString1(txt::AboutVersion, PrjVersion());
     if (QString(PrjTestName).size() > 0) line += " " + QString(PrjTestName);
     return line;
 }
@@ -158,9 +159,9 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
     auto* head1 = new QLabel(this);
     auto* head2 = new QLabel(this);
     auto* head3 = new QLabel(this);
-    LangApplyControl(head1, 11708);
-    LangApplyControl(head2, 11709);
-    LangApplyControl(head3, 11710);
+    LangApplyControl(head1, txt::VersionFileName);
+    LangApplyControl(head2, txt::VersionFileVersion);
+    LangApplyControl(head3, txt::VersionProductVersion);
     grid->addWidget(head1, 0, 0);
     grid->addWidget(head2, 0, 1);
     grid->addWidget(head3, 0, 2);
@@ -176,18 +177,18 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 11707); });
     StatusHelpOnHover(BtClose, StatusHelpOk);
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
-    StatusHelpOnHover(TbInfo, [] { StatusShowHelpId(11711); });
+    StatusHelpOnHover(TbInfo, [] { StatusShowHelpId(txt::VersionInfoStatus); });
     StatusHelpOnHover(this, StatusClearMessage);
     rightPressHelp(this, {BtClose, BtHelp});
 }
 
 void FmInfo::dlgLoad() {
-    LangApplyForm(this, 11700, 11702);
+    LangApplyForm(this, 11700, txt::VersionTitle);
     setProperty("helpContextId", 11701);
     for (auto [w, id] : {std::pair<QWidget*, int>{TbInfo, 11701}, {BtClose, 11704}, {BtHelp, 11706}})
         w->setProperty("helpContextId", id);
-    LangApplyControl(BtClose, 11703);
-    LangApplyControl(BtHelp, 11705);
+    LangApplyControl(BtClose, txt::VersionClose);
+    LangApplyControl(BtHelp, txt::VersionHelp);
     InfoFillList();
 }
 

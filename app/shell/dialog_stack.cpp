@@ -5,6 +5,7 @@
 #include "shell/status_bar.h"
 #include "shell/test_seam.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +27,6 @@ std::array<QPointer<QDialog>, kStackPlaces + 1> gStack;  // 1-based
 
 constexpr const char* kUnloadedProperty = "lumivoDlgUnloaded";
 constexpr const char* kMessageBoxProperty = "lumivoMessageBox";
-constexpr int kMsgCouldNotOpen = 12715;
 
 bool isMessageBox(QDialog* form) { return form->property(kMessageBoxProperty).toBool(); }
 
@@ -173,7 +173,7 @@ int16_t DlgShowModal(QDialog* form) {
         if (mainHidden && DialogCount == 0) main->show();
         DialogResult = savedResult;
         // The message box reports nothing about itself: a refusal must not recurse.
-        if (!messageBox) MsgShow(kMsgCouldNotOpen);
+        if (!messageBox) MsgShow(txt::MsgCouldNotOpenWindow);
         return 3;
     }
 

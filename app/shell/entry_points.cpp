@@ -44,65 +44,59 @@ bool EditorEntries::openCsvText(const QString&) { return false; }
 ListEditor::~ListEditor() = default;
 void ListEditor::open(int16_t&) {}
 
-ScreenEntries::~ScreenEntries() = default;
-void ScreenEntries::initTable() {}
-bool ScreenEntries::closeAllAsk() { return true; }
-int16_t ScreenEntries::activeIndex() { return 0; }
-bool ScreenEntries::isValidIndex(int16_t index) { return index >= 1 && index <= kMaxScreenWindows; }
-bool ScreenEntries::isUsed(int16_t) { return false; }
-int16_t ScreenEntries::countKind(int16_t) { return 0; }
-bool ScreenEntries::isNotMaximized(int16_t) { return false; }
-bool ScreenEntries::descrVisible(int16_t) { return false; }
-bool ScreenEntries::isDefaultSize(int16_t) { return true; }
-bool ScreenEntries::anyMinimized() { return false; }
-bool ScreenEntries::anyNotMinimized() { return false; }
-bool ScreenEntries::isMainActive() {
+WindowEntries::~WindowEntries() = default;
+void WindowEntries::initTable() {}
+bool WindowEntries::closeAllAsk() { return true; }
+int16_t WindowEntries::activeIndex() { return 0; }
+bool WindowEntries::isValidIndex(int16_t index) { return index >= 1 && index <= kMaxScreenWindows; }
+bool WindowEntries::isUsed(int16_t) { return false; }
+int16_t WindowEntries::countKind(int16_t) { return 0; }
+bool WindowEntries::isNotMaximized(int16_t) { return false; }
+bool WindowEntries::descrVisible(int16_t) { return false; }
+bool WindowEntries::isDefaultSize(int16_t) { return true; }
+bool WindowEntries::anyMinimized() { return false; }
+bool WindowEntries::anyNotMinimized() { return false; }
+bool WindowEntries::isMainActive() {
     QWidget* w = ShellMainWindow();
     return w && QApplication::activeWindow() == w;
 }
-bool ScreenEntries::isAppActive() { return QApplication::activeWindow() != nullptr; }
-void ScreenEntries::enableClose(int16_t, bool) {}
-void ScreenEntries::bringToFront(int16_t) {}
-void ScreenEntries::autoArrange() {}
-void ScreenEntries::select(int16_t) {}
-void ScreenEntries::updateDescr(int16_t) {}
-void ScreenEntries::refresh(int16_t) {}
-void ScreenEntries::closeWindow(int16_t) {}
-void ScreenEntries::closeActive() {}
-void ScreenEntries::copyGraphics() {}
-void ScreenEntries::toggleDescr() {}
-void ScreenEntries::autotile() {}
-void ScreenEntries::closeAll() {}
-void ScreenEntries::defaultSize() {}
-void ScreenEntries::arrange(int16_t) {}
-void ScreenEntries::tipsTimer() { TipTimer(); }
-void ScreenEntries::pageSetup() {}
-void ScreenEntries::printSetup() {}
-void ScreenEntries::showPrintPreview() {}
-void ScreenEntries::print(int16_t) {}
-void ScreenEntries::displayScreen() {}
-void ScreenEntries::descrOptions() {}
-void ScreenEntries::colorOptions() {}
-QString ScreenEntries::descrCutLines(const QString& text, int16_t) { return text; }
-int16_t ScreenEntries::showConvertDialog() { return 1; }
-void ScreenEntries::showScreenShotViewer(QTreeWidget*, const QString&, int16_t) {}
-bool ScreenEntries::loadBmp(const QString&, bool&) { return false; }
-bool ScreenEntries::loadPng(const QString&, bool&) { return false; }
-bool ScreenEntries::loadPcx(const QString&, bool&) { return false; }
-bool ScreenEntries::loadWmf(const QString&, bool&) { return false; }
-bool ScreenEntries::saveBmp(const QString&, int16_t) { return false; }
-bool ScreenEntries::savePng(const QString&, int16_t) { return false; }
-bool ScreenEntries::savePcx(const QString&, int16_t) { return false; }
-bool ScreenEntries::saveWmf(const QString&, int16_t) { return false; }
-void ScreenEntries::saveCsv(const QString& path, int16_t) { FileMsgShowName(txt::MsgCsvSaveError, path); }
-void ScreenEntries::saveTxt(const QString& path, int16_t, int16_t) {
+void WindowEntries::enableClose(int16_t, bool) {}
+void WindowEntries::bringToFront(int16_t) {}
+void WindowEntries::autoArrange() {}
+void WindowEntries::refresh(int16_t) {}
+void WindowEntries::closeWindow(int16_t) {}
+void WindowEntries::closeActive() {}
+void WindowEntries::copyGraphics() {}
+void WindowEntries::toggleDescr() {}
+void WindowEntries::autotile() {}
+void WindowEntries::closeAll() {}
+void WindowEntries::defaultSize() {}
+void WindowEntries::arrange(int16_t) {}
+void WindowEntries::tipsTimer() { TipTimer(); }
+void WindowEntries::displayScreen() {}
+void WindowEntries::descrOptions() {}
+void WindowEntries::colorOptions() {}
+void WindowEntries::showScreenShotViewer(QTreeWidget*, const QString&, int16_t) {}
+void WindowEntries::readSettings(const QString&) {}
+void WindowEntries::writeSettings(const QString&) {}
+
+PictureEntries::~PictureEntries() = default;
+bool PictureEntries::loadPicture(const QString&, PictureFormat) { return false; }
+bool PictureEntries::savePicture(const QString&, PictureFormat, int16_t) { return false; }
+void PictureEntries::saveCsv(const QString& path, int16_t) { FileMsgShowName(txt::MsgCsvSaveError, path); }
+void PictureEntries::saveTxt(const QString& path, int16_t, int16_t) {
     // Nothing is written, so the conversion must not look as if it had succeeded.
     MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
 }
-void ScreenEntries::readPrintSettings(const QString&) {}
-void ScreenEntries::writePrintSettings(const QString&) {}
-void ScreenEntries::readScreenSettings(const QString&) {}
-void ScreenEntries::writeScreenSettings(const QString&) {}
+int16_t PictureEntries::showConvertDialog() { return 1; }
+
+PrintEntries::~PrintEntries() = default;
+void PrintEntries::pageSetup() {}
+void PrintEntries::printSetup() {}
+void PrintEntries::showPrintPreview() {}
+void PrintEntries::print(int16_t) {}
+void PrintEntries::readSettings(const QString&) {}
+void PrintEntries::writeSettings(const QString&) {}
 
 namespace {
 
@@ -132,13 +126,17 @@ void RegisterHelp(HelpEntries* entries) { slot<HelpEntries>().set(entries); }
 void RegisterConnection(ConnectionEntries* entries) { slot<ConnectionEntries>().set(entries); }
 void RegisterFileWindows(FileWindowEntries* entries) { slot<FileWindowEntries>().set(entries); }
 void RegisterEditors(EditorEntries* entries) { slot<EditorEntries>().set(entries); }
-void RegisterScreens(ScreenEntries* entries) { slot<ScreenEntries>().set(entries); }
+void RegisterWindows(WindowEntries* entries) { slot<WindowEntries>().set(entries); }
+void RegisterPictures(PictureEntries* entries) { slot<PictureEntries>().set(entries); }
+void RegisterPrinting(PrintEntries* entries) { slot<PrintEntries>().set(entries); }
 MainWindowEntries& MainWindowSide() { return slot<MainWindowEntries>().get(); }
 HelpEntries& HelpSide() { return slot<HelpEntries>().get(); }
 ConnectionEntries& ConnectionSide() { return slot<ConnectionEntries>().get(); }
 FileWindowEntries& FileWindowSide() { return slot<FileWindowEntries>().get(); }
 EditorEntries& EditorSide() { return slot<EditorEntries>().get(); }
-ScreenEntries& ScreenSide() { return slot<ScreenEntries>().get(); }
+WindowEntries& WindowSide() { return slot<WindowEntries>().get(); }
+PictureEntries& PictureSide() { return slot<PictureEntries>().get(); }
+PrintEntries& PrintSide() { return slot<PrintEntries>().get(); }
 
 void EdShowEditor(int16_t& kind) {
     if (ListEditor* editor = EditorOf(kind)) editor->open(kind);

@@ -9,6 +9,7 @@
 //   RegisterConnection(&connection);  // main()
 //   ConnectionSide().showConnectDialog();  // the shell
 #include "shell/list_kinds.h"
+#include "shell/picture_formats.h"
 
 #include <QString>
 
@@ -86,12 +87,12 @@ public:
     virtual void open(int16_t& kind);
 };
 
-// The screen windows, pictures and printing. The defaults answer as if no screen window
-// were open; pictures are neither read nor written.
-class ScreenEntries {
+// The screen windows: the window table, the menus' window commands, the instrument's
+// screen, the option dialogs and the [Screen] section. The defaults answer as if no screen
+// window were open.
+class WindowEntries {
 public:
-    virtual ~ScreenEntries();
-    // The window table.
+    virtual ~WindowEntries();
     virtual void initTable();  // WinInitTable
     virtual bool closeAllAsk();  // WinCloseAllAsk: false cancels the close
     virtual int16_t activeIndex();  // WinActiveIndex
@@ -104,13 +105,9 @@ public:
     virtual bool anyMinimized();
     virtual bool anyNotMinimized();
     virtual bool isMainActive();  // WinIsMainActive
-    virtual bool isAppActive();  // WinIsAppActive
-    // Window operations.
     virtual void enableClose(int16_t index, bool enabled);
     virtual void bringToFront(int16_t index);
     virtual void autoArrange();
-    virtual void select(int16_t index);
-    virtual void updateDescr(int16_t index);
     virtual void refresh(int16_t index);
     virtual void closeWindow(int16_t index);
     virtual void closeActive();
@@ -121,37 +118,42 @@ public:
     virtual void defaultSize();
     virtual void arrange(int16_t mode);
     virtual void tipsTimer();  // WinTipsTimer: the tooltip step
-    // Printing, the instrument's screen and the option dialogs.
+    virtual void displayScreen();  // ScDisplayScreen
+    virtual void descrOptions();  // DescrOptions
+    virtual void colorOptions();  // ColorOptions
+    // FmScreenShotViewer on entry item (1-based) of a screen-shot file window's PC pane,
+    // which lists pcFolder; EditorFilePath names the entry's file.
+    virtual void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item);
+    virtual void readSettings(const QString& file);  // [Screen]
+    virtual void writeSettings(const QString& file);
+};
+
+// Picture files and the other forms a screen window is saved in, and the destination
+// dialog of File > Convert. The defaults neither read nor write a picture.
+class PictureEntries {
+public:
+    virtual ~PictureEntries();
+    // A picture file opened as a picture-file window: true when a window shows it.
+    virtual bool loadPicture(const QString& path, PictureFormat format);
+    // A window written as a picture file: true when the file was written.
+    virtual bool savePicture(const QString& path, PictureFormat format, int16_t index);
+    // A screen window as text: no CSV form (reports "Error saving CSV file.") and no TXT
+    // form (reports that nothing was written, naming the path); nothing is written.
+    virtual void saveCsv(const QString& path, int16_t index);
+    virtual void saveTxt(const QString& path, int16_t index, int16_t flag);
+    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed, ConvertFolder and ConvertExt set
+};
+
+// Printing: the page and printer setup, the preview, the print job and the [Print] section.
+class PrintEntries {
+public:
+    virtual ~PrintEntries();
     virtual void pageSetup();  // PpPageSetup
     virtual void printSetup();  // PrnPrintSetup
     virtual void showPrintPreview();  // PrvShowPrintPreview
     virtual void print(int16_t mode);  // PrnPrint
-    virtual void displayScreen();  // ScDisplayScreen
-    virtual void descrOptions();  // DescrOptions
-    virtual void colorOptions();  // ColorOptions
-    virtual QString descrCutLines(const QString& text, int16_t lineLength);
-    virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed, ConvertFolder and ConvertExt set
-    // Pictures: load opens a window (firstOfSeries as the File menu passes it), save writes one.
-    virtual bool loadBmp(const QString& path, bool& firstOfSeries);
-    virtual bool loadPng(const QString& path, bool& firstOfSeries);
-    virtual bool loadPcx(const QString& path, bool& firstOfSeries);
-    virtual bool loadWmf(const QString& path, bool& firstOfSeries);
-    virtual bool saveBmp(const QString& path, int16_t index);
-    virtual bool savePng(const QString& path, int16_t index);
-    virtual bool savePcx(const QString& path, int16_t index);
-    virtual bool saveWmf(const QString& path, int16_t index);
-    // FmScreenShotViewer on entry item (1-based) of a screen-shot file window's PC pane,
-    // which lists pcFolder; EditorFilePath names the entry's file.
-    virtual void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item);
-    // A screen window as text: no CSV form (reports 12763) and no TXT form (reports that
-    // nothing was written, naming the path); nothing is written.
-    virtual void saveCsv(const QString& path, int16_t index);
-    virtual void saveTxt(const QString& path, int16_t index, int16_t flag);
-    // The [Print] and [Screen] sections of the settings file, in the file's order.
-    virtual void readPrintSettings(const QString& file);
-    virtual void writePrintSettings(const QString& file);
-    virtual void readScreenSettings(const QString& file);
-    virtual void writeScreenSettings(const QString& file);
+    virtual void readSettings(const QString& file);  // [Print]
+    virtual void writeSettings(const QString& file);
 };
 
 inline constexpr int kMaxScreenWindows = 200;
@@ -162,13 +164,17 @@ void RegisterHelp(HelpEntries* entries);
 void RegisterConnection(ConnectionEntries* entries);
 void RegisterFileWindows(FileWindowEntries* entries);
 void RegisterEditors(EditorEntries* entries);
-void RegisterScreens(ScreenEntries* entries);
+void RegisterWindows(WindowEntries* entries);
+void RegisterPictures(PictureEntries* entries);
+void RegisterPrinting(PrintEntries* entries);
 MainWindowEntries& MainWindowSide();
 HelpEntries& HelpSide();
 ConnectionEntries& ConnectionSide();
 FileWindowEntries& FileWindowSide();
 EditorEntries& EditorSide();
-ScreenEntries& ScreenSide();
+WindowEntries& WindowSide();
+PictureEntries& PictureSide();
+PrintEntries& PrintSide();
 
 // The editor column of the kind table: kinds without an editor open nothing.
 void RegisterEditor(FileKind kind, ListEditor* editor);

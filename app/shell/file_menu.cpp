@@ -5,6 +5,7 @@
 #include "shell/library_bindings.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
+#include "shell/picture_formats.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
@@ -24,8 +25,10 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 // Qt filter text from the "label|pattern|label|pattern|" form of the table.
 QString FileQtFilter(const QString& pipeFilter) {
@@ -49,20 +52,21 @@ namespace {
 
 FileDialogAnswer gDialogAnswer;
 
-enum : int {
-    kExtBmp = txt::ExtBmp, kExtCsv = txt::ExtCsv, kExtWmf = txt::ExtWmf,
-    kExtPng = txt::ExtPng, kExtPcx = txt::ExtPcx, kExtTxt = txt::ExtTxt,
-};
-
 bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
 
+// All Files with every picture pattern, then one entry per picture format.
 QString openFilter() {
-    auto t = [](int id) { return LangGetString(id); };
-    QString f = t(txt::AllFiles) + "|*" + t(kExtBmp) + ";*" + t(kExtPng) + ";*" + t(kExtPcx) + ";*" + t(kExtWmf) + ";|";
-    for (auto [label, ext] : {std::pair{txt::BmpFilesToOpen, kExtBmp}, {txt::PngFilesToOpen, kExtPng},
-                              {txt::PcxFilesToOpen, kExtPcx}, {txt::WmfFilesToOpen, kExtWmf}})
-        f += t(label) + "|*" + t(ext) + "|";
-    return f;
+    std::vector<const PictureFileFormat*> rows;
+    for (const PictureFileFormat& f : PictureFormats()) rows.push_back(&f);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](auto* a, auto* b) { return a->openPosition < b->openPosition; });
+    QString all = LangGetString(txt::AllFiles) + "|";
+    QString each;
+    for (const PictureFileFormat* f : rows) {
+        all += "*" + LangGetString(f->ext) + ";";
+        each += LangGetString(f->openLabel) + "|*" + LangGetString(f->ext) + "|";
+    }
+    return all + "|" + each;
 }
 
 // The support library's Save As dialog: it keeps the name's extension in step with the
@@ -71,11 +75,12 @@ QString supportSaveDialog(QWidget* owner, const QString& title, const QString& f
                           const QString& folder, const QString& name) {
     // Explorer style, path must exist, Help button, no read-only box, confirm overwrite.
     constexpr int32_t kFlags = 526358;
+    constexpr int32_t kHelpId = 11600;  // the Save As topic
     const auto fn = LUMIVO_BIND(Fennick, GenFileSaveDlg);
     if (!fn) return {};
     auto ansi = [](const QString& s) { return text::utf16ToAnsi(s.toStdU16String()); };
     const std::string a[] = {ansi(title), ansi(filter), ansi(HelpFile), ansi(folder), ansi(name)};
-    BSTR chosen = fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), 11600, a[3].c_str(), a[4].c_str());
+    BSTR chosen = fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), kHelpId, a[3].c_str(), a[4].c_str());
     if (!chosen) return {};
     const QString path = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(chosen)));
     oleaut::freeString(chosen);
@@ -120,26 +125,19 @@ QString FileExtension(const QString& path) {
 bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
     if (first) MsgForgetAnswer();
     if (RememberedAnswer == AnswerNo) return false;
-    ScreenEntries& screens = ScreenSide();
-    const int before = screens.countKind(0);
+    WindowEntries& windows = WindowSide();
+    const int before = windows.countKind(0);
     const QString ext = FileExtension(path);
     bool result = false;
-    bool picture = true;
-    if (isExt(ext, kExtBmp)) {
-        result = screens.loadBmp(path, first);
-    } else if (isExt(ext, kExtPng)) {
-        result = screens.loadPng(path, first);
-    } else if (isExt(ext, kExtPcx)) {
-        result = screens.loadPcx(path, first);
-    } else if (isExt(ext, kExtWmf)) {
-        result = screens.loadWmf(path, first);
+    const PictureFileFormat* picture = PictureFormatOfExtension(ext);
+    if (picture) {
+        result = PictureSide().loadPicture(path, picture->format);
     } else {
-        picture = false;
         bool handled = false;
-        if (isExt(ext, kExtCsv)) {
+        if (isExt(ext, txt::ExtCsv)) {
             EditorSide().openCsvList(path, openEditors);
             handled = true;
-        } else if (isExt(ext, kExtTxt)) {
+        } else if (isExt(ext, txt::ExtTxt)) {
             EditorSide().openCsvText(path);
             handled = true;
         }
@@ -152,15 +150,14 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
         }
         if (!handled) MsgShow(txt::MsgInvalidExtension);
     }
-    if (picture && screens.countKind(0) != before) screens.autoArrange();
+    if (picture && windows.countKind(0) != before) windows.autoArrange();
     StatusReady();
     return result;
 }
 
 bool FileIsDropKind(const QString& path, bool acceptLists) {
     const QString ext = FileExtension(path);
-    for (int id : {kExtBmp, kExtPng, kExtPcx, kExtWmf, kExtCsv, kExtTxt})
-        if (isExt(ext, id)) return true;
+    if (PictureFormatOfExtension(ext) || isExt(ext, txt::ExtCsv) || isExt(ext, txt::ExtTxt)) return true;
     for (const ListKind& list : ListKinds())
         if (list.list && list.versionedFile && isExt(ext, int(list.extensionId))) return acceptLists;
     return false;
@@ -195,13 +192,13 @@ void FileOpenSelected(bool convert) {
     QString folder, ext;
     if (convert) {
         LastOpenExt = sel;
-        if (ScreenSide().showConvertDialog() != 0) return;
+        if (PictureSide().showConvertDialog() != 0) return;
         folder = ConvertFolder;
         ext = ConvertExt;
     }
     auto writeTarget = [&](const QString& target) {
         QString t = target;
-        FileSaveWindow(t, ScreenSide().activeIndex(), true);
+        FileSaveWindow(t, WindowSide().activeIndex(), true);
     };
     const qsizetype nul = sel.indexOf(QChar(u'\0'));
     if (nul >= 0) {
@@ -231,7 +228,7 @@ void FileOpenSelected(bool convert) {
                 } else {
                     const int16_t a = MsgAskAllButtons1(txt::MsgOverwriteFile, target);
                     if (a == AnswerCancel) {
-                        ScreenSide().closeWindow(ScreenSide().activeIndex());
+                        WindowSide().closeWindow(WindowSide().activeIndex());
                         cancelled = true;
                     }
                     write = a == AnswerYes;
@@ -239,7 +236,7 @@ void FileOpenSelected(bool convert) {
             }
             if (cancelled) break;
             if (write) writeTarget(target);
-            ScreenSide().closeWindow(ScreenSide().activeIndex());
+            WindowSide().closeWindow(WindowSide().activeIndex());
             first = false;
         }
         YesToAll = 0;
@@ -255,18 +252,17 @@ void FileOpenSelected(bool convert) {
     const QString target = FileConvertTarget(sel, folder, ext);
     if (!QFileInfo::exists(target) || MsgAskYesNoDefNo1(txt::MsgOverwriteFile, target) == AnswerYes)
         writeTarget(target);
-    ScreenSide().closeWindow(ScreenSide().activeIndex());
+    WindowSide().closeWindow(WindowSide().activeIndex());
 }
 
 bool FileSaveWindowAs(int window) {
     auto t = [](int id) { return LangGetString(id); };
     QString filter;
     int index = 0, position = 0;
-    for (auto [label, ext] : {std::pair{txt::BmpFilesToSave, kExtBmp}, {txt::PcxFilesToSave, kExtPcx},
-                              {txt::PngFilesToSave, kExtPng}, {txt::WmfFilesToSave, kExtWmf}}) {
-        filter += t(label) + "|*" + t(ext) + "|";
+    for (const PictureFileFormat& f : PictureFormats()) {
+        filter += t(f.saveLabel) + "|*" + t(f.ext) + "|";
         ++position;
-        if (t(ext) == LastFile.Ext) index = position;
+        if (t(f.ext) == LastFile.Ext) index = position;
     }
     QString path;
     for (;;) {
@@ -290,19 +286,13 @@ bool FileSaveWindowAs(int window) {
 
 bool FileSaveWindow(QString& path, int window, bool allowText) {
     const QString ext = FileExtension(path);
-    using Saver = bool (ScreenEntries::*)(const QString&, int16_t);
-    const std::pair<int, Saver> pictures[] = {{kExtBmp, &ScreenEntries::saveBmp},
-                                              {kExtPng, &ScreenEntries::savePng},
-                                              {kExtPcx, &ScreenEntries::savePcx},
-                                              {kExtWmf, &ScreenEntries::saveWmf}};
-    for (auto [id, save] : pictures) {
-        if (!isExt(ext, id)) continue;
+    if (const PictureFileFormat* picture = PictureFormatOfExtension(ext)) {
         // A writer that wrote nothing clears the path too: Save As then answers no success.
-        if (!FileTestWritable(path) || !(ScreenSide().*save)(path, static_cast<int16_t>(window))) path.clear();
+        if (!FileTestWritable(path) || !PictureSide().savePicture(path, picture->format, int16_t(window))) path.clear();
         return true;
     }
-    const bool csv = isExt(ext, kExtCsv);
-    if (csv || isExt(ext, kExtTxt)) {
+    const bool csv = isExt(ext, txt::ExtCsv);
+    if (csv || isExt(ext, txt::ExtTxt)) {
         if (!allowText) {
             MsgShow(txt::MsgInvalidExtension);
             return false;
@@ -312,9 +302,9 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
             return true;
         }
         if (csv)
-            ScreenSide().saveCsv(path, int16_t(window));
+            PictureSide().saveCsv(path, int16_t(window));
         else
-            ScreenSide().saveTxt(path, int16_t(window), 1);
+            PictureSide().saveTxt(path, int16_t(window), 1);
         return true;
     }
     MsgShow(txt::MsgInvalidExtension);
@@ -425,8 +415,8 @@ void FileMenuConvert() {
 
 void FileMenuSaveAs() {
     StatusBeginAction();
-    FileSaveWindowAs(ScreenSide().activeIndex());
+    FileSaveWindowAs(WindowSide().activeIndex());
     StatusEndAction();
 }
 
-void FileMenuClose() { ScreenSide().closeActive(); }
+void FileMenuClose() { WindowSide().closeActive(); }

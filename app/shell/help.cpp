@@ -2,6 +2,7 @@
 
 #include "shell/about_box.h"
 #include "shell/message_service.h"
+#include "text_ids.h"
 
 #include <help/help.h>
 #include <desktop/shell.h>
@@ -11,7 +12,7 @@
 void HelpShowContext(QWidget* /*owner*/, int contextId) {
     if (help::showContext(contextId)) return;
     // A help request from inside a message box never stacks a second box.
-    if (MessageBoxState.Showing == 0) MsgShow1(12702, QString::number(contextId));
+    if (MessageBoxState.Showing == 0) MsgShow1(txt::MsgHelpIdNotFound, QString::number(contextId));
 }
 
 void HelpMenu(int command) {

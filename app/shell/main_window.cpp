@@ -8,6 +8,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/dialog_stack.h"
+#include "text_ids.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -212,7 +213,7 @@ void MfMain::createStatusArea() {
 void MfMain::createTimers() {
     TmTips = new QTimer(this);
     TmTips->setInterval(1000);
-    connect(TmTips, &QTimer::timeout, this, [] { ScreenSide().tipsTimer(); });
+    connect(TmTips, &QTimer::timeout, this, [] { WindowSide().tipsTimer(); });
     TmProgress = new QTimer(this);
     TmProgress->setInterval(200);
     connect(TmProgress, &QTimer::timeout, this, [] { ProgressDraw(); });
@@ -358,9 +359,9 @@ bool MfMain::eventFilter(QObject* watched, QEvent* event) {
                 MnToolStatusHelp(i);
                 return false;
             }
-        if (watched == ImConnect) StatusShowHelpId(13607);
-        else if (watched == ImNoConnect) StatusShowHelpId(13609);
-        else if (watched == progressBar) StatusShowHelpId(13605);
+        if (watched == ImConnect) StatusShowHelpId(txt::StatusConnectedIcon);
+        else if (watched == ImNoConnect) StatusShowHelpId(txt::StatusNotConnectedIcon);
+        else if (watched == progressBar) StatusShowHelpId(txt::StatusProgress);
         else if (watched == StatusBar && type == QEvent::MouseMove)
             MnStatusPanelHelp(static_cast<QMouseEvent*>(event)->position().toPoint().x());
         else if (watched == PbToolbar || watched == PbStatusBar) {

@@ -13,6 +13,7 @@
 #include "shell/tooltips.h"
 
 #include "shell/link_calls.h"
+#include "text_ids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,16 +55,16 @@ MenuFacts MnGatherFacts() {
     f.startupDone = AppInfo.StartupDone != 0;
     f.idle = PrjIsIdle();
     f.linkConnected = ombrix::scpiGetConnected() == 0;
-    ScreenEntries& screens = ScreenSide();
-    const int16_t a = screens.activeIndex();
+    WindowEntries& windows = WindowSide();
+    const int16_t a = windows.activeIndex();
     f.activeWindow = a;
-    f.activeValid = screens.isValidIndex(a);
-    f.activeUsed = screens.isUsed(a);
-    f.activeNotMaximized = screens.isNotMaximized(a);
-    f.activeDescrVisible = screens.descrVisible(a);
-    f.activeDefaultSize = screens.isDefaultSize(a);
-    f.anyMinimized = screens.anyMinimized();
-    f.anyNotMinimized = screens.anyNotMinimized();
+    f.activeValid = windows.isValidIndex(a);
+    f.activeUsed = windows.isUsed(a);
+    f.activeNotMaximized = windows.isNotMaximized(a);
+    f.activeDescrVisible = windows.descrVisible(a);
+    f.activeDefaultSize = windows.isDefaultSize(a);
+    f.anyMinimized = windows.anyMinimized();
+    f.anyNotMinimized = windows.anyNotMinimized();
     return f;
 }
 
@@ -92,7 +93,7 @@ void MnSetHelpIds() {
 void MnSetCaptions() {
     MainWindowSurfaces* w = win();
     if (!w) return;
-    w->frame()->setWindowTitle(MnUndoubleAmp(LangGetString(11803)));
+    w->frame()->setWindowTitle(MnUndoubleAmp(LangGetString(txt::ProductName)));
     for (const TopMenuDef& def : MnMainMenu()) {
         w->action(def.name)->setText(LangGetString(def.textId));
         for (const MenuItemDef& item : def.items)
@@ -127,7 +128,7 @@ void MnRefresh() {
     for (const auto& [name, on] : r.checked)
         if (QAction* a = w->action(name)) a->setChecked(on);
     if (r.connectCaptionConnected) setConnectItem(w->action("MnInstrConnect"), *r.connectCaptionConnected);
-    ScreenSide().enableClose(0, r.closeBoxesEnabled);
+    WindowSide().enableClose(0, r.closeBoxesEnabled);
 }
 
 void MnUpdateDescr() {
@@ -145,7 +146,7 @@ void applyStrip(const char* item, bool shown, QWidget* strip) {
     act(item)->setChecked(shown);
     if (strip->isVisibleTo(win()->frame()) != shown) {
         strip->setVisible(shown);
-        ScreenSide().autoArrange();
+        WindowSide().autoArrange();
     }
 }
 }  // namespace
@@ -178,10 +179,10 @@ void MnToolCommand(int index) {
     case 0: ConnectionSide().showConnectDialog(); break;
     case 1: FileMenuOpen(); break;
     case 2: FileMenuSaveAs(); break;
-    case 3: ScreenSide().print(1); break;
-    case 4: ScreenSide().showPrintPreview(); break;
-    case 5: ScreenSide().copyGraphics(); break;
-    case 16: ScreenSide().displayScreen(); break;
+    case 3: PrintSide().print(1); break;
+    case 4: PrintSide().showPrintPreview(); break;
+    case 5: WindowSide().copyGraphics(); break;
+    case 16: WindowSide().displayScreen(); break;
     case 20: MnWhatsThis(); return;
     default:
         if (const ListKind* list = ListOfFileWindowTool(index)) {
@@ -193,7 +194,7 @@ void MnToolCommand(int index) {
             return;
         }
     }
-    ScreenSide().refresh(0);
+    WindowSide().refresh(0);
 }
 
 void MnToolStatusHelp(int index) {
@@ -205,7 +206,8 @@ void MnToolStatusHelp(int index) {
 
 void MnStatusPanelHelp(int x) {
     if (!win()) return;
-    static constexpr int kPanelHelp[4] = {13601, 13605, 13603, 13604};
+    static constexpr uint32_t kPanelHelp[4] = {txt::StatusPanelInfo, txt::StatusProgress, txt::StatusPanelInterval,
+                                                txt::StatusPanelUpdates};
     for (int i = 0; i < 4; ++i) {
         const QRect g = win()->statusPanel(i)->geometry();
         if (x >= g.left() && x < g.left() + g.width()) {
@@ -234,12 +236,12 @@ void MnPopupClient(const QPoint& at) {
 }
 
 void MnPopupScreen(int window) {
-    ScreenEntries& screens = ScreenSide();
-    if (!screens.isValidIndex(int16_t(window)) || !win()) return;
-    screens.bringToFront(int16_t(window));
+    WindowEntries& windows = WindowSide();
+    if (!windows.isValidIndex(int16_t(window)) || !win()) return;
+    windows.bringToFront(int16_t(window));
     QApplication::processEvents();
-    const bool shown = ScreenSide().descrVisible(int16_t(window));
-    act("ScMnViewDescription")->setEnabled(ScreenSide().isNotMaximized(int16_t(window)));
+    const bool shown = WindowSide().descrVisible(int16_t(window));
+    act("ScMnViewDescription")->setEnabled(WindowSide().isNotMaximized(int16_t(window)));
     act("ScMnViewDescription")->setChecked(shown);
     act("ScMnOptionsDescr")->setEnabled(shown);
     win()->menu("ScMn")->exec(QCursor::pos());
@@ -254,7 +256,7 @@ void MnPopupToolbar(const QPoint& at) {
 }
 
 void MnKeyCopy(int key, int shift) {
-    if (key == Qt::Key_C && shift == 2) ScreenSide().copyGraphics();
+    if (key == Qt::Key_C && shift == 2) WindowSide().copyGraphics();
 }
 
 bool MnMenuOpen() {
@@ -313,26 +315,27 @@ void MnListScreenWindows(QMenu* windowMenu) {
 
 void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on) {
     // The screen windows are asked when the command runs: they may register later.
-    auto screens = [](void (ScreenEntries::*command)()) { return [command] { (ScreenSide().*command)(); }; };
+    auto windows = [](void (WindowEntries::*command)()) { return [command] { (WindowSide().*command)(); }; };
+    auto printing = [](void (PrintEntries::*command)()) { return [command] { (PrintSide().*command)(); }; };
     on("MnFileOpen", FileMenuOpen);
     on("ClMnFileOpen", FileMenuOpen);
-    on("MnFileClose", screens(&ScreenEntries::closeActive));
-    on("MnWindowClose", screens(&ScreenEntries::closeActive));
+    on("MnFileClose", windows(&WindowEntries::closeActive));
+    on("MnWindowClose", windows(&WindowEntries::closeActive));
     on("MnFileSaveAs", FileMenuSaveAs);
     on("MnFilePrConvert", FileMenuConvert);
-    on("MnFilePageSetup", screens(&ScreenEntries::pageSetup));
-    on("MnFilePrintSetup", screens(&ScreenEntries::printSetup));
-    on("MnFilePrintPreview", screens(&ScreenEntries::showPrintPreview));
-    on("ScMnFilePrint", screens(&ScreenEntries::showPrintPreview));
-    on("MnFilePrint", [] { ScreenSide().print(0); });
-    on("MnEditCopyGraph", screens(&ScreenEntries::copyGraphics));
-    on("ScMnEditCopyGraphics", screens(&ScreenEntries::copyGraphics));
-    on("MnViewDescription", screens(&ScreenEntries::toggleDescr));
-    on("ScMnViewDescription", screens(&ScreenEntries::toggleDescr));
+    on("MnFilePageSetup", printing(&PrintEntries::pageSetup));
+    on("MnFilePrintSetup", printing(&PrintEntries::printSetup));
+    on("MnFilePrintPreview", printing(&PrintEntries::showPrintPreview));
+    on("ScMnFilePrint", printing(&PrintEntries::showPrintPreview));
+    on("MnFilePrint", [] { PrintSide().print(0); });
+    on("MnEditCopyGraph", windows(&WindowEntries::copyGraphics));
+    on("ScMnEditCopyGraphics", windows(&WindowEntries::copyGraphics));
+    on("MnViewDescription", windows(&WindowEntries::toggleDescr));
+    on("ScMnViewDescription", windows(&WindowEntries::toggleDescr));
     for (const char* n : {"MnViewToolbar", "ClMnViewToolbar", "TbMnHide"}) on(n, MnToggleToolbar);
     for (const char* n : {"MnViewStatusBar", "ClMnViewStatusBar", "SbMnHide"}) on(n, MnToggleStatusBar);
-    on("MnInstrDispSc", screens(&ScreenEntries::displayScreen));
-    on("ClMnInstrDispSc", screens(&ScreenEntries::displayScreen));
+    on("MnInstrDispSc", windows(&WindowEntries::displayScreen));
+    on("ClMnInstrDispSc", windows(&WindowEntries::displayScreen));
     for (const ListKind& list : ListKinds()) {
         const FileKind kind = list.kind;
         if (HasFileWindow(list))
@@ -346,17 +349,17 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     }
     on("MnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
     on("ClMnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
-    on("MnOptionsDescr", screens(&ScreenEntries::descrOptions));
-    on("ScMnOptionsDescr", screens(&ScreenEntries::descrOptions));
-    on("MnOptionsColor", screens(&ScreenEntries::colorOptions));
+    on("MnOptionsDescr", windows(&WindowEntries::descrOptions));
+    on("ScMnOptionsDescr", windows(&WindowEntries::descrOptions));
+    on("MnOptionsColor", windows(&WindowEntries::colorOptions));
     for (int mode = 0; mode < 4; ++mode) {
         static const char* arrange[4] = {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert",
                                          "MnWindowArrangeIcons"};
-        on(arrange[mode], [mode] { ScreenSide().arrange(static_cast<int16_t>(mode)); });
+        on(arrange[mode], [mode] { WindowSide().arrange(static_cast<int16_t>(mode)); });
     }
-    on("MnWindowAutotile", screens(&ScreenEntries::autotile));
-    on("MnWindowDefSize", screens(&ScreenEntries::defaultSize));
-    on("MnWindowCloseAll", screens(&ScreenEntries::closeAll));
+    on("MnWindowAutotile", windows(&WindowEntries::autotile));
+    on("MnWindowDefSize", windows(&WindowEntries::defaultSize));
+    on("MnWindowCloseAll", windows(&WindowEntries::closeAll));
     const std::pair<const char*, int> helps[] = {{"MnHelpContents", 11971}, {"MnHelpIndex", 11973},
                                                  {"MnHelpSearch", 11975},   {"MnHelpSupport", 11979},
                                                  {"MnHelpAbout", 11901}};

@@ -5,6 +5,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -24,12 +28,65 @@ constexpr int kButtonWidth = 1200 / kTwipsPerPixel;
 constexpr int kButtonHeight = 375 / kTwipsPerPixel;
 constexpr int kMinClientWidth = 3000 / kTwipsPerPixel;
 
+constexpr int kGap = 16;  // between neighbouring buttons, and the margins
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(0, 0, kButtonWidth, kButtonHeight);
     b->setAutoDefault(true);
     return b;
+}
+
+// What's This topics of the two icons (help ids without a text).
+constexpr int kQuestionIconHelpId = 13108;
+constexpr int kExclamationIconHelpId = 13109;
+
+using Button = QPushButton* FmMessage::*;
+
+// The six buttons in tab order: object name, caption until the string table's applies, the
+// caption's text id and the status help shown while the mouse is over the button.
+struct ButtonFacts {
+    Button button;
+    const char* name;
+    const char* caption;
+    uint32_t captionId;
+    uint32_t statusHelpId;
+};
+
+constexpr ButtonFacts kButtons[] = {
+    {&FmMessage::BtOk, "BtOk", "OK", txt::BoxOk, txt::StatusOk},
+    {&FmMessage::BtYes, "BtYes", "&Yes", txt::BoxYes, txt::BoxYesStatus},
+    {&FmMessage::BtNo, "BtNo", "&No", txt::BoxNo, txt::BoxNoStatus},
+    {&FmMessage::BtYesAll, "BtYesAll", "Yes to &All", txt::BoxYesToAll, txt::BoxYesToAllStatus},
+    {&FmMessage::BtNoAll, "BtNoAll", "No to All", txt::BoxNoToAll, txt::BoxNoToAllStatus},
+    {&FmMessage::BtCancel, "BtCancel", "Cancel", txt::BoxCancel, txt::BoxCancelStatus},
+};
+
+// The buttons of a button set, left to right; the first is the default button. The row
+// stands on one of them: centred on the box, or starting just right of the box's middle
+// (its left neighbour then ends as far left of it, so the gap between them is centred).
+struct ButtonRow {
+    int set;
+    std::array<Button, 5> buttons;  // unused places are null
+    int anchor;
+    bool centred;
+};
+
+constexpr ButtonRow kButtonRows[] = {
+    {0, {&FmMessage::BtOk}, 0, true},
+    {1, {&FmMessage::BtOk, &FmMessage::BtCancel}, 1, false},
+    {2, {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtYesAll, &FmMessage::BtNoAll, &FmMessage::BtCancel}, 2, true},
+    {3, {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtCancel}, 1, true},
+    {4, {&FmMessage::BtYes, &FmMessage::BtNo}, 1, false},
+    {6, {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtNoAll, &FmMessage::BtCancel}, 2, false},
+};
+
+// Set 0 for a set without a row of its own (the load maps those to 0).
+const ButtonRow& rowOf(int set) {
+    for (const ButtonRow& row : kButtonRows)
+        if (row.set == set) return row;
+    return kButtonRows[0];
 }
 
 }  // namespace
@@ -48,13 +105,8 @@ FmMessage::FmMessage(QWidget* parent) : StackedDialog(parent) {
     ImQuest->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(kIconSize, kIconSize));
     ImExcl->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize, kIconSize));
     for (QLabel* im : {ImQuest, ImExcl}) im->setGeometry(kIconLeft, 16, kIconSize, kIconSize);
-    // Tab order follows creation order: OK, Yes, No, Yes to all, No to all, Cancel.
-    BtOk = makeButton(this, "BtOk", QStringLiteral("OK"));
-    BtYes = makeButton(this, "BtYes", QStringLiteral("&Yes"));
-    BtNo = makeButton(this, "BtNo", QStringLiteral("&No"));
-    BtYesAll = makeButton(this, "BtYesAll", QStringLiteral("Yes to &All"));
-    BtNoAll = makeButton(this, "BtNoAll", QStringLiteral("No to All"));
-    BtCancel = makeButton(this, "BtCancel", QStringLiteral("Cancel"));
+    // Tab order follows creation order.
+    for (const ButtonFacts& b : kButtons) this->*b.button = makeButton(this, b.name, QString::fromLatin1(b.caption));
 
     connect(BtOk, &QPushButton::clicked, this, [this] { answerWith(AnswerOk); });
     connect(BtYes, &QPushButton::clicked, this, [this] { answerWith(AnswerYes); });
@@ -89,19 +141,14 @@ void FmMessage::dlgLoad() {
 void FmMessage::dlgUnload() { MessageBoxState.Showing = 0; }
 
 void FmMessage::msgSetCaptions() {
-    LangApplyControl(BtOk, 13100);
-    LangApplyControl(BtYes, 13101);
-    LangApplyControl(BtNo, 13103);
-    LangApplyControl(BtYesAll, 13110);
-    LangApplyControl(BtNoAll, 13112);
-    LangApplyControl(BtCancel, 13105);
+    for (const ButtonFacts& b : kButtons) LangApplyControl(this->*b.button, b.captionId);
 }
 
 void FmMessage::msgSetHelp() {
     setProperty("helpContextId", int(MessageBoxState.HelpId));
     LbMsg->setProperty("whatsThisHelpId", int(MessageBoxState.HelpId));
-    ImQuest->setProperty("whatsThisHelpId", 13108);
-    ImExcl->setProperty("whatsThisHelpId", 13109);
+    ImQuest->setProperty("whatsThisHelpId", kQuestionIconHelpId);
+    ImExcl->setProperty("whatsThisHelpId", kExclamationIconHelpId);
 }
 
 void FmMessage::msgSetup() {
@@ -118,16 +165,13 @@ void FmMessage::msgSetup() {
 }
 
 void FmMessage::msgLayout() {
-    auto w = [](QPushButton* b) { return b->width(); };
-    int rowWidth = 0;
-    switch (buttonSet_) {
-    case 1: rowWidth = w(BtOk) + w(BtCancel) + 16 + 32; break;
-    case 2: rowWidth = w(BtYes) + w(BtYesAll) + w(BtNo) + w(BtNoAll) + w(BtCancel) + 64 + 32; break;
-    case 3: rowWidth = w(BtYes) + w(BtNo) + w(BtCancel) + 32 + 32; break;
-    case 4: rowWidth = w(BtYes) + w(BtNo) + 16 + 32; break;
-    case 6: rowWidth = w(BtYes) + w(BtNo) + w(BtNoAll) + w(BtCancel) + 48 + 32; break;
-    default: rowWidth = w(BtOk) + 32; break;
-    }
+    const ButtonRow& row = rowOf(buttonSet_);
+    std::vector<QPushButton*> shown;
+    for (Button b : row.buttons)
+        if (b) shown.push_back(this->*b);
+    // The row's buttons with a gap between neighbours and a margin on either side.
+    int rowWidth = kGap * (int(shown.size()) - 1) + 2 * kGap;
+    for (QPushButton* b : shown) rowWidth += b->width();
 
     const QSize natural = LbMsg->sizeHint();
     int textWidth = natural.width();
@@ -166,52 +210,21 @@ void FmMessage::msgLayout() {
         b->move(b->x(), top);
         b->setDefault(false);
     }
-    auto place = [top](QPushButton* b, int x) {
+    const int W = clientWidth;
+    const size_t anchor = size_t(row.anchor);
+    int x = row.centred ? (W - shown[anchor]->width()) / 2 : (W + kGap) / 2;
+    for (size_t i = anchor; i-- > 0;) x -= shown[i]->width() + kGap;
+    for (QPushButton* b : shown) {
         b->move(x, top);
         b->show();
-    };
-    auto leftOf = [](QPushButton* b, QPushButton* other) { return other->x() - 16 - b->width(); };
-    auto rightOf = [](QPushButton* other) { return other->x() + other->width() + 16; };
-    const int W = clientWidth;
-    switch (buttonSet_) {
-    case 1:
-        place(BtOk, (W - 16) / 2 - w(BtOk));
-        place(BtCancel, (W + 16) / 2);
-        break;
-    case 4:
-        place(BtYes, (W - 16) / 2 - w(BtYes));
-        place(BtNo, (W + 16) / 2);
-        break;
-    case 3:
-        place(BtNo, (W - w(BtNo)) / 2);
-        place(BtYes, leftOf(BtYes, BtNo));
-        place(BtCancel, rightOf(BtNo));
-        break;
-    case 2:
-        place(BtYesAll, (W - w(BtYesAll)) / 2);
-        place(BtNo, leftOf(BtNo, BtYesAll));
-        place(BtYes, leftOf(BtYes, BtNo));
-        place(BtNoAll, rightOf(BtYesAll));
-        place(BtCancel, rightOf(BtNoAll));
-        break;
-    case 6:
-        place(BtNoAll, (W + 16) / 2);
-        place(BtNo, leftOf(BtNo, BtNoAll));
-        place(BtYes, leftOf(BtYes, BtNo));
-        place(BtCancel, rightOf(BtNoAll));
-        break;
-    default:
-        place(BtOk, (W - w(BtOk)) / 2);
-        break;
+        x += b->width() + kGap;
     }
     defaultButton()->setDefault(true);
     setFixedSize(W, top + BtOk->height() + 16);
     FrmCenter(this);
 }
 
-QPushButton* FmMessage::defaultButton() const {
-    return (buttonSet_ == 0 || buttonSet_ == 1) ? BtOk : BtYes;
-}
+QPushButton* FmMessage::defaultButton() const { return this->*rowOf(buttonSet_).buttons[0]; }
 
 void FmMessage::showEvent(QShowEvent* event) {
     StackedDialog::showEvent(event);
@@ -225,12 +238,8 @@ void FmMessage::showEvent(QShowEvent* event) {
 
 bool FmMessage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Enter) {
-        if (watched == BtYes) StatusShowHelpId(13102);
-        else if (watched == BtNo) StatusShowHelpId(13104);
-        else if (watched == BtCancel) StatusShowHelpId(13106);
-        else if (watched == BtYesAll) StatusShowHelpId(13111);
-        else if (watched == BtNoAll) StatusShowHelpId(13113);
-        else if (watched == BtOk) StatusShowHelpId(10600);
+        for (const ButtonFacts& b : kButtons)
+            if (watched == this->*b.button) StatusShowHelpId(b.statusHelpId);
     } else if (event->type() == QEvent::Leave) {
         StatusClearMessage();
     } else if (event->type() == QEvent::KeyPress && pressAccessKey(static_cast<QKeyEvent*>(event))) {

@@ -6,6 +6,7 @@
 #include "shell/status_bar.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -113,7 +114,7 @@ int16_t MsgAskOnce(int16_t id) {
 
 void MsgForgetAnswer() { RememberedAnswer = 0; }
 
-void MsgNoMemory() { MsgShow(12700); }
+void MsgNoMemory() { MsgShow(txt::MsgInsufficientMemory); }
 
 void MsgShowError(int16_t id, const QString& errorText) {
     const QString text = id == 0 ? errorText : LangGetString(uint16_t(id));

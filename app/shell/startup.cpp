@@ -148,7 +148,7 @@ bool PrjStartup(MainWindowSurfaces* w) {
     AppInfo.WindowTitle = LangGetString(11800);
     ShellSetMessageTitle(AppInfo.WindowTitle);
     AppInfo.WinState = IniReadAll(w->frame());
-    ScreenSide().initTable();
+    WindowSide().initTable();
     MnInit();
     return true;
 }
@@ -200,7 +200,7 @@ bool PrjOpenCommandLineFile(QString& commandLine) {
 bool PrjQueryClose() {
     if (!PrjIsIdle()) return false;
     StatusBeginAction();
-    const bool ok = ScreenSide().closeAllAsk();
+    const bool ok = WindowSide().closeAllAsk();
     IniWriteAll(ShellMainWindow());
     StatusEndAction();
     return ok;

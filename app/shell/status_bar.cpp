@@ -3,6 +3,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -146,10 +147,10 @@ void StatusShowIdle(const QString& text) {
 }
 
 void StatusShowHelpId(uint32_t id) { StatusShowIdle(LangGetString(id)); }
-void StatusHelpOk() { StatusShowHelpId(10600); }
-void StatusHelpCancel() { StatusShowHelpId(10601); }
-void StatusHelpClose() { StatusShowHelpId(10602); }
-void StatusHelpHelp() { StatusShowHelpId(10603); }
+void StatusHelpOk() { StatusShowHelpId(txt::StatusOk); }
+void StatusHelpCancel() { StatusShowHelpId(txt::StatusCancel); }
+void StatusHelpClose() { StatusShowHelpId(txt::StatusClose); }
+void StatusHelpHelp() { StatusShowHelpId(txt::StatusHelp); }
 void StatusClearMessage() { StatusShowIdle(QString()); }
 
 namespace {

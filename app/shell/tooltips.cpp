@@ -6,6 +6,7 @@
 #include "shell/text_service.h"
 
 #include "shell/link_calls.h"
+#include "text_ids.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ TipInputs liveInputs() {
     MainWindowSurfaces* w = MainWindowSide().surfaces();
     in.mainMinimized = !w || w->frame()->isMinimized();
     in.menuOpen = MnMenuOpen();
-    in.mainActive = ScreenSide().isMainActive();
+    in.mainActive = WindowSide().isMainActive();
     in.toolbarVisible = w && w->toolbarStrip()->isVisible();
     in.cursor = QCursor::pos();
     return in;
@@ -108,7 +109,7 @@ void TipShow(int button, const QPoint& p, int textId) {
     tip->hide();
     QString text = LangGetString(textId);
     MainWindowSurfaces* w = MainWindowSide().surfaces();
-    if (w && w->tool(button) && !w->tool(button)->isEnabled()) text += " " + LangGetString(13836);
+    if (w && w->tool(button) && !w->tool(button)->isEnabled()) text += " " + LangGetString(txt::TipDisabled);
     tip->setText(text);
     tip->adjustSize();
     const QSize label = tip->sizeHint();

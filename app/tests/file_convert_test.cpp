@@ -33,12 +33,12 @@ class FileConvert : public scrtest::ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        RegisterScreens(&scEntryPoints());
+        ScRegisterEntryPoints(true);
     }
     void TearDown() override {
         seam::setDialogResponder({});
         FileSetDialogAnswer({});
-        RegisterScreens(nullptr);
+        ScRegisterEntryPoints(false);
         ScreensTest::TearDown();
     }
     // Shows the dialog for the open dialog's result sel; respond sees it filled.
@@ -47,7 +47,7 @@ protected:
         seam::setDialogResponder([&](QDialog* d) {
             if (auto* form = qobject_cast<FmFileConvert*>(d)) respond(form);
         });
-        const int16_t result = ScreenSide().showConvertDialog();
+        const int16_t result = PictureSide().showConvertDialog();
         seam::setDialogResponder({});
         return result;
     }

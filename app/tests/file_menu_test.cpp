@@ -206,10 +206,10 @@ TEST_F(FileMenuTest, SaveWindowByExtension) {
 // chosen type's, so it is accepted as the picture it is.
 TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
     // A picture side whose PNG writer succeeds: Save As counts only a written file.
-    struct WritesPng : ScreenEntries {
-        bool savePng(const QString&, int16_t) override { return true; }
+    struct WritesPng : PictureEntries {
+        bool savePicture(const QString&, PictureFormat format, int16_t) override { return format == PicturePng; }
     } screens;
-    RegisterScreens(&screens);
+    RegisterPictures(&screens);
     LastFile = SplitPathType{};
     FileSetLastFile(dir.filePath("old.png"));
     QString typed;
@@ -230,7 +230,52 @@ TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
     EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_EQ(LastFile.Name.toStdString(), "picture.png");
     EXPECT_EQ(LastFile.Path.toStdString(), QDir::cleanPath(dir.path()).toStdString() + "/");
-    RegisterScreens(nullptr);
+    RegisterPictures(nullptr);
+}
+
+// Each picture extension, in any letter case, reaches the reader and the writer of its own
+// format; Save As offers the formats in their order.
+TEST_F(FileMenuTest, PicturesReachTheirOwnFormat) {
+    struct Recording : PictureEntries {
+        bool loadPicture(const QString& path, PictureFormat format) override {
+            loads.emplace_back(path, format);
+            return true;
+        }
+        bool savePicture(const QString& path, PictureFormat format, int16_t index) override {
+            saves.emplace_back(path, format, index);
+            return true;
+        }
+        std::vector<std::pair<QString, PictureFormat>> loads;
+        std::vector<std::tuple<QString, PictureFormat, int16_t>> saves;
+    } screens;
+    RegisterPictures(&screens);
+    const std::pair<const char*, PictureFormat> cases[] = {
+        {"scan.BMP", PictureBmp}, {"a.png", PicturePng}, {"a.Pcx", PicturePcx}, {"a.wmf", PictureWmf}};
+    for (auto [name, format] : cases) {
+        screens.loads.clear();
+        screens.saves.clear();
+        const QString path = dir.filePath(name);
+        bool first = true;
+        EXPECT_TRUE(FileOpenByExtension(path, first, true)) << name;
+        ASSERT_EQ(screens.loads.size(), 1u) << name;
+        EXPECT_EQ(screens.loads[0], std::pair(path, format)) << name;
+        QString target = path;
+        EXPECT_TRUE(FileSaveWindow(target, 3, false)) << name;
+        EXPECT_EQ(target, path) << name;
+        ASSERT_EQ(screens.saves.size(), 1u) << name;
+        EXPECT_EQ(screens.saves[0], std::tuple(path, format, int16_t(3))) << name;
+    }
+    EXPECT_TRUE(messages().empty());
+    QString offered;
+    FileSetDialogAnswer([&](int, const QString&, const QString&, const QString& filter) {
+        offered = filter;
+        return QString();
+    });
+    EXPECT_FALSE(FileSaveWindowAs(1));
+    EXPECT_EQ(offered.toStdString(), "Graphics Files (*.BMP)|*.bmp|Graphics Files (*.PCX)|*.pcx|"
+                                     "Graphics Files (*.PNG)|*.png|Windows Metafiles (*.WMF)|*.wmf|");
+    FileSetDialogAnswer({});
+    RegisterPictures(nullptr);
 }
 
 // A place that cannot be written is reported once and is no success: the last file stays.

@@ -4,6 +4,7 @@
 #include "instrument/list_names.h"
 #include "shell/settings_file.h"
 #include "shell/test_seam.h"
+#include "shell/text_service.h"
 #include "dynlib/dynlib.h"
 #include "oleaut/bstr.h"
 
@@ -18,39 +19,48 @@ namespace {
 
 std::string s(const QString& q) { return q.toStdString(); }
 
+// The texts the ids show, not the ids: an id computed one off would pass in code and test alike.
 TEST(FileKinds, InitSetsTheKindsTextsAndAnInvalidKindKeepsThem) {
+    auto t = [](uint32_t id) { return s(LangGetString(id)); };
     const struct {
         FileKind kind;
-        uint32_t noun, caption, nameLabel, tipEdit, selectAll;
+        const char *noun, *caption, *nameLabel, *tipEdit, *selectAll;
     } cases[] = {
-        {1, 12449, 12448, 10753, 12443, 12452}, {2, 12459, 12458, 10758, 12453, 12462},
-        {3, 12469, 12468, 10763, 12463, 12472}, {4, 12479, 12478, 10768, 12473, 12482},
-        {6, 12499, 12498, 10773, 12493, 12502},
+        {1, "Antenna list", "Antenna list Control", "Antenna List Name", "Edit selected antenna list",
+         "Select all antenna lists"},
+        {2, "K-factor table", "K-factor table Control", "K-Factor Table Name", "Edit selected K-factor table",
+         "Select all K-factor tables"},
+        {3, "Memory list", "Memory list Control", "Memory List Name", "Edit selected memory list",
+         "Select all memory lists"},
+        {4, "Suppress list", "Suppress list Control", "Suppress List Name", "Edit selected suppress list",
+         "Select all suppress lists"},
+        {6, "Correction set", "Correction set Control", "CorrectionSet Name", "Edit selected correction set",
+         "Select all correction sets"},
     };
     for (const auto& c : cases) {
         ModFileInit(c.kind);
         EXPECT_EQ(ModelInfo.Kind, c.kind);
         EXPECT_EQ(ModelInfo.KindMask, 1 << c.kind);
-        EXPECT_EQ(ModelInfo.Noun, c.noun);
-        EXPECT_EQ(ModelInfo.WindowCaption, c.caption);
-        EXPECT_EQ(ModelInfo.NameLabel, c.nameLabel);
-        EXPECT_EQ(ModelInfo.TipEdit, c.tipEdit);
-        EXPECT_EQ(ModelInfo.SelectAll, c.selectAll);
+        EXPECT_EQ(t(ModelInfo.Noun), c.noun);
+        EXPECT_EQ(t(ModelInfo.WindowCaption), c.caption);
+        EXPECT_EQ(t(ModelInfo.NameLabel), c.nameLabel);
+        EXPECT_EQ(t(ModelInfo.TipEdit), c.tipEdit);
+        EXPECT_EQ(t(ModelInfo.SelectAll), c.selectAll);
     }
     ModFileInit(3);
     ModFileInit(9);
     EXPECT_EQ(ModelInfo.Kind, 7);
     EXPECT_EQ(ModelInfo.KindMask, 0);
-    EXPECT_EQ(ModelInfo.Noun, 12469u);
+    EXPECT_EQ(t(ModelInfo.Noun), "Memory list");
     // Screen shots have a file window of their own texts.
     ModFileInit(5);
     EXPECT_EQ(ModelInfo.Kind, 5);
     EXPECT_EQ(ModelInfo.KindMask, 1 << 5);
-    EXPECT_EQ(ModelInfo.WindowCaption, 12488u);
-    EXPECT_EQ(ModelInfo.Noun, 12489u);
-    EXPECT_EQ(ModelInfo.TipEdit, 12483u);
-    EXPECT_EQ(ModelInfo.OnPc, 12491u);
-    EXPECT_EQ(ModelInfo.SelectAll, 12492u);
+    EXPECT_EQ(t(ModelInfo.WindowCaption), "Screen shot Control");
+    EXPECT_EQ(t(ModelInfo.Noun), "Screen shot");
+    EXPECT_EQ(t(ModelInfo.TipEdit), "Edit selected screen shot");
+    EXPECT_EQ(t(ModelInfo.OnPc), "Screen shots on PC");
+    EXPECT_EQ(t(ModelInfo.SelectAll), "Select all screen shots");
 }
 
 TEST(FileKinds, ExtensionsAndMatching) {

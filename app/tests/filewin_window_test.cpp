@@ -651,7 +651,7 @@ TEST_F(FileWindow, ScreenShotWindowListsPicturesAndShowsThemInTheViewer) {
         w->UpdateTransferButtons();
         EXPECT_FALSE(w->BtUl->isEnabled()) << "no transfer serves screen shots";
 
-        RegisterScreens(&scEntryPoints());
+        ScRegisterEntryPoints(true);
         QString shownPath, shownTitle;
         int16_t shownItem = 0;
         seam::setDialogResponder([&](QDialog* d) {
@@ -665,7 +665,7 @@ TEST_F(FileWindow, ScreenShotWindowListsPicturesAndShowsThemInTheViewer) {
         w->LvPc->setCurrentItem(row(w->LvPc, "shot2.png"));
         w->LvPc_DblClick();
         seam::setDialogResponder(nullptr);
-        RegisterScreens(nullptr);
+        ScRegisterEntryPoints(false);
         EXPECT_EQ(shownPath, QDir::cleanPath(pc.path()) + "/shot2.png");
         EXPECT_EQ(shownItem, 3);
         EXPECT_EQ(shownTitle, "shot2.png");

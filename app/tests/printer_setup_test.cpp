@@ -184,7 +184,7 @@ TEST_F(NoPrinter, FileMenuReachesPageSetupAndPrintSetup) {
     MfMain main;
     MnInit();
     main.MDIForm_Init();
-    RegisterScreens(&scEntryPoints());
+    ScRegisterEntryPoints(true);
     int printDialogs = 0;
     seam::setDialogResponder([&](QDialog* d) {
         printDialogs += qobject_cast<QPrintDialog*>(d) != nullptr;
@@ -196,7 +196,7 @@ TEST_F(NoPrinter, FileMenuReachesPageSetupAndPrintSetup) {
         a->setEnabled(true);
         a->trigger();
     }
-    RegisterScreens(nullptr);
+    ScRegisterEntryPoints(false);
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
     EXPECT_EQ(printDialogs, 1);

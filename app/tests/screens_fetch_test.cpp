@@ -131,7 +131,7 @@ TEST(ScreenWindowsInTheMainWindow, MenuCommandsFetchArrangeAndCloseWindows) {
     window->MDIForm_Init();
     window->resize(1200, 900);
     window->show();
-    RegisterScreens(&scEntryPoints());
+    ScRegisterEntryPoints(true);
     WinInitTable();
     seam::deactivate();
     seam::activate();
@@ -159,7 +159,7 @@ TEST(ScreenWindowsInTheMainWindow, MenuCommandsFetchArrangeAndCloseWindows) {
     trftest::disconnect();
     ScSetFetchPause(2000);
     seam::deactivate();
-    RegisterScreens(nullptr);
+    ScRegisterEntryPoints(false);
     window.reset();
     AppInfo.AppFolder = savedFolder;
 }

@@ -30,10 +30,10 @@ class PictureFiles : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        RegisterScreens(&scEntryPoints());
+        ScRegisterEntryPoints(true);
     }
     void TearDown() override {
-        RegisterScreens(nullptr);
+        ScRegisterEntryPoints(false);
         FileSetDialogAnswer({});
         ScreensTest::TearDown();
     }

@@ -279,6 +279,47 @@ TEST_F(Messages, BoxLayoutPerStyle) {
     EXPECT_EQ(MessageBoxState.Showing, 0);
 }
 
+// Under a text wider than the buttons the row keeps its place on the box's middle: OK,
+// No and Yes to all are centred; the two-button rows centre their gap; in Yes, No, No to
+// all, Cancel the No to all button starts 8 pixels right of the middle. Neighbours sit 16
+// pixels apart (buttons 80 wide, so a step of 96).
+TEST_F(Messages, ButtonRowKeepsItsPlaceUnderAWideText) {
+    struct Case {
+        int16_t style;
+        std::vector<const char*> row;  // left to right
+        int (*firstLeft)(int width);
+    };
+    const Case cases[] = {
+        {msgstyle::Ok, {"BtOk"}, [](int w) { return (w - 80) / 2; }},
+        {1, {"BtOk", "BtCancel"}, [](int w) { return (w - 16) / 2 - 80; }},
+        {msgstyle::YesNo, {"BtYes", "BtNo"}, [](int w) { return (w - 16) / 2 - 80; }},
+        {msgstyle::YesNoCancel, {"BtYes", "BtNo", "BtCancel"}, [](int w) { return (w - 80) / 2 - 96; }},
+        {msgstyle::AllButtons, {"BtYes", "BtNo", "BtYesAll", "BtNoAll", "BtCancel"},
+         [](int w) { return (w - 80) / 2 - 2 * 96; }},
+        {msgstyle::YesNoNoAllCancel, {"BtYes", "BtNo", "BtNoAll", "BtCancel"},
+         [](int w) { return (w + 16) / 2 - 2 * 96; }},
+    };
+    for (const Case& c : cases) {
+        MessageBoxState.Style = c.style;
+        MessageBoxState.Text = QString(120, QLatin1Char('x'));
+        FmMessage box;
+        box.dlgLoad();
+        const int width = box.width();
+        ASSERT_GT(width, 5 * 96 + 32) << c.style;  // wider than the widest row
+        int left = c.firstLeft(width);
+        for (const char* name : c.row) {
+            auto* b = box.findChild<QPushButton*>(QLatin1String(name));
+            ASSERT_TRUE(b);
+            EXPECT_TRUE(b->isVisibleTo(&box)) << c.style << " " << name;
+            EXPECT_EQ(b->x(), left) << c.style << " " << name << " in " << width;
+            left += 96;
+        }
+        // The first button of the row is the default one.
+        EXPECT_TRUE(box.findChild<QPushButton*>(QLatin1String(c.row.front()))->isDefault()) << c.style;
+        box.dlgUnload();
+    }
+}
+
 TEST_F(Messages, LongAndTallTexts) {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     MessageBoxState.Style = msgstyle::Ok;

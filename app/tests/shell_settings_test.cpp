@@ -100,14 +100,14 @@ protected:
         IniSetAppFolder(dir_.path() + QLatin1Char('/'));
         RegisterFileWindows(&folders_);
         RegisterConnection(&connection_);
-        RegisterScreens(&scEntryPoints());
+        ScRegisterEntryPoints(true);
         LastFile = SplitPathType{};
         main_.setGeometry(100, 50, 640, 480);
     }
     void TearDown() override {
         RegisterFileWindows(nullptr);
         RegisterConnection(nullptr);
-        RegisterScreens(nullptr);
+        ScRegisterEntryPoints(false);
         IniSetAppFolder(QString());
     }
     void put(const QByteArray& bytes) {

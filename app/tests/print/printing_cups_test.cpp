@@ -127,7 +127,7 @@ protected:
         ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
             << "run through ctest: the fixture starts the print system";
         ScreensTest::SetUp();
-        RegisterScreens(&scEntryPoints());
+        ScRegisterEntryPoints(true);
         for (PrintPageType& p : PrintPages) p = PrintPageType{};
         PrintBorder = true;
         PrintTitle = true;
@@ -135,7 +135,7 @@ protected:
     }
     void TearDown() override {
         plat_locale::setDefaultPrinterForTest(nullptr);
-        RegisterScreens(nullptr);
+        ScRegisterEntryPoints(false);
         for (PrintPageType& p : PrintPages) p = PrintPageType{};
         ScreensTest::TearDown();
     }
@@ -164,7 +164,7 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
         ok->click();
     });
     const QStringList before = finishedJobs();
-    ScreenSide().print(0);
+    PrintSide().print(0);
     seam::setDialogResponder({});
     EXPECT_TRUE(seam::messageLog().empty());
     const QString pdf = newPdf(before, 60000);
@@ -218,7 +218,7 @@ TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
     // The preview first: sheets of other jobs use the page records from 1 on.
     for (const Case& job : {Case{2, {c, a, b}}, Case{1, {b}}}) {
         const QStringList before = finishedJobs();
-        ScreenSide().print(job.mode);
+        PrintSide().print(job.mode);
         EXPECT_TRUE(seam::messageLog().empty());
         const QString pdf = newPdf(before, 60000);
         ASSERT_FALSE(pdf.isEmpty()) << "mode " << job.mode;
@@ -248,9 +248,9 @@ TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
         dialogShown = true;
         d->reject();
     });
-    ScreenSide().print(0);     // File > Print
+    PrintSide().print(0);      // File > Print
     MnToolCommand(3);          // the toolbar's print button
-    ScreenSide().pageSetup();  // File > Page Setup
+    PrintSide().pageSetup();   // File > Page Setup
     seam::setDialogResponder({});
     EXPECT_FALSE(dialogShown);
     ASSERT_EQ(seam::messageLog().size(), 3u);
@@ -284,7 +284,7 @@ TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
         pdf = newPdf(before, 60000);
         form->BtClose->click();
     });
-    ScreenSide().showPrintPreview();
+    PrintSide().showPrintPreview();
     seam::setDialogResponder({});
     EXPECT_TRUE(seam::messageLog().empty());
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
