@@ -34,9 +34,11 @@ void loaderProgress() {
     for (int i = 0; i < kLoaderSteps; ++i) ProgressAdd(1);
 }
 
-// The box's picture at full size as one image, for the loader-based writers.
+// The box's picture at full size as one image, for the loader-based writers: the box's own
+// image, shared rather than copied, when it is just that size.
 QImage drawingOf(PictureBox& box) {
     const QImage& image = box.image();
+    if (image.width() == box.width() && image.height() == box.height()) return image;
     return image.copy(0, 0, box.width(), box.height());
 }
 

@@ -3,17 +3,26 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
+
+#include <cstdlib>
+#include <vector>
+
+#include "gdi/picture_io.h"
 
 namespace gdi {
 
 namespace {
 
-constexpr int kAllocationLimitMb = 256;
+constexpr size_t kFileHeaderSize = 14, kInfoHeaderSize = 40;
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint8_t* put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    return p + 2;
+}
+uint8_t* put32(uint8_t* p, uint32_t v) { return put16(put16(p, v & 0xFFFF), v >> 16); }
 
 // An uncompressed bitmap must hold all its rows: the reader would fill missing ones in.
 bool rowsComplete(const uint8_t* data, size_t size, const QSize& s) {
@@ -34,36 +43,70 @@ bool decodeBitmap(const uint8_t* data, size_t size, QImage& picture) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
-    reader.setAllocationLimit(kAllocationLimitMb);
-    const QSize s = reader.size();
-    if (!s.isValid() || s.width() < 1 || s.height() < 1 || s.width() > kBitmapMaxSide ||
-        s.height() > kBitmapMaxSide)
+    reader.setAllocationLimit(int(kPictureMaxPixels * 4 >> 20));  // Qt's own default is lower
+    QSize s = reader.size();
+    // Rows stored top-down have a negative height in the header; the reader turns them round.
+    s.setHeight(std::abs(s.height()));
+    if (s.width() > kBitmapMaxSide || s.height() > kBitmapMaxSide || !withinPictureBudget(s.width(), s.height()))
         return false;
     if (!rowsComplete(data, size, s)) return false;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) return false;
+    if (!reader.read(&image) || image.isNull() || image.size() != s) return false;
     picture = image.convertToFormat(QImage::Format_RGB32);
     return !picture.isNull();
 }
 
 bool loadBitmap(const QString& path, QImage& picture, qint64 maxBytes) {
     picture = QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return false;
-    const QByteArray bytes = file.readAll();
-    return decodeBitmap(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), picture);
+    std::vector<uint8_t> bytes;
+    const RegularFile file(QFile::encodeName(path).toStdString());
+    return file.readAll(uint64_t(maxBytes), bytes) && decodeBitmap(bytes.data(), bytes.size(), picture);
+}
+
+QByteArray encodeBitmap(const QImage& picture) {
+    if (picture.isNull()) return {};
+    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width(), h = rgb.height();
+    const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
+    const size_t bitsSize = stride * size_t(h), offset = kFileHeaderSize + kInfoHeaderSize;
+    if (offset + bitsSize > UINT32_MAX) return {};
+    QByteArray out(qsizetype(offset + bitsSize), Qt::Uninitialized);
+    auto* p = reinterpret_cast<uint8_t*>(out.data());
+    p[0] = 'B';
+    p[1] = 'M';
+    p = put32(p + 2, uint32_t(offset + bitsSize));
+    p = put32(p, 0);
+    p = put32(p, uint32_t(offset));
+    p = put32(p, kInfoHeaderSize);
+    p = put32(p, uint32_t(w));
+    p = put32(p, uint32_t(h));  // bottom-up rows
+    p = put16(p, 1);
+    p = put16(p, 24);
+    p = put32(p, 0);  // uncompressed
+    p = put32(p, uint32_t(bitsSize));
+    p = put32(p, uint32_t(rgb.dotsPerMeterX()));
+    p = put32(p, uint32_t(rgb.dotsPerMeterY()));
+    p = put32(p, 0);
+    p = put32(p, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uint8_t* row = p;
+        for (int x = 0; x < w; ++x, row += 3) {
+            const QRgb c = src[x];
+            row[0] = uint8_t(c);
+            row[1] = uint8_t(c >> 8);
+            row[2] = uint8_t(c >> 16);
+        }
+        for (uint8_t* end = p + stride; row < end;) *row++ = 0;
+        p += stride;
+    }
+    return out;
 }
 
 bool saveBitmap(const QImage& picture, const QString& path) {
-    if (picture.isNull()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QByteArray bytes = encodeBitmap(picture);
+    return !bytes.isEmpty() && replaceFile(QFile::encodeName(path).toStdString(),
+                                           reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
 }  // namespace gdi

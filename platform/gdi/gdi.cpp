@@ -193,6 +193,11 @@ bool readImage(HDC dc, int32_t width, int32_t height, QImage& out) {
     return !out.isNull();
 }
 
+const QImage* deviceImage(HDC dc) {
+    QPaintDevice* device = dc && dc->painter ? dc->painter->device() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
 bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image) {
     if (!dc || image.isNull()) return false;
     QPainter& p = *dc->painter;

@@ -59,6 +59,9 @@ ColorRef setPixel(HDC dc, int32_t x, int32_t y, ColorRef color);
 // The device's pixels of the area (0, 0)-(width, height) as 8-bit RGB, as drawn so far;
 // parts outside the device read black. False without a raster device or for an empty area.
 bool readImage(HDC dc, int32_t width, int32_t height, QImage& out);
+// The image the context draws on, when it is a QImage; null for other devices. Its pixels
+// are read in place, without a copy.
+const QImage* deviceImage(HDC dc);
 // Copies the image 1:1 with its top-left corner at (x, y) of the device, not transformed.
 bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image);
 

@@ -1,10 +1,12 @@
 #include "gdi/metafile.h"
 
+#include "gdi/picture_io.h"
+
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -39,22 +41,30 @@ uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | uint32_t(le16(p + 2
 // Bytes of one DIB row of width pixels at bits per pixel, padded to four bytes.
 uint64_t dibStride(uint64_t width, uint32_t bits) { return (width * bits + 31) / 32 * 4; }
 
-// A DIB (header and bits) as an RGB image; null when it is not a plain 24- or 32-bit one
-// whose bits all lie inside the record.
-QImage dibImage(const uint8_t* p, size_t size) {
-    if (size < kDibHeaderSize) return {};
+// True for a plain 24- or 32-bit DIB (header and bits) whose bits all lie inside the record.
+bool dibFits(const uint8_t* p, size_t size) {
+    if (size < kDibHeaderSize) return false;
     const uint32_t headerSize = le32(p);
     const int32_t width = int32_t(le32(p + 4));
     const int32_t rawHeight = int32_t(le32(p + 8));
     const uint16_t planes = le16(p + 12), bits = le16(p + 14);
     const uint32_t compression = le32(p + 16);
-    if (headerSize < kDibHeaderSize || headerSize > size || planes != 1 || compression != 0) return {};
-    if (bits != 24 && bits != 32) return {};
-    if (rawHeight == INT32_MIN) return {};
+    if (headerSize < kDibHeaderSize || headerSize > size || planes != 1 || compression != 0) return false;
+    if ((bits != 24 && bits != 32) || rawHeight == INT32_MIN) return false;
     const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
-    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide) return {};
+    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide) return false;
+    return dibStride(uint64_t(width), bits) * uint64_t(height) <= size - headerSize;
+}
+
+// A DIB that dibFits as an RGB image.
+QImage dibImage(const uint8_t* p, size_t size) {
+    if (!dibFits(p, size)) return {};
+    const uint32_t headerSize = le32(p);
+    const int32_t width = int32_t(le32(p + 4));
+    const int32_t rawHeight = int32_t(le32(p + 8));
+    const uint16_t bits = le16(p + 14);
+    const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     const uint64_t stride = dibStride(uint64_t(width), bits);
-    if (stride * uint64_t(height) > size - headerSize) return {};
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {};
     const uint8_t* rows = p + headerSize;
@@ -158,29 +168,17 @@ QByteArray encodeMetafile(const QImage& picture) {
     return out;
 }
 
-bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture) {
-    picture = QImage();
-    if (size < 22 + 18 || le32(data) != kPlaceableKey) return false;
-    uint16_t sum = 0;
-    for (int i = 0; i < 20; i += 2) sum ^= le16(data + i);
-    if (sum != le16(data + 20)) return false;
-    const int64_t inch = le16(data + 14);
-    if (inch == 0) return false;
-    const int64_t spanX = std::abs(int64_t(int16_t(le16(data + 10))) - int16_t(le16(data + 6)));
-    const int64_t spanY = std::abs(int64_t(int16_t(le16(data + 12))) - int16_t(le16(data + 8)));
-    const int64_t width = (spanX * 96 + inch / 2) / inch, height = (spanY * 96 + inch / 2) / inch;
-    if (width < 1 || height < 1 || width > kMetafileMaxSide || height > kMetafileMaxSide) return false;
-    if (width * height > kMetafileMaxPixels) return false;
+namespace {
 
-    const uint8_t* m = data + 22;
-    const size_t metaSize = size - 22;
-    const uint16_t type = le16(m), headerWords = le16(m + 2), version = le16(m + 4);
-    if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) return false;
-
-    // Nothing is allocated until a picture record has been found whole.
-    QImage canvas;
+// Plays the records after the metafile header onto canvas, or with no canvas only checks
+// them. painted counts the canvas pixels the picture records cover. False for malformed
+// records or a metafile without its end record.
+bool playRecords(const uint8_t* m, size_t metaSize, const QSize& size, QImage* canvas, int64_t& painted, bool& drew) {
+    std::optional<QPainter> painter;
+    if (canvas) painter.emplace(canvas);
     Mapping map;
-    bool drew = false, ended = false;
+    painted = 0;
+    drew = false;
     size_t at = 18;
     while (at + 6 <= metaSize) {
         const uint64_t words = le32(m + at);
@@ -189,10 +187,7 @@ bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture) {
         const uint8_t* r = m + at + 6;
         const size_t params = size_t(words * 2 - 6);
         auto arg = [&](size_t i) { return int16_t(le16(r + 2 * i)); };
-        if (function == kMetaEof) {
-            ended = true;
-            break;
-        }
+        if (function == kMetaEof) return true;
         switch (function) {
             case kMetaSetMapMode:
                 if (params < 2) return false;
@@ -213,21 +208,19 @@ bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture) {
                 const int32_t srcH = arg(first), srcW = arg(first + 1), srcY = arg(first + 2), srcX = arg(first + 3);
                 const int32_t dstH = arg(first + 4), dstW = arg(first + 5), dstY = arg(first + 6),
                               dstX = arg(first + 7);
-                QImage dib = dibImage(r + fixed, params - fixed);
+                if (!dibFits(r + fixed, params - fixed)) return false;
+                const QRect target = toCanvas(map, size, dstX, dstY, dstW, dstH);
+                const QRect covered = target.intersected(QRect(QPoint(0, 0), size));
+                painted += int64_t(covered.width()) * covered.height();
+                drew = true;
+                if (!painter) break;
+                const QImage dib = dibImage(r + fixed, params - fixed);
                 if (dib.isNull()) return false;
-                if (canvas.isNull()) {
-                    canvas = QImage(int(width), int(height), QImage::Format_RGB32);
-                    if (canvas.isNull()) return false;
-                    canvas.fill(Qt::white);
-                }
-                QPainter p(&canvas);
-                const QRect target = toCanvas(map, canvas.size(), dstX, dstY, dstW, dstH);
                 const QRect source = QRect(srcX, srcY, srcW, srcH).normalized();
                 if (target.size() == source.size())
-                    p.drawImage(target.topLeft(), dib, source);
+                    painter->drawImage(target.topLeft(), dib, source);
                 else
-                    p.drawImage(target, dib, source);
-                drew = true;
+                    painter->drawImage(target, dib, source);
                 break;
             }
             default:
@@ -235,29 +228,55 @@ bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture) {
         }
         at += size_t(words * 2);
     }
-    if (!ended || !drew) return false;
+    return false;
+}
+
+}  // namespace
+
+bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture) {
+    picture = QImage();
+    if (size < 22 + 18 || le32(data) != kPlaceableKey) return false;
+    uint16_t sum = 0;
+    for (int i = 0; i < 20; i += 2) sum ^= le16(data + i);
+    if (sum != le16(data + 20)) return false;
+    const int64_t inch = le16(data + 14);
+    if (inch == 0) return false;
+    const int64_t spanX = std::abs(int64_t(int16_t(le16(data + 10))) - int16_t(le16(data + 6)));
+    const int64_t spanY = std::abs(int64_t(int16_t(le16(data + 12))) - int16_t(le16(data + 8)));
+    const int64_t width = (spanX * 96 + inch / 2) / inch, height = (spanY * 96 + inch / 2) / inch;
+    if (width > kMetafileMaxSide || height > kMetafileMaxSide || !withinPictureBudget(width, height)) return false;
+
+    const uint8_t* m = data + 22;
+    const size_t metaSize = size - 22;
+    const uint16_t type = le16(m), headerWords = le16(m + 2), version = le16(m + 4);
+    if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) return false;
+
+    // The records are checked, and what they paint counted, before the canvas is made: all
+    // of them together may paint no more pixels than the largest canvas holds.
+    const QSize canvasSize{int(width), int(height)};
+    int64_t painted = 0;
+    bool drew = false;
+    if (!playRecords(m, metaSize, canvasSize, nullptr, painted, drew) || !drew || painted > kPictureMaxPixels)
+        return false;
+    QImage canvas(canvasSize, QImage::Format_RGB32);
+    if (canvas.isNull()) return false;
+    canvas.fill(Qt::white);
+    if (!playRecords(m, metaSize, canvasSize, &canvas, painted, drew)) return false;
     picture = canvas;
     return true;
 }
 
 bool saveMetafile(const QImage& picture, const QString& path) {
     const QByteArray bytes = encodeMetafile(picture);
-    if (bytes.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !bytes.isEmpty() && replaceFile(QFile::encodeName(path).toStdString(),
+                                           reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
 bool loadMetafile(const QString& path, QImage& picture, qint64 maxBytes) {
     picture = QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return false;
-    const QByteArray bytes = file.readAll();
-    return decodeMetafile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), picture);
+    std::vector<uint8_t> bytes;
+    const RegularFile file(QFile::encodeName(path).toStdString());
+    return file.readAll(uint64_t(maxBytes), bytes) && decodeMetafile(bytes.data(), bytes.size(), picture);
 }
 
 }  // namespace gdi

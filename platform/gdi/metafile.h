@@ -3,8 +3,9 @@
 // metafile header, the anisotropic mapping mode and window extent, the picture as a 24-bit
 // DIB stretched onto the window, and the end record. The reader takes the records it knows
 // (mapping mode, window origin and extent, stretched DIBs of 24 or 32 bits, the end) and
-// passes over others; it refuses malformed data and pictures of more than 32767 pixels a
-// side before allocating for them.
+// passes over others; it refuses malformed data, canvases of more than 32767 pixels a side
+// or beyond the picture budget (picture_io.h), and records that together paint more pixels
+// than that budget, before allocating for them.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -15,8 +16,6 @@ namespace gdi {
 
 inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
 inline constexpr int32_t kMetafileMaxSide = 32767;
-// The canvas a metafile asks for is bounded (256 MB of pixels) whatever its records hold.
-inline constexpr int64_t kMetafileMaxPixels = int64_t(1) << 26;
 
 // The 22-byte placeable header for a picture of width x height pixels at 96 per inch.
 QByteArray placeableHeader(int16_t width, int16_t height);
@@ -27,8 +26,8 @@ QByteArray encodeMetafile(const QImage& picture);
 // (and a null image) when the data is no metafile of this kind.
 bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture);
 
-// File forms. Writing goes to a temporary file renamed over the target when complete; false
-// when the file was not written (the old file stays). Reading refuses files above maxBytes.
+// File forms. Writing follows the rule of picture_io.h; false when the file was not written
+// (the old file stays). Reading takes only a regular file of at most maxBytes.
 bool saveMetafile(const QImage& picture, const QString& path);
 bool loadMetafile(const QString& path, QImage& picture, qint64 maxBytes = 512ll << 20);
 

@@ -2,7 +2,9 @@
 // ImageMagick as judges of what we write, and malformed or oversized files refused.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -153,6 +155,87 @@ TEST(Bitmap, WrittenFileIsA24BitBitmapImageMagickReadsAlike) {
     QImage back;
     ASSERT_TRUE(gdi::loadBitmap(bmp, back));
     EXPECT_EQ(back, picture);
+}
+
+// A bitmap whose header gives a negative height: its rows are stored top row first.
+QByteArray topDownBitmap(const QImage& picture, int bits) {
+    const int w = picture.width(), h = picture.height();
+    const int stride = (w * bits + 31) / 32 * 4;
+    const int paletteSize = bits == 8 ? 256 * 4 : 0;
+    const int offset = 14 + 40 + paletteSize;
+    QByteArray b(offset + stride * h, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    set32(b, 2, uint32_t(b.size()));
+    set32(b, 10, uint32_t(offset));
+    set32(b, 14, 40);
+    set32(b, 18, uint32_t(w));
+    set32(b, 22, uint32_t(-h));
+    set16(b, 26, 1);
+    set16(b, 28, uint16_t(bits));
+    set32(b, 34, uint32_t(stride * h));
+    for (int i = 0; i < paletteSize / 4; ++i) set32(b, 54 + 4 * i, uint32_t(i * 0x010101));  // grey ramp
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = picture.pixel(x, y);
+            char* p = b.data() + offset + y * stride + x * bits / 8;
+            if (bits == 8) {
+                p[0] = char(qGreen(c));
+            } else {
+                p[0] = char(qBlue(c));
+                p[1] = char(qGreen(c));
+                p[2] = char(qRed(c));
+            }
+        }
+    return b;
+}
+
+TEST(Bitmap, TopDownFilesReadTheRightWayUpAsImageMagickReadsThem) {
+    QTemporaryDir dir;
+    const QImage colour = noisyPicture(37, 21);
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    const struct {
+        const char* name;
+        int bits;
+        QImage picture;
+    } cases[] = {{"rgb.bmp", 24, colour}, {"grey.bmp", 8, grey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage expected(c.picture.size(), QImage::Format_RGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb p = c.picture.pixel(x, y);
+                expected.setPixel(x, y, c.bits == 8 ? qRgb(qGreen(p), qGreen(p), qGreen(p)) : p);
+            }
+        const QString bmp = dir.filePath(c.name), png = dir.filePath("expected.png");
+        QFile f(bmp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(topDownBitmap(c.picture, c.bits));
+        f.close();
+        QImage back;
+        ASSERT_TRUE(gdi::loadBitmap(bmp, back));
+        EXPECT_EQ(back, expected);
+        ASSERT_TRUE(expected.save(png));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("/usr/bin/compare", {"-metric", "AE", bmp, png, "null:"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAll()).trimmed(), "0") << "ImageMagick reads the file the same way";
+    }
+}
+
+TEST(Bitmap, WrittenBytesAreThoseOfQtsBitmapWriter) {
+    // Odd widths need row padding; a picture with alpha is written without it.
+    const QImage argb = noisyPicture(6, 4).convertToFormat(QImage::Format_ARGB32);
+    const QImage pictures[] = {noisyPicture(33, 17), noisyPicture(64, 3), noisyPicture(1, 1), argb};
+    for (const QImage& picture : pictures) {
+        SCOPED_TRACE(picture.width());
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(picture.convertToFormat(QImage::Format_RGB888)));
+        EXPECT_EQ(gdi::encodeBitmap(picture), expected);
+    }
 }
 
 TEST(Bitmap, MalformedAndOversizedFilesAreRefused) {

@@ -1,8 +1,9 @@
 #pragma once
 // Pixlor, the image library: picture file sizes (BMP, WMF, PNG, PCX), PNG and PCX pictures
 // read into and written from device contexts. Paths are Windows-1252 text; every call
-// answers 0 for success. Sizes are 16-bit: pictures wider or higher than 32767 pixels are
-// refused before anything is allocated for them.
+// answers 0 for success. Sizes are 16-bit: pictures wider or higher than 32767 pixels, or of
+// more pixels than the picture budget (gdi/picture_io.h), are refused before anything is
+// allocated for them. Only regular files are read.
 #include <cstdint>
 
 #include "lumivo_export.h"

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "dc_writers.h"
 #include "file_info.h"
 #include "file_io.h"
 #include "gdi/gdi.h"
+#include "gdi/picture_io.h"
 #include "pcx_codec.h"
 #include "pixlor.h"
 #include "png_codec.h"
@@ -34,6 +36,13 @@ void advance(int32_t* progress) {
     if (progress) ++*progress;
 }
 
+// Writes an encoded file by the one rule for picture files (gdi::replaceFile).
+int16_t writeEncoded(const char* path, bool encoded, pxl_buffer& file) {
+    const bool written = encoded && gdi::replaceFile(pixlor::pathFromAnsi(path), file.data, file.size);
+    pxl_buffer_free(&file);
+    return written ? kPixlorOk : kPixlorWriteError;
+}
+
 }  // namespace
 
 LUMIVO_EXPORT int16_t ImgGetFileInfo(const char* path, ImgFileInfo* info) {
@@ -41,10 +50,9 @@ LUMIVO_EXPORT int16_t ImgGetFileInfo(const char* path, ImgFileInfo* info) {
     const PictureFormat format = pixlor::formatOfPath(file);
     const auto failure = int16_t(format);
     if (!info || format == PictureFormat::Unknown) return failure;
-    std::vector<uint8_t> data;
+    pixlor::FileHead head;
     int32_t width = 0, height = 0;
-    if (!pixlor::readWholeFile(file, data) ||
-        !pixlor::pictureSize(format, data.data(), data.size(), kPixlorMaxSide, width, height))
+    if (!pixlor::readFileHead(file, head) || !pixlor::pictureSize(format, head, kPixlorMaxSide, width, height))
         return failure;
     info->Format = int32_t(format);
     info->Width = width;
@@ -62,19 +70,15 @@ LUMIVO_EXPORT int16_t ImgPngToDc(const char* path, gdi::Dc* dc) {
 }
 
 LUMIVO_EXPORT int16_t ImgDcToPng(const char* path, gdi::Dc* dc, int16_t height, int16_t width) {
-    QImage area;
-    if (!dc || !validSize(width, height) || !gdi::readImage(dc, width, height, area)) return kPixlorBadArgument;
+    if (!dc || !validSize(width, height)) return kPixlorBadArgument;
     pxl_buffer png{};
-    if (pxl_png_encode(area.constBits(), uint32_t(width), uint32_t(height), size_t(area.bytesPerLine()), &png) != 0)
-        return kPixlorWriteError;
-    bool written = pixlor::writeFileReplacing(pixlor::pathFromAnsi(path), png.data, png.size);
-    pxl_buffer_free(&png);
-    return written ? kPixlorOk : kPixlorWriteError;
+    return writeEncoded(path, pixlor::encodeDcAsPng(dc, width, height, png), png);
 }
 
 LUMIVO_EXPORT int16_t ImgPcxToMem(const char* path, int16_t* width, int16_t* height) {
     if (!width || !height) return kPixlorBadArgument;
     MemoryImage& image = memoryImage();
+    image = MemoryImage{};  // a new read replaces the image, whether it succeeds or not
     std::vector<uint8_t> data;
     pixlor::PcxHeader header;
     std::vector<uint8_t> rgb;
@@ -90,7 +94,7 @@ LUMIVO_EXPORT int16_t ImgPcxToMem(const char* path, int16_t* width, int16_t* hei
 }
 
 LUMIVO_EXPORT int16_t ImgMemToDc(gdi::Dc* dc, int16_t /*mode*/, int32_t* progress) {
-    const MemoryImage& image = memoryImage();
+    MemoryImage& image = memoryImage();
     if (!dc) return kPixlorBadArgument;
     if (image.rgb.empty()) return kPixlorNoImage;
     const qsizetype stride = qsizetype(image.width) * 3;
@@ -99,17 +103,16 @@ LUMIVO_EXPORT int16_t ImgMemToDc(gdi::Dc* dc, int16_t /*mode*/, int32_t* progres
         gdi::drawImage(dc, 0, y, row);
         advance(progress);
     }
+    // The picture now lives in the caller's device context: the library keeps no copy.
+    image = MemoryImage{};
     return kPixlorOk;
 }
 
 LUMIVO_EXPORT int16_t ImgDcToPcx(const char* path, gdi::Dc* dc, int16_t width, int16_t height, int16_t /*mode*/,
                                  int32_t* progress) {
-    QImage area;
-    if (!dc || !validSize(width, height) || !gdi::readImage(dc, width, height, area)) return kPixlorBadArgument;
-    const std::vector<uint8_t> pcx =
-        pixlor::pcxEncode(area.constBits(), width, height, size_t(area.bytesPerLine()), [progress] { advance(progress); });
-    return pixlor::writeFileReplacing(pixlor::pathFromAnsi(path), pcx.data(), pcx.size()) ? kPixlorOk
-                                                                                           : kPixlorWriteError;
+    if (!dc || !validSize(width, height)) return kPixlorBadArgument;
+    pxl_buffer pcx{};
+    return writeEncoded(path, pixlor::encodeDcAsPcx(dc, width, height, [progress] { advance(progress); }, pcx), pcx);
 }
 
 // Called by the program's library check.

@@ -1,7 +1,10 @@
 #include "file_info.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "gdi/picture_io.h"
 
 #include "pcx_codec.h"
 #include "png_codec.h"
@@ -9,6 +12,9 @@
 namespace pixlor {
 
 namespace {
+
+// Every header the probe reads lies in the first bytes of the file; the PCX header is longest.
+constexpr size_t kHeadBytes = kPcxHeaderSize;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -65,8 +71,30 @@ PictureFormat formatOfPath(const std::string& path) {
     return PictureFormat::Unknown;
 }
 
-bool pictureSize(PictureFormat format, const uint8_t* data, size_t size, int32_t maxSide, int32_t& width,
-                 int32_t& height) {
+bool readFileHead(const std::string& path, FileHead& out) {
+    out = FileHead{};
+    const gdi::RegularFile file(path);
+    if (!file.isOpen() || !file.readAt(0, kHeadBytes, out.bytes)) return false;
+    out.size = file.size();
+    if (out.size >= kPcxPaletteSize) {
+        std::vector<uint8_t> marker;
+        if (!file.readAt(out.size - kPcxPaletteSize, 1, marker)) return false;
+        out.paletteMarker = marker.empty() ? -1 : marker[0];
+    }
+    return true;
+}
+
+FileHead headOf(const uint8_t* data, size_t size) {
+    FileHead head;
+    head.bytes.assign(data, data + std::min(size, kHeadBytes));
+    head.size = size;
+    if (size >= kPcxPaletteSize) head.paletteMarker = data[size - kPcxPaletteSize];
+    return head;
+}
+
+bool pictureSize(PictureFormat format, const FileHead& head, int32_t maxSide, int32_t& width, int32_t& height) {
+    const uint8_t* data = head.bytes.data();
+    const size_t size = head.bytes.size();
     int64_t w = 0, h = 0;
     bool ok = false;
     switch (format) {
@@ -81,14 +109,14 @@ bool pictureSize(PictureFormat format, const uint8_t* data, size_t size, int32_t
         }
         case PictureFormat::Pcx: {
             PcxHeader header;
-            ok = pcxReadHeader(data, size, maxSide, header);
+            ok = size == kPcxHeaderSize && pcxCheckHeader(data, head.size, head.paletteMarker, maxSide, header);
             w = header.width;
             h = header.height;
             break;
         }
         case PictureFormat::Unknown: break;
     }
-    if (!ok || w < 1 || h < 1 || w > maxSide || h > maxSide) return false;
+    if (!ok || w < 1 || h < 1 || w > maxSide || h > maxSide || !gdi::withinPictureBudget(w, h)) return false;
     width = int32_t(w);
     height = int32_t(h);
     return true;

@@ -1,14 +1,17 @@
 #include "pcx_codec.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include "gdi/picture_io.h"
 
 namespace pixlor {
 
 namespace {
 
-constexpr size_t kHeaderSize = 128;
-constexpr size_t kPaletteSize = 769;  // marker 0x0C and 256 RGB triples
+constexpr size_t kHeaderSize = kPcxHeaderSize;
+constexpr size_t kPaletteSize = kPcxPaletteSize;
 constexpr uint64_t kBestRunRatio = 32;  // two bytes give at most 63
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -17,23 +20,25 @@ void putLe16(uint8_t* p, uint32_t v) {
     p[1] = uint8_t(v >> 8);
 }
 
-// One scan line of one plane, runs never crossing its end.
-void encodeLine(const uint8_t* line, int32_t count, std::vector<uint8_t>& out) {
+// One scan line of one plane: count values, the first width of them step bytes apart from
+// line, the rest (the padding to an even count) zero. Runs never cross the line's end.
+uint8_t* encodeLine(const uint8_t* line, size_t step, int32_t width, int32_t count, uint8_t* out) {
+    auto value = [&](int32_t i) { return i < width ? line[size_t(i) * step] : uint8_t(0); };
     for (int32_t i = 0; i < count;) {
-        uint8_t value = line[i];
+        const uint8_t v = value(i);
         int32_t run = 1;
-        while (i + run < count && run < 63 && line[i + run] == value) ++run;
-        if (run > 1 || value >= 0xC0) out.push_back(uint8_t(0xC0 | run));
-        out.push_back(value);
+        while (i + run < count && run < 63 && value(i + run) == v) ++run;
+        if (run > 1 || v >= 0xC0) *out++ = uint8_t(0xC0 | run);
+        *out++ = v;
         i += run;
     }
+    return out;
 }
 
 }  // namespace
 
-bool pcxReadHeader(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& out) {
-    if (!data || size <= kHeaderSize) return false;
-    const uint8_t* h = data;
+bool pcxCheckHeader(const uint8_t* h, uint64_t fileSize, int paletteMarker, int32_t maxSide, PcxHeader& out) {
+    if (!h || fileSize <= kHeaderSize) return false;
     if (h[0] != 0x0A || h[2] != 1 || h[3] != 8) return false;
     int32_t xmin = le16(h + 4), ymin = le16(h + 6), xmax = le16(h + 8), ymax = le16(h + 10);
     if (xmax < xmin || ymax < ymin) return false;
@@ -42,18 +47,24 @@ bool pcxReadHeader(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader&
     r.height = ymax - ymin + 1;
     r.planes = h[65];
     r.bytesPerLine = le16(h + 66);
-    if (r.width > maxSide || r.height > maxSide) return false;
+    if (r.width > maxSide || r.height > maxSide || !gdi::withinPictureBudget(r.width, r.height)) return false;
     if (r.planes != 1 && r.planes != 3) return false;
     if (r.bytesPerLine < r.width) return false;
-    size_t coded = size - kHeaderSize;
+    uint64_t coded = fileSize - kHeaderSize;
     if (r.planes == 1) {
-        if (size < kHeaderSize + kPaletteSize + 1 || data[size - kPaletteSize] != 0x0C) return false;
+        if (fileSize < kHeaderSize + kPaletteSize + 1 || paletteMarker != 0x0C) return false;
         coded -= kPaletteSize;
     }
     uint64_t lines = uint64_t(r.bytesPerLine) * uint64_t(r.planes) * uint64_t(r.height);
-    if (lines > uint64_t(coded) * kBestRunRatio) return false;
+    if (lines > coded * kBestRunRatio) return false;
     out = r;
     return true;
+}
+
+bool pcxReadHeader(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& out) {
+    if (!data || size <= kHeaderSize) return false;
+    const int marker = size >= kPaletteSize ? data[size - kPaletteSize] : -1;
+    return pcxCheckHeader(data, size, marker, maxSide, out);
 }
 
 bool pcxDecode(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& header, std::vector<uint8_t>& rgb) {
@@ -93,11 +104,18 @@ bool pcxDecode(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& hea
     return true;
 }
 
-std::vector<uint8_t> pcxEncode(const uint8_t* rgb, int32_t width, int32_t height, size_t stride,
-                               const std::function<void()>& rowDone) {
-    std::vector<uint8_t> out(kHeaderSize, 0);
+bool pcxEncode(const uint8_t* rows, size_t stride, bool bgrx, int32_t width, int32_t height, pxl_buffer& out,
+               const std::function<void()>& rowDone) {
+    pxl_buffer_free(&out);
+    if (!rows || width < 1 || height < 1) return false;
     const int32_t bytesPerLine = width + (width & 1);  // scan lines hold an even count
-    uint8_t* h = out.data();
+    // At worst every byte takes two (a run of one of a value from 0xC0 up).
+    const size_t bound = kHeaderSize + size_t(bytesPerLine) * 2 * 3 * size_t(height);
+    out.data = static_cast<uint8_t*>(std::malloc(bound));
+    if (!out.data) return false;
+    out.capacity = bound;
+    uint8_t* h = out.data;
+    std::memset(h, 0, kHeaderSize);
     h[0] = 0x0A;
     h[1] = 5;
     h[2] = 1;
@@ -109,17 +127,15 @@ std::vector<uint8_t> pcxEncode(const uint8_t* rgb, int32_t width, int32_t height
     h[65] = 3;
     putLe16(h + 66, uint32_t(bytesPerLine));
     putLe16(h + 68, 1);
-    out.reserve(kHeaderSize + size_t(bytesPerLine) * 3 * size_t(height) / 2);
-    std::vector<uint8_t> plane(size_t(bytesPerLine), 0);
+    uint8_t* p = h + kHeaderSize;
+    const size_t step = bgrx ? 4 : 3;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = rgb + size_t(y) * stride;
-        for (int c = 0; c < 3; ++c) {
-            for (int32_t x = 0; x < width; ++x) plane[x] = row[3 * x + c];
-            encodeLine(plane.data(), bytesPerLine, out);
-        }
+        const uint8_t* row = rows + size_t(y) * stride;
+        for (int c = 0; c < 3; ++c) p = encodeLine(row + (bgrx ? 2 - c : c), step, width, bytesPerLine, p);
         if (rowDone) rowDone();
     }
-    return out;
+    out.size = size_t(p - h);
+    return true;
 }
 
 }  // namespace pixlor

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
 
 /* Deflate never packs more than 1032 bytes into one; a picture whose rows need more than
    this many bytes per byte of file cannot be in the file, and is refused unallocated. */
@@ -141,8 +142,8 @@ typedef struct encode_state {
     png_infop info;
 } encode_state;
 
-static int encode(encode_state* volatile st, const uint8_t* rgb, uint32_t width, uint32_t height, size_t stride,
-                  pxl_buffer* out) {
+static int encode(encode_state* volatile st, const uint8_t* rows, uint32_t width, uint32_t height, size_t stride,
+                  int bgrx, pxl_buffer* out) {
     if (setjmp(png_jmpbuf(st->png))) return 1;
     png_structp png = st->png;
     png_infop info = st->info;
@@ -150,18 +151,31 @@ static int encode(encode_state* volatile st, const uint8_t* rgb, uint32_t width,
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rgb + (size_t)y * stride);
+    if (bgrx) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rows + (size_t)y * stride);
     png_write_end(png, info);
     return 0;
 }
 
-int pxl_png_encode(const uint8_t* rgb, uint32_t width, uint32_t height, size_t stride, pxl_buffer* out) {
-    if (!rgb || !out || width == 0 || height == 0 || stride < (size_t)width * 3) return 1;
+int pxl_png_encode(const uint8_t* rows, uint32_t width, uint32_t height, size_t stride, int bgrx, pxl_buffer* out) {
+    if (!rows || !out || width == 0 || height == 0 || stride < (size_t)width * (bgrx ? 4 : 3)) return 1;
+    /* The whole file in one allocation: deflate's bound on the filtered rows, the IDAT
+       chunks they are cut into, and the chunks around them. */
+    const size_t raw = (size_t)height * (1 + (size_t)width * 3);
+    const size_t deflated = compressBound((uLong)raw);
+    const size_t bound = deflated + (deflated / PNG_ZBUF_SIZE + 1) * 12 + 256;
+    pxl_buffer_free(out);
+    out->data = (uint8_t*)malloc(bound);
+    if (!out->data) return 1;
+    out->capacity = bound;
     encode_state st;
     st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, on_error, on_warning);
     if (!st.png) return 1;
     st.info = png_create_info_struct(st.png);
-    int result = st.info ? encode(&st, rgb, width, height, stride, out) : 1;
+    int result = st.info ? encode(&st, rows, width, height, stride, bgrx, out) : 1;
     png_destroy_write_struct(&st.png, st.info ? &st.info : NULL);
     if (result != 0) pxl_buffer_free(out);
     return result;

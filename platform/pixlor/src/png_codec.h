@@ -26,7 +26,7 @@ int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const px
 // Reads only the header: 0 and the size when the signature and IHDR are sound.
 int pxl_png_header(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
 
-// A growing output buffer, freed with pxl_buffer_free.
+// An output buffer, freed with pxl_buffer_free.
 typedef struct pxl_buffer {
     uint8_t* data;
     size_t size;
@@ -34,8 +34,10 @@ typedef struct pxl_buffer {
 } pxl_buffer;
 void pxl_buffer_free(pxl_buffer* buffer);
 
-// Encodes 8-bit RGB rows (stride bytes apart) as a true-colour PNG into out; 0 on success.
-int pxl_png_encode(const uint8_t* rgb, uint32_t width, uint32_t height, size_t stride, pxl_buffer* out);
+// Encodes rows (stride bytes apart) of 8-bit R, G, B bytes, or with bgrx of 32-bit B, G, R, X
+// pixels, as a true-colour PNG with libpng's default compression and filters into out, which
+// is allocated once at its largest possible size; 0 on success.
+int pxl_png_encode(const uint8_t* rows, uint32_t width, uint32_t height, size_t stride, int bgrx, pxl_buffer* out);
 
 #ifdef __cplusplus
 }

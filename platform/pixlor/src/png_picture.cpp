@@ -1,5 +1,6 @@
 #include "png_picture.h"
 
+#include "gdi/picture_io.h"
 #include "png_codec.h"
 
 namespace pixlor {
@@ -10,6 +11,7 @@ struct PngTarget {
     QImage image;
     static int begin(void* context, uint32_t width, uint32_t height) noexcept {
         auto* t = static_cast<PngTarget*>(context);
+        if (!gdi::withinPictureBudget(width, height)) return 1;
         t->image = QImage(int(width), int(height), QImage::Format_RGBA8888);
         if (t->image.isNull()) return 1;
         t->image.fill(Qt::transparent);

@@ -1,5 +1,6 @@
 #pragma once
-// A PNG decoded into an RGBA image, allocated only once its header passed the size checks.
+// A PNG decoded into an RGBA image, allocated only once its header passed the size checks
+// and the picture budget.
 #include <QImage>
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -243,7 +244,8 @@ TEST_F(Pixlor, RefusesMalformedAndOversizedPictures) {
         int16_t infoStatus;
     } cases[] = {
         {"wide.png", withPngSize(40000, 10), kPixlorBadPng},
-        {"huge.png", withPngSize(30000, 30000), kPixlorOk},  // a sound header: the data cannot hold it
+        {"huge.png", withPngSize(8000, 8000), kPixlorOk},  // a sound header: the data cannot hold it
+        {"beyond.png", withPngSize(30000, 30000), kPixlorBadPng},  // more pixels than any reader takes
         {"cut.png", goodPng.left(goodPng.size() / 2), kPixlorOk},
         {"empty.png", QByteArray(), kPixlorBadPng},
         {"notpng.png", goodPcx, kPixlorBadPng},
@@ -271,6 +273,40 @@ TEST_F(Pixlor, RefusesMalformedAndOversizedPictures) {
             EXPECT_EQ(w, -1);
         }
     }
+}
+
+TEST_F(Pixlor, WrittenFilesDoNotDependOnTheContextsImageFormat) {
+    // A 32-bit opaque image is read in place, others through a copy: the files are the same.
+    const QImage picture = screenPicture(101, 37);
+    auto written = [&](QImage image, const char* name) {
+        const gdi::HDC dc = gdi::createDc(&image);
+        QByteArray png, pcx;
+        if (ImgDcToPng(path(name).c_str(), dc, 37, 101) == kPixlorOk) {
+            QFile f(qpath(name));
+            if (f.open(QIODevice::ReadOnly)) png = f.readAll();
+        }
+        if (ImgDcToPcx(path(name).c_str(), dc, 101, 37, 1, nullptr) == kPixlorOk) {
+            QFile f(qpath(name));
+            if (f.open(QIODevice::ReadOnly)) pcx = f.readAll();
+        }
+        gdi::deleteDc(dc);
+        return std::make_pair(png, pcx);
+    };
+    const auto reference = written(picture, "rgb32");
+    ASSERT_FALSE(reference.first.isEmpty());
+    ASSERT_FALSE(reference.second.isEmpty());
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_ARGB32, QImage::Format_RGBX8888}) {
+        SCOPED_TRACE(int(format));
+        EXPECT_EQ(written(picture.convertToFormat(format), "other"), reference);
+    }
+    // A larger image than the area written: only the area is taken.
+    QImage larger(130, 50, QImage::Format_RGB32);
+    larger.fill(Qt::red);
+    {
+        QPainter p(&larger);
+        p.drawImage(0, 0, picture);
+    }
+    EXPECT_EQ(written(larger, "larger"), reference);
 }
 
 TEST_F(Pixlor, FailedWriteLeavesNothingBehind) {
