@@ -32,6 +32,7 @@ void LineLink::close() {
 }
 
 net::SendResult LineLink::sendRaw(std::string_view bytes) {
+    answerDue_ = true;
     return socket_.sendAll(bytes.data(), bytes.size(), sendStall(timeout_));
 }
 
@@ -64,8 +65,10 @@ bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
     if (pos_ < end_) return true;
     pos_ = end_ = 0;
     // Bytes already there are taken without a wait first: a block arriving in many chunks
-    // costs one call per chunk, and the wait is only for a link that is quiet.
-    long n = socket_.receive(buf_.data(), buf_.size());
+    // costs one call per chunk, and the wait is only for a link that is quiet. Right after
+    // a command its answer cannot be there yet, so the wait comes first.
+    long n = answerDue_ ? net::TcpSocket::kNothingYet : socket_.receive(buf_.data(), buf_.size());
+    answerDue_ = false;
     if (n == net::TcpSocket::kNothingYet) {
         int32_t wait = wholeSeconds(timeoutMs);
         if (deadline != kNoDeadline) {
@@ -74,8 +77,7 @@ bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
             if (left.count() <= 0) return false;
             wait = int32_t(std::min<int64_t>(wait, left.count()));
         }
-        if (socket_.waitReadable(wait) != net::WaitResult::Ready) return false;
-        n = socket_.receive(buf_.data(), buf_.size());
+        n = socket_.receiveWaiting(buf_.data(), buf_.size(), wait);
     }
     if (n < 1) return false;
     end_ = size_t(n);

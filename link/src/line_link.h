@@ -61,6 +61,7 @@ private:
     bool connected_ = false;
     std::vector<char> buf_ = std::vector<char>(64 * 1024);
     size_t pos_ = 0, end_ = 0;
+    bool answerDue_ = false;  // a command went out and nothing was read since
 };
 
 }  // namespace ombrix
