@@ -1,14 +1,29 @@
-// Display Screen from a local simulated instrument: the query, the 642 x 442 PNG received
-// as a block into the temporary file, the window made, the picture decoded and drawn, the
-// file deleted. The instrument's fixed pause before the answer is read (2 s) is set aside.
+// Display Screen from a local simulated instrument against the C floor in interleaved rounds
+// of one run. Ours: the query, the 642 x 442 PNG received as a block into the temporary
+// file, the window made, the picture decoded and drawn, the file deleted. The floor: the
+// query on a plain socket, the block read into memory, the PNG decoded by libpng into one
+// RGBA buffer. The instrument's fixed pause before the answer is read (2 s) is set aside.
+// The counter is the median of the per-round ratios (ours / floor).
 #include "app_bench_main.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <png.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "../app/tests/sim_process.h"
 #include "screens/screen_shot.h"
@@ -19,7 +34,51 @@
 
 namespace {
 
-void BM_FetchScreenIntoShownWindow(benchmark::State& state) {
+int connectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return fd;
+    }
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// The floor: the fetch query, the block into memory, libpng's simplified reader into RGBA.
+bool floorFetch(int fd, std::vector<unsigned char>& rgba) {
+    ::send(fd, "DISP:WIND:FETC?\n", 16, MSG_NOSIGNAL);
+    std::string in;
+    char buf[65536];
+    size_t need = 0;
+    while (need == 0 || in.size() < need) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        in.append(buf, size_t(n));
+        if (need == 0 && in.size() >= 2) {
+            const size_t digits = size_t(in[1] - '0');
+            if (in.size() >= 2 + digits) need = 2 + digits + std::strtoull(in.substr(2, digits).c_str(), nullptr, 10) + 1;
+        }
+    }
+    const size_t header = 2 + size_t(in[1] - '0');
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, in.data() + header, need - header - 1)) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     QTemporaryDir dir;
     QImage screen(642, 442, QImage::Format_RGB32);
     std::mt19937 random(4);
@@ -31,7 +90,8 @@ void BM_FetchScreenIntoShownWindow(benchmark::State& state) {
     simproc::SimProcess sim({"--screen", png});
     int16_t status = 1;
     if (sim.port() > 0) ombrix::scpiConnect(status, 1, "127.0.0.1", int16_t(sim.port()), 3000);
-    if (status != 0) {
+    const int raw = sim.port() > 0 ? connectTo(sim.port()) : -1;
+    if (status != 0 || raw < 0) {
         state.SkipWithError("no simulated instrument");
         return;
     }
@@ -43,8 +103,24 @@ void BM_FetchScreenIntoShownWindow(benchmark::State& state) {
     AppInfo.AppFolder = dir.path() + "/";
     ScSetFetchPause(0);
     seam::activate();
+    std::vector<unsigned char> rgba;
+    std::vector<double> ratios;
+    using Clock = std::chrono::steady_clock;
+    bool oursFirst = true;
     for (auto _ : state) {
-        ScDisplayScreen();
+        double ours = 0, floor = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto t0 = Clock::now();
+            if ((pass == 0) == oursFirst) {
+                ScDisplayScreen();
+                ours = std::chrono::duration<double>(Clock::now() - t0).count();
+            } else {
+                if (!floorFetch(raw, rgba)) state.SkipWithError("the C floor failed");
+                floor = std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+        }
+        oursFirst = !oursFirst;
+        ratios.push_back(ours / floor);
         state.PauseTiming();
         const int16_t index = WinNextUsed(0);
         if (!WinIsDrawn(index)) state.SkipWithError("no window was shown");
@@ -52,10 +128,13 @@ void BM_FetchScreenIntoShownWindow(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["ours_vs_c_floor"] = median(ratios);
+    state.counters["rounds"] = double(ratios.size());
+    ::close(raw);
     ombrix::scpiDisconnect();
     WinSetMdiArea(nullptr);
 }
-BENCHMARK(BM_FetchScreenIntoShownWindow)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FetchScreenIntoShownWindowVsC)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

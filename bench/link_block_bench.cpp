@@ -1,6 +1,10 @@
-// Downloading a 16 MiB definite-length block from a local peer through the link, against
-// a raw socket read of the same bytes from the same peer in the same run.
+// The link against plain socket code doing the same job, in interleaved rounds of one run:
+// a 16 MiB definite-length block downloaded into a file (temporary file, then renamed over
+// the target), and short queries answered by one line. Each round times both; the counters
+// give the median of the per-round ratios (raw time / link time: 1.0 is parity, above is
+// faster than the raw code).
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,26 +13,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scpi_link.h"
 
 namespace {
 
 constexpr size_t kData = 16 * 1024 * 1024;
+constexpr const char* kIdn = "Tarvenix,Quarn,100123/004,2.10";
 
-// Answers every request line with the same block, on any number of connections.
+// Answers "MEM:CONF?" with the block and any other line with the identification and code 0.
 class BlockPeer {
 public:
     BlockPeer() {
         std::string data(kData, '\0');
         for (size_t i = 0; i < kData; ++i) data[i] = char(i * 31 + (i >> 12));
-        answer_ = "#8" + std::to_string(kData) + data + "\n";
+        block_ = "#8" + std::to_string(kData) + data + "\n";
+        line_ = std::string(kIdn) + ";0\n";
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -47,7 +56,6 @@ public:
         thread_.join();
     }
     uint16_t port() const { return port_; }
-    size_t answerSize() const { return answer_.size(); }
 
 private:
     void acceptLoop() {
@@ -57,28 +65,39 @@ private:
             if (::poll(&p, 1, 100) <= 0) continue;
             int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0) break;
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             conns.emplace_back([this, fd] { serve(fd); });
         }
         for (auto& t : conns) t.join();
     }
     void serve(int fd) {
-        char c;
+        std::string line;
+        char buf[4096];
         while (!stop_) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
-            if (::read(fd, &c, 1) != 1) break;
-            if (c != '\n') continue;
-            size_t off = 0;
-            while (off < answer_.size()) {
-                ssize_t n = ::send(fd, answer_.data() + off, answer_.size() - off, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                off += size_t(n);
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] != '\n') {
+                    line += buf[i];
+                    continue;
+                }
+                const std::string& answer = line.rfind("MEM:CONF?", 0) == 0 ? block_ : line_;
+                line.clear();
+                size_t off = 0;
+                while (off < answer.size()) {
+                    ssize_t s = ::send(fd, answer.data() + off, answer.size() - off, MSG_NOSIGNAL);
+                    if (s <= 0) break;
+                    off += size_t(s);
+                }
             }
         }
         ::close(fd);
     }
 
-    std::string answer_;
+    std::string block_, line_;
     int listener_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
@@ -90,126 +109,162 @@ BlockPeer& peer() {
     return p;
 }
 
-std::string targetPath() {
+std::string targetPath(const char* what) {
     const char* dir = std::getenv("LUMIVO_BENCH_DIR");
-    return std::string(dir ? dir : "/tmp") + "/ombrix-bench-" + std::to_string(::getpid()) + ".bin";
+    return std::string(dir ? dir : "/tmp") + "/ombrix-bench-" + std::to_string(::getpid()) + what;
 }
 
-// A plain socket to the local peer, as the raw reads use it; -1 when the connect fails.
 int connectRaw() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(peer().port());
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return fd;
+    }
     if (fd >= 0) ::close(fd);
     return -1;
 }
 
-void BM_RawSocketRead(benchmark::State& state) {
-    int fd = connectRaw();
-    if (fd < 0) {
-        state.SkipWithError("connect");
-        return;
-    }
-    std::vector<char> buf(64 * 1024);
-    for (auto _ : state) {
-        ::send(fd, "MEM:CONF?\n", 10, MSG_NOSIGNAL);
-        size_t got = 0;
-        while (got < peer().answerSize()) {
-            ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
-            if (n <= 0) break;
-            got += size_t(n);
+// The raw safe download: the query, recv() into 64 KiB, the data bytes written to a new
+// temporary file as they come, the terminator read, close, rename over the target.
+bool rawDownload(int fd, const std::string& target) {
+    static std::vector<char> buf(64 * 1024);
+    const std::string temp = target + ".part";
+    ::send(fd, "MEM:CONF?\n", 10, MSG_NOSIGNAL);
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) return false;
+    size_t header = 0, length = 0, written = 0;
+    bool ended = false, ok = true;
+    while (ok && !ended) {
+        ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+        if (n <= 0) break;
+        size_t i = 0;
+        if (header == 0) {
+            // "#", one digit n, n length digits (the whole header comes in the first chunk here).
+            const size_t digits = size_t(buf[1] - '0');
+            length = std::strtoull(std::string(buf.data() + 2, digits).c_str(), nullptr, 10);
+            header = 2 + digits;
+            i = header;
         }
-        benchmark::DoNotOptimize(got);
+        const size_t data = std::min(size_t(n) - i, length - written);
+        if (data > 0 && ::write(out, buf.data() + i, data) != ssize_t(data)) ok = false;
+        written += data;
+        i += data;
+        if (written == length && i < size_t(n)) ended = buf[i] == '\n';
     }
-    ::close(fd);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kData));
+    ok = ::close(out) == 0 && ok && ended;
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
-// The same raw read, each answer written to a new file with plain write() calls and
-// renamed over the target as the link does: the floor for any download into a file.
-void BM_RawSocketReadToFile(benchmark::State& state) {
-    int fd = connectRaw();
-    if (fd < 0) {
-        state.SkipWithError("connect");
-        return;
+// The raw query: one line out, the answer line in; the text before its last ";".
+std::string rawQuery(int fd, const char* command) {
+    std::string line = std::string(command) + ";*WAI;:SYST:ERR:CODE?\n";
+    ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buf[1024];
+    for (;;) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return {};
+        answer.append(buf, size_t(n));
+        if (answer.back() == '\n') break;
     }
-    const std::string path = targetPath(), temp = path + ".raw";
-    std::vector<char> buf(64 * 1024);
-    for (auto _ : state) {
-        ::send(fd, "MEM:CONF?\n", 10, MSG_NOSIGNAL);
-        FILE* out = std::fopen(temp.c_str(), "wb");
-        size_t got = 0;
-        while (got < peer().answerSize()) {
-            ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
-            if (n <= 0) break;
-            std::fwrite(buf.data(), 1, size_t(n), out);
-            got += size_t(n);
-        }
-        std::fclose(out);
-        std::rename(temp.c_str(), path.c_str());
-    }
-    ::close(fd);
-    std::remove(path.c_str());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kData));
+    return answer.substr(0, answer.rfind(';'));
 }
 
-void BM_LinkDownload(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each round runs both jobs, in alternating order so that drift falls on both alike.
+template <class Raw, class Link>
+void interleaved(benchmark::State& state, Raw raw, Link link, const char* counter) {
+    std::vector<double> ratios;
+    bool rawFirst = true;
+    for (auto _ : state) {
+        double tRaw = 0, tLink = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool runRaw = (pass == 0) == rawFirst;
+            const auto t0 = Clock::now();
+            const bool ok = runRaw ? raw() : link();
+            const auto t1 = Clock::now();
+            if (!ok) {
+                state.SkipWithError(runRaw ? "raw job failed" : "link job failed");
+                return;
+            }
+            (runRaw ? tRaw : tLink) = seconds(t0, t1);
+        }
+        rawFirst = !rawFirst;
+        ratios.push_back(tRaw / tLink);
+    }
+    state.counters[counter] = median(ratios);
+    state.counters["rounds"] = double(ratios.size());
+}
+
+void BM_DownloadLinkVsRaw(benchmark::State& state) {
+    const int fd = connectRaw();
     CScpi link;
     ScpiStatus st = 1;
     link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
-    if (st != 0) {
+    if (fd < 0 || st != 0) {
         state.SkipWithError("connect");
+        if (fd >= 0) ::close(fd);
         return;
     }
-    const std::string path = targetPath();
-    for (auto _ : state) {
-        link.GetListFile(st, "MEM:CONF?", nullptr, path.c_str(), 5000);
-        if (st != 0) {
-            state.SkipWithError("download");
-            break;
-        }
-    }
-    std::remove(path.c_str());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kData));
+    const std::string rawTarget = targetPath(".raw"), linkTarget = targetPath(".link");
+    interleaved(
+        state, [&] { return rawDownload(fd, rawTarget); },
+        [&] {
+            link.GetListFile(st, "MEM:CONF?", nullptr, linkTarget.c_str(), 5000);
+            return st == 0;
+        },
+        "link_vs_raw");
+    ::close(fd);
+    std::remove(rawTarget.c_str());
+    std::remove(linkTarget.c_str());
 }
 
-BENCHMARK(BM_RawSocketRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawSocketReadToFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LinkDownload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Prints the throughput of the link as a share of the raw read at the end of the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+void BM_QueriesLinkVsRaw(benchmark::State& state) {
+    constexpr int kQueries = 200;
+    const int fd = connectRaw();
+    CScpi link;
+    ScpiStatus st = 1;
+    link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
+    if (fd < 0 || st != 0) {
+        state.SkipWithError("connect");
+        if (fd >= 0) ::close(fd);
+        return;
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto raw = times_.find("BM_RawSocketRead/min_time:2.000");
-        auto rawFile = times_.find("BM_RawSocketReadToFile/min_time:2.000");
-        auto link = times_.find("BM_LinkDownload/min_time:2.000");
-        if (raw != times_.end() && link != times_.end() && link->second > 0)
-            std::printf("link download throughput / raw socket read = %.3f\n", raw->second / link->second);
-        if (rawFile != times_.end() && link != times_.end() && link->second > 0)
-            std::printf("link download throughput / raw socket read into a file = %.3f\n",
-                        rawFile->second / link->second);
-    }
+    interleaved(
+        state,
+        [&] {
+            for (int i = 0; i < kQueries; ++i)
+                if (rawQuery(fd, "*IDN?") != kIdn) return false;
+            return true;
+        },
+        [&] {
+            for (int i = 0; i < kQueries; ++i) {
+                auto answer = link.Query(st, "*IDN?");
+                if (st != 0 || !answer || *answer != kIdn) return false;
+            }
+            return true;
+        },
+        "link_vs_raw");
+    ::close(fd);
+}
 
-private:
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_DownloadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -52,10 +53,20 @@ void ScFetchScreen() {
     const QString name = GlbNumberedFileName(folder, QStringLiteral("temp"), QStringLiteral("png"), &error);
     const QString path = folder + '/' + name;
     if (name.isEmpty()) {
-        // A folder that cannot take the picture says so, before the instrument is asked.
+        // Say why nothing is fetched, before the instrument is asked: a folder that cannot
+        // take the picture, or every temporary name taken.
         if (!error.isEmpty()) MsgShow1(12726, folder + QStringLiteral("/temp00.png"));
+        else MsgShow1(12730, folder + QStringLiteral("/temp09.png"));
         return;
     }
+    // The temporary picture goes whatever the outcome, so that failed fetches cannot use up
+    // the ten names.
+    struct RemoveTemporary {
+        const QString& path;
+        ~RemoveTemporary() {
+            if (QFileInfo(path).isFile()) GlbDeleteFile(path);
+        }
+    } removeTemporary{path};
     ombrix::scpiSend(QLatin1String(kFetchCommand));
     if (gPauseMs > 0) QThread::msleep(gPauseMs);
     if (ombrix::scpiGetFileFromStream(path, kReceiveTimeoutMs) != 0) {
@@ -65,7 +76,10 @@ void ScFetchScreen() {
     }
     if (!LibCheckLoad(kImageLibrary)) return;
     ImgFileInfo info{};
-    if (pixlor_calls::getFileInfo(path, info) != 0) return;
+    if (pixlor_calls::getFileInfo(path, info) != 0) {
+        MsgShow(txt::MsgLoadPngError);
+        return;
+    }
     const int16_t count = WinCountKind(WindowScreen);
     const WindowPosition position = WinMakePosition(kPositionNotSet, kPositionNotSet, 0, 0, info.Width, info.Height);
     const int16_t index = ScWinGet(SubKindFetched, position);
@@ -74,6 +88,7 @@ void ScFetchScreen() {
     WinShowBusyText(index, 10104);
     MfScreen* form = WinForm(index);
     if (!form || ImgDecodePng(path, form->PbDefGraph, index, info) != 0) {
+        MsgShow(txt::MsgLoadPngError);
         WinCloseWindow(index);
         return;
     }
@@ -81,5 +96,4 @@ void ScFetchScreen() {
     if (WinCountKind(WindowScreen) == count) WinPlace(index);
     form->setWindowTitle(name);
     if (WinDraw(index)) WinBringToFront(index);
-    if (QFileInfo(path).isFile()) GlbDeleteFile(path);
 }

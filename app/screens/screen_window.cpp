@@ -235,7 +235,9 @@ bool MfScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 MfScreen* ScreenForm(int16_t number) {
-    static std::map<int16_t, QPointer<MfScreen>> forms;
+    // A form lives to the end of the program and serves every later window of its number;
+    // the table is never torn down, so an unloaded form is never left without an owner.
+    static auto& forms = *new std::map<int16_t, QPointer<MfScreen>>;
     if (number < 1 || number > 100) return nullptr;
     QPointer<MfScreen>& form = forms[number];
     if (!form) form = new MfScreen;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,18 +21,26 @@
 namespace {
 
 // A stand-in binary carrying a version blob between other bytes.
+// A binary carrying the version blob in its section, as the linker lays it down, made by
+// binutils from the blob's bytes.
 void writeVersioned(const QString& path, std::array<uint16_t, 8> numbers) {
-    QByteArray data("\x7f" "ELF some code before the blob ");
-    data.append("Lumivo-FileVer1", 15);
+    QByteArray data("Lumivo-FileVer1", 15);
     data.append('\0');
     for (uint16_t n : numbers) {
         data.append(static_cast<char>(n & 0xFF));
         data.append(static_cast<char>(n >> 8));
     }
-    data.append(" and after");
-    QFile f(path);
+    const QString blob = path + ".blob";
+    QFile f(blob);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
+    f.close();
+    QProcess objcopy;
+    objcopy.start("objcopy", {"-I", "binary", "-O", "elf64-x86-64", "--rename-section", ".data=.lumivo_version",
+                              blob, path});
+    ASSERT_TRUE(objcopy.waitForFinished(30000));
+    ASSERT_EQ(objcopy.exitCode(), 0) << objcopy.readAllStandardError().toStdString();
+    QFile::remove(blob);
 }
 
 TEST(AboutBox, VersionLine) {

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QThread>
 
 #include "screens/screen_shot.h"
 #include "screens_test_support.h"
@@ -86,21 +87,73 @@ TEST_F(ScreenFetch, SilentInstrumentGivesOneCommunicationErrorAndDisconnects) {
     EXPECT_EQ(WinCountKind(0), 0);
 }
 
-TEST_F(ScreenFetch, PicturesThatCannotBeReadMakeNoWindow) {
-    for (const char* variant : {"cut", "wide"}) {
-        SCOPED_TRACE(variant);
-        const QString sent = makeScreenPng(work.filePath(QString("%1.png").arg(variant)), variant);
-        simproc::SimProcess sim({"--screen", sent});
+TEST_F(ScreenFetch, FailedFetchesSayWhyAndLeaveNoFiles) {
+    const QString notPng = work.filePath("screen.txt");
+    QFile text(notPng);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is no picture\n");
+    text.close();
+    const QString communication = "Communication error.";
+    const QString loading = LangGetString(12760);
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString message;
+        int16_t connectedAfter;
+    } cases[] = {
+        {"cut picture", {"--screen", makeScreenPng(work.filePath("cut.png"), "cut")}, loading, 0},
+        {"picture too wide", {"--screen", makeScreenPng(work.filePath("wide.png"), "wide")}, loading, 0},
+        {"not a picture", {"--screen", notPng}, loading, 0},
+        {"link closed in the block", {"--fault", "DISP:WIND:FETC?=close-mid-block"}, communication, 1},
+        {"wrong terminator", {"--fault", "DISP:WIND:FETC?=bad-terminator"}, communication, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simproc::SimProcess sim(c.args);
         ASSERT_GT(sim.port(), 0) << sim.errors();
         ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+        seam::messageLog().clear();
         ScSetFetchPause(0);
         ScDisplayScreen();
         ScSetFetchPause(2000);
         EXPECT_EQ(WinCountKind(0), 0);
-        EXPECT_TRUE(seam::messageLog().empty());
-        EXPECT_EQ(ombrix::scpiGetConnected(), 0) << "the transfer itself went well";
+        ASSERT_EQ(seam::messageLog().size(), 1u);
+        EXPECT_EQ(seam::messageLog()[0].text, c.message);
+        EXPECT_EQ(ombrix::scpiGetConnected(), c.connectedAfter);
+        // Neither the numbered picture nor the link's partial download stays behind.
+        EXPECT_EQ(QDir(programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
         trftest::disconnect();
-        for (const QString& f : tempFiles()) QFile::remove(programDir.filePath(f));
+    }
+}
+
+TEST_F(ScreenFetch, NoFreeTemporaryNameSaysSoBeforeAsking) {
+    simproc::SimProcess sim;
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    for (int n = 0; n <= 9; ++n) QFile(programDir.filePath(QString("temp%1.png").arg(n, 2, 10, QChar('0')))).open(QIODevice::WriteOnly);
+    sim.clearLog();
+    ScDisplayScreen();
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(12730, programDir.filePath("temp09.png")));
+    EXPECT_TRUE(sim.received().isEmpty());
+    EXPECT_EQ(tempFiles().size(), 10);
+}
+
+TEST_F(ScreenFetch, AnswersStayWithTheirQueriesAfterAnUnaskedLine) {
+    simproc::SimProcess sim({"--fault", "DISP:WIND:FETC?=extra-line"});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ScSetFetchPause(0);
+    ScDisplayScreen();
+    ScSetFetchPause(2000);
+    ASSERT_EQ(WinCountKind(WindowScreen), 1);
+    // The instrument's extra line has arrived by now.
+    QThread::msleep(300);
+    for (int query = 0; query < 2; ++query) {
+        int16_t status = 7;
+        EXPECT_EQ(ombrix::scpiGetCurrentDirectory(status), "\\Public") << "query " << query;
+        EXPECT_EQ(status, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 
 #include "answer_line.h"
 #include "block_reader.h"
@@ -23,6 +24,10 @@ constexpr size_t kUploadChunk = 1024;
 constexpr size_t kMaxHeader = 199;
 // Nine length digits at most.
 constexpr uint64_t kMaxUpload = 999999999;
+// A block that trickles in never waits a whole time-out between bytes, so ReceiveBlock also
+// ends at a deadline: three time-outs for a screen-sized block, one more per further MiB.
+constexpr int64_t kBlockDeadlineTimeouts = 3;
+constexpr uint64_t kBytesPerExtraTimeout = 1024 * 1024;
 
 // The local file of an upload, read in chunks as it is sent. Its length is measured once;
 // a file that then ends early, grows or is rewritten fails the upload.
@@ -75,18 +80,32 @@ int32_t putFileProgress() { return gPutFileProgress; }
 
 }  // namespace ombrix
 
-void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs) {
+void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool deadline) {
     status = 1;
     ombrix::BlockReader reader([file](std::string_view data) {
         if (file) file->write(data);
     });
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    auto end = ombrix::LineLink::kNoDeadline;
+    auto setEnd = [&](uint64_t length) {
+        if (deadline)
+            end = start + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0)) *
+                              (ombrix::kBlockDeadlineTimeouts + int64_t(length / ombrix::kBytesPerExtraTimeout));
+    };
+    setEnd(0);
+    bool lengthKnown = false;
     bool wireOk = true;
     while (!reader.done()) {
-        if (reader.failed() || !link_.fill(timeoutMs)) {
+        if (reader.failed() || !link_.fill(timeoutMs, end) || (deadline && Clock::now() >= end)) {
             wireOk = false;
             break;
         }
         link_.consume(reader.feed(link_.buffered()));
+        if (!lengthKnown && reader.state() >= ombrix::BlockReader::State::Data) {
+            lengthKnown = true;
+            setEnd(reader.length());
+        }
     }
     // Whatever came in behind the terminator with the block is not part of any answer.
     link_.dropBuffered();
@@ -102,7 +121,7 @@ void CScpi::ReceiveBlock(ScpiStatus& status, const char* localFile, int32_t time
     ombrix::LocalFileWriter file;
     bool fileOk = localFile && file.open(text::ansiToUtf8(localFile));
     // A file that cannot be created still has its block read off the link, which stays usable.
-    ReceiveBlockInto(status, fileOk ? &file : nullptr, timeoutMs);
+    ReceiveBlockInto(status, fileOk ? &file : nullptr, timeoutMs, true);
 }
 
 void CScpi::GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
@@ -116,7 +135,7 @@ void CScpi::GetListFile(ScpiStatus& status, std::string_view command, const char
     if (name) line += std::string(" \"") + name + "\"";
     SendLine(status, line);
     if (status != 0) return;
-    ReceiveBlockInto(status, &file, timeoutMs);
+    ReceiveBlockInto(status, &file, timeoutMs, false);
 }
 
 void CScpi::SendBlock(ScpiStatus& status, std::string_view command, const char* localFile, const char* name,
@@ -139,6 +158,7 @@ void CScpi::SendBlock(ScpiStatus& status, std::string_view command, const char* 
 
     // Whole: every announced byte went out; intact: and they were the file as measured.
     bool whole = false, intact = false;
+    link_.dropUnasked();
     if (link_.sendRaw(header) == net::SendResult::Ok) {
         uint64_t sent = 0;
         std::string chunk;

@@ -32,6 +32,7 @@ void LineLink::close() {
 }
 
 net::SendResult LineLink::sendRaw(std::string_view bytes) {
+    answerDue_ = true;
     return socket_.sendAll(bytes.data(), bytes.size(), sendStall(timeout_));
 }
 
@@ -60,19 +61,34 @@ void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
     connected_ = false;
 }
 
-bool LineLink::fill(int32_t timeoutMs) {
+bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
     if (pos_ < end_) return true;
     pos_ = end_ = 0;
     // Bytes already there are taken without a wait first: a block arriving in many chunks
-    // costs one call per chunk, and the wait is only for a link that is quiet.
-    long n = socket_.receive(buf_.data(), buf_.size());
+    // costs one call per chunk, and the wait is only for a link that is quiet. Right after
+    // a command its answer cannot be there yet, so the wait comes first.
+    long n = answerDue_ ? net::TcpSocket::kNothingYet : socket_.receive(buf_.data(), buf_.size());
+    answerDue_ = false;
     if (n == net::TcpSocket::kNothingYet) {
-        if (socket_.waitReadable(wholeSeconds(timeoutMs)) != net::WaitResult::Ready) return false;
-        n = socket_.receive(buf_.data(), buf_.size());
+        int32_t wait = wholeSeconds(timeoutMs);
+        if (deadline != kNoDeadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            wait = int32_t(std::min<int64_t>(wait, left.count()));
+        }
+        n = socket_.receiveWaiting(buf_.data(), buf_.size(), wait);
     }
     if (n < 1) return false;
     end_ = size_t(n);
     return true;
+}
+
+void LineLink::dropUnasked() {
+    dropBuffered();
+    // Bounded, so that a peer that never stops sending cannot hold the caller here.
+    for (int round = 0; round < 64; ++round)
+        if (socket_.receive(buf_.data(), buf_.size()) <= 0) break;
 }
 
 LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_t maxBytes) {

@@ -2,6 +2,7 @@
 // The line transport under CScpi and CPlainLink: one TCP socket, the host, port and
 // time-out of the last connection attempt, the connected flag, and a receive buffer
 // that lines and blocks are read from.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,11 +38,17 @@ public:
     // for a byte lasts timeoutMs cut to whole seconds, as the instrument protocol always had.
     LineEnd readLine(std::string& line, int32_t timeoutMs, size_t maxBytes);
 
-    // Block reading: waits (whole seconds) for more bytes when none are buffered.
-    bool fill(int32_t timeoutMs);
+    using Deadline = std::chrono::steady_clock::time_point;
+    static constexpr Deadline kNoDeadline = Deadline::max();
+    // Block reading: waits (whole seconds, and never past deadline) for more bytes when
+    // none are buffered.
+    bool fill(int32_t timeoutMs, Deadline deadline = kNoDeadline);
     std::string_view buffered() const { return {buf_.data() + pos_, end_ - pos_}; }
     void consume(size_t n) { pos_ += n; }
     void dropBuffered() { pos_ = end_ = 0; }
+    // Drops what the peer sent unasked (a late or surplus answer), without waiting, so that
+    // the next answer read belongs to the next command.
+    void dropUnasked();
 
     // Wait before each byte: the time-out in whole seconds.
     static int32_t wholeSeconds(int32_t timeoutMs) { return timeoutMs > 0 ? timeoutMs / 1000 * 1000 : 0; }
@@ -54,6 +61,7 @@ private:
     bool connected_ = false;
     std::vector<char> buf_ = std::vector<char>(64 * 1024);
     size_t pos_ = 0, end_ = 0;
+    bool answerDue_ = false;  // a command went out and nothing was read since
 };
 
 }  // namespace ombrix

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +14,21 @@
 namespace ombrix {
 namespace {
 
+// Every write but the last ends on a boundary of this size in the file: a file written in
+// unaligned pieces is cached by the kernel in small pages and costs far more to write.
 constexpr size_t kBufferSize = 64 * 1024;
-constexpr size_t kDirectWrite = 8 * 1024;
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
+// Writes head, then tail, completely.
+bool writeAll(int fd, std::string_view head, std::string_view tail = {}) {
+    while (!head.empty() || !tail.empty()) {
+        iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(tail.data()), tail.size()}};
+        ssize_t w = ::writev(fd, parts, 2);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
+        size_t n = size_t(w);
+        const size_t fromHead = std::min(n, head.size());
+        head.remove_prefix(fromHead);
+        tail.remove_prefix(n - fromHead);
     }
     return true;
 }
@@ -70,22 +77,27 @@ bool LocalFileWriter::open(const std::string& path) {
 }
 
 bool LocalFileWriter::flush() {
-    if (!buffer_.empty() && !failed_ && !writeAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+    if (!buffer_.empty() && !failed_ && !writeAll(fd_, {buffer_.data(), buffer_.size()})) failed_ = true;
     buffer_.clear();
     return !failed_;
 }
 
 void LocalFileWriter::write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
-    // Large pieces go straight to the file; small ones are gathered first.
-    if (bytes.size() >= kDirectWrite || buffer_.size() + bytes.size() > kBufferSize) {
-        if (!flush()) return;
-        if (bytes.size() >= kDirectWrite) {
-            if (!writeAll(fd_, bytes.data(), bytes.size())) failed_ = true;
-            return;
-        }
+    // The buffer holds what follows the last boundary written. Bytes that reach the next
+    // boundary go out with it in one call, with every whole block behind them; the rest
+    // is kept.
+    const size_t room = kBufferSize - buffer_.size();
+    if (bytes.size() < room) {
+        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+        return;
     }
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    const size_t out = room + (bytes.size() - room) / kBufferSize * kBufferSize;
+    if (!writeAll(fd_, {buffer_.data(), buffer_.size()}, bytes.substr(0, out))) {
+        failed_ = true;
+        return;
+    }
+    buffer_.assign(bytes.begin() + std::ptrdiff_t(out), bytes.end());
 }
 
 bool LocalFileWriter::commit() {

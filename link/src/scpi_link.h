@@ -40,7 +40,12 @@ public:
                      int16_t* day, int16_t* hour, int16_t* minute, int16_t* second) override;
 
     // Line level.
-    void SendLine(ScpiStatus& status, std::string_view command) { link_.sendLine(status, command); }
+    // Sends a command line; what arrived unasked before it is dropped first, so that each
+    // answer stays with its command.
+    void SendLine(ScpiStatus& status, std::string_view command) {
+        link_.dropUnasked();
+        link_.sendLine(status, command);
+    }
     // One answer line without CR and LF. With the query flag the line is "answer;code" and
     // only the answer is returned; an empty line or one of 1024 bytes or more fails.
     std::optional<std::string> ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query);
@@ -60,7 +65,8 @@ public:
     void SetCommand(ScpiStatus& status, std::string_view command);
     void CloseLink() { link_.close(); }
 
-    // Blocks. ReceiveBlock reads one block already requested into localFile.
+    // Blocks. ReceiveBlock reads one block already requested into localFile; besides the
+    // time-out of each gap the whole block has a deadline (three time-outs for a screen-sized block).
     void ReceiveBlock(ScpiStatus& status, const char* localFile, int32_t timeoutMs);
     // name may be null (no quoted name behind the command).
     void GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
@@ -78,7 +84,7 @@ public:
     static bool acceptsName(const char* name);
 
 private:
-    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs);
+    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool deadline);
     // Reads an answer line with CR and LF kept; status 3 when 1024 bytes were read.
     std::optional<std::string> ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs);
     // Collects a catalog answer over as many lines as it spans; status of the last read.

@@ -88,44 +88,54 @@ bool TcpSocket::connect(const std::string& host, uint16_t port, int32_t timeoutM
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // From here on calls block, each bounded by the socket's time-outs, so that a wait and
+    // the read or write after it are one system call.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
+    receiveWait_ = sendWait_ = -1;
+    return true;
+}
+
+bool TcpSocket::setWait(int option, int32_t ms, int32_t& current) {
+    if (ms == current) return true;
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    if (::setsockopt(fd_, SOL_SOCKET, option, &tv, sizeof tv) != 0) return false;
+    current = ms;
     return true;
 }
 
 SendResult TcpSocket::sendAll(const void* data, size_t len, int32_t stallMs) {
     if (fd_ < 0) return SendResult::Failed;
+    // A send that takes no byte for stallMs ends with EAGAIN; without a stall time it does
+    // not wait at all.
+    const bool waits = stallMs > 0;
+    if (waits && !setWait(SO_SNDTIMEO, stallMs, sendWait_)) return SendResult::Failed;
     auto* p = static_cast<const char*>(data);
     while (len > 0) {
-        ssize_t n = ::send(fd_, p, len, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd_, p, len, MSG_NOSIGNAL | (waits ? 0 : MSG_DONTWAIT));
         if (n > 0) {
             p += n;
             len -= size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pf{fd_, POLLOUT, 0};
-            int rc = ::poll(&pf, 1, stallMs > 0 ? stallMs : 0);
-            if (rc > 0) continue;
-            if (rc < 0 && errno == EINTR) continue;
-            return SendResult::Failed;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return SendResult::Failed;
         if (n < 0 && (errno == ECONNRESET || errno == EPIPE)) return SendResult::Reset;
         return SendResult::Failed;
     }
     return SendResult::Ok;
 }
 
-WaitResult TcpSocket::waitReadable(int32_t timeoutMs) {
-    if (fd_ < 0) return WaitResult::Failed;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+long TcpSocket::receiveWaiting(void* buffer, size_t capacity, int32_t timeoutMs) {
+    if (fd_ < 0) return -1;
+    if (timeoutMs <= 0) return receive(buffer, capacity);
+    if (!setWait(SO_RCVTIMEO, timeoutMs, receiveWait_)) return -1;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{fd_, POLLIN, 0};
-        int rc = ::poll(&p, 1, left.count() > 0 ? int(left.count()) : 0);
-        if (rc > 0) return WaitResult::Ready;
-        if (rc == 0) return WaitResult::Timeout;
-        if (errno != EINTR) return WaitResult::Failed;
+        ssize_t n = ::recv(fd_, buffer, capacity, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kNothingYet;
+        return long(n);
     }
 }
 

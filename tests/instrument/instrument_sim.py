@@ -45,6 +45,8 @@ start sequence; @once removes the fault after its first use):
   bad-header        send "#0" (indefinite length) in front of the data
   bad-terminator    end the block with "X" in place of LF
   crlf              end the block with CR LF
+  drip:S            send the answer one byte every S seconds
+  extra-line        send an unasked line shortly after the answer
 Faults can also be set while running by the line SIM:FAULT "HEADER=KIND..." and cleared
 by SIM:FAULT:CLEAR, e.g. through scpiSend.
 
@@ -472,12 +474,20 @@ class SimInstrument:
             else:
                 out += answer
         out += b"\n"
-        if any(f.kind == "chunked" for f in faults):
+        drip = next((f for f in faults if f.kind == "drip"), None)
+        if drip:
+            for i in range(len(out)):
+                conn.sendall(out[i:i + 1])
+                time.sleep(float(drip.arg or 1))
+        elif any(f.kind == "chunked" for f in faults):
             for i in range(0, len(out), 3):
                 conn.sendall(out[i:i + 3])
                 time.sleep(0.002)
         else:
             conn.sendall(out)
+        if any(f.kind == "extra-line" for f in faults):
+            time.sleep(0.05)
+            conn.sendall(b"unasked\n")
 
     def _block_bytes(self, conn, reader, data, fault, sent_before):
         kind = fault.kind if fault else None

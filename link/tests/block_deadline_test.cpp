@@ -1,0 +1,66 @@
+// A screen block that trickles in: each gap stays below the time-out, yet the receive ends
+// within a bound. The receive runs in a child process that the test waits for with a limit.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "scpi_link.h"
+
+namespace {
+
+// The child's exit code, or -1 when it was still running after limit (then it is killed).
+int exitWithin(pid_t child, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int st = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(child, &st, WNOHANG) == child) return WIFEXITED(st) ? WEXITSTATUS(st) : -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &st, 0);
+    return -1;
+}
+
+int entriesIn(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    int n = 0;
+    while (auto* e = ::readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
+    ::closedir(d);
+    return n;
+}
+
+TEST(BlockDeadline, TricklingScreenBlockFailsLikeATimeOut) {
+    // About a hundred bytes at two a second: 50 s without an overall limit.
+    ChildProcess sim("tests/instrument/instrument_sim.py", {"--fault", "DISP:WIND:FETC?=drip:0.5"});
+    ASSERT_GT(sim.port(), 0);
+    char folder[] = "/tmp/ombrix-drip-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string path = std::string(folder) + "/temp00.png";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CScpi link;
+        ScpiStatus st = 1;
+        link.Connect(&st, "127.0.0.1", int16_t(sim.port()), 2000);
+        if (st != 0) ::_exit(9);
+        link.SendLine(st, "DISP:WIND:FETC?");
+        link.ReceiveBlock(st, path.c_str(), 2000);
+        ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
+    }
+    // The limit is three time-outs; the child gets some room above that.
+    EXPECT_EQ(exitWithin(child, std::chrono::seconds(12)), 1) << "status 1 and the link dropped";
+    EXPECT_EQ(entriesIn(folder), 0) << "no partial file";
+    ::rmdir(folder);
+}
+
+}  // namespace

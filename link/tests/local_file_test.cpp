@@ -1,0 +1,54 @@
+// The download file writer: whatever the sizes of the pieces it is given, the file holds
+// exactly the bytes in order once committed.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "local_file.h"
+
+namespace {
+
+TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
+    std::string data(300 * 1024 + 17, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 131 + (i >> 9));
+    const size_t k = 64 * 1024;
+    struct Case {
+        const char* name;
+        std::vector<size_t> pieces;  // repeated until the data is used up
+    } cases[] = {
+        {"single bytes then large", {1, 1, 1, 3 * k}},
+        {"blocks behind a short first piece", {k - 10, k, k}},
+        {"exact blocks", {k}},
+        {"just over a block", {k + 1}},
+        {"small pieces", {1000}},
+        {"a block and more at once", {2 * k + 5, 7}},
+        {"everything at once", {data.size()}},
+    };
+    char folder[] = "/tmp/ombrix-writer-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string path = std::string(folder) + "/out.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ombrix::LocalFileWriter writer;
+        ASSERT_TRUE(writer.open(path));
+        size_t at = 0;
+        for (size_t i = 0; at < data.size(); ++i) {
+            const size_t n = std::min(c.pieces[i % c.pieces.size()], data.size() - at);
+            writer.write(std::string_view(data).substr(at, n));
+            at += n;
+        }
+        ASSERT_TRUE(writer.commit());
+        std::ifstream in(path, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(written == data) << "sizes " << written.size() << " and " << data.size();
+    }
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+}
+
+}  // namespace
