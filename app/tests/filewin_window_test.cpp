@@ -18,8 +18,11 @@
 #include "shell/status_bar.h"
 #include "transfer_sim.h"
 #include "entry_spies.h"
+#include "accessible_walk.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -672,6 +675,24 @@ TEST_F(FileWindow, ScreenShotWindowListsPicturesAndShowsThemInTheViewer) {
         EXPECT_TRUE(EditorFilePath.isEmpty());
     });
     EXPECT_EQ(DialogCount, 0);
+}
+
+// Every control of the screen-shot window a keyboard user reaches is read by what it does:
+// the picture buttons by their tips, not only by the pane they sit in.
+TEST_F(FileWindow, ScreenShotWindowControlsAreNamedByWhatTheyDo) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[size_t(filekind::ScreenShot)] = pc.path();
+    open(filekind::ScreenShot, [&](FmControlGeneral* w) {
+        const auto unnamed = a11y::unnamedControls(w);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        const std::set<std::string> paneNames = {w->FrPc->title().toStdString(), w->FrInstr->title().toStdString()};
+        for (QPushButton* b : {w->BtPcRef, w->BtPcDirUp, w->BtPcDel, w->BtNew, w->BtInstrRef}) {
+            const std::string name = a11y::nameOf(b).toStdString();
+            EXPECT_FALSE(paneNames.count(name)) << name;
+            EXPECT_EQ(name, b->toolTip().toStdString());
+        }
+    });
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "accessible_walk.h"
+
 namespace {
 
 class PreviewDialog : public scrtest::ScreensTest {
@@ -148,6 +150,21 @@ TEST_F(PreviewDialog, DeletingAPagesOnlyPictureShowsTheNextPageDrawn) {
         const PrintRectType& r = PrintPages[1].Pictures[0].ViewRect;
         // The picture's top third is flat blue.
         EXPECT_EQ(PrvPageImage().pixel(r.Left + r.Width / 2, r.Top + r.Height / 8), qRgb(0, 0, 160));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Every control of the preview a keyboard user reaches is read by its label; the count box
+// by "Screens per page".
+TEST_F(PreviewDialog, EveryReachableControlIsNamed) {
+    openWindow(scrtest::testPicture(400, 300));
+    run([&](FmPreview& f) {
+        const auto unnamed = a11y::unnamedControls(&f);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        EXPECT_EQ(a11y::nameOf(f.TbNrOfWindows).toStdString(), f.LbNrOfWindows->text().toStdString());
     });
 }
 
