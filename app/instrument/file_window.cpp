@@ -155,6 +155,8 @@ bool FmControlGeneral::FmInit() {
                        static_cast<QWidget*>(BtInstrDirOpen), static_cast<QWidget*>(BtInstrDirUp),
                        static_cast<QWidget*>(BtInstrDirNew)})
         w->setVisible(false);
+    // Screen shots have no instrument side: that pane lists nothing, so nothing in it acts.
+    FrInstr->setEnabled(ListOf(kind) != nullptr);
     const bool namesOnly = HoldsOneList(kind);
     BtInstrDel->setVisible(!namesOnly);
     BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kButton + 2, kButtonRowTop));
