@@ -450,6 +450,17 @@ bool FmEditorAntenna::load() {
         {LbCorrectionSetFileName, txt::LabelCorrectionSetFileName}};
     for (auto [w, id] : captions) LangApplyControl(w, id);
     Label1->setText(QStringLiteral("Deg"));
+    // Screen readers name each field by its own label rather than by the pane around it, and
+    // a choice by its label rather than by its current value.
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {LbName, TbName},           {LbDescr, TbDescr},           {LbAntennaName, TbAntennaName},
+        {LbStartFreq, TbStartFreq}, {LbStopFreq, TbStopFreq},     {LbFreqOffset, TbFreqOffset},
+        {LbPassiveBits, CbPassiveBits}, {LbActiveBits, CbActiveBits}, {LbAntennaCode, TbAntennaCode},
+        {LbNorthOffset, TbNorthOffset}, {LbFileName, TbKfactor},  {LbCorrectionSetFileName, TbCorrectionSet}};
+    for (auto [label, field] : labelled) label->setBuddy(field);
+    CbPassiveBits->setAccessibleName(LbPassiveBits->text());
+    CbActiveBits->setAccessibleName(LbActiveBits->text());
+    for (QGroupBox* pane : {FrKfactorTable, FrCorrectionSet}) pane->setAccessibleName(pane->title());
     EdApplyButtonTexts({{BtSelectKfactor, txt::CaptionSelectKfactor},
                         {BtNewKfactor, txt::CaptionNewKfactor},
                         {BtSelectCorrectionSet, txt::CaptionSelectCorrectionSet},

@@ -53,6 +53,9 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
         auto* label = new QLabel(LangGetString(labelId), this);
         field->setObjectName(QLatin1String(name));
         field->setProperty("helpContextId", kFieldHelp);
+        // Screen readers name each field by its label; a choice would otherwise be read as its value.
+        label->setBuddy(field);
+        field->setAccessibleName(label->text());
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         if (unitId) grid->addWidget(new QLabel(LangGetString(unitId), this), row, 2);

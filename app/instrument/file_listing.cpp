@@ -95,6 +95,9 @@ QTreeWidget* TrfCreatePane(QWidget* parent) {
     list->setColumnCount(4);
     list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Time"), QString()});
     list->setColumnHidden(3, true);
+    // The name column takes the room the date and time leave, not the last column.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -155,6 +155,8 @@ bool FmControlGeneral::FmInit() {
                        static_cast<QWidget*>(BtInstrDirOpen), static_cast<QWidget*>(BtInstrDirUp),
                        static_cast<QWidget*>(BtInstrDirNew)})
         w->setVisible(false);
+    // Screen shots have no instrument side: that pane lists nothing, so nothing in it acts.
+    FrInstr->setEnabled(ListOf(kind) != nullptr);
     const bool namesOnly = HoldsOneList(kind);
     BtInstrDel->setVisible(!namesOnly);
     BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kButton + 2, kButtonRowTop));
@@ -191,6 +193,8 @@ void FmControlGeneral::FmInitLang() {
     LangApplyControl(BtHlp, 12412);
     LangApplyControl(FrInstr, 12415);
     LangApplyControl(FrPc, 12416);
+    LvInstr->setAccessibleName(FrInstr->title());  // each list is read by its pane's title
+    LvPc->setAccessibleName(FrPc->title());
     LangApplyControl(BtUl, 12419);
     LangApplyControl(BtDl, 12417);
     LangApplyControl(BtInstrSel, ModelInfo.SelectAll);
@@ -203,8 +207,15 @@ void FmControlGeneral::FmInitLang() {
         {BtInstrDirNew, 12408}, {BtInstrRen, 12404}, {BtPcDirOpen, 12406}, {BtPcDirUp, 12407},
         {BtPcDirNew, 12408}, {BtPcRef, 12403}, {BtPcRen, 12404}, {BtPcDel, 12402}, {BtNew, 12409},
     };
-    for (const auto& t : tips) t.w->setToolTip(LangGetString(t.id));
-    for (QPushButton* b : BtPcEdit) b->setToolTip(LangGetString(12405));
+    // A picture button is read by its tip, not only by the pane around it.
+    for (const auto& t : tips) {
+        t.w->setToolTip(LangGetString(t.id));
+        t.w->setAccessibleName(t.w->toolTip());
+    }
+    for (QPushButton* b : BtPcEdit) {
+        b->setToolTip(LangGetString(12405));
+        b->setAccessibleName(b->toolTip());
+    }
 }
 
 void FmControlGeneral::CloseWindow() { DlgUnload(this, 1); }

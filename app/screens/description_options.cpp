@@ -6,6 +6,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 
+#include <QAccessible>
 #include <QLocale>
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -45,6 +46,12 @@ UpDownControl::UpDownControl(QLineEdit* buddy, QWidget* parent) : QWidget(parent
         b->setFixedSize(16, 11);
         b->setAutoRepeat(true);
         column->addWidget(b);
+    }
+    // Screen readers read the arrows by the toolkit's own names of what they do.
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(up); a && a->actionInterface()) {
+        QAccessibleActionInterface* actions = a->actionInterface();
+        up->setAccessibleName(actions->localizedActionName(QAccessibleActionInterface::increaseAction()));
+        down->setAccessibleName(actions->localizedActionName(QAccessibleActionInterface::decreaseAction()));
     }
     connect(up, &QToolButton::clicked, this, [this] { step(1); });
     connect(down, &QToolButton::clicked, this, [this] { step(-1); });
@@ -117,6 +124,7 @@ void FmDescription::dlgLoad() {
     for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
     LangApplyControl(LbText1, 10510);
     LangApplyControl(LbText2, 10512);
+    Tb->setAccessibleName(LbText1->text() + QLatin1Char(' ') + LbText2->text());  // the two lines are one label
     LbDefault->setText(LangGetString(10513) + QString::number(limits_.defaultWidth));
     LangApplyControl(BtDefault, 10514);
     LangApplyControl(BtApply, 10516);

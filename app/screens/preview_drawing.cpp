@@ -147,10 +147,13 @@ void PrvDrawPicture(int16_t picture, PictureBox& scratch, int16_t page) {
         scratch.backColor = 0xFFFFFF;
         scratch.clear();
     }
-    if (r.Width > 0 && r.Height > 0) {
+    if (r.Width > 0 && r.Height > 0 && !scratch.constImage().isNull()) {
+        // The small picture averages what it shrinks, so thin grid lines stay as lighter
+        // lines instead of falling between the pixels that a plain stretch keeps.
+        const QImage small =
+            scratch.constImage().scaled(r.Width, r.Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter vp(&view());
-        PbStretchBitmap(vp, QRect(r.Left, r.Top, r.Width, r.Height), scratch.constImage(),
-                        QRect(0, 0, scratch.width(), scratch.height()));
+        vp.drawImage(QPoint(r.Left, r.Top), small);
     }
     PrvDrawOutline(picture, page);
 }

@@ -2,14 +2,18 @@
 
 #include "gdi/printer.h"
 #include "shell/test_seam.h"
+#include "shell/text_service.h"
+#include "text_ids.h"
 #include "shell/utilities.h"
 
 #include <QAbstractPrintDialog>
+#include <QDialogButtonBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -85,6 +89,16 @@ bool PrintDlgA(PrintDlgRecord& pd) {
     if (!(pd.Flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
     if (!(pd.Flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
+    if (pd.Flags & PD_PRINTSETUP) {
+        // In its setup role the dialog confirms the printer settings and prints nothing: it
+        // carries the command's name and an OK button, not "Print".
+        QString title = LangGetString(11914);  // the File menu's Print Setup item
+        title.remove(QLatin1Char('&'));
+        while (title.endsWith(QLatin1Char('.'))) title.chop(1);
+        dialog.setWindowTitle(title);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(LangGetString(txt::CaptionOk));
+    }
     if (!run(dialog)) return false;
     // The dialog has changed its printer in place, another printer chosen included.
     takeDown(printer, pd.hDevMode, pd.hDevNames);

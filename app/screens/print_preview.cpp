@@ -96,6 +96,7 @@ FmPreview::FmPreview(QWidget* parent) : StackedDialog(parent) {
     ChBw = named(new QCheckBox(this), "ChBw");
     LbNrOfWindows = named(new QLabel(this), "LbNrOfWindows");
     TbNrOfWindows = named(new QLineEdit(QStringLiteral("4"), this), "TbNrOfWindows");
+    LbNrOfWindows->setBuddy(TbNrOfWindows);  // screen readers name the box by its label
     BtAdd = named(new QPushButton(this), "BtAdd");
     BtDel = named(new QPushButton(this), "BtDel");
     BtWhatsThis = named(new QToolButton(this), "BtWhatsThis");

@@ -53,8 +53,14 @@ int16_t ScWinGet(int16_t subKind, const WindowPosition& position) {
         WinCloseOnError(index, QStringLiteral("ScWinGet"), 7, QString());
         return 0;
     }
-    if (!form->isLoaded()) form->load();
-    else form->Tag = QString::number(index);
+    if (!form->isLoaded()) {
+        form->load();
+    } else {
+        // The reused oldest window takes the new content and, as a new window would, becomes
+        // the active one: what follows (File > Convert's save and close) acts on it.
+        form->Tag = QString::number(index);
+        WinSetActiveIndex(index);
+    }
     return index;
 }
 

@@ -27,6 +27,7 @@ FmScreenShotViewer::FmScreenShotViewer(QTreeWidget* pcList, const QString& pcFol
     : StackedDialog(parent), PbGraph(new PictureBoxView(this)), pcList_(pcList), pcFolder_(pcFolder) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     PbGraph->setFocusPolicy(Qt::StrongFocus);
+    setProperty("helpContextId", 12488);  // the screen-shot window's page, which tells how the viewer works
     PbGraph->installEventFilter(this);
     resize(660, 480);
 }
@@ -42,8 +43,10 @@ void FmScreenShotViewer::dlgUnload() { EditorFilePath.clear(); }
 void FmScreenShotViewer::loadPicture() {
     if (!LibCheckLoad(kImageLibrary)) return;
     const int position = ScreenShotViewerItem;
-    if (pcList_ && position >= 1 && position <= pcList_->topLevelItemCount())
+    if (pcList_ && position >= 1 && position <= pcList_->topLevelItemCount()) {
         setWindowTitle(pcList_->topLevelItem(position - 1)->text(0));
+        PbGraph->setAccessibleName(windowTitle());  // screen readers read the picture by its name
+    }
     ImgFileInfo info{};
     pixlor_calls::getFileInfo(EditorFilePath, info);
     if (info.Width < 1 || info.Height < 1) return;  // nothing to size the box to

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kSamples = kDvIntervals;  // positions 0 .. 629 are handed over
 constexpr uint32_t kSeriesColours[3] = {0x0000FF, 0x10F3F7, 0x00FF00};
+constexpr int kGraphHelpId = 13505;  // the trace windows' help topic, by their kind's name
 
 // Positions of the resampling, one column per series.
 std::array<std::array<double, kDvIntervals + 1>, 3> gOut{};
@@ -192,6 +193,8 @@ void FmDatasetViewer::dlgLoad() {
     }
     placeAndDraw();
     setWindowTitle(DvTitle);
+    setProperty("helpContextId", kGraphHelpId);
+    PbGraph->setAccessibleName(DvTitle);  // screen readers read the graph by its table's name
 }
 
 void FmDatasetViewer::resizeEvent(QResizeEvent* event) {

@@ -203,7 +203,11 @@ int16_t WinAllocate(int16_t kind, int16_t subKind) {
             if (WinIsUsed(i) && Windows[size_t(i)].Kind == kind &&
                 (oldest == 0 || Windows[size_t(i)].CreatedAt < Windows[size_t(oldest)].CreatedAt))
                 oldest = i;
-        if (oldest != 0) return MsgAskOnce(12713) == AnswerYes ? oldest : 0;
+        if (oldest != 0) {
+            if (MsgAskOnce(12713) != AnswerYes) return 0;
+            // Reuse replaces the window's content: changes in it are asked for first.
+            return WinAskSave(oldest, true) ? oldest : 0;
+        }
         number = 1;
     }
     for (int16_t i = 1; i <= kMaxScreenWindows; ++i)

@@ -305,7 +305,10 @@ void MnListScreenWindows(QMenu* windowMenu) {
     sep->setProperty("screenWindow", true);
     int n = 0;
     for (QMdiSubWindow* sub : list) {
-        QAction* a = windowMenu->addAction(QString("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        // A "&" in a title is text, not a shortcut: only the number is one.
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = windowMenu->addAction(QString("&%1 %2").arg(++n).arg(title));
         a->setProperty("screenWindow", true);
         a->setCheckable(true);
         a->setChecked(sub == win()->screenArea()->activeSubWindow());

@@ -8,11 +8,13 @@
 #include "instrument/list_names.h"
 #include "shell/entry_points.h"
 #include "editor_test_support.h"
+#include "accessible_walk.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -308,6 +310,28 @@ TEST_F(AntennaEditor, ASetSavedInTheCorrectionSetEditorGivesTheRowItsName) {
         ed->BtClose->click();
         EXPECT_TRUE(ed->isVisible());
         EXPECT_EQ(takeMessages().at(0).first, 12769);
+    });
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace
+
+namespace {
+
+// Each property field and each pane is read by its own label, not by the frame around it.
+TEST_F(AntennaEditor, PropertyFieldsAndPanesAreNamedByTheirOwnLabels) {
+    run(file, [&](FmEditorAntenna* ed) {
+        const auto unnamed = a11y::unnamedControls(ed->FrProperties);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        const std::pair<QWidget*, QLabel*> labelled[] = {
+            {ed->TbAntennaName, ed->LbAntennaName}, {ed->TbStartFreq, ed->LbStartFreq},
+            {ed->TbStopFreq, ed->LbStopFreq},       {ed->TbFreqOffset, ed->LbFreqOffset},
+            {ed->CbPassiveBits, ed->LbPassiveBits}, {ed->CbActiveBits, ed->LbActiveBits},
+            {ed->TbAntennaCode, ed->LbAntennaCode}, {ed->TbNorthOffset, ed->LbNorthOffset},
+            {ed->TbKfactor, ed->LbFileName},        {ed->TbCorrectionSet, ed->LbCorrectionSetFileName}};
+        for (auto [w, label] : labelled) EXPECT_EQ(a11y::nameOf(w).toStdString(), label->text().toStdString()) << w->objectName().toStdString();
+        EXPECT_EQ(a11y::nameOf(ed->FrKfactorTable).toStdString(), ed->FrKfactorTable->title().toStdString());
+        EXPECT_EQ(a11y::nameOf(ed->FrCorrectionSet).toStdString(), ed->FrCorrectionSet->title().toStdString());
     });
     EXPECT_TRUE(opened);
 }

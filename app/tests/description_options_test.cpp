@@ -5,8 +5,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include "accessible_walk.h"
 
 namespace {
 
@@ -129,6 +132,23 @@ TEST_F(DescriptionTest, DefaultThenCloseKeepsTheDefault) {
         d->closeKeep();
     });
     EXPECT_EQ(w.lineWidth, 70);
+}
+
+}  // namespace
+
+namespace {
+
+// The value box is read by its two label lines, the arrows by what they do.
+TEST_F(DescriptionTest, EveryReachableControlIsNamed) {
+    Window w;
+    run(w, 2, [&](FmDescription* d) {
+        d->show();
+        const auto unnamed = a11y::unnamedControls(d);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        EXPECT_EQ(a11y::nameOf(d->Tb).toStdString(), (d->LbText1->text() + " " + d->LbText2->text()).toStdString());
+        EXPECT_NE(a11y::nameOf(d->UpDown->up), a11y::nameOf(d->UpDown->down));
+        d->cancel();
+    });
 }
 
 }  // namespace

@@ -234,3 +234,63 @@ TEST_F(FileConvert, AConversionThatWritesNothingSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full window table: 99 picture windows, the oldest first, and a changed fetched screen
+// that is the newest and the active window.
+class FullTableConvert : public FileConvert {
+protected:
+    void fill() {
+        for (int n = 0; n < 99; ++n) pictures.push_back(openWindow(scrtest::testPicture(40, 30), SubKindPicture));
+        fetched = openWindow(scrtest::testPicture(40, 30, 77));
+        ASSERT_EQ(WinCountKind(WindowScreen), 100);
+        for (int n = 0; n < 99; ++n) Windows[size_t(pictures[size_t(n)])].CreatedAt = 1000 + n;
+        Windows[size_t(fetched)].CreatedAt = 2000;
+        WinSetModified(true, fetched);
+        WinSetActiveIndex(fetched);
+    }
+    std::vector<int16_t> pictures;
+    int16_t fetched = 0;
+};
+
+TEST_F(FullTableConvert, TheOldestWindowMakesRoomAndAChangedWindowIsNeverClosedUnasked) {
+    const QString source = scrtest::makeScreenPng(dir.filePath("screen.png"));
+    const QString out = dir.filePath("out");
+    struct Case {
+        const char* what;
+        bool oldestChanged;               // the oldest picture holds unsaved changes
+        std::vector<seam::Press> presses;  // overwrite oldest?, then its save question
+        bool converted;
+    };
+    const Case cases[] = {
+        {"oldest unchanged, Yes", false, {seam::Press::Yes}, true},
+        {"oldest unchanged, No", false, {seam::Press::No}, false},
+        {"oldest changed, Yes, then No to saving it", true, {seam::Press::Yes, seam::Press::No}, true},
+        {"oldest changed, Yes, then Cancel", true, {seam::Press::Yes, seam::Press::Cancel}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures.clear();
+        fill();
+        const int16_t oldest = pictures[0];
+        if (c.oldestChanged) WinSetModified(true, oldest);
+        QFile::remove(out + "/screen.bmp");
+        seam::messageLog().clear();
+        seam::scriptMessages(c.presses);
+        convert(source, out, 2);
+        EXPECT_EQ(seam::messageLog().size(), c.presses.size());
+        EXPECT_TRUE(WinIsUsed(fetched) && WinIsModified(fetched)) << "the changed fetched screen stays open";
+        EXPECT_EQ(WinIsUsed(oldest), !c.converted) << "only the oldest window makes room";
+        EXPECT_EQ(WinCountKind(WindowScreen), c.converted ? 99 : 100);
+        EXPECT_EQ(QFileInfo(out + "/screen.bmp").isFile(), c.converted);
+        if (c.converted) {
+            EXPECT_EQ(scrtest::differingPixels(source, out + "/screen.bmp"), 0) << "the converted file holds the source";
+        }
+        for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
+            if (MfScreen* form = WinForm(i)) form->unload();
+        WinInitTable();
+    }
+}
+
+}  // namespace

@@ -18,8 +18,11 @@
 #include "shell/status_bar.h"
 #include "transfer_sim.h"
 #include "entry_spies.h"
+#include "accessible_walk.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -672,6 +675,58 @@ TEST_F(FileWindow, ScreenShotWindowListsPicturesAndShowsThemInTheViewer) {
         EXPECT_TRUE(EditorFilePath.isEmpty());
     });
     EXPECT_EQ(DialogCount, 0);
+}
+
+// Every control of the screen-shot window a keyboard user reaches is read by what it does:
+// the picture buttons by their tips, not only by the pane they sit in.
+TEST_F(FileWindow, ScreenShotWindowControlsAreNamedByWhatTheyDo) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[size_t(filekind::ScreenShot)] = pc.path();
+    open(filekind::ScreenShot, [&](FmControlGeneral* w) {
+        const auto unnamed = a11y::unnamedControls(w);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        const std::set<std::string> paneNames = {w->FrPc->title().toStdString(), w->FrInstr->title().toStdString()};
+        for (QPushButton* b : {w->BtPcRef, w->BtPcDirUp, w->BtPcDel, w->BtNew, w->BtInstrRef}) {
+            const std::string name = a11y::nameOf(b).toStdString();
+            EXPECT_FALSE(paneNames.count(name)) << name;
+            EXPECT_EQ(name, b->toolTip().toStdString());
+        }
+    });
+}
+
+// The screen-shot window has no instrument side: nothing in that pane acts. The PC pane
+// shows the whole names. A list window opened next has its instrument pane back.
+TEST_F(FileWindow, ScreenShotWindowOffersNothingOnTheInstrumentSideAndShowsWholeNames) {
+    ASSERT_GT(sim.port(), 0);
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 240));
+    const QString name = "simscreen_2026-12-14_101500.png";
+    ASSERT_TRUE(picture.save(pc.filePath(name)));
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[size_t(filekind::ScreenShot)] = pc.path();
+    ModelInfo.PcPath[3] = pc.path();
+    open(filekind::ScreenShot, [&](FmControlGeneral* w) {
+        for (QWidget* c : std::initializer_list<QWidget*>{w->BtInstrDel, w->BtInstrRef, w->BtInstrSel, w->LvInstr})
+            EXPECT_FALSE(c->isEnabled()) << c->metaObject()->className();
+        QTreeWidgetItem* item = row(w->LvPc, name);
+        ASSERT_TRUE(item);
+        // Date and time as wide as their texts need, the name column the rest of the pane.
+        QTreeWidget* list = w->LvPc;
+        for (int column : {1, 2}) {
+            const int needed = std::max(list->fontMetrics().horizontalAdvance(item->text(column)),
+                                        list->header()->sectionSizeHint(column));
+            EXPECT_LE(list->columnWidth(column), needed + 24) << column;
+        }
+        EXPECT_NEAR(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width(), 1);
+        EXPECT_GT(list->columnWidth(0), list->columnWidth(1) + list->columnWidth(2)) << "the name column takes the room";
+        const QRect cell = w->LvPc->visualItemRect(item);
+        EXPECT_LE(cell.right(), w->LvPc->viewport()->width()) << "no column runs over the edge";
+    });
+    open(3, [&](FmControlGeneral* w) {
+        for (QWidget* c : std::initializer_list<QWidget*>{w->BtInstrRef, w->BtInstrSel, w->LvInstr})
+            EXPECT_TRUE(c->isEnabled()) << c->metaObject()->className();
+    });
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
                    10737, 10774, 10704, 11999,
                    // print preview
                    13301, 13304, 13306, 13308, 13309, 13310, 13312, 13315, 13318, 13321, 13324, 13327, 13331,
-                   13334, 13337, 13340, 13342, 13344, 13346, 13348})
+                   13334, 13337, 13340, 13342, 13344, 13346, 13348,
+                   // the table graph and the screen-shot viewer
+                   13505, 12488})
         EXPECT_TRUE(hasPage(id)) << id;
 }
 

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -312,6 +314,34 @@ TEST_F(MainWindowTest, WhatsThisClickShowsTheTopicOfWhatIsUnderThePointer) {
         QHelpEvent click(QEvent::WhatsThis, at, target->mapToGlobal(at));
         QApplication::sendEvent(target, &click);
         EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(MainWindowTest, WindowMenuShowsEachTitleAsItStandsWithOnlyItsNumberAsShortcut) {
+    const QStringList titles = {"R&D scan.png", "A && B.bmp", "&lead.pcx", "trail&", "plain.png"};
+    for (const QString& title : titles) {
+        auto* sub = window->screenArea()->addSubWindow(new QWidget);
+        sub->setWindowTitle(title);
+        sub->show();
+    }
+    QMenu* menu = window->menu("MnWindow");
+    ASSERT_NE(menu, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {  // the list is built again at each opening
+        emit menu->aboutToShow();
+        QList<QAction*> listed;
+        for (QAction* a : menu->actions())
+            if (a->property("screenWindow").isValid() && !a->isSeparator()) listed.push_back(a);
+        ASSERT_EQ(listed.size(), titles.size());
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(view, nullptr);
+        for (int k = 0; k < listed.size(); ++k) {
+            SCOPED_TRACE(titles[k].toStdString());
+            const QString expected = QString("%1 %2").arg(k + 1).arg(titles[k]);
+            // What a screen reader reads is the text with its shortcut marks taken out.
+            QAccessibleInterface* item = view->child(int(menu->actions().indexOf(listed[k])));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->text(QAccessible::Name).toStdString(), expected.toStdString());
+        }
     }
 }
 

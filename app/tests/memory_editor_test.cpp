@@ -6,6 +6,9 @@
 #include "help/help.h"
 #include "shell/help.h"
 #include "editor_test_support.h"
+#include "accessible_walk.h"
+#include "text_ids.h"
+#include "shell/text_service.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -330,6 +333,31 @@ TEST_F(MemoryEditor, AFileThatCannotBeOpenedClosesTheEditor) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, 12780);
     EXPECT_TRUE(EditorFilePath.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A screen reader reads each field of the entry dialog by its label, a choice by what it
+// chooses rather than by the value it holds.
+TEST_F(MemoryEditor, EntryDialogFieldsAreNamedByTheirLabels) {
+    bool walked = false;
+    run(file, [&](FmEditorMemory* ed) {
+        ed->BtEdit->click();
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+    },
+        [&](fmEditorMemoryListProp* e) {
+            walked = true;
+            EXPECT_TRUE(a11y::unnamedControls(e).empty()) << ::testing::PrintToString(a11y::unnamedControls(e));
+            const std::pair<QWidget*, uint32_t> labelled[] = {
+                {e->TbFrequency, txt::LabelFrequency}, {e->CbModulation, txt::LabelDemodulation},
+                {e->TbDescription, txt::LabelMemoryDescription}, {e->CbDFBw, txt::LabelDfBandwidth}};
+            for (auto [w, id] : labelled) EXPECT_EQ(a11y::nameOf(w).toStdString(), LangGetString(id).toStdString()) << w->objectName().toStdString();
+            e->BtCancel->click();
+        });
+    EXPECT_TRUE(walked);
 }
 
 }  // namespace

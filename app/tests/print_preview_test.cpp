@@ -9,10 +9,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "accessible_walk.h"
 
 namespace {
 
@@ -148,6 +151,58 @@ TEST_F(PreviewDialog, DeletingAPagesOnlyPictureShowsTheNextPageDrawn) {
         const PrintRectType& r = PrintPages[1].Pictures[0].ViewRect;
         // The picture's top third is flat blue.
         EXPECT_EQ(PrvPageImage().pixel(r.Left + r.Width / 2, r.Top + r.Height / 8), qRgb(0, 0, 160));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Every control of the preview a keyboard user reaches is read by its label; the count box
+// by "Screens per page".
+TEST_F(PreviewDialog, EveryReachableControlIsNamed) {
+    openWindow(scrtest::testPicture(400, 300));
+    run([&](FmPreview& f) {
+        const auto unnamed = a11y::unnamedControls(&f);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        EXPECT_EQ(a11y::nameOf(f.TbNrOfWindows).toStdString(), f.LbNrOfWindows->text().toStdString());
+    });
+}
+
+// A screen's one-pixel grid lines leave a mark in the preview's small picture, each where it
+// belongs, instead of only those that happen to fall on a kept pixel.
+TEST_F(PreviewDialog, SmallPicturesKeepEveryGridLine) {
+    QImage grid(642, 442, QImage::Format_RGB32);
+    grid.fill(Qt::white);
+    QPainter painter(&grid);
+    painter.setPen(Qt::black);
+    std::vector<int> columns;
+    for (int x = 20; x < 620; x += 10) {
+        painter.drawLine(x, 20, x, 420);
+        columns.push_back(x);
+    }
+    painter.end();
+    openWindow(grid);
+    openWindow(grid);  // two to a page, each picture smaller than the screen
+    PicturesPerPage = 2;
+    run([&](FmPreview& f) {
+        const QImage shown = f.findChild<QWidget*>(QStringLiteral("PbPreview"))->grab().toImage();
+        const PagePictureType& pic = PrintPages[0].Pictures[0];
+        const PrintRectType r = pic.ViewRect;
+        ASSERT_GT(r.Width, 20);
+        ASSERT_LT(r.Width, 642) << "the picture is shrunk";
+        // Darkness of each column of the picture along a line through the middle of the grid.
+        const int y = r.Top + r.Height / 2;
+        int missing = 0;
+        for (int x : columns) {
+            // The preview columns the line's pixel covers, one on either side for rounding.
+            const double scale = double(r.Width) / grid.width();
+            const int at = r.Left + int(x * scale);
+            int darkest = 255;
+            for (int c = at - 1; c <= at + 1; ++c) darkest = std::min(darkest, qGray(shown.pixel(c, y)));
+            if (darkest > 230) ++missing;
+        }
+        EXPECT_EQ(missing, 0) << "of " << columns.size() << " grid lines";
     });
 }
 

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QDialogButtonBox>
 #include <QLocale>
 #include <QPrinterInfo>
 #include <gtest/gtest.h>
@@ -200,6 +202,27 @@ TEST_F(NoPrinter, FileMenuReachesPageSetupAndPrintSetup) {
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
     EXPECT_EQ(printDialogs, 1);
+}
+
+// Print Setup only confirms the printer settings: its title is the menu's command and its
+// confirm button says OK, not Print.
+TEST_F(NoPrinter, PrintSetupConfirmsSettingsAndPrintsNothing) {
+    int shown = 0;
+    seam::setDialogResponder([&](QDialog* d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(d);
+        ASSERT_TRUE(dialog);
+        ++shown;
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Print Setup");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(ok->text().remove('&').toStdString(), "OK");
+        for (QAbstractButton* b : buttons->buttons()) EXPECT_NE(b->text().remove('&').toStdString(), "Print");
+        d->reject();
+    });
+    PrnPrintSetup();
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

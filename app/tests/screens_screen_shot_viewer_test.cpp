@@ -13,6 +13,14 @@
 #include "screens/screen_shot_viewer.h"
 #include "shell/dialog_stack.h"
 #include "shell/test_seam.h"
+#include "shell/help.h"
+#include "accessible_walk.h"
+#include "entry_spies.h"
+
+#include <QFile>
+#include <QTest>
+#include <dynlib/dynlib.h>
+#include <help/help.h>
 
 namespace {
 
@@ -116,6 +124,28 @@ TEST_F(ScreenShotViewer, DownFromTheLastAndUpFromTheFirstStay) {
         EXPECT_EQ(ScreenShotViewerItem, 1);
     });
     EXPECT_TRUE(EditorFilePath.isEmpty());
+}
+
+// The picture is read by its file name, also after a step, and F1 on it opens the page
+// that tells how the viewer is used.
+TEST_F(ScreenShotViewer, ScreenReadersAndF1FindThePicture) {
+    HelpSpy help;
+    showOn(1, [&](FmScreenShotViewer& viewer) {
+        const auto unnamed = a11y::unnamedControls(&viewer);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        EXPECT_EQ(a11y::nameOf(viewer.PbGraph).toStdString(), "a.png");
+        press(viewer, Qt::Key_Right);
+        EXPECT_EQ(a11y::nameOf(viewer.PbGraph).toStdString(), "b.png");
+        viewer.PbGraph->setFocus();
+        QTest::keyClick(viewer.PbGraph, Qt::Key_F1);
+    });
+    ASSERT_NE(help.shown, 0) << "F1 asks for a topic";
+    help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
+    const QString page = help::topicPath(help.shown);
+    QFile file(help::helpFolder() + "/" + page);
+    EXPECT_TRUE(!page.isEmpty() && file.open(QIODevice::ReadOnly)) << help.shown;
+    EXPECT_TRUE(file.readAll().contains("viewer")) << page.toStdString();
+    help::setHelpFile({});
 }
 
 }  // namespace

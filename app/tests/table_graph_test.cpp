@@ -13,6 +13,13 @@
 
 #include "shell/library_bindings.h"
 #include "test_paths.h"
+#include "accessible_walk.h"
+#include "entry_spies.h"
+
+#include <QTest>
+#include <dynlib/dynlib.h>
+#include <help/help.h>
+#include "shell/help.h"
 
 namespace {
 
@@ -161,6 +168,34 @@ TEST_F(TableGraph, ViewerShowsTheTableAndClosingRestoresTheActiveWindow) {
     EXPECT_EQ(WinCountKind(WindowSweep), 0);
     EXPECT_EQ(GraphTraceSet.SeriesCount, 0);
     EXPECT_EQ(WinActiveIndex(), screen);
+}
+
+// The graph is read by the table's name, and F1 on it opens the graph's own help page.
+TEST_F(TableGraph, ScreenReadersAndF1FindTheGraph) {
+    HelpSpy help;
+    bool shown = false;
+    seam::setDialogResponder([&](QDialog* d) {
+        auto* v = qobject_cast<FmDatasetViewer*>(d);
+        ASSERT_NE(v, nullptr);
+        shown = true;
+        const auto unnamed = a11y::unnamedControls(v);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        EXPECT_EQ(a11y::nameOf(v->PbGraph).toStdString(), "Table A");
+        v->PbGraph->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_F1);
+        DlgUnload(v, 0);
+    });
+    DvTable table = twoRowTable();
+    table.Name = "Table A";
+    EXPECT_TRUE(DvShowTableAsTrace(table));
+    EXPECT_TRUE(shown);
+    ASSERT_NE(help.shown, 0) << "F1 asks for a topic";
+    help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
+    const QString page = help::topicPath(help.shown);
+    QFile file(help::helpFolder() + "/" + page);
+    EXPECT_TRUE(!page.isEmpty() && file.open(QIODevice::ReadOnly)) << help.shown;
+    EXPECT_TRUE(file.readAll().contains("graph")) << page.toStdString();
+    help::setHelpFile({});
 }
 
 }  // namespace

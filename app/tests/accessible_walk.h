@@ -1,0 +1,48 @@
+#pragma once
+// What a screen reader finds in a window: every control a keyboard user can reach must say
+// what it is for. A name that only repeats the control's value (a combo box's current item)
+// says nothing of the kind; there the label the control is "labelled by" is what is read,
+// which is how the toolkit names combo boxes on this platform.
+#include <QAccessible>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace a11y {
+
+// The words read for the control: its own name, or the label it is labelled by.
+inline QString spokenName(QAccessibleInterface* a) {
+    if (!a) return {};
+    const QString name = a->text(QAccessible::Name).trimmed();
+    const bool onlyValue = a->role() == QAccessible::ComboBox && name == a->text(QAccessible::Value).trimmed();
+    if (!name.isEmpty() && !onlyValue) return name;
+    for (const auto& [label, relation] : a->relations(QAccessible::Label))
+        if (label && !label->text(QAccessible::Name).trimmed().isEmpty()) return label->text(QAccessible::Name).trimmed();
+    return {};
+}
+
+inline QString nameOf(QWidget* w) { return spokenName(QAccessible::queryAccessibleInterface(w)); }
+
+inline std::vector<std::string> unnamedControls(QWidget* window) {
+    std::vector<std::string> unnamed;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+        if (!a || !a->isValid()) return;
+        const QAccessible::State state = a->state();
+        if (state.focusable && !state.disabled && !state.invisible && spokenName(a).isEmpty()) {
+            QObject* o = a->object();
+            unnamed.push_back(std::string(o ? o->metaObject()->className() : "?") + " " +
+                              (o ? o->objectName().toStdString() : std::string()) + " \"" +
+                              a->text(QAccessible::Name).toStdString() + "\"");
+        }
+        // The rows and cells of a list are read by their own texts.
+        const QAccessible::Role role = a->role();
+        if (role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::Table) return;
+        for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return unnamed;
+}
+
+}  // namespace a11y
