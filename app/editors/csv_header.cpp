@@ -1,5 +1,7 @@
 #include "editors/csv_header.h"
 
+#include "editors/csv_lines.h"
+
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "shell/message_service.h"
@@ -28,7 +30,8 @@ const QString& EdCsvField(const QStringList& fields, qsizetype i) {
 }
 
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
-    if (lines.size() < 3) {
+    // Reading ends at a line too long, so a first line too long is left to the header check.
+    if (lines.size() < 3 && (lines.isEmpty() || !CsvLineTooLong(lines.front()))) {
         MsgShow(txt::MsgCsvLineCount);
         return false;
     }
@@ -45,8 +48,10 @@ bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
 
 bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,
                      bool report, int16_t& lineIndex) {
+    // A header line longer than any list writes is refused with that line's message.
     QStringList fields = EdCsvFields(lineAt(lines, lineIndex), separator);
-    if (fields.size() == 1 || EdCsvField(fields, 0) != LangGetString(ModelInfo.NameLabel)) {
+    if (CsvLineTooLong(lines[lineIndex]) || fields.size() == 1 ||
+        EdCsvField(fields, 0) != LangGetString(ModelInfo.NameLabel)) {
         if (report) MsgShow(txt::MsgCsvNoName);
         return false;
     }
@@ -63,7 +68,7 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
         description.clear();
         return true;
     }
-    if (!CgIsFreeOfCsvDelimiters(fields[1])) {
+    if (CsvLineTooLong(lines[lineIndex]) || !CgIsFreeOfCsvDelimiters(fields[1])) {
         if (report) MsgShow(txt::MsgCsvBadDescription);
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The two header lines of the editors' CSV files and the separator they use. Callers split
-// the whole file at CR LF into lines and read from line index 0. The first line holds the
+// The two header lines of the editors' CSV files and the separator they use. Callers read
+// the file into lines at CR LF (csv_lines.h) and read from line index 0. The first line holds the
 // kind's name label and the list name, the second "Description" and the description.
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
 // The memory list editor's files: binary list files through the list library, CSV files
 // written and read here.
 #include "editors/csv_header.h"
+#include "editors/csv_lines.h"
 #include "editors/field_translation.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
@@ -98,16 +99,11 @@ bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
         return false;
     }
     try {
-        QStringList lines;
-        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-        QString separator;
-        if (!EdFindCsvSeparator(lines, separator)) return false;
-        int16_t index = 0;
-        QString name, description;
-        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
-        Name = name;
-        Description = description;
-        return ReadMemoryListCSVData(lines, separator, index);
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head, kMemoryCount)) return false;
+        Name = head.name;
+        Description = head.description;
+        return ReadMemoryListCSVData(head.lines, head.separator, head.first);
     } catch (const CsvLineFailure&) {
         MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
@@ -125,6 +121,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         const int16_t r = rowCount;
         if (r >= MemoryListModel::kMemoryCount) return {txt::MsgCsvTooManyLines, -1};
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
         const QStringList f = EdCsvFields(lines[li], separator);
         double lineNumber = 0;
         if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
