@@ -71,15 +71,18 @@ struct PictureCodec {
     bool sayRefused;
 };
 
+// The readers in one shape, each taking what it needs of the window and the header test.
+int16_t decodeBmp(const QString& path, PictureBox& box, int16_t, const ImgFileInfo&) { return ImgDecodeBmp(path, box); }
+int16_t decodeWmf(const QString& path, PictureBox& box, int16_t, const ImgFileInfo&) { return ImgDecodeWmf(path, box); }
+int16_t decodePcx(const QString& path, PictureBox& box, int16_t index, const ImgFileInfo&) {
+    return ImgDecodePcx(path, box, index);
+}
+
 constexpr PictureCodec kCodecs[] = {
-    {PictureBmp, [](const QString& path, PictureBox& box, int16_t, const ImgFileInfo&) { return ImgDecodeBmp(path, box); },
-     ImgWriteBmp, true},
-    {PicturePcx,
-     [](const QString& path, PictureBox& box, int16_t index, const ImgFileInfo&) { return ImgDecodePcx(path, box, index); },
-     ImgWritePcx, false},
+    {PictureBmp, decodeBmp, ImgWriteBmp, true},
+    {PicturePcx, decodePcx, ImgWritePcx, false},
     {PicturePng, ImgDecodePng, ImgWritePng, false},
-    {PictureWmf, [](const QString& path, PictureBox& box, int16_t, const ImgFileInfo&) { return ImgDecodeWmf(path, box); },
-     ImgWriteWmf, true},
+    {PictureWmf, decodeWmf, ImgWriteWmf, true},
 };
 
 const PictureCodec* codecOf(PictureFormat format) {

@@ -80,7 +80,8 @@ QString supportSaveDialog(QWidget* owner, const QString& title, const QString& f
     if (!fn) return {};
     auto ansi = [](const QString& s) { return text::utf16ToAnsi(s.toStdU16String()); };
     const std::string a[] = {ansi(title), ansi(filter), ansi(HelpFile), ansi(folder), ansi(name)};
-    BSTR chosen = fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), kHelpId, a[3].c_str(), a[4].c_str());
+    BSTR chosen =
+        fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), kHelpId, a[3].c_str(), a[4].c_str());
     if (!chosen) return {};
     const QString path = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(chosen)));
     oleaut::freeString(chosen);

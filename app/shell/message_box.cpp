@@ -76,7 +76,10 @@ struct ButtonRow {
 constexpr ButtonRow kButtonRows[] = {
     {0, {&FmMessage::BtOk}, 0, true},
     {1, {&FmMessage::BtOk, &FmMessage::BtCancel}, 1, false},
-    {2, {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtYesAll, &FmMessage::BtNoAll, &FmMessage::BtCancel}, 2, true},
+    {2,
+     {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtYesAll, &FmMessage::BtNoAll, &FmMessage::BtCancel},
+     2,
+     true},
     {3, {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtCancel}, 1, true},
     {4, {&FmMessage::BtYes, &FmMessage::BtNo}, 1, false},
     {6, {&FmMessage::BtYes, &FmMessage::BtNo, &FmMessage::BtNoAll, &FmMessage::BtCancel}, 2, false},
