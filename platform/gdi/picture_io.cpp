@@ -63,10 +63,18 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
         ok = n > 0;
         if (ok) done += size_t(n);
     }
-    // mkstemp makes the file private; a picture gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+    // mkstemp makes the file private: a file replaced keeps its permissions, a new picture
+    // gets the usual ones.
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;

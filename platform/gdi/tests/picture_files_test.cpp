@@ -11,6 +11,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 #include "gdi/bitmap_file.h"
 #include "gdi/metafile.h"
 
@@ -236,6 +238,27 @@ TEST(Bitmap, WrittenBytesAreThoseOfQtsBitmapWriter) {
         ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(picture.convertToFormat(QImage::Format_RGB888)));
         EXPECT_EQ(gdi::encodeBitmap(picture), expected);
     }
+}
+
+TEST(PictureWriters, AReplacedFileKeepsItsPermissionsANewOneGetsTheUsual) {
+    QTemporaryDir dir;
+    const mode_t mask = umask(022);
+    using Saver = bool (*)(const QImage&, const QString&);
+    const std::pair<const char*, Saver> savers[] = {{"pic.bmp", gdi::saveBitmap}, {"pic.wmf", gdi::saveMetafile}};
+    for (auto [name, save] : savers) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info {};
+        ASSERT_TRUE(save(noisyPicture(5, 3), path));
+        ASSERT_EQ(stat(native.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        ASSERT_EQ(chmod(native.constData(), 0640), 0);
+        ASSERT_TRUE(save(noisyPicture(6, 3), path));
+        ASSERT_EQ(stat(native.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+    }
+    umask(mask);
 }
 
 TEST(Bitmap, MalformedAndOversizedFilesAreRefused) {
