@@ -2,28 +2,29 @@
 // neither may crash the checks, and what the checks accept must be usable as it stands.
 #include "instrument/connections.h"
 #include "instrument/identification.h"
+#include "text_ids.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
+// The shipped texts the check compares with; the fuzzer runs without the string library.
 QString tableText(int id) {
+    static const char* const models[] = {"Quarn", "Belvik", "Tossam", "Ruvelle", "Marnix", "Pellow"};
+    static_assert(std::size(models) == txt::IdnLastModel - txt::IdnFirstModel + 1);
+    if (id >= int(txt::IdnFirstModel) && id <= int(txt::IdnLastModel))
+        return QString::fromLatin1(models[id - txt::IdnFirstModel]);
     switch (id) {
-    case 10425: return QStringLiteral("Tarvenix");
-    case 10426: return QStringLiteral("TARVENIX");
-    case 10427: return QStringLiteral("Quarn");
-    case 10428: return QStringLiteral("Belvik");
-    case 10429: return QStringLiteral("Tossam");
-    case 10430: return QStringLiteral("Ruvelle");
-    case 10431: return QStringLiteral("Marnix");
-    case 10432: return QStringLiteral("Pellow");
-    case 10423: return QStringLiteral("Successfully connected");
-    case 10433: return QStringLiteral("Could not connect to unknown instrument");
-    case 10434: return QStringLiteral("Could not connect to ");
+    case txt::IdnMaker: return QStringLiteral("Tarvenix");
+    case txt::IdnMakerUpper: return QStringLiteral("TARVENIX");
+    case txt::ConnectingSucceeded: return QStringLiteral("Successfully connected");
+    case txt::ConnectingUnknownInstrument: return QStringLiteral("Could not connect to unknown instrument");
+    case txt::ConnectingUnsupported: return QStringLiteral("Could not connect to ");
     default: return QString();
     }
 }

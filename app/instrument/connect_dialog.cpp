@@ -7,6 +7,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,14 @@
 #include <algorithm>
 
 namespace {
+
+// Ids without a text: the layout of the form, the Help button's topic and each control's
+// help topic.
+constexpr uint32_t kLayoutId = 10400;
+constexpr int kHelpTopic = 10407;
+constexpr int kDialogHelp = 10401, kCancelHelp = 10404, kHelpButtonHelp = 10406, kDisconnectHelp = 10409,
+              kConnectHelp = 10411, kAddHelp = 10413, kRemoveHelp = 10415, kEditHelp = 10417,
+              kIpConfigHelp = 10420, kListHelp = 10449;
 
 // Small list icons: a plug outline for USB, a socket for LAN, green while connected.
 QIcon connectionIcon(bool usb, bool connected) {
@@ -120,25 +129,26 @@ FmConnect::FmConnect(QWidget* parent) : StackedDialog(parent) {
         if (!Connections.Connecting) DlgUnload(this, 1);
     });
     connect(BtHelp, &QPushButton::clicked, this, [this] {
-        if (!Connections.Connecting) ShellHelpShow(this, 10407);
+        if (!Connections.Connecting) ShellHelpShow(this, kHelpTopic);
     });
     connect(TcConnect, &QTabBar::currentChanged, this, [this] { RefreshList(); });
 }
 
 void FmConnect::dlgLoad() {
-    LangApplyForm(this, 10400, 10402);
-    LangApplyControl(BtHelp, 10405);
-    LangApplyControl(BtCancel, 10403);
-    LangApplyControl(BtDisc, 10408);
-    LangApplyControl(BtCon, 10410);
-    LangApplyControl(BtAdd, 10412);
-    LangApplyControl(BtRemove, 10414);
-    LangApplyControl(BtEdit, 10416);
-    LangApplyControl(FrIpConfig, 10419);
-    setProperty("helpContextId", 10401);
-    const std::pair<QWidget*, int> helpIds[] = {{BtCon, 10411},    {BtDisc, 10409},     {BtAdd, 10413},
-                                                {BtEdit, 10417},   {BtRemove, 10415},   {BtCancel, 10404},
-                                                {BtHelp, 10406},   {FrIpConfig, 10420}, {LvIpAddress, 10449}};
+    LangApplyForm(this, kLayoutId, txt::CaptionInstrumentConnect);
+    LangApplyControl(BtHelp, txt::CaptionConnectHelp);
+    LangApplyControl(BtCancel, txt::CaptionConnectCancel);
+    LangApplyControl(BtDisc, txt::CaptionDisconnect);
+    LangApplyControl(BtCon, txt::CaptionConnect);
+    LangApplyControl(BtAdd, txt::CaptionAddConnection);
+    LangApplyControl(BtRemove, txt::CaptionRemoveConnection);
+    LangApplyControl(BtEdit, txt::CaptionEditConnection);
+    LangApplyControl(FrIpConfig, txt::FrameIpConfiguration);
+    setProperty("helpContextId", kDialogHelp);
+    const std::pair<QWidget*, int> helpIds[] = {
+        {BtCon, kConnectHelp},     {BtDisc, kDisconnectHelp},   {BtAdd, kAddHelp},
+        {BtEdit, kEditHelp},       {BtRemove, kRemoveHelp},     {BtCancel, kCancelHelp},
+        {BtHelp, kHelpButtonHelp}, {FrIpConfig, kIpConfigHelp}, {LvIpAddress, kListHelp}};
     for (const auto& [w, id] : helpIds) w->setProperty("helpContextId", id);
     SelectTab();
 }
@@ -168,7 +178,7 @@ void FmConnect::RefreshList() {
     BtAdd->setEnabled(!connected && shownBefore < 9);
     BtEdit->setEnabled(!connected);
     BtRemove->setEnabled(!connected);
-    setWindowTitle(LangGetStringDef(connected ? 10418 : 10402,
+    setWindowTitle(LangGetStringDef(connected ? txt::CaptionInstrumentDisconnect : txt::CaptionInstrumentConnect,
                                     connected ? QStringLiteral("Instrument Disconnect") : QStringLiteral("Instrument Connect")));
     FrIpConfig->setEnabled(!connected);
     TcConnect->setEnabled(!connected);

@@ -8,6 +8,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 #include "desktop/shell.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,11 @@
 #include <thread>
 
 namespace {
+
+// Ids without a text: the layout of the form and the help topics of the dialog and its
+// button.
+constexpr uint32_t kLayoutId = 10300;
+constexpr int kDialogHelp = 10301, kCancelHelp = 10304;
 
 ConTiming gTiming;
 
@@ -66,7 +72,7 @@ void conHandleConnection(QLineEdit* statusBox, QLabel* diagnostic) {
     // The selected entry may come from the settings file: only an entry of our own lists
     // reaches the route command and the link.
     if (!conSelectedIsStored()) {
-        setStatus(LangGetString(10422));
+        setStatus(LangGetString(txt::ConnectingError));
         return;
     }
     const QStringList parts = conSplitEntry(Connections.Selected);
@@ -75,11 +81,11 @@ void conHandleConnection(QLineEdit* statusBox, QLabel* diagnostic) {
     int16_t port = 0;
     conToInt16(parts[2], port);
 
-    setStatus(LangGetString(10421) + name);
+    setStatus(LangGetString(txt::ConnectingStart) + name);
     pumpMessages();
 
     if (!startRouteDelete(address)) {
-        setStatus(LangGetString(10422));
+        setStatus(LangGetString(txt::ConnectingError));
         return;
     }
     setDiag(QStringLiteral("route delete"));
@@ -91,7 +97,7 @@ void conHandleConnection(QLineEdit* statusBox, QLabel* diagnostic) {
     const QString answer = ombrix::scpiConnect(linkStatus, 1, address, port, gTiming.connectTimeoutMs);
     if (linkStatus != 0) {
         // The link library has closed the link already.
-        setStatus(LangGetString(10422));
+        setStatus(LangGetString(txt::ConnectingError));
         setDiag(QStringLiteral("SCPI connect not successfull."));
         return;
     }
@@ -127,11 +133,11 @@ FmConnecting::FmConnecting(QWidget* parent) : StackedDialog(parent) {
 }
 
 void FmConnecting::dlgLoad() {
-    LangApplyForm(this, 10300, 10302);
-    LangApplyControl(BtCancel, 10303);
+    LangApplyForm(this, kLayoutId, txt::CaptionConnecting);
+    LangApplyControl(BtCancel, txt::CaptionConnectingCancel);
     LbDebug->clear();
-    setProperty("helpContextId", 10301);
-    BtCancel->setProperty("helpContextId", 10304);
+    setProperty("helpContextId", kDialogHelp);
+    BtCancel->setProperty("helpContextId", kCancelHelp);
     SequenceRunning = true;
     CancelRequested = false;
     activated_ = false;
@@ -152,7 +158,7 @@ void FmConnecting::activate() {
     conHandleConnection(TbStatus, LbDebug);
     pumpMessages();
     if (CancelRequested) {
-        TbStatus->setText(LangGetString(10424));
+        TbStatus->setText(LangGetString(txt::ConnectingCanceling));
         LbDebug->clear();
         IntervalWait(gTiming.cancelWaitMs);
     } else {
@@ -189,7 +195,7 @@ void conShowConnectDialog() {
 }
 
 QString conInstrumentPrefix(int16_t instrumentKnown) {
-    return LangGetString(instrumentKnown == 1 ? 11804 : 11805);
+    return LangGetString(instrumentKnown == 1 ? txt::InstrumentPrefix : txt::NoInstrumentPrefix);
 }
 
 namespace {

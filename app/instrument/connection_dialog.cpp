@@ -5,6 +5,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Ids without a text: the layout of the form (the connect dialog's), the Help button's
+// topic and each control's help topic.
+constexpr uint32_t kLayoutId = 10400;
+constexpr int kHelpTopic = 10446;
+constexpr int kDialogHelp = 10436, kOkHelp = 10439, kDefaultHelp = 10441, kCancelHelp = 10443, kHelpButtonHelp = 10445;
 
 QLineEdit* makeBox(const char* name, QWidget* parent) {
     auto* t = new QLineEdit(parent);
@@ -74,7 +81,7 @@ FmConnection::FmConnection(QWidget* parent) : StackedDialog(parent) {
         TbIpPort->setText(preset[2]);
     });
     connect(BtCancel, &QPushButton::clicked, this, [this] { DlgUnload(this, 1); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { ShellHelpShow(this, 10446); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { ShellHelpShow(this, kHelpTopic); });
 }
 
 void FmConnection::dlgLoad() {
@@ -92,23 +99,23 @@ void FmConnection::FmInit() {
 }
 
 void FmConnection::FmInitLang() {
-    LangApplyForm(this, 10400, 10437);
-    LangApplyControl(BtOk, 10438);
-    LangApplyControl(BtDefault, 10440);
-    LangApplyControl(BtCancel, 10442);
-    LangApplyControl(BtHelp, 10444);
-    LangApplyControl(FrIpConfig, 10419);
-    LangApplyControl(LbConnectionName, 10447);
-    LangApplyControl(LbIpAddress, 10448);
-    LangApplyControl(LbIpPort, 10450);
+    LangApplyForm(this, kLayoutId, txt::CaptionLanInstrument);
+    LangApplyControl(BtOk, txt::CaptionLanOk);
+    LangApplyControl(BtDefault, txt::CaptionLanDefault);
+    LangApplyControl(BtCancel, txt::CaptionLanCancel);
+    LangApplyControl(BtHelp, txt::CaptionLanHelp);
+    LangApplyControl(FrIpConfig, txt::FrameIpConfiguration);
+    LangApplyControl(LbConnectionName, txt::LabelConnectionName);
+    LangApplyControl(LbIpAddress, txt::LabelIpAddress);
+    LangApplyControl(LbIpPort, txt::LabelIpPort);
 }
 
 void FmConnection::FmInitHelp() {
-    setProperty("helpContextId", 10436);
-    BtOk->setProperty("helpContextId", 10439);
-    BtDefault->setProperty("helpContextId", 10441);
-    BtCancel->setProperty("helpContextId", 10443);
-    BtHelp->setProperty("helpContextId", 10445);
+    setProperty("helpContextId", kDialogHelp);
+    BtOk->setProperty("helpContextId", kOkHelp);
+    BtDefault->setProperty("helpContextId", kDefaultHelp);
+    BtCancel->setProperty("helpContextId", kCancelHelp);
+    BtHelp->setProperty("helpContextId", kHelpButtonHelp);
 }
 
 void FmConnection::okClicked() {
@@ -118,13 +125,13 @@ void FmConnection::okClicked() {
     const bool editing = !Connections.Selected.isEmpty();
     const bool nameChanged = !editing || name != conSplitEntry(Connections.Selected).value(0);
     if (nameChanged && !conNameUnused(name)) {
-        MsgShow(10451);
+        MsgShow(txt::MsgConnectionNameTaken);
         return;
     }
     const bool stored = editing ? conUpdateSelected(name, address, port) : conAddEntry(name, address, port);
     if (stored) {
         DlgUnload(this, 0);
     } else {
-        MsgShow(10435);
+        MsgShow(txt::MsgInvalidIpAddress);
     }
 }

@@ -7,6 +7,7 @@
 #include "instrument/pane_icons.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -275,13 +276,13 @@ void TrfNewPcFolder(QTreeWidget* list) {
     QString name = QStringLiteral("New Folder");
     for (int n = 2; taken(name); ++n) {
         if (n > 32767) {
-            MsgShow(12740);
+            MsgShow(txt::MsgCreateFolderError);
             return;
         }
         name = QStringLiteral("New Folder (%1)").arg(n);
     }
     if (!QDir(PcFolder).mkdir(name)) {
-        MsgShow(12740);
+        MsgShow(txt::MsgCreateFolderError);
         return;
     }
     addFolderItem(list, name, false);
@@ -306,7 +307,7 @@ void TrfRenamePc(QTreeWidget* list, QTreeWidgetItem* row, QString& newName, bool
     // Blanks only: a tab or other white space stays part of the name (and is refused as such).
     newName = conTrimBlanks(newName);
     if (newName.isEmpty()) {
-        MsgShow(12729);
+        MsgShow(txt::MsgNameMissing);
         cancel = true;
         return;
     }
@@ -329,24 +330,24 @@ void TrfRenamePc(QTreeWidget* list, QTreeWidgetItem* row, QString& newName, bool
         }
         const bool caseOnly = newName.compare(key, Qt::CaseInsensitive) == 0;
         if (taken(true) || (!caseOnly && taken(false))) {
-            MsgShow1(12730, newName);
+            MsgShow1(txt::MsgAlreadyExists, newName);
             cancel = true;
             return;
         }
         if (!CgIsValidNameText(baseName(newName))) {
-            MsgShow2(12721, newName, noun);
+            MsgShow2(txt::MsgInvalidName, newName, noun);
             cancel = true;
             return;
         }
         if (caseOnly) return;
         if (extensionOf(newName).toLower() != extensionOf(key).toLower()) {
-            MsgShow(12748);
+            MsgShow(txt::MsgCannotRenameExtension);
             cancel = true;
             return;
         }
         const QString newPath = TrfJoin(PcFolder, newName);
         if (!TrfIsSafeName(newName) || QFileInfo::exists(newPath)) {
-            MsgShow1(12730, newName);
+            MsgShow1(txt::MsgAlreadyExists, newName);
             cancel = true;
             return;
         }
@@ -362,18 +363,18 @@ void TrfRenamePc(QTreeWidget* list, QTreeWidgetItem* row, QString& newName, bool
     // A folder keeps to its own folder: no separator, no "." or "..".
     if (newName == QLatin1String(".") || newName == QLatin1String("..") || newName.contains(QLatin1Char('/')) ||
         newName.contains(QLatin1Char('\\')) || newName.contains(QChar(0))) {
-        MsgShow2(12721, newName, noun);
+        MsgShow2(txt::MsgInvalidName, newName, noun);
         cancel = true;
         return;
     }
     // A change of letter case alone is refused too: the folder itself holds the name.
     if (taken(true) || taken(false)) {
-        MsgShow1(12730, newName);
+        MsgShow1(txt::MsgAlreadyExists, newName);
         cancel = true;
         return;
     }
     if (!TrfRenamePcFolder(row->text(0), newName)) {
-        MsgShow(12739);
+        MsgShow(txt::MsgRenameFolderError);
         cancel = true;
         return;
     }

@@ -10,6 +10,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/shell_hooks.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,15 @@ constexpr int kButtonRowTop = 48;
 constexpr int kListTop = 78;
 constexpr int kMiddleWidth = 80;
 constexpr int kMiddleHeight = 28;
+
+// Ids without a text: the layout of the form and the help topics of the window and its
+// controls (a button on either pane shares its topic with its twin).
+constexpr uint32_t kLayoutId = 12400;
+constexpr int kWindowHelp = 12401, kCloseHelp = 12411, kHelpButtonHelp = 12413, kDownloadHelp = 12418,
+              kUploadHelp = 12420, kDeleteHelp = 12421, kEditHelp = 12422, kNewHelp = 12423, kRenameHelp = 12424,
+              kRefreshHelp = 12425, kUpOneLevelHelp = 12426, kOpenFolderHelp = 12427, kNewFolderHelp = 12428,
+              kInstrumentListHelp = 12429, kPcListHelp = 12430, kWhatsThisHelp = 12431, kFreeSpaceHelp = 12432,
+              kSelectAllHelp = 12442;
 
 QPushButton* smallButton(QWidget* parent, int slot, QStyle::StandardPixmap pixmap) {
     auto* b = new QPushButton(parent);
@@ -172,40 +182,45 @@ bool FmControlGeneral::FmInit() {
 }
 
 void FmControlGeneral::FmInitHelp() {
-    setProperty("helpContextId", 12401);
+    setProperty("helpContextId", kWindowHelp);
     const struct {
         QWidget* w;
         int id;
     } ids[] = {
-        {LvInstr, 12429}, {BtInstrDel, 12421}, {BtInstrRef, 12425}, {BtInstrSel, 12442}, {BtInstrDirOpen, 12427},
-        {BtInstrDirUp, 12426}, {BtInstrDirNew, 12428}, {BtInstrRen, 12424}, {BtPcDirOpen, 12427},
-        {BtPcDirUp, 12426}, {BtPcDirNew, 12428}, {BtPcRef, 12425}, {BtPcRen, 12424}, {BtPcDel, 12421},
-        {BtNew, 12423}, {BtPcSel, 12442}, {LvPc, 12430}, {BtUl, 12420}, {BtDl, 12418}, {BtWhatsThis, 12431},
-        {BtHlp, 12413}, {BtClose, 12411}, {LbFree, 12432},
+        {LvInstr, kInstrumentListHelp}, {BtInstrDel, kDeleteHelp}, {BtInstrRef, kRefreshHelp},
+        {BtInstrSel, kSelectAllHelp}, {BtInstrDirOpen, kOpenFolderHelp}, {BtInstrDirUp, kUpOneLevelHelp},
+        {BtInstrDirNew, kNewFolderHelp}, {BtInstrRen, kRenameHelp}, {BtPcDirOpen, kOpenFolderHelp},
+        {BtPcDirUp, kUpOneLevelHelp}, {BtPcDirNew, kNewFolderHelp}, {BtPcRef, kRefreshHelp}, {BtPcRen, kRenameHelp},
+        {BtPcDel, kDeleteHelp}, {BtNew, kNewHelp}, {BtPcSel, kSelectAllHelp}, {LvPc, kPcListHelp}, {BtUl, kUploadHelp},
+        {BtDl, kDownloadHelp}, {BtWhatsThis, kWhatsThisHelp}, {BtHlp, kHelpButtonHelp}, {BtClose, kCloseHelp},
+        {LbFree, kFreeSpaceHelp},
     };
     for (const auto& e : ids) e.w->setProperty("helpContextId", e.id);
-    for (QPushButton* b : BtPcEdit) b->setProperty("helpContextId", 12422);
+    for (QPushButton* b : BtPcEdit) b->setProperty("helpContextId", kEditHelp);
 }
 
 void FmControlGeneral::FmInitLang() {
-    LangApplyForm(this, 12400, ModelInfo.WindowCaption);
-    LangApplyControl(BtClose, 12410);
-    LangApplyControl(BtHlp, 12412);
-    LangApplyControl(FrInstr, 12415);
-    LangApplyControl(FrPc, 12416);
+    LangApplyForm(this, kLayoutId, ModelInfo.WindowCaption);
+    LangApplyControl(BtClose, txt::CaptionFilesClose);
+    LangApplyControl(BtHlp, txt::CaptionFilesHelp);
+    LangApplyControl(FrInstr, txt::FrameFilesInstrument);
+    LangApplyControl(FrPc, txt::FrameFilesPc);
     LvInstr->setAccessibleName(FrInstr->title());  // each list is read by its pane's title
     LvPc->setAccessibleName(FrPc->title());
-    LangApplyControl(BtUl, 12419);
-    LangApplyControl(BtDl, 12417);
+    LangApplyControl(BtUl, txt::CaptionFilesUpload);
+    LangApplyControl(BtDl, txt::CaptionFilesDownload);
     LangApplyControl(BtInstrSel, ModelInfo.SelectAll);
     LangApplyControl(BtPcSel, ModelInfo.SelectAll);
     const struct {
         QWidget* w;
         uint32_t id;
     } tips[] = {
-        {BtInstrDel, 12402}, {BtInstrRef, 12403}, {BtInstrDirOpen, 12406}, {BtInstrDirUp, 12407},
-        {BtInstrDirNew, 12408}, {BtInstrRen, 12404}, {BtPcDirOpen, 12406}, {BtPcDirUp, 12407},
-        {BtPcDirNew, 12408}, {BtPcRef, 12403}, {BtPcRen, 12404}, {BtPcDel, 12402}, {BtNew, 12409},
+        {BtInstrDel, txt::TipFilesDelete}, {BtInstrRef, txt::TipFilesRefresh},
+        {BtInstrDirOpen, txt::TipFilesOpenFolder}, {BtInstrDirUp, txt::TipFilesUpOneLevel},
+        {BtInstrDirNew, txt::TipFilesNewFolder}, {BtInstrRen, txt::TipFilesRename},
+        {BtPcDirOpen, txt::TipFilesOpenFolder}, {BtPcDirUp, txt::TipFilesUpOneLevel},
+        {BtPcDirNew, txt::TipFilesNewFolder}, {BtPcRef, txt::TipFilesRefresh}, {BtPcRen, txt::TipFilesRename},
+        {BtPcDel, txt::TipFilesDelete}, {BtNew, txt::TipFilesNew},
     };
     // A picture button is read by its tip, not only by the pane around it.
     for (const auto& t : tips) {
@@ -213,7 +228,7 @@ void FmControlGeneral::FmInitLang() {
         t.w->setAccessibleName(t.w->toolTip());
     }
     for (QPushButton* b : BtPcEdit) {
-        b->setToolTip(LangGetString(12405));
+        b->setToolTip(LangGetString(txt::TipFilesEdit));
         b->setAccessibleName(b->toolTip());
     }
 }

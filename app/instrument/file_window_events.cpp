@@ -10,6 +10,7 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +30,9 @@
 #include <functional>
 
 namespace {
+
+// The Help button's topic (a help id without a text).
+constexpr int kHelpTopic = 12414;
 
 // Label editing hands the typed name to the window and never changes the row itself:
 // the pane is listed again afterwards. The rename runs once the editor has closed, so it is
@@ -70,7 +74,7 @@ void FmControlGeneral::wireEvents() {
     connect(BtPcDirUp, &QPushButton::clicked, this, &FmControlGeneral::BtPcDirUp_Click);
     connect(BtPcDirOpen, &QPushButton::clicked, this, &FmControlGeneral::BtPcDirOpen_Click);
     connect(BtPcDirNew, &QPushButton::clicked, this, &FmControlGeneral::BtPcDirNew_Click);
-    connect(BtHlp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 12414); });
+    connect(BtHlp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     connect(BtWhatsThis, &QPushButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
     connect(BtClose, &QPushButton::clicked, this, &FmControlGeneral::CloseWindow);
 
@@ -93,8 +97,10 @@ void FmControlGeneral::wireEvents() {
         QWidget* w;
         uint32_t id;
     } help[] = {
-        {BtInstrDel, 12433}, {BtInstrRef, 12435}, {BtPcDirOpen, 12437}, {BtPcDirUp, 12436}, {BtPcDirNew, 12438},
-        {BtPcRef, 12435}, {BtPcRen, 12434}, {BtPcDel, 12433}, {BtHlp, 10603}, {BtClose, 10602},
+        {BtInstrDel, txt::StatusFilesDelete}, {BtInstrRef, txt::StatusFilesRefresh},
+        {BtPcDirOpen, txt::StatusFilesOpenFolder}, {BtPcDirUp, txt::StatusFilesUpOneLevel},
+        {BtPcDirNew, txt::StatusFilesNewFolder}, {BtPcRef, txt::StatusFilesRefresh}, {BtPcRen, txt::StatusFilesRename},
+        {BtPcDel, txt::StatusFilesDelete}, {BtHlp, txt::StatusHelp}, {BtClose, txt::StatusClose},
     };
     for (const auto& h : help) {
         h.w->setProperty("statusHelpId", h.id);
@@ -209,7 +215,7 @@ void FmControlGeneral::runTransfer(int16_t action, uint32_t busyTextId) {
 void FmControlGeneral::BtUl_Click() {
     const int16_t n = TrfCountSelectedFiles(LvPc);
     if (n == 0 || (n > 1 && HoldsOneList(ModelInfo.Kind))) return;
-    runTransfer(transferaction::Upload, 10109);
+    runTransfer(transferaction::Upload, txt::StatusUploadingModels);
     UpdateTransferButtons();
 }
 
@@ -221,14 +227,16 @@ void FmControlGeneral::BtDl_Click() {
 
 void FmControlGeneral::BtInstrDel_Click() {
     if (!TrfAnySelected(LvInstr)) return;
-    if (MsgAskYesNoDefNo(12732) == AnswerYes) runTransfer(transferaction::DeleteInstrument, 10108);
+    if (MsgAskYesNoDefNo(txt::MsgDeleteSelected) == AnswerYes)
+        runTransfer(transferaction::DeleteInstrument, txt::StatusDeletingDatasets);
     LvInstr->setFocus();
     UpdateTransferButtons();
 }
 
 void FmControlGeneral::BtPcDel_Click() {
     if (!TrfAnySelected(LvPc)) return;
-    if (MsgAskYesNoDefNo(12732) == AnswerYes) runTransfer(transferaction::DeletePc, 10108);
+    if (MsgAskYesNoDefNo(txt::MsgDeleteSelected) == AnswerYes)
+        runTransfer(transferaction::DeletePc, txt::StatusDeletingDatasets);
     LvPc->setFocus();
     UpdateTransferButtons();
 }
@@ -275,7 +283,7 @@ void FmControlGeneral::BtPcEdit_Click() {
         scheduleActivate();
     } else {
         const QString noun = LangGetString(ModelInfo.Noun);
-        MsgShow2(12722, noun, noun);
+        MsgShow2(txt::MsgSelectToEdit, noun, noun);
     }
     LvPc->setFocus();
     UpdateTransferButtons();
@@ -293,7 +301,7 @@ void FmControlGeneral::BtNew_Click() {
 
 void FmControlGeneral::BtPcDirUp_Click() {
     if (PcIsRootFolder(PcFolder)) {
-        MsgShow(12731);
+        MsgShow(txt::MsgAtTopLevel);
     } else {
         busy(true);
         ComboPcUp(CmbPc);
@@ -365,7 +373,7 @@ void FmControlGeneral::Lv_ColumnClick(QTreeWidget* list, int headerIndex) {
 
 void FmControlGeneral::Lv_KeyDown(QTreeWidget* list, int key, Qt::KeyboardModifiers shift) {
     if (key == Qt::Key_Delete) {
-        if (TrfAnySelected(list) && MsgAskYesNoDefNo(12732) == AnswerYes) {
+        if (TrfAnySelected(list) && MsgAskYesNoDefNo(txt::MsgDeleteSelected) == AnswerYes) {
             if (list == LvPc) {
                 TransferAction = transferaction::DeletePc;
                 FmTransfer dialog(LvPc, LvInstr, this);

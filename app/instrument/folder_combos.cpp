@@ -5,6 +5,7 @@
 #include "instrument/pane_icons.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
+#include "text_ids.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -211,7 +212,7 @@ void ComboPcChoose(QComboBox* box, int index) {
         if (volume.isValid() && volume.isReady() && QDir::cleanPath(volume.rootPath()) == key) {
             PcFolder = key;
         } else {
-            MsgShow(12727);
+            MsgShow(txt::MsgDriveNotReady);
             PcFolder = previous;
             ComboPcSelectCurrent(box);
             return;
@@ -236,7 +237,7 @@ bool ComboInstrInit(QComboBox* box) {
         return true;
     }
     ombrix::scpiDisconnect();
-    MsgShow(12703);
+    MsgShow(txt::MsgCommunicationError);
     insertItem(box, 0, QString(), QStringLiteral(" "), QStringLiteral("HardDrive"), 1);
     box->setCurrentIndex(0);
     return false;

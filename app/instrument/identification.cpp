@@ -1,5 +1,7 @@
 #include "instrument/identification.h"
 
+#include "text_ids.h"
+
 #include <QStringList>
 
 QString conTrimBlanks(const QString& text) {
@@ -31,11 +33,11 @@ ConIdentification conIdentify(const QString& answer, const std::function<QString
     ConIdentification out;
     const QStringList fields = splitFields(answer);
     const bool fourFields = fields.size() == 4;
-    if (fourFields && (fields[0] == text(ConIdMakerUpper) || fields[0] == text(ConIdMaker))) {
+    if (fourFields && (fields[0] == text(txt::IdnMakerUpper) || fields[0] == text(txt::IdnMaker))) {
         out.setsInstrumentKnown = true;
         out.instrumentKnown = 0;
         const QString model = conTrimBlanks(fields[1]);
-        for (int id = ConIdFirstModel; id <= ConIdLastModel; ++id) {
+        for (int id = txt::IdnFirstModel; id <= int(txt::IdnLastModel); ++id) {
             if (model == text(id)) {
                 out.known = true;
                 out.instrumentKnown = 1;
@@ -44,11 +46,11 @@ ConIdentification conIdentify(const QString& answer, const std::function<QString
         }
     }
     if (out.known) {
-        out.status = text(10423);
+        out.status = text(txt::ConnectingSucceeded);
     } else if (fourFields) {
-        out.status = text(10434) + fields[0] + QLatin1Char(' ') + fields[1];
+        out.status = text(txt::ConnectingUnsupported) + fields[0] + QLatin1Char(' ') + fields[1];
     } else {
-        out.status = text(10433);
+        out.status = text(txt::ConnectingUnknownInstrument);
     }
     return out;
 }

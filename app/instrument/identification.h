@@ -13,14 +13,10 @@ struct ConIdentification {
     QString status;                  // text for the status line
 };
 
-// String ids of the maker and model texts the answer is compared with.
-inline constexpr int ConIdMaker = 10425;
-inline constexpr int ConIdMakerUpper = 10426;
-inline constexpr int ConIdFirstModel = 10427;
-inline constexpr int ConIdLastModel = 10432;
-
 // The text without blanks at either end (other white space stays).
 QString conTrimBlanks(const QString& text);
 
 // text(id) yields the string table's text; comparisons are exact, as the table holds them.
+// The answer's maker is compared with both spellings of the maker, its model with every
+// text from the first model to the last.
 ConIdentification conIdentify(const QString& answer, const std::function<QString(int)>& text);

@@ -3,6 +3,7 @@
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,6 +12,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// Ids without a text: the layout of the form and the help topics of the dialog and its
+// button.
+constexpr uint32_t kLayoutId = 14000;
+constexpr int kDialogHelp = 14001, kCancelHelp = 14005;
+
+}  // namespace
 
 int16_t TransferAction = 0;
 
@@ -35,18 +45,18 @@ void FmTransfer::dlgLoad() {
 }
 
 void FmTransfer::FmInit() {
-    uint32_t id = 14008;
-    if (TransferAction == transferaction::Upload) id = 14006;
-    if (TransferAction == transferaction::Download) id = 14007;
+    uint32_t id = txt::ProgressDeleting;
+    if (TransferAction == transferaction::Upload) id = txt::ProgressUploading;
+    if (TransferAction == transferaction::Download) id = txt::ProgressDownloading;
     Label->setText(LangGetString1(id, QStringLiteral(" ...")));
     TransferCancel = false;
     TransferRunning = false;
     progressBar->setMaximum(1);
     progressBar->setValue(progressBar->minimum());
-    LangApplyForm(this, 14000, 14003);
-    LangApplyControl(BtCancel, 14004);
-    setProperty("helpContextId", 14001);
-    BtCancel->setProperty("helpContextId", 14005);
+    LangApplyForm(this, kLayoutId, txt::CaptionTransfer);
+    LangApplyControl(BtCancel, txt::CaptionTransferCancel);
+    setProperty("helpContextId", kDialogHelp);
+    BtCancel->setProperty("helpContextId", kCancelHelp);
 }
 
 bool FmTransfer::dlgQueryUnload() { return !TransferRunning; }
@@ -71,7 +81,7 @@ void FmTransfer::closeEvent(QCloseEvent* event) {
 }
 
 void FmTransfer::requestCancel() {
-    LangApplyControl(Label, 14009);
+    LangApplyControl(Label, txt::TransferCanceling);
     TransferCancel = true;
 }
 

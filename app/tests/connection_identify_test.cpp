@@ -1,28 +1,14 @@
 // The identification check of the "*IDN?" answer.
 #include "instrument/identification.h"
+#include "shell/text_service.h"
 
 #include <gtest/gtest.h>
 
-#include <QMap>
-
 namespace {
 
-QString tableText(int id) {
-    static const QMap<int, QString> texts = {
-        {10423, "Successfully connected"},
-        {10425, "Tarvenix"},
-        {10426, "TARVENIX"},
-        {10427, "Quarn"},
-        {10428, "Belvik"},
-        {10429, "Tossam"},
-        {10430, "Ruvelle"},
-        {10431, "Marnix"},
-        {10432, "Pellow"},
-        {10433, "Could not connect to unknown instrument"},
-        {10434, "Could not connect to "},
-    };
-    return texts.value(id);
-}
+// The shipped string table, as the connecting dialog passes it: the cases name the makers,
+// models and status texts themselves, so an id one off fails here.
+QString tableText(int id) { return LangGetString(uint32_t(id)); }
 
 struct IdnCase {
     const char* answer;

@@ -9,6 +9,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
+#include "text_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST_F(ConnectionSequence, ReactivationDoesNotRepeatTheSequence) {
         // A box over the dialog closes and hands the activation back to it.
         QTimer::singleShot(20, d, [&, d] {
             seam::scriptMessages({seam::Press::Ok});
-            MsgShow(10435);
+            MsgShow(txt::MsgInvalidIpAddress);
             ++boxes;
             d->activateWindow();
         });
