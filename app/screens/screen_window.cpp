@@ -286,6 +286,7 @@ void WinPlace(int16_t index) {
     // The resize this makes lays the window out (PbGraph gets its place).
     if (w.Position.ClientWidth == 0 && w.Position.ClientHeight == 0) form->setClientSize(width, height);
     else form->setClientSize(w.Position.ClientWidth, w.Position.ClientHeight);
+    WinKeepInside(index);
 }
 
 void WinOnResize(int16_t index) {

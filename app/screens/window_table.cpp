@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include <algorithm>
 #include <set>
@@ -462,6 +463,36 @@ void WinSetDescrVisible(bool flag, int16_t index) {
 
 void WinFlipDescr(int16_t index) { WinSetDescrVisible(!WinDescrVisible(index), index); }
 
+void WinKeepInside(int16_t index) {
+    MfScreen* form = WinForm(index);
+    QMdiArea* area = WinMdiArea();
+    if (!form || !area || form->stateCode() != 0) return;
+    const QSize space = area->viewport()->size();
+    const QSize size = form->size();
+    // A window larger than the area keeps its top left corner in view.
+    const int maxX = std::max(0, space.width() - size.width());
+    const int maxY = std::max(0, space.height() - size.height());
+    auto coversAnother = [&](const QPoint& at) {
+        for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
+            MfScreen* other = WinForm(i);
+            if (i != index && other && other->isVisible() && other->stateCode() == 0 &&
+                other->geometry() == QRect(at, size))
+                return true;
+        }
+        return false;
+    };
+    const QPoint wanted(std::clamp(form->x(), 0, maxX), std::clamp(form->y(), 0, maxY));
+    // Off a window at the same place by a title bar's height, cascading, as far as the area
+    // lets it; from the top left again when it runs out of room.
+    const int step = std::max(8, form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    QPoint at = wanted;
+    for (int k = 1; coversAnother(at) && k <= kMaxScreenWindows; ++k) {
+        const int x = wanted.x() + k * step, y = wanted.y() + k * step;
+        at = QPoint(maxX > 0 ? x % (maxX + 1) : 0, maxY > 0 ? y % (maxY + 1) : 0);
+    }
+    if (at != form->pos()) form->move(at);
+}
+
 void WinRestoreDefaultSize(int16_t index) {
     if (!WinIsUsed(index)) return;
     WinResizeTo(index, Windows[size_t(index)].Width, Windows[size_t(index)].Height);
@@ -497,19 +528,34 @@ std::vector<MfScreen*> arrangedForms() {
 }
 
 // Horizontal tiling stacks the windows in bands across the whole width; vertical tiling
-// sets them side by side over the whole height.
+// sets them side by side over the whole height. When a band would be narrower than a window
+// can be, the bands wrap into a grid, so that no window reaches into another's place.
 void WinTile(QMdiArea* area, Qt::Orientation orientation) {
     std::vector<MfScreen*> forms = arrangedForms();
     if (forms.empty()) return;
     const QRect space = area->viewport()->rect();
     const int n = int(forms.size());
+    QSize least(1, 1);
+    for (MfScreen* form : forms) least = least.expandedTo(form->minimumSizeHint());
+    int columns = orientation == Qt::Horizontal ? 1 : n;
+    int rows = orientation == Qt::Horizontal ? n : 1;
+    if (orientation == Qt::Vertical && space.width() / n < least.width()) {
+        columns = std::max(1, space.width() / least.width());
+        rows = (n + columns - 1) / columns;
+    } else if (orientation == Qt::Horizontal && space.height() / n < least.height()) {
+        rows = std::max(1, space.height() / least.height());
+        columns = (n + rows - 1) / rows;
+    }
+    // In a grid the width decides and the height stays within the cell (the vertical rule).
+    if (rows > 1 && columns > 1) ActivatingWindow = 2;
     for (int k = 0; k < n; ++k) {
         MfScreen* form = forms[size_t(k)];
         if (form->stateCode() == 2) form->setStateCode(0);
-        QRect r = orientation == Qt::Horizontal
-                      ? QRect(0, space.height() * k / n, space.width(), space.height() * (k + 1) / n - space.height() * k / n)
-                      : QRect(space.width() * k / n, 0, space.width() * (k + 1) / n - space.width() * k / n, space.height());
-        form->setGeometry(r);
+        const int column = orientation == Qt::Horizontal ? k / rows : k % columns;
+        const int row = orientation == Qt::Horizontal ? k % rows : k / columns;
+        const int left = space.width() * column / columns, right = space.width() * (column + 1) / columns;
+        const int top = space.height() * row / rows, bottom = space.height() * (row + 1) / rows;
+        form->setGeometry(QRect(left, top, right - left, bottom - top));
     }
 }
 

@@ -131,6 +131,9 @@ void WinCloseOnError(int16_t index, const QString& procedure, int32_t errorNumbe
 void WinSetDescrVisible(bool flag, int16_t index);
 void WinFlipDescr(int16_t index);
 void WinRestoreDefaultSize(int16_t index);
+// Moves a new window back inside the area (it has no scroll bars) and off a window it would
+// cover exactly.
+void WinKeepInside(int16_t index);
 bool WinCopyToClipboard(int16_t index);
 
 // Menu actions.

@@ -1,6 +1,12 @@
 #pragma once
 // Stand-ins registered at the shell's registration point for as long as they live.
 #include "shell/entry_points.h"
+#include "shell/help.h"
+
+#include <dynlib/dynlib.h>
+#include <help/help.h>
+
+#include <QFile>
 
 #include <QString>
 
@@ -15,6 +21,16 @@ public:
     void whatsThis() override { ++whatsThisCount; }
     int shown = 0;
     int whatsThisCount = 0;
+    // The text of the page the help beside the program gives for the last topic; empty when
+    // it has none.
+    QByteArray shownPage() const {
+        help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
+        const QString page = help::topicPath(shown);
+        QFile file(help::helpFolder() + "/" + page);
+        const QByteArray text = !page.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        help::setHelpFile({});
+        return text;
+    }
 };
 
 // The main window as the shell's services see it: a plain widget, menu refreshes counted.

@@ -140,12 +140,7 @@ TEST_F(ScreenShotViewer, ScreenReadersAndF1FindThePicture) {
         QTest::keyClick(viewer.PbGraph, Qt::Key_F1);
     });
     ASSERT_NE(help.shown, 0) << "F1 asks for a topic";
-    help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
-    const QString page = help::topicPath(help.shown);
-    QFile file(help::helpFolder() + "/" + page);
-    EXPECT_TRUE(!page.isEmpty() && file.open(QIODevice::ReadOnly)) << help.shown;
-    EXPECT_TRUE(file.readAll().contains("viewer")) << page.toStdString();
-    help::setHelpFile({});
+    EXPECT_TRUE(help.shownPage().contains("viewer")) << help.shown;
 }
 
 }  // namespace

@@ -360,4 +360,39 @@ TEST_F(ScreensTest, DescriptionOptionsSetTheLineWidthOfTheActiveWindow) {
     EXPECT_FALSE(DescrOptionsOpen);
 }
 
+// New windows stay inside the area, which has no scroll bars, and none lands exactly on
+// another; Tile gives every window a place of its own, also when there are many.
+TEST_F(ScreensTest, WindowsStayInsideTheAreaAndTiledWindowsDoNotOverlap) {
+    area.resize(1280, 640);
+    QApplication::processEvents();
+    const QRect space = area.viewport()->rect();
+    std::vector<int16_t> opened;
+    for (int k = 0; k < 6; ++k) opened.push_back(openWindow(testPicture(642, 442, unsigned(k))));
+    for (size_t a = 0; a < opened.size(); ++a) {
+        const QRect g = WinForm(opened[a])->geometry();
+        EXPECT_TRUE(space.contains(g)) << a << ": " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        for (size_t b = 0; b < a; ++b) EXPECT_NE(g, WinForm(opened[b])->geometry()) << a << " covers " << b;
+    }
+
+    struct Case {
+        int windows;
+        int16_t mode;  // 1 tile horizontally, 2 vertically
+    };
+    for (const Case c : {Case{25, 2}, Case{25, 1}, Case{3, 2}}) {
+        SCOPED_TRACE(std::to_string(c.windows) + " windows, mode " + std::to_string(c.mode));
+        for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
+            if (MfScreen* form = WinForm(i)) form->unload();
+        WinInitTable();
+        std::vector<int16_t> tiled;
+        for (int k = 0; k < c.windows; ++k) tiled.push_back(openWindow(testPicture(200, 140, unsigned(k))));
+        WinArrange(c.mode);
+        QApplication::processEvents();
+        for (size_t a = 0; a < tiled.size(); ++a) {
+            const QRect g = WinForm(tiled[a])->geometry();
+            EXPECT_TRUE(space.contains(g)) << a;
+            for (size_t b = 0; b < a; ++b) EXPECT_FALSE(g.intersects(WinForm(tiled[b])->geometry())) << a << " and " << b;
+        }
+    }
+}
+
 }  // namespace

@@ -190,12 +190,7 @@ TEST_F(TableGraph, ScreenReadersAndF1FindTheGraph) {
     EXPECT_TRUE(DvShowTableAsTrace(table));
     EXPECT_TRUE(shown);
     ASSERT_NE(help.shown, 0) << "F1 asks for a topic";
-    help::setHelpFile(QString::fromStdString(dynlib::programFolder()) + "/" + kHelpFileName);
-    const QString page = help::topicPath(help.shown);
-    QFile file(help::helpFolder() + "/" + page);
-    EXPECT_TRUE(!page.isEmpty() && file.open(QIODevice::ReadOnly)) << help.shown;
-    EXPECT_TRUE(file.readAll().contains("graph")) << page.toStdString();
-    help::setHelpFile({});
+    EXPECT_TRUE(help.shownPage().contains("graph")) << help.shown;
 }
 
 }  // namespace
