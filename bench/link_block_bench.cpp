@@ -210,16 +210,22 @@ void interleaved(benchmark::State& state, Raw raw, Link link, const char* counte
     state.counters["rounds"] = double(ratios.size());
 }
 
-void BM_DownloadLinkVsRaw(benchmark::State& state) {
-    const int fd = connectRaw();
-    CScpi link;
+// Opens the raw socket and the link to the peer; false (and the state skipped) when either fails.
+bool connectBoth(benchmark::State& state, int& fd, CScpi& link) {
+    fd = connectRaw();
     ScpiStatus st = 1;
     link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
-    if (fd < 0 || st != 0) {
-        state.SkipWithError("connect");
-        if (fd >= 0) ::close(fd);
-        return;
-    }
+    if (fd >= 0 && st == 0) return true;
+    state.SkipWithError("connect");
+    if (fd >= 0) ::close(fd);
+    return false;
+}
+
+void BM_DownloadLinkVsRaw(benchmark::State& state) {
+    int fd = -1;
+    CScpi link;
+    ScpiStatus st = 1;
+    if (!connectBoth(state, fd, link)) return;
     const std::string rawTarget = targetPath(".raw"), linkTarget = targetPath(".link");
     interleaved(
         state, [&] { return rawDownload(fd, rawTarget); },
@@ -235,15 +241,10 @@ void BM_DownloadLinkVsRaw(benchmark::State& state) {
 
 void BM_QueriesLinkVsRaw(benchmark::State& state) {
     constexpr int kQueries = 200;
-    const int fd = connectRaw();
+    int fd = -1;
     CScpi link;
     ScpiStatus st = 1;
-    link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
-    if (fd < 0 || st != 0) {
-        state.SkipWithError("connect");
-        if (fd >= 0) ::close(fd);
-        return;
-    }
+    if (!connectBoth(state, fd, link)) return;
     interleaved(
         state,
         [&] {
