@@ -71,7 +71,7 @@ public:
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
     void showPrintPreview() override { PrvShowPrintPreview(); }
-    void print(int16_t mode) override { PrnPrint(mode); }
+    void print(PrintSource source) override { PrnPrint(source); }
     void readPrintSettings(const QString& file) override { PrnLoadSettings(file); }
     void writePrintSettings(const QString& file) override { PrnSaveSettings(file); }
     void readScreenSettings(const QString& file) override { ScLoadSettings(file); }

@@ -79,7 +79,7 @@ void ScreenEntries::tipsTimer() { TipTimer(); }
 void ScreenEntries::pageSetup() {}
 void ScreenEntries::printSetup() {}
 void ScreenEntries::showPrintPreview() {}
-void ScreenEntries::print(int16_t) {}
+void ScreenEntries::print(PrintSource) {}
 void ScreenEntries::displayScreen() {}
 void ScreenEntries::descrOptions() {}
 void ScreenEntries::colorOptions() {}

@@ -86,6 +86,10 @@ public:
     virtual void open(int16_t& kind);
 };
 
+// Where a print job takes its windows from: the windows the operator chooses (File > Print),
+// the active window (the toolbar's print button) or the print preview's pages.
+enum PrintSource : int16_t { PrintChosenWindows = 0, PrintActiveWindow = 1, PrintPreviewPages = 2 };
+
 // The screen windows, pictures and printing. The defaults answer as if no screen window
 // were open; pictures are neither read nor written.
 class ScreenEntries {
@@ -125,7 +129,7 @@ public:
     virtual void pageSetup();  // PpPageSetup
     virtual void printSetup();  // PrnPrintSetup
     virtual void showPrintPreview();  // PrvShowPrintPreview
-    virtual void print(int16_t mode);  // PrnPrint
+    virtual void print(PrintSource source);  // PrnPrint
     virtual void displayScreen();  // ScDisplayScreen
     virtual void descrOptions();  // DescrOptions
     virtual void colorOptions();  // ColorOptions

@@ -178,7 +178,7 @@ void MnToolCommand(int index) {
     case 0: ConnectionSide().showConnectDialog(); break;
     case 1: FileMenuOpen(); break;
     case 2: FileMenuSaveAs(); break;
-    case 3: ScreenSide().print(1); break;
+    case 3: ScreenSide().print(PrintActiveWindow); break;
     case 4: ScreenSide().showPrintPreview(); break;
     case 5: ScreenSide().copyGraphics(); break;
     case 16: ScreenSide().displayScreen(); break;
@@ -324,7 +324,7 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     on("MnFilePrintSetup", screens(&ScreenEntries::printSetup));
     on("MnFilePrintPreview", screens(&ScreenEntries::showPrintPreview));
     on("ScMnFilePrint", screens(&ScreenEntries::showPrintPreview));
-    on("MnFilePrint", [] { ScreenSide().print(0); });
+    on("MnFilePrint", [] { ScreenSide().print(PrintChosenWindows); });
     on("MnEditCopyGraph", screens(&ScreenEntries::copyGraphics));
     on("ScMnEditCopyGraphics", screens(&ScreenEntries::copyGraphics));
     on("MnViewDescription", screens(&ScreenEntries::toggleDescr));
