@@ -361,3 +361,63 @@ TEST_F(ScreensTest, DescriptionOptionsSetTheLineWidthOfTheActiveWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+// View > Description, typing, Options > Description > Close, and the pane hidden and shown
+// again between the typing: every word typed stays, and nothing is stored beyond it.
+TEST_F(ScreensTest, TypedDescriptionSurvivesTheOptionsDialogAndHidingThePane) {
+    const int16_t index = openWindow(testPicture(642, 442));
+    WinSetActive(index);
+    MfScreen* form = WinForm(index);
+    auto toggleTwice = [] {
+        WinToggleDescr();
+        WinToggleDescr();
+        QApplication::processEvents();
+    };
+    WinToggleDescr();
+    ASSERT_TRUE(form->TbDescription->isVisible());
+    QTest::keyClicks(form->TbDescription, "first line");
+    seam::setDialogResponder([](QDialog* dialog) { qobject_cast<FmDescription*>(dialog)->BtClose->click(); });
+    DescrOptions();
+    seam::setDialogResponder({});
+    EXPECT_EQ(Windows[size_t(index)].Description, "first line") << "stored without trailing blanks";
+    toggleTwice();
+    ASSERT_TRUE(form->TbDescription->isVisible());
+    EXPECT_EQ(form->TbDescription->toPlainText(), "first line");
+    QTest::keyClick(form->TbDescription, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->TbDescription, " more");
+    toggleTwice();
+    EXPECT_EQ(form->TbDescription->toPlainText(), "first line more");
+    EXPECT_EQ(Windows[size_t(index)].Description, "first line more");
+    EXPECT_EQ(DescrLineCount(index), 1);
+}
+
+// File > Close of the newest window: the window left becomes the active one, so the next
+// File > Close asks about it by name.
+TEST_F(ScreensTest, ClosingTheNewestWindowLeavesTheOtherActive) {
+    const QImage picture = testPicture(64, 48);
+    const int16_t older = openWindow(picture), newest = openWindow(picture);
+    ASSERT_GT(newest, older);
+    area.setActiveSubWindow(WinForm(newest));
+    QApplication::processEvents();
+    ASSERT_EQ(WinActiveIndex(), newest);
+    WinCloseActive();
+    QApplication::processEvents();
+    EXPECT_FALSE(WinIsUsed(newest));
+    EXPECT_EQ(WinActiveIndex(), older);
+
+    WinSetModified(true, older);
+    const QString question = LangGetString1(12714, WinCaptionOf(older)).replace("\\n", "\n");
+    seam::scriptMessages({seam::Press::No});
+    WinCloseActive();
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, question);
+    EXPECT_FALSE(WinIsUsed(older));
+    EXPECT_EQ(WinActiveIndex(), 0);
+}
+
+}  // namespace
