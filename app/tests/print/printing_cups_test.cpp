@@ -309,8 +309,10 @@ TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
 
 // The [Print] section of a settings file as configparser reads it: key -> value.
 std::map<QString, QString> printSection(const QString& file) {
-    const QString judge = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../shell_ini_judge.py"));
-    const QJsonArray doc = QJsonDocument::fromJson(run(QStringLiteral("python3"), {judge, file}).toUtf8()).array();
+    const QString judge = qEnvironmentVariable("LUMIVO_SOURCE_DIR") + QStringLiteral("/app/tests/shell_ini_judge.py");
+    const QString said = run(qEnvironmentVariable("LUMIVO_PYTHON", QStringLiteral("/usr/bin/python3")), {judge, file});
+    const QJsonArray doc = QJsonDocument::fromJson(said.toUtf8()).array();
+    EXPECT_FALSE(doc.isEmpty()) << said.toStdString();
     std::map<QString, QString> keys;
     for (const auto& section : doc)
         if (section.toArray()[0].toString() == QLatin1String("Print"))
