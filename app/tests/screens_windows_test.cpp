@@ -3,12 +3,14 @@
 #include <cmath>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "screens/description_options.h"
+#include "shell/dialog_stack.h"
 #include "shell/status_bar.h"
 
 #include "screens/palettes.h"
@@ -418,6 +420,50 @@ TEST_F(ScreensTest, ClosingTheNewestWindowLeavesTheOtherActive) {
     EXPECT_EQ(seam::messageLog()[0].text, question);
     EXPECT_FALSE(WinIsUsed(older));
     EXPECT_EQ(WinActiveIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+// Moving the mouse over the window's own surface, beside the description, clears the status
+// help as moving over the picture does.
+TEST_F(ScreensTest, MovingOverTheWindowClearsTheStatusHelp) {
+    const int16_t index = openWindow(testPicture(642, 442));
+    MfScreen* form = WinForm(index);
+    WinSetDescrVisible(true, index);
+    QApplication::processEvents();
+    ASSERT_GT(form->TbDescription->x(), 2) << "room beside the description";
+    const QPoint beside(1, form->TbDescription->y() + 1), onPicture(10, 10);
+    for (const auto& [where, at] : {std::pair{form->client(), beside}, std::pair{static_cast<QWidget*>(form->PbGraph), onPicture}}) {
+        StatusSetText(QStringLiteral("help text"));
+        ASSERT_EQ(where->childAt(at), nullptr);
+        QMouseEvent move(QEvent::MouseMove, at, where->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(where, &move);
+        EXPECT_EQ(StatusPanelText(1), QString()) << where->metaObject()->className();
+    }
+}
+
+// Only the main window or a dialog on the dialog stack makes the program the active one; any
+// other window of the program (a help viewer) does not.
+TEST_F(ScreensTest, TheProgramIsActiveOnlyThroughTheMainWindowOrAStackedDialog) {
+    QWidget viewer;
+    viewer.show();
+    QApplication::setActiveWindow(&viewer);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &viewer);
+    EXPECT_FALSE(WinIsAppActive());
+    StackedDialog dialog;
+    ASSERT_TRUE(DlgPush(&dialog, false));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    EXPECT_TRUE(WinIsAppActive());
+    dialog.hide();
+    DlgPop();
 }
 
 }  // namespace
