@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the program's simple pictures: 21 toolbar buttons, the connection images,
-the window icon and the splash logo. Run by hand after a change; the PNGs are committed."""
+the window icon, the icons of the screen windows and the splash logo. Run by hand after a change; the PNGs are committed."""
 from PIL import Image, ImageDraw, ImageFont
 import os
 
@@ -98,6 +98,22 @@ img = canvas(32); d = ImageDraw.Draw(img)
 d.rectangle([1, 5, 30, 26], fill=DARK, outline=BLUE)
 d.line([3, 22, 9, 12, 15, 19, 21, 8, 28, 15], fill=GREEN, width=2)
 save(img, "icon.png")
+
+# Screen windows: a fetched instrument screen (a display with a trace and its frame of
+# keys), and a picture opened from a file (a framed landscape).
+img = canvas(); d = ImageDraw.Draw(img)
+d.rectangle([0, 1, 15, 14], fill=GREY, outline=DARK)
+d.rectangle([2, 3, 10, 12], fill=DARK)
+d.line([3, 10, 5, 7, 7, 9, 9, 5], fill=GREEN)
+for y in (4, 7, 10):
+    d.rectangle([12, y, 13, y + 1], fill=(255, 255, 255))
+save(img, "mdi_screen.png")
+
+img = canvas(); d = ImageDraw.Draw(img)
+d.rectangle([0, 2, 15, 13], fill=(150, 200, 240), outline=DARK)
+d.ellipse([10, 4, 13, 7], fill=YEL)
+d.polygon([(1, 12), (6, 6), (9, 9), (11, 7), (14, 12)], fill=GREEN)
+save(img, "mdi_image.png")
 
 logo = Image.new("RGB", (360, 200), (245, 247, 252))
 d = ImageDraw.Draw(logo)

@@ -197,7 +197,7 @@ void FmDescription::dlgUnload() {
         if (target_.setPaneText) target_.setPaneText(cut(width));
         if (target_.description) {
             const QString kept = trimRight(target_.paneText ? target_.paneText() : cut(width));
-            *target_.description = kept.left(kDescriptionLength).leftJustified(kDescriptionLength, ' ');
+            *target_.description = kept.left(kDescriptionLength);
         }
     }
     DescrOptionsOpen = false;

@@ -38,7 +38,7 @@ extern bool DescrOptionsOpen;  // the description pane ignores its change notice
 struct DescrTarget {
     int kind = 2;                       // WindowKind
     int16_t* lineWidth = nullptr;       // DescrLineWidth of the window record
-    QString* description = nullptr;     // Description of the record (1120 characters, padded)
+    QString* description = nullptr;     // Description of the record (at most 1120 characters)
     std::function<QString()> paneText;  // text of the description box
     std::function<void(const QString&)> setPaneText;
     std::function<void()> select;       // WinSelect of the window

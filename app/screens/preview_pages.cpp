@@ -69,6 +69,13 @@ bool PrvAppendWindow(int16_t window) {
 
 namespace {
 
+// The pictures of one page record into another; margins and layout slots stay where they are.
+void movePictures(const PrintPageType& from, PrintPageType& to) {
+    to.PictureCount = from.PictureCount;
+    std::copy(std::begin(from.Pictures), std::end(from.Pictures), std::begin(to.Pictures));
+    to.SelectedPicture = from.SelectedPicture;
+}
+
 void removePicture(PrintPageType& p, int16_t i) {
     const int16_t n = countOf(p);
     for (int16_t k = i; k + 1 < n; ++k) p.Pictures[k] = p.Pictures[k + 1];
@@ -255,12 +262,20 @@ void PrvAddPicture(int16_t picture, int16_t page) {
     pic.RedrawPending = true;
 }
 
+bool PrvWindowOnPages(int16_t window) {
+    for (const PrintPageType& p : PrintPages)
+        for (int16_t i = 0; i < countOf(p); ++i)
+            if (p.Pictures[i].WindowIndex == window) return true;
+    return false;
+}
+
 void PrvAddWindowsOfKind(int16_t& kind) {
     WinCollectForOutput(kind, true);
     const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
     const std::vector<int16_t> windows(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + count);
+    // Every opening would otherwise print each window once more.
     for (int16_t w : windows)
-        if (!PrvAppendWindow(w)) return;
+        if (!PrvWindowOnPages(w) && !PrvAppendWindow(w)) return;
 }
 
 void PrvRememberWindows() {
@@ -278,15 +293,15 @@ void PrvDropClosedWindows() {
             if (gone(p.Pictures[i].WindowIndex)) removePicture(p, i);
         if (countOf(p) > 0) p.SelectedPicture = std::clamp<int16_t>(p.SelectedPicture, 0, int16_t(countOf(p) - 1));
     }
-    // Pages left empty close up, as a deleted last picture closes its page.
+    // Pages left empty close up, as a deleted last picture closes its page. Only the pictures
+    // move: each page keeps its margins (page 0's are Page Setup's) and its layout slots.
     int16_t to = 0;
     for (int16_t from = 0; from < kPrintPageCount; ++from)
         if (countOf(PrintPages[from]) > 0) {
-            if (from != to) PrintPages[to] = PrintPages[from];
+            if (from != to) movePictures(PrintPages[from], PrintPages[to]);
             ++to;
         }
-    // Page 0 keeps its margins, which Page Setup edits.
-    for (int16_t k = std::max<int16_t>(to, 1); k < kPrintPageCount; ++k) PrintPages[k] = PrintPageType{};
+    for (int16_t k = to; k < kPrintPageCount; ++k) movePictures(PrintPageType{}, PrintPages[k]);
     CurrentPage = int16_t(std::clamp<int>(CurrentPage, 0, std::max<int>(to - 1, 0)));
 }
 
@@ -324,9 +339,9 @@ void PrvDeletePicture(int16_t page) {
     }
     p.PictureCount = 0;
     p.SelectedPicture = -1;
-    for (int16_t k = page; k < kMaxPreviewPage; ++k) PrintPages[k] = PrintPages[k + 1];
-    PrintPages[kMaxPreviewPage] = PrintPageType{};
-    PrintPages[kMaxPreviewPage].SelectedPicture = 0;
+    // The later pages' pictures move down; margins and layout slots stay with their records.
+    for (int16_t k = page; k < kMaxPreviewPage; ++k) movePictures(PrintPages[k + 1], PrintPages[k]);
+    movePictures(PrintPageType{}, PrintPages[kMaxPreviewPage]);
     if (c.barMax == 0) c.barEnabled = false;
     else --c.barMax;
     const int16_t shown = std::min(c.barValue, c.barMax);

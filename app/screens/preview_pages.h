@@ -53,6 +53,8 @@ void PrvDefaultAll();  // the Default button: every used page, then the current 
 void PrvAddPicture(int16_t picture, int16_t page);
 // One window on the first page from CurrentPage with room; false past the last page.
 bool PrvAppendWindow(int16_t window);
+bool PrvWindowOnPages(int16_t window);
+// Appends the windows of the kind that no page shows yet.
 void PrvAddWindowsOfKind(int16_t& kind);
 int16_t PrvComposePages();
 // Pictures whose window was closed since the preview last saw the pages would print

@@ -18,14 +18,27 @@ PrintPageType& PrnPage(int16_t page) { return PrintPages[page >= 0 && page < kPr
 namespace {
 
 // Brings both margins of one axis to at least the minimum, then takes 0.1 inch off both
-// while less than 2 inches lie between them and one of them can still give way.
+// (down to the minimum) while less than 2 inches lie between them and one of them can still
+// give way. The number of steps is found by halving the range of step counts, so a margin of
+// any size from the settings ends at once.
 void clampAxis(float& first, float& second, float minimum, float pageSize) {
     first = std::max(first, minimum);
     second = std::max(second, minimum);
-    while (float(pageSize - first - second) < 2.0f && (first > minimum || second > minimum)) {
-        first = std::max(first - 0.1f, minimum);
-        second = std::max(second - 0.1f, minimum);
+    auto after = [minimum](float margin, double steps) { return std::max(float(margin - 0.1 * steps), minimum); };
+    auto done = [&](double steps) {
+        const float a = after(first, steps), b = after(second, steps);
+        return float(pageSize - a - b) >= 2.0f || (a <= minimum && b <= minimum);
+    };
+    if (done(0)) return;
+    // Every margin is at the minimum after `high` steps.
+    double low = 0, high = std::ceil((double(std::max(first, second)) - minimum) / 0.1) + 1;
+    for (;;) {
+        const double middle = std::floor((low + high) / 2);
+        if (middle <= low || middle >= high) break;  // whole steps, or no number between
+        (done(middle) ? high : low) = middle;
     }
+    first = after(first, high);
+    second = after(second, high);
 }
 
 }  // namespace
@@ -54,12 +67,17 @@ bool validPicture(int16_t picture) { return picture >= 0 && picture < kPicturesP
 
 int16_t kindOf(const PagePictureType& picture) { return WinKind(picture.WindowIndex); }
 
+// The System font comes in one size; the title band is measured in it, whatever size the
+// work box was left at.
+constexpr double kSystemFontPoints = 10;
+
 // The height of "|" in the font "System" on PbPrint.
 int32_t titleTextHeight() {
     PictureBox& box = PbPrint();
     const QString face = box.fontName;
     const double size = box.fontSize();
     box.fontName = QStringLiteral("System");
+    box.setFontSize(kSystemFontPoints);
     const int32_t h = box.textHeight();
     box.fontName = face;
     box.setFontSize(size);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,12 +78,23 @@ QString formatLength(float v) {
 FmPreview::FmPreview(QWidget* parent) : StackedDialog(parent) {
     setObjectName("FmPreview");
     setSizeGripEnabled(true);
-    auto named = [this](auto* w, const char* name) {
+    createControls();
+    layOut();
+    connectCommands();
+    showStatusHelp();
+    // The dialog sees every key first, whichever control has the focus.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void FmPreview::createControls() {
+    auto named = [](auto* w, const char* name) {
         w->setObjectName(name);
         return w;
     };
-    PbPreview = named(new PreviewPageView(this), "PbPreview");
-    VsNrPages = named(new QScrollBar(Qt::Vertical, this), "VsNrPages");
+    PageArea = new QWidget(this);
+    PbPreview = named(new PreviewPageView(PageArea), "PbPreview");
+    VsNrPages = named(new QScrollBar(Qt::Vertical, PageArea), "VsNrPages");
     VsNrPages->setRange(0, 0);
     VsNrPages->setPageStep(1);
     VsNrPages->setEnabled(false);
@@ -103,15 +115,19 @@ FmPreview::FmPreview(QWidget* parent) : StackedDialog(parent) {
     BtWhatsThis->setText(QStringLiteral("?"));
     BtHelp = named(new QPushButton(this), "BtHelp");
     FrPos = named(new QGroupBox(this), "FrPos");
-    auto* pos = new QGridLayout(FrPos);
     for (int k = 0; k < 4; ++k) {
         LbPos[k] = new QLabel(FrPos);
         LbPosVal[k] = new QLabel(FrPos);
         LbPosVal[k]->setMinimumWidth(LbPosVal[k]->fontMetrics().horizontalAdvance(QStringLiteral("000.00mm")));
+    }
+}
+
+void FmPreview::layOut() {
+    auto* pos = new QGridLayout(FrPos);
+    for (int k = 0; k < 4; ++k) {
         pos->addWidget(LbPos[k], k, 0);
         pos->addWidget(LbPosVal[k], k, 1);
     }
-
     // The column at the right in four groups; the gaps between the groups share the height.
     auto* column = new QVBoxLayout;
     const QList<QList<QWidget*>> groups = {{BtPrint, BtSetup, BtClose, BtCancel},
@@ -122,118 +138,133 @@ FmPreview::FmPreview(QWidget* parent) : StackedDialog(parent) {
         if (g) column->addStretch(1);
         for (QWidget* w : groups[g]) column->addWidget(w);
     }
+    // The page and its bar stand in the space left of the column (fitPageView places them).
     auto* grid = new QGridLayout(this);
-    grid->addWidget(PbPreview, 0, 0, Qt::AlignCenter);
-    grid->addWidget(VsNrPages, 0, 1);
-    grid->addWidget(FrPos, 1, 0, 1, 2, Qt::AlignHCenter);
-    grid->addLayout(column, 0, 2, 2, 1);
+    grid->addWidget(PageArea, 0, 0);
+    grid->addWidget(FrPos, 1, 0, Qt::AlignHCenter);
+    grid->addLayout(column, 0, 1, 2, 1);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(0, 1);
+}
 
-    connect(VsNrPages, &QScrollBar::valueChanged, this, [this] { GoToPage(); });
-    connect(BtPrint, &QPushButton::clicked, this, [] {
-        PrvStoreLayoutSlots();
-        PrnPrint(2);
-    });
-    connect(BtSetup, &QPushButton::clicked, this, [this] {
-        PpPageSetup(true);
-        fitPageView();
-        PrintPageType& p = PrnPage(CurrentPage);
-        for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i) {
-            PagePictureType& pic = p.Pictures[i];
-            PicturePosition position = PrnPositionOf(pic);
-            PrnFitPosition(position, false, 1.0f, CurrentPage);
-            pic.Left = position.Left, pic.Top = position.Top, pic.Width = position.Width, pic.Height = position.Height;
-            PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
-        }
-        PrvRedrawPage(CurrentPage);
-        ShowPage(CurrentPage);
-    });
-    connect(BtClose, &QPushButton::clicked, this, [this] {
-        PrvStoreLayoutSlots();
-        DlgUnload(this, 0);
-    });
-    connect(BtCancel, &QPushButton::clicked, this, [this] {
-        PrintBorder = savedBorder_;
-        PrintTitle = savedTitle_;
-        DlgUnload(this, 1);
-    });
+void FmPreview::connectCommands() {
+    connect(VsNrPages, &QScrollBar::valueChanged, this, &FmPreview::GoToPage);
+    connect(BtPrint, &QPushButton::clicked, this, &FmPreview::printPages);
+    connect(BtSetup, &QPushButton::clicked, this, &FmPreview::pageSetup);
+    connect(BtClose, &QPushButton::clicked, this, &FmPreview::closeKeepingLayout);
+    connect(BtCancel, &QPushButton::clicked, this, &FmPreview::cancel);
     connect(BtDflt, &QPushButton::clicked, this, [] { PrvDefaultAll(); });
-    connect(BtAdd, &QPushButton::clicked, this, [this] {
-        CurrentPage = InsertPictures(CurrentPage);
-        ShowPage(CurrentPage);
-    });
-    connect(BtDel, &QPushButton::clicked, this, [this] {
-        PrvDeletePicture(CurrentPage);
-        ShowPage(CurrentPage);
-    });
-    connect(ChOutline, &QCheckBox::toggled, this, [](bool on) {
-        PrintBorder = on;
-        PrintPageType& p = PrnPage(CurrentPage);
-        if (PreviewSyncing || p.PictureCount <= 0 || p.SelectedPicture < 0) return;
-        p.Pictures[p.SelectedPicture].Border = on;
-        PrvDrawOutline(p.SelectedPicture, CurrentPage);
-        if (PrvControls().refresh) PrvControls().refresh();
-    });
-    connect(ChTitle, &QCheckBox::toggled, this, [](bool on) {
-        PrintTitle = on;
-        PrintPageType& p = PrnPage(CurrentPage);
-        if (PreviewSyncing || p.PictureCount <= 0 || p.SelectedPicture < 0) return;
-        const int16_t s = p.SelectedPicture;
-        PagePictureType& pic = p.Pictures[s];
-        const PagePictureType before = pic;
-        PrvErasePicture(s, before, CurrentPage);
-        pic.Title = on;
-        PrnSectionFractions(s, CurrentPage);
-        PrvRectToPlacement(pic.ViewRect, pic, CurrentPage);
-        PrnFitPicture(s, CurrentPage);
-        PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
-        PrvDrawPending(CurrentPage);
-    });
-    connect(ChBw, &QCheckBox::toggled, this, [](bool on) {
-        PreviewBlackWhite = on;
-        if (PreviewSyncing) return;
-        for (int16_t page = 0; page < kPrintPageCount; ++page) {
-            PrintPageType& p = PrintPages[page];
-            if (p.PictureCount <= 0) continue;
-            PrvMarkAllPending(page);
-            p.BlackWhite = on;
-        }
-        PrvRedrawPage(CurrentPage);
-    });
-    connect(TbNrOfWindows, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok || v < 1 || v > 10) return;
-        PicturesPerPage = int16_t(std::nearbyint(v));
-        PrvReflowPages();
-        ShowPage(CurrentPage);
-    });
+    connect(BtAdd, &QPushButton::clicked, this, &FmPreview::insertPictures);
+    connect(BtDel, &QPushButton::clicked, this, &FmPreview::deletePicture);
+    connect(ChOutline, &QCheckBox::toggled, this, &FmPreview::borderToggled);
+    connect(ChTitle, &QCheckBox::toggled, this, &FmPreview::titleToggled);
+    connect(ChBw, &QCheckBox::toggled, this, &FmPreview::blackWhiteToggled);
+    connect(TbNrOfWindows, &QLineEdit::textEdited, this, &FmPreview::picturesPerPageEdited);
     connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 13309); });
     connect(BtWhatsThis, &QToolButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
+}
 
-    StatusHelpOnHover(BtPrint, [] { StatusShowHelpId(13313); });
-    StatusHelpOnHover(BtSetup, [] { StatusShowHelpId(13316); });
+void FmPreview::showStatusHelp() {
+    const std::pair<QWidget*, uint32_t> helpTexts[] = {
+        {BtPrint, 13313}, {BtSetup, 13316}, {BtDflt, 13319}, {ChOutline, 13322}, {ChTitle, 13325},
+        {ChBw, 13328},    {BtAdd, 13332},   {BtDel, 13335},  {BtWhatsThis, 13338}, {FrPos, 13349}};
+    for (auto [w, id] : helpTexts) StatusHelpOnHover(w, [id = id] { StatusShowHelpId(id); });
     StatusHelpOnHover(BtClose, StatusHelpClose);
     StatusHelpOnHover(BtCancel, StatusHelpCancel);
-    StatusHelpOnHover(BtDflt, [] { StatusShowHelpId(13319); });
-    StatusHelpOnHover(ChOutline, [] { StatusShowHelpId(13322); });
-    StatusHelpOnHover(ChTitle, [] { StatusShowHelpId(13325); });
-    StatusHelpOnHover(ChBw, [] { StatusShowHelpId(13328); });
-    StatusHelpOnHover(BtAdd, [] { StatusShowHelpId(13332); });
-    StatusHelpOnHover(BtDel, [] { StatusShowHelpId(13335); });
-    StatusHelpOnHover(BtWhatsThis, [] { StatusShowHelpId(13338); });
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
-    StatusHelpOnHover(FrPos, [] { StatusShowHelpId(13349); });
     for (int k = 0; k < 4; ++k) {
         const uint32_t id = uint32_t(13350 + k);
         StatusHelpOnHover(LbPos[k], [id] { StatusShowHelpId(id); });
         StatusHelpOnHover(LbPosVal[k], [id] { StatusShowHelpId(id); });
     }
     StatusHelpOnHover(this, StatusClearMessage);
-    // The dialog sees every key first, whichever control has the focus.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    installEventFilter(this);
+}
+
+void FmPreview::printPages() {
+    PrvStoreLayoutSlots();
+    PrnPrint(PrintPreviewPages);
+}
+
+void FmPreview::pageSetup() {
+    PpPageSetup(true);
+    fitPageView();
+    PrintPageType& p = PrnPage(CurrentPage);
+    for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i) {
+        PagePictureType& pic = p.Pictures[i];
+        PicturePosition position = PrnPositionOf(pic);
+        PrnFitPosition(position, false, 1.0f, CurrentPage);
+        pic.Left = position.Left, pic.Top = position.Top, pic.Width = position.Width, pic.Height = position.Height;
+        PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
+    }
+    PrvRedrawPage(CurrentPage);
+    ShowPage(CurrentPage);
+}
+
+void FmPreview::closeKeepingLayout() {
+    PrvStoreLayoutSlots();
+    DlgUnload(this, 0);
+}
+
+void FmPreview::cancel() {
+    PrintBorder = savedBorder_;
+    PrintTitle = savedTitle_;
+    DlgUnload(this, 1);
+}
+
+void FmPreview::insertPictures() {
+    CurrentPage = InsertPictures(CurrentPage);
+    ShowPage(CurrentPage);
+}
+
+void FmPreview::deletePicture() {
+    PrvDeletePicture(CurrentPage);
+    ShowPage(CurrentPage);
+}
+
+void FmPreview::borderToggled(bool on) {
+    PrintBorder = on;
+    PrintPageType& p = PrnPage(CurrentPage);
+    if (PreviewSyncing || p.PictureCount <= 0 || p.SelectedPicture < 0) return;
+    p.Pictures[p.SelectedPicture].Border = on;
+    PrvDrawOutline(p.SelectedPicture, CurrentPage);
+    if (PrvControls().refresh) PrvControls().refresh();
+}
+
+void FmPreview::titleToggled(bool on) {
+    PrintTitle = on;
+    PrintPageType& p = PrnPage(CurrentPage);
+    if (PreviewSyncing || p.PictureCount <= 0 || p.SelectedPicture < 0) return;
+    const int16_t s = p.SelectedPicture;
+    PagePictureType& pic = p.Pictures[s];
+    const PagePictureType before = pic;
+    PrvErasePicture(s, before, CurrentPage);
+    pic.Title = on;
+    PrnSectionFractions(s, CurrentPage);
+    PrvRectToPlacement(pic.ViewRect, pic, CurrentPage);
+    PrnFitPicture(s, CurrentPage);
+    PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
+    PrvDrawPending(CurrentPage);
+}
+
+void FmPreview::blackWhiteToggled(bool on) {
+    PreviewBlackWhite = on;
+    if (PreviewSyncing) return;
+    for (int16_t page = 0; page < kPrintPageCount; ++page) {
+        PrintPageType& p = PrintPages[page];
+        if (p.PictureCount <= 0) continue;
+        PrvMarkAllPending(page);
+        p.BlackWhite = on;
+    }
+    PrvRedrawPage(CurrentPage);
+}
+
+void FmPreview::picturesPerPageEdited(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || v < 1 || v > 10) return;
+    PicturesPerPage = int16_t(std::nearbyint(v));
+    PrvReflowPages();
+    ShowPage(CurrentPage);
 }
 
 void FmPreview::dlgLoad() {
@@ -282,7 +313,12 @@ void FmPreview::dlgLoad() {
     c.refresh = [this] { PbPreview->update(); };
     if (PicturesPerPage < 1) PicturesPerPage = 4;
     TbNrOfWindows->setText(QString::number(PicturesPerPage));
-    if (PreviewWidth > 0 && PreviewHeight > 0) resize(int(PreviewWidth / 15), int(PreviewHeight / 15));
+    // The dialog is never larger than the screen, whatever size the settings hold.
+    const QSize screenSize = screen() ? screen()->size() : QSize(900, 700);
+    setMaximumSize(screenSize);
+    if (PreviewWidth > 0 && PreviewHeight > 0)
+        resize(int(std::min<double>(PreviewWidth / 15, screenSize.width())),
+               int(std::min<double>(PreviewHeight / 15, screenSize.height())));
     else resize(900, 700);
     if (PreviewMaximized) setWindowState(windowState() | Qt::WindowMaximized);
     layout()->activate();
@@ -315,14 +351,19 @@ void FmPreview::dlgUnload() {
 }
 
 void FmPreview::fitPageView() {
-    // The whole sheet at the paper's aspect in the space left of the column.
-    const QRect space = static_cast<QGridLayout*>(layout())->cellRect(0, 0);
+    // The whole sheet at the paper's aspect, centred in the space left of the column, with
+    // the page bar right beside it at the page's top and height.
+    const QRect space = PageArea->rect();
+    const int bar = VsNrPages->sizeHint().width();
     const double W = PrnPageSize(true), H = PrnPageSize(false);
-    const double S = std::max(space.width(), 50), T = std::max(space.height(), 50);
+    const double S = std::max(space.width() - bar, 50), T = std::max(space.height(), 50);
     int w, h;
     if (S / W <= T / H) w = int(S), h = int(H * S / W);
     else h = int(T), w = int(W * T / H);
+    const int left = std::max(int((S - w) / 2), 0), top = std::max(int((T - h) / 2), 0);
     PbPreview->setFixedSize(w, h);
+    PbPreview->move(left, top);
+    VsNrPages->setGeometry(left + w, top, bar, h);
     PrvSetViewSize(w, h);
     PrvPageImage().fill(PreviewBackColor);
 }

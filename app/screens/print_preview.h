@@ -27,6 +27,7 @@ public:
     void GoToPage();
     int16_t InsertPictures(int16_t page);
 
+    QWidget* PageArea;  // the space left of the column: the page view and its bar
     PreviewPageView* PbPreview;
     QScrollBar* VsNrPages;
     QPushButton *BtPrint, *BtSetup, *BtClose, *BtCancel, *BtDflt, *BtAdd, *BtDel, *BtHelp;
@@ -43,6 +44,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void createControls();
+    void layOut();
+    void connectCommands();
+    void showStatusHelp();
+    // The commands of the buttons and boxes.
+    void printPages();
+    void pageSetup();
+    void closeKeepingLayout();
+    void cancel();
+    void insertPictures();
+    void deletePicture();
+    void borderToggled(bool on);
+    void titleToggled(bool on);
+    void blackWhiteToggled(bool on);
+    void picturesPerPageEdited(const QString& text);
     void fitPageView();
     void setCheck(QCheckBox* box, bool on);
     bool savedBorder_ = true, savedTitle_ = false;

@@ -136,49 +136,39 @@ bool PrnStartDoc() {
     return true;
 }
 
-void PrnEndDoc() {
+bool PrnEndDoc() {
     PrinterState& s = prn();
-    if (s.painter.isActive()) s.painter.end();
+    const bool onPrinter = s.device && s.device != s.output;
+    const bool ended = !s.painter.isActive() || s.painter.end();
     s.device = nullptr;
+    return ended && !(onPrinter && gdi::Printer::jobRefused());
 }
 
-void PrnPrint(int16_t mode) {
+void PrnPrint(PrintSource source) {
     StatusBeginAction();
-    PrnPrintJob(mode);
+    PrnPrintJob(source);
     StatusEndAction();
 }
 
-void PrnPrintJob(int16_t mode) {
-    if (!PrnCheckDefaultPrinter()) return;
-    auto fromSelection = [] {
-        WindowList list{0};
-        const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
-        for (int k = 1; k <= count; ++k) list.push_back(SelectedWindows[size_t(k)]);
-        list[0] = int16_t(list.size() - 1);
-        return list;
-    };
-    if (mode == 2) {
-        SelectedWindows[0] = 0;
-        if (!PrnStartDoc()) {
-            MsgShow(txt::MsgPrinterNotOpened);
-            return;
-        }
-        int16_t sheets = 0;
-        for (const PrintPageType& p : PrintPages) sheets += std::clamp<int>(p.PictureCount, 0, kPicturesPerPage) > 0;
-        WindowList list{0};
-        for (int16_t page = 0; page < sheets; ++page) {
-            const PrintPageType& p = PrintPages[page];
-            const int count = std::clamp<int>(p.PictureCount, 0, kPicturesPerPage);
-            for (int i = 0; i < count; ++i) list.push_back(p.Pictures[i].WindowIndex);
-            list[0] = int16_t(list.size() - 1);
-            WindowList pageList;
-            PrnTakePageWindows(list, pageList);
-            PrnPrintPageWindows(pageList, page, int16_t(page + 1), sheets);
-        }
-        PrnEndDoc();
-        return;
-    }
-    if (mode == 0) {
+namespace {
+
+// One printed sheet: the windows on it and the page record that lays them out.
+struct Sheet {
+    WindowList windows;
+    int16_t page = 0;
+};
+
+WindowList selectedList() {
+    WindowList list{0};
+    const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
+    for (int k = 1; k <= count; ++k) list.push_back(SelectedWindows[size_t(k)]);
+    list[0] = int16_t(list.size() - 1);
+    return list;
+}
+
+// The chosen or the active window spread over sheets on the page records from 1 on.
+std::vector<Sheet> sheetsOfWindows(PrintSource source) {
+    if (source == PrintChosenWindows) {
         WinSelectForOutput(3, 0, true);
     } else {
         SelectedWindows[0] = 0;
@@ -187,23 +177,52 @@ void PrnPrintJob(int16_t mode) {
             SelectedWindows[1] = WinActiveIndex();
         }
     }
-    WindowList list = fromSelection();
-    if (list[0] == 0) return;
-    WindowList copy = list, pageList;
-    int16_t sheets = 0;
-    while (copy[0] > 0) {
-        PrnTakePageWindows(copy, pageList);
-        ++sheets;
+    WindowList list = selectedList();
+    std::vector<Sheet> sheets;
+    while (list[0] > 0) {
+        Sheet sheet;
+        PrnTakePageWindows(list, sheet.windows);
+        sheet.page = int16_t(sheets.size() + 1);
+        sheets.push_back(std::move(sheet));
     }
+    return sheets;
+}
+
+// The preview's pages that hold pictures, each on its own record.
+std::vector<Sheet> sheetsOfPreview() {
+    SelectedWindows[0] = 0;
+    int16_t used = 0;
+    for (const PrintPageType& p : PrintPages) used += std::clamp<int>(p.PictureCount, 0, kPicturesPerPage) > 0;
+    std::vector<Sheet> sheets;
+    WindowList list{0};
+    for (int16_t page = 0; page < used; ++page) {
+        const PrintPageType& p = PrintPages[page];
+        const int count = std::clamp<int>(p.PictureCount, 0, kPicturesPerPage);
+        for (int i = 0; i < count; ++i) list.push_back(p.Pictures[i].WindowIndex);
+        list[0] = int16_t(list.size() - 1);
+        Sheet sheet;
+        PrnTakePageWindows(list, sheet.windows);
+        sheet.page = page;
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
+}  // namespace
+
+void PrnPrintJob(PrintSource source) {
+    if (!PrnCheckDefaultPrinter()) return;
+    const std::vector<Sheet> sheets = source == PrintPreviewPages ? sheetsOfPreview() : sheetsOfWindows(source);
+    // The preview prints its document even without pages; a window list without windows
+    // prints nothing.
+    if (source != PrintPreviewPages && sheets.empty()) return;
     if (!PrnStartDoc()) {
         MsgShow(txt::MsgPrinterNotOpened);
         return;
     }
-    for (int16_t sheet = 1; list[0] > 0; ++sheet) {
-        PrnTakePageWindows(list, pageList);
-        PrnPrintPageWindows(pageList, sheet, sheet, sheets);
-    }
-    PrnEndDoc();
+    const auto total = int16_t(sheets.size());
+    for (int16_t k = 0; k < total; ++k) PrnPrintPageWindows(sheets[size_t(k)].windows, sheets[size_t(k)].page, int16_t(k + 1), total);
+    if (!PrnEndDoc()) MsgShow(txt::MsgPrinterNotOpened);
 }
 
 void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, int16_t sheets) {

@@ -1,7 +1,6 @@
 #pragma once
-// Printing screen windows on the current printer: the windows the operator chooses
-// (mode 0), the active window (mode 1) or the preview's pages (mode 2) are spread over
-// sheets by the page layout; each picture is composed in PbPrint, stretched onto the
+// Printing screen windows on the current printer: the windows the operator chooses, the
+// active window or the preview's pages are spread over sheets by the page layout; each picture is composed in PbPrint, stretched onto the
 // paper, and its title, description, status lines and frame are written on the printer
 // with fonts fitted to the printer's resolution.
 #include <QString>
@@ -10,11 +9,13 @@
 
 #include "screens/picture_box_drawing.h"
 #include "screens/print_pages.h"
+#include "shell/entry_points.h"
 
 class QPainter;
 
-void PrnPrint(int16_t mode);
-void PrnPrintJob(int16_t mode);
+// One job: its sheets are collected from the source, then printed in one document.
+void PrnPrint(PrintSource source);
+void PrnPrintJob(PrintSource source);
 void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, int16_t sheets);
 void PrnPrintPage(int16_t page, int16_t sheet, int16_t sheets);
 void PrnPrintPicture(int16_t picture, int16_t page);
@@ -41,4 +42,5 @@ int32_t PrnTextHeight(const QString& text);
 class QPagedPaintDevice;
 void PrnSetOutputDevice(QPagedPaintDevice* device);
 bool PrnStartDoc();
-void PrnEndDoc();
+// False when the document could not be finished or the print system refused the job.
+bool PrnEndDoc();

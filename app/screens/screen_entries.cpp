@@ -73,7 +73,7 @@ public:
     void pageSetup() override { PpPageSetup(false); }
     void printSetup() override { PrnPrintSetup(); }
     void showPrintPreview() override { PrvShowPrintPreview(); }
-    void print(int16_t mode) override { PrnPrint(mode); }
+    void print(PrintSource source) override { PrnPrint(source); }
     void readSettings(const QString& file) override { PrnLoadSettings(file); }
     void writeSettings(const QString& file) override { PrnSaveSettings(file); }
 };

@@ -79,23 +79,4 @@ void ScRelayout(int16_t index);
 void WinResizeTo(int16_t index, int32_t width, int32_t height);
 double ScAspectRatio(int16_t index);
 
-// Description and status panes.
-void DescrUpdate(int16_t index);
-void DescrShow(int16_t index);
-void DescrHide(int16_t index);
-void DescrFitFont(int16_t index, int32_t width);
-int32_t DescrPaneHeight(int16_t index);
-void DescrPlacePane(int16_t index);
-void DescrFitFormHeight(int16_t index);
-void DescrApplyColours(int16_t index);
-int32_t DescrLineCount(int16_t index);
-int32_t DescrLineHeight(int16_t index);
-QStringList DescrGetLines(const QPlainTextEdit* box);
-QString DescrCutLines(const QString& text, int16_t lineLength);
-void SstUpdate(int16_t index);
-void SstHide(int16_t index);
-void SstApplyColours(int16_t index);
-inline int32_t SstHeight(int16_t) { return 0; }
-int32_t SstLineCount(int16_t index);
-inline int32_t SstDraw(int16_t) { return 0; }
-void DescrOptions();
+#include "screens/description_pane.h"

@@ -181,7 +181,7 @@ bool WinIsMainActive() {
     return w && QApplication::activeWindow() == w;
 }
 
-bool WinIsAppActive() { return QApplication::activeWindow() != nullptr; }
+bool WinIsAppActive() { return WinIsMainActive() || DlgIsActiveWindow(); }
 
 double WinContentDate(int16_t index) { return WinKind(index) == WindowScreen ? ScFileDate(index) : 0; }
 
@@ -275,8 +275,9 @@ QString WinBuildTitle(int16_t index) {
 
 void WinSetCaption(int16_t index) {
     MfScreen* form = WinForm(index);
-    if (!form || WinIsPictureFile(index)) return;
-    form->setWindowTitle(WinBuildTitle(index));
+    if (!form) return;
+    // Picture files keep the caption their loader gave them; every window gets its icon.
+    if (!WinIsPictureFile(index)) form->setWindowTitle(WinBuildTitle(index));
     form->setWindowIcon(QIcon(WinSubKind(index) == SubKindFetched ? ":/lumivo/mdi_screen.png" : ":/lumivo/mdi_image.png"));
 }
 
@@ -503,15 +504,20 @@ bool WinCopyToClipboard(int16_t index) {
     WinShowBusyText(index, 10107);
     PictureBox& work = PbPrint();
     bool copied = false;
-    if (WinRenderTo(index, work) && work.hasPicture()) {
+    const bool rendered = WinRenderTo(index, work) && work.hasPicture();
+    if (rendered) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         // One image offered as the bitmap and the device-independent bitmap formats alike.
         auto* data = new QMimeData;
         data->setImageData(work.constImage());
         clipboard->setMimeData(data);
-        copied = true;
+        const QMimeData* held = clipboard->mimeData();
+        copied = held && held->hasImage();
     }
+    // A screen window that could not be composed or that the clipboard did not take; a
+    // trace window has nothing to compose.
+    if (!copied && WinKind(index) == WindowScreen) MsgShow(12707);
     PbClearPicture(work);
     StatusReady();
     return copied;
@@ -621,9 +627,15 @@ void WinAutoArrange() {
 void WinCloseActive() {
     bracketed([] {
         const int16_t active = ActiveWindowIndex;
-        const int16_t next = WinNextUsed(active);
+        int16_t next = WinNextUsed(active);
         if (WinIsValidIndex(active) && WinAskSave(active, true)) {
             WinCloseWindow(active);
+            // The newest window has no next one: the window that the area activated while the
+            // closed one went stays active, as does any window left when none was activated.
+            if (!WinIsUsed(next)) next = WinIsUsed(ActiveWindowIndex) ? ActiveWindowIndex : WinNextUsed(0);
+            QMdiArea* area = WinMdiArea();
+            if (MfScreen* form = WinForm(next); form && area && area->activeSubWindow() != form)
+                area->setActiveSubWindow(form);
             WinSetActive(next);
         }
     });

@@ -94,7 +94,7 @@ PrintEntries::~PrintEntries() = default;
 void PrintEntries::pageSetup() {}
 void PrintEntries::printSetup() {}
 void PrintEntries::showPrintPreview() {}
-void PrintEntries::print(int16_t) {}
+void PrintEntries::print(PrintSource) {}
 void PrintEntries::readSettings(const QString&) {}
 void PrintEntries::writeSettings(const QString&) {}
 

@@ -87,6 +87,10 @@ public:
     virtual void open(int16_t& kind);
 };
 
+// Where a print job takes its windows from: the windows the operator chooses (File > Print),
+// the active window (the toolbar's print button) or the print preview's pages.
+enum PrintSource : int16_t { PrintChosenWindows = 0, PrintActiveWindow = 1, PrintPreviewPages = 2 };
+
 // The screen windows: the window table, the menus' window commands, the instrument's
 // screen, the option dialogs and the [Screen] section. The defaults answer as if no screen
 // window were open.
@@ -151,7 +155,7 @@ public:
     virtual void pageSetup();  // PpPageSetup
     virtual void printSetup();  // PrnPrintSetup
     virtual void showPrintPreview();  // PrvShowPrintPreview
-    virtual void print(int16_t mode);  // PrnPrint
+    virtual void print(PrintSource source);  // PrnPrint
     virtual void readSettings(const QString& file);  // [Print]
     virtual void writeSettings(const QString& file);
 };

@@ -179,7 +179,7 @@ void MnToolCommand(int index) {
     case 0: ConnectionSide().showConnectDialog(); break;
     case 1: FileMenuOpen(); break;
     case 2: FileMenuSaveAs(); break;
-    case 3: PrintSide().print(1); break;
+    case 3: PrintSide().print(PrintActiveWindow); break;
     case 4: PrintSide().showPrintPreview(); break;
     case 5: WindowSide().copyGraphics(); break;
     case 16: WindowSide().displayScreen(); break;
@@ -330,7 +330,7 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     on("MnFilePrintSetup", printing(&PrintEntries::printSetup));
     on("MnFilePrintPreview", printing(&PrintEntries::showPrintPreview));
     on("ScMnFilePrint", printing(&PrintEntries::showPrintPreview));
-    on("MnFilePrint", [] { PrintSide().print(0); });
+    on("MnFilePrint", [] { PrintSide().print(PrintChosenWindows); });
     on("MnEditCopyGraph", windows(&WindowEntries::copyGraphics));
     on("ScMnEditCopyGraphics", windows(&WindowEntries::copyGraphics));
     on("MnViewDescription", windows(&WindowEntries::toggleDescr));

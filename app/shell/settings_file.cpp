@@ -380,4 +380,25 @@ QDateTime fromOleDate(double date) {
 
 QString IniFormatShortDate(double date) { return QLocale().toString(fromOleDate(date).date(), QLocale::ShortFormat); }
 
-QString IniFormatLongTime(double date) { return QLocale().toString(fromOleDate(date).time(), QLocale::LongFormat); }
+namespace {
+// The locale's long time format without its time zone: the system's "Long Time" has none.
+// A zone is a run of unquoted "t"; the blanks before it go with it.
+QString longTimeFormat() {
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) {
+            kept += c;
+            continue;
+        }
+        while (kept.endsWith(QLatin1Char(' '))) kept.chop(1);
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
+    }
+    return kept.trimmed();
+}
+}  // namespace
+
+QString IniFormatLongTime(double date) { return QLocale().toString(fromOleDate(date).time(), longTimeFormat()); }

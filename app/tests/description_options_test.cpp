@@ -103,8 +103,7 @@ TEST_F(DescriptionTest, CloseKeepsTheCutText) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(w.lineWidth, 50);
-    EXPECT_EQ(w.description, cutLines(QString(200, 'x'), 50).leftJustified(1120, ' '));
-    EXPECT_EQ(w.description.size(), 1120);
+    EXPECT_EQ(w.description, cutLines(QString(200, 'x'), 50)) << "stored without trailing blanks";
 }
 
 TEST_F(DescriptionTest, OutOfRangeIsRefusedWithTheLimits) {

@@ -130,7 +130,7 @@ TEST_F(Preview, DefaultLayoutKeepsTheReadingOrderOfWherePicturesWereDragged) {
     EXPECT_EQ(p.Pictures[p.SelectedPicture].Order, 2);
 }
 
-TEST_F(Preview, ComposingAppendsEveryWindowPageByPageAndOpeningAgainAppendsThemOnceMore) {
+TEST_F(Preview, ComposingAppendsEveryWindowPageByPageAndOpeningAgainAppendsOnlyNewOnes) {
     for (int k = 0; k < 7; ++k) screen();
     EXPECT_EQ(PrvComposePages(), 1);
     EXPECT_EQ(PrintPages[0].PictureCount, 4);
@@ -142,8 +142,12 @@ TEST_F(Preview, ComposingAppendsEveryWindowPageByPageAndOpeningAgainAppendsThemO
     PrvComposePages();
     int total = 0;
     for (const PrintPageType& p : PrintPages) total += p.PictureCount;
-    EXPECT_EQ(total, 14);
-    EXPECT_EQ(PrintPages[3].PictureCount, 2);
+    EXPECT_EQ(total, 7) << "every window once";
+    const int16_t eighth = screen();
+    PrvComposePages();
+    EXPECT_EQ(PrintPages[1].PictureCount, 4);
+    EXPECT_EQ(PrintPages[1].Pictures[3].WindowIndex, eighth);
+    EXPECT_EQ(PrintPages[2].PictureCount, 0);
 }
 
 TEST_F(Preview, PicturesOfWindowsClosedSinceTheLastOpeningLeaveThePages) {
@@ -153,9 +157,9 @@ TEST_F(Preview, PicturesOfWindowsClosedSinceTheLastOpeningLeaveThePages) {
     // Window a closes and a new window takes its index.
     WinForm(a)->unload();
     ASSERT_EQ(screen(), a);
-    PrvComposePages();  // the stale picture goes; the new a and b are appended after b
+    PrvComposePages();  // the stale picture goes; b stays and the new a is appended after it
     const PrintPageType& p = PrintPages[0];
-    ASSERT_EQ(p.PictureCount, 3);
+    ASSERT_EQ(p.PictureCount, 2);
     EXPECT_EQ(p.Pictures[0].WindowIndex, b);
     int16_t seenA = 0;
     for (int16_t i = 0; i < p.PictureCount; ++i) seenA += p.Pictures[i].WindowIndex == a;

@@ -1,11 +1,15 @@
 // The print page layout without a printer (page 8.25 x 11.7 inches, minimum margins of
 // 1 inch, 150 dots per inch) over the real window table.
+#include "gdi/fonts.h"
+#include "screens/picture_box.h"
 #include "screens/print_pages.h"
 #include "screens/printer_setup.h"
 #include "shell/settings_file.h"
 #include "screens_test_support.h"
 
 #include <QFile>
+
+#include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -227,6 +231,80 @@ TEST_F(Layout, SettingsSlotsOutOfRangeCountAsNotSet) {
     EXPECT_EQ(l[3].Order, 255);
     EXPECT_FLOAT_EQ(PrintPages[0].MarginLeft, 1.0f);  // raised to the minimum
     EXPECT_TRUE(PrintTitle);
+}
+
+}  // namespace
+
+namespace {
+
+// The title band is measured in the one size of the System font, whatever size the work box
+// was left at by the drawing before.
+TEST_F(Layout, TheTitleBandDoesNotDependOnWhatWasDrawnBefore) {
+    const int16_t w = screen(400, 300);
+    PrintPages[0].Pictures[0].WindowIndex = w;
+    PrintPages[0].Pictures[0].Title = true;
+    std::vector<float> fractions;
+    for (double leftAt : {8.25, 2.0, 30.0}) {
+        PbPrint().setFontSize(leftAt);
+        PrnSectionFractions(0, 0);
+        fractions.push_back(PrintPages[0].Pictures[0].TitleFraction);
+        EXPECT_EQ(PbPrint().fontSize(), gdi::realizedPointSize(leftAt)) << "the box keeps its font";
+    }
+    EXPECT_GT(fractions[0], 0);
+    EXPECT_EQ(fractions[1], fractions[0]);
+    EXPECT_EQ(fractions[2], fractions[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Margins far beyond the paper in the settings: start-up reads them and brings them back
+// within the page at once, in a child bounded in time and memory. The page here is
+// 8.25 x 11.7 inches with minimum margins of 1 inch, so the margins end where 2 inches of
+// the page are left between them, or at the minimum.
+TEST_F(Layout, HugeMarginsInTheSettingsAreClampedAtOnce) {
+    constexpr float kAny = -1;  // a margin far beyond any paper ends anywhere within the rule
+    struct Case {
+        const char* keys;
+        float left, right, top, bottom;  // expected, within one 0.1-inch step
+    };
+    const Case cases[] = {
+        {"Page Left=10000000\r\n", 5.25f, 1, 1, 1},
+        {"Page Left=10000000\r\nPage Right=10000000\r\n", 3.125f, 3.125f, 1, 1},
+        {"Page Bottom=3e38\r\nPage Top=2\r\n", 1, 1, kAny, kAny},
+        {"Page Top=-5\r\nPage Bottom=4\r\n", 1, 1, 1, 4},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Lumivo.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Print]\r\n") + c.keys);
+        f.close();
+        const scrtest::ChildOutcome out = scrtest::runInChild(
+            [&] {
+                PrnLoadSettings(file);
+                const PrintPageType& p = PrintPages[0];
+                const float got[4] = {p.MarginLeft, p.MarginRight, p.MarginTop, p.MarginBottom};
+                const float want[4] = {c.left, c.right, c.top, c.bottom};
+                int wrong = 0;
+                for (int k = 0; k < 4; ++k)
+                    if (got[k] < 1 || (want[k] != kAny && std::fabs(got[k] - want[k]) > 0.1f + 1e-4f)) wrong |= 1 << k;
+                // Two inches stay between the margins of each axis, or both are at the minimum.
+                const float pages[2] = {8.25f, 11.7f};
+                for (int axis = 0; axis < 2; ++axis) {
+                    const float a = got[2 * axis], b = got[2 * axis + 1];
+                    if (pages[axis] - a - b < 2 - 1e-4f && (a > 1 || b > 1)) wrong |= 16 << axis;
+                }
+                return wrong;
+            },
+            20);
+        ASSERT_TRUE(out.ended) << "start-up did not finish";
+        EXPECT_EQ(out.status, 0) << "wrong, one bit each: left, right, top, bottom, the width rule, the height rule";
+        EXPECT_LT(out.grownKiB, 16 * 1024);
+    }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include "screens/preview_pages.h"
 #include "screens/print_preview.h"
 #include "screens/printer_setup.h"
+#include "screens/screen_services.h"
 #include "screens_test_support.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -116,11 +119,11 @@ TEST_F(PreviewDialog, PicturesPerPageTextAndCancelRestoringBorder) {
     for (int16_t p = 0; p < 2; ++p)
         for (int16_t i = 0; i < PrintPages[p].PictureCount; ++i) borderless += !PrintPages[p].Pictures[i].Border;
     EXPECT_EQ(borderless, 1);
-    // The next opening shows the count typed before and appends the windows again.
+    // The next opening shows the count typed before and keeps each window once.
     run([&](FmPreview& f) { EXPECT_EQ(f.TbNrOfWindows->text(), QStringLiteral("2")); });
     int total = 0;
     for (const PrintPageType& p : PrintPages) total += p.PictureCount;
-    EXPECT_EQ(total, 6);
+    EXPECT_EQ(total, 3);
 }
 
 TEST_F(PreviewDialog, DeleteKeyAndInsertWithASingleWindow) {
@@ -204,6 +207,65 @@ TEST_F(PreviewDialog, SmallPicturesKeepEveryGridLine) {
         }
         EXPECT_EQ(missing, 0) << "of " << columns.size() << " grid lines";
     });
+}
+
+class PreviewOpenings : public PreviewDialog {};
+
+// Opened again and again, the preview shows each window once; a window opened meanwhile
+// joins the pages, and the place the user gave a picture stays.
+TEST_F(PreviewOpenings, OpeningAgainAppendsOnlyNewWindowsAndKeepsTheArrangement) {
+    const int16_t first = openWindow(scrtest::testPicture(400, 300));
+    auto onPages = [] {
+        std::vector<int16_t> windows;
+        for (const PrintPageType& p : PrintPages)
+            for (int16_t i = 0; i < p.PictureCount; ++i) windows.push_back(p.Pictures[i].WindowIndex);
+        return windows;
+    };
+    for (int opening = 0; opening < 4; ++opening) run([](FmPreview&) {});
+    EXPECT_EQ(onPages(), std::vector<int16_t>{first});
+
+    // The user moves the picture down; Close keeps it there.
+    float top = 0;
+    run([&](FmPreview& f) {
+        const PrintRectType r = PrintPages[0].Pictures[0].ViewRect;
+        const QPoint from(r.Left + r.Width / 2, r.Top + r.Height / 2);
+        QWidget* view = f.findChild<QWidget*>(QStringLiteral("PbPreview"));
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, from + QPoint(0, 10));
+        QTest::mouseMove(view, from + QPoint(0, 30));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(0, 30));
+    });
+    top = PrintPages[0].Pictures[0].Top;
+
+    const int16_t second = openWindow(scrtest::testPicture(400, 300, 3));
+    run([](FmPreview&) {});
+    run([](FmPreview&) {});
+    EXPECT_EQ(onPages(), (std::vector<int16_t>{first, second}));
+    EXPECT_FLOAT_EQ(PrintPages[0].Pictures[0].Top, top);
+}
+
+// A stored size far beyond the screen: the preview's area is no larger than the screen, and
+// its page view takes no more memory than a screen-sized one; in a child bounded in time
+// and memory.
+TEST_F(PreviewOpenings, AStoredSizeBeyondTheScreenIsCappedAtTheScreen) {
+    openWindow(scrtest::testPicture(400, 300));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    PreviewMaximized = false;
+    PreviewWidth = PreviewHeight = 180000;  // twips: 12000 pixels
+    const scrtest::ChildOutcome out = scrtest::runInChild(
+        [&] {
+            QSize shown;
+            run([&](FmPreview& f) { shown = f.size(); });
+            int wrong = 0;
+            if (shown.width() > screen.width() || shown.height() > screen.height()) wrong |= 1;
+            if (PreviewWidth > float(screen.width() * 15) || PreviewHeight > float(screen.height() * 15)) wrong |= 2;
+            return wrong;
+        },
+        60);
+    PreviewWidth = PreviewHeight = 0;
+    ASSERT_TRUE(out.ended) << "the preview did not open and close";
+    EXPECT_EQ(out.status, 0) << "1: shown beyond the screen, 2: stored beyond it";
+    EXPECT_LT(out.grownKiB, 96 * 1024);
 }
 
 }  // namespace

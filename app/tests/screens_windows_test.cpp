@@ -3,12 +3,14 @@
 #include <cmath>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "screens/description_options.h"
+#include "shell/dialog_stack.h"
 #include "shell/status_bar.h"
 
 #include "screens/palettes.h"
@@ -393,6 +395,110 @@ TEST_F(ScreensTest, WindowsStayInsideTheAreaAndTiledWindowsDoNotOverlap) {
             for (size_t b = 0; b < a; ++b) EXPECT_FALSE(g.intersects(WinForm(tiled[b])->geometry())) << a << " and " << b;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+// View > Description, typing, Options > Description > Close, and the pane hidden and shown
+// again between the typing: every word typed stays, and nothing is stored beyond it.
+TEST_F(ScreensTest, TypedDescriptionSurvivesTheOptionsDialogAndHidingThePane) {
+    const int16_t index = openWindow(testPicture(642, 442));
+    WinSetActive(index);
+    MfScreen* form = WinForm(index);
+    auto toggleTwice = [] {
+        WinToggleDescr();
+        WinToggleDescr();
+        QApplication::processEvents();
+    };
+    WinToggleDescr();
+    ASSERT_TRUE(form->TbDescription->isVisible());
+    QTest::keyClicks(form->TbDescription, "first line");
+    seam::setDialogResponder([](QDialog* dialog) { qobject_cast<FmDescription*>(dialog)->BtClose->click(); });
+    DescrOptions();
+    seam::setDialogResponder({});
+    EXPECT_EQ(Windows[size_t(index)].Description, "first line") << "stored without trailing blanks";
+    toggleTwice();
+    ASSERT_TRUE(form->TbDescription->isVisible());
+    EXPECT_EQ(form->TbDescription->toPlainText(), "first line");
+    QTest::keyClick(form->TbDescription, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->TbDescription, " more");
+    toggleTwice();
+    EXPECT_EQ(form->TbDescription->toPlainText(), "first line more");
+    EXPECT_EQ(Windows[size_t(index)].Description, "first line more");
+    EXPECT_EQ(DescrLineCount(index), 1);
+}
+
+// File > Close of the newest window: the window left becomes the active one, so the next
+// File > Close asks about it by name.
+TEST_F(ScreensTest, ClosingTheNewestWindowLeavesTheOtherActive) {
+    const QImage picture = testPicture(64, 48);
+    const int16_t older = openWindow(picture), newest = openWindow(picture);
+    ASSERT_GT(newest, older);
+    area.setActiveSubWindow(WinForm(newest));
+    QApplication::processEvents();
+    ASSERT_EQ(WinActiveIndex(), newest);
+    WinCloseActive();
+    QApplication::processEvents();
+    EXPECT_FALSE(WinIsUsed(newest));
+    EXPECT_EQ(WinActiveIndex(), older);
+
+    WinSetModified(true, older);
+    const QString question = LangGetString1(12714, WinCaptionOf(older)).replace("\\n", "\n");
+    seam::scriptMessages({seam::Press::No});
+    WinCloseActive();
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, question);
+    EXPECT_FALSE(WinIsUsed(older));
+    EXPECT_EQ(WinActiveIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using scrtest::ScreensTest;
+using scrtest::testPicture;
+
+// Moving the mouse over the window's own surface, beside the description, clears the status
+// help as moving over the picture does.
+TEST_F(ScreensTest, MovingOverTheWindowClearsTheStatusHelp) {
+    const int16_t index = openWindow(testPicture(642, 442));
+    MfScreen* form = WinForm(index);
+    WinSetDescrVisible(true, index);
+    QApplication::processEvents();
+    ASSERT_GT(form->TbDescription->x(), 2) << "room beside the description";
+    const QPoint beside(1, form->TbDescription->y() + 1), onPicture(10, 10);
+    for (const auto& [where, at] : {std::pair{form->client(), beside}, std::pair{static_cast<QWidget*>(form->PbGraph), onPicture}}) {
+        StatusSetText(QStringLiteral("help text"));
+        ASSERT_EQ(where->childAt(at), nullptr);
+        QMouseEvent move(QEvent::MouseMove, at, where->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(where, &move);
+        EXPECT_EQ(StatusPanelText(1), QString()) << where->metaObject()->className();
+    }
+}
+
+// Only the main window or a dialog on the dialog stack makes the program the active one; any
+// other window of the program (a help viewer) does not.
+TEST_F(ScreensTest, TheProgramIsActiveOnlyThroughTheMainWindowOrAStackedDialog) {
+    QWidget viewer;
+    viewer.show();
+    QApplication::setActiveWindow(&viewer);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &viewer);
+    EXPECT_FALSE(WinIsAppActive());
+    StackedDialog dialog;
+    ASSERT_TRUE(DlgPush(&dialog, false));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    EXPECT_TRUE(WinIsAppActive());
+    dialog.hide();
+    DlgPop();
 }
 
 }  // namespace

@@ -309,7 +309,26 @@ TEST(SystemSettings, RegionalAndPrinterQueries) {
     EXPECT_EQ(IniGetDefaultPrinter(), QString());
     plat_locale::setDefaultPrinterForTest(nullptr);
     EXPECT_EQ(IniFormatShortDate(2.5), QLocale().toString(QDate(1900, 1, 1), QLocale::ShortFormat));
-    EXPECT_EQ(IniFormatLongTime(2.5), QLocale().toString(QTime(12, 0), QLocale::LongFormat));
+}
+
+// Captions show the long time without a time zone, in the locale's own form.
+TEST(SystemSettings, LongTimeHasNoTimeZone) {
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        const char* shown;  // one second past noon of 1 January 1900
+    };
+    const QLocale kept;
+    for (const Case& c : {Case{QLocale::C, QLocale::AnyTerritory, "12:00:01"},
+                          Case{QLocale::English, QLocale::UnitedStates, "12:00:01 PM"},
+                          Case{QLocale::German, QLocale::Germany, "12:00:01"},
+                          Case{QLocale::Finnish, QLocale::Finland, "12.00.01"}}) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        // Blanks of any width count alike.
+        const QString shown = IniFormatLongTime(2.5 + 1.0 / 86400).replace(QChar(0x202F), QLatin1Char(' '));
+        EXPECT_EQ(shown, QLatin1String(c.shown)) << QLocale().name().toStdString();
+    }
+    QLocale::setDefault(kept);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <dlfcn.h>
+
 namespace gdi {
 namespace {
 
@@ -21,6 +23,22 @@ QPrinterInfo infoOf(const QPrinter& p) { return QPrinterInfo::printerInfo(p.prin
 Printer& Printer::current() {
     static Printer printer;
     return printer;
+}
+
+bool Printer::jobRefused(QString* why) {
+    // The toolkit hands the finished document to CUPS and drops the answer; CUPS keeps the
+    // status of its last request for the thread, so it is read from the library the toolkit
+    // loaded. Statuses from 0x0400 on are the client and server errors of IPP.
+    void* cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups) return false;
+    using Status = int (*)();
+    using Text = const char* (*)();
+    const auto status = reinterpret_cast<Status>(::dlsym(cups, "cupsLastError"));
+    const auto text = reinterpret_cast<Text>(::dlsym(cups, "cupsLastErrorString"));
+    const bool refused = status && status() >= 0x0400;
+    if (refused && why && text) *why = QString::fromLocal8Bit(text());
+    ::dlclose(cups);
+    return refused;
 }
 
 QStringList Printer::installed() { return QPrinterInfo::availablePrinterNames(); }

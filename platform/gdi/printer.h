@@ -63,6 +63,10 @@ public:
     // GetDeviceCaps of the device context; 0 without one.
     int deviceCaps(int index) const;
 
+    // Asked right after a document on device() has ended (which hands the job to the print
+    // system): true when the print system refused the job, with its reason in *why.
+    static bool jobRefused(QString* why = nullptr);
+
 private:
     void makeDevice(const QString& name);
     std::unique_ptr<QPrinter> printer_;

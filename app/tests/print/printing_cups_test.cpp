@@ -9,6 +9,7 @@
 #include "screens/printing.h"
 #include "shell/entry_points.h"
 #include "shell/menu_refresh.h"
+#include "shell/settings_file.h"
 #include "text_ids.h"
 #include "screens_test_support.h"
 
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <map>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -164,7 +169,7 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
         ok->click();
     });
     const QStringList before = finishedJobs();
-    PrintSide().print(0);
+    PrintSide().print(PrintChosenWindows);
     seam::setDialogResponder({});
     EXPECT_TRUE(seam::messageLog().empty());
     const QString pdf = newPdf(before, 60000);
@@ -212,11 +217,11 @@ TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
         PrintPages[p].Pictures[0].WindowIndex = pages[p];
     }
     struct Case {
-        int16_t mode;
+        PrintSource mode;
         std::vector<int16_t> sheets;  // the window on each sheet
     };
     // The preview first: sheets of other jobs use the page records from 1 on.
-    for (const Case& job : {Case{2, {c, a, b}}, Case{1, {b}}}) {
+    for (const Case& job : {Case{PrintPreviewPages, {c, a, b}}, Case{PrintActiveWindow, {b}}}) {
         const QStringList before = finishedJobs();
         PrintSide().print(job.mode);
         EXPECT_TRUE(seam::messageLog().empty());
@@ -248,7 +253,7 @@ TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
         dialogShown = true;
         d->reject();
     });
-    PrintSide().print(0);      // File > Print
+    PrintSide().print(PrintChosenWindows);      // File > Print
     MnToolCommand(3);          // the toolbar's print button
     PrintSide().pageSetup();   // File > Page Setup
     seam::setDialogResponder({});
@@ -300,6 +305,73 @@ TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
         EXPECT_LT(printedPictureRmse(pdf, 1, 0, pic, pictures[k]), 0.05) << "picture " << i;
     }
     QFile::remove(pdf);
+}
+
+// The [Print] section of a settings file as configparser reads it: key -> value.
+std::map<QString, QString> printSection(const QString& file) {
+    const QString judge = qEnvironmentVariable("LUMIVO_SOURCE_DIR") + QStringLiteral("/app/tests/shell_ini_judge.py");
+    const QString said = run(qEnvironmentVariable("LUMIVO_PYTHON", QStringLiteral("/usr/bin/python3")), {judge, file});
+    const QJsonArray doc = QJsonDocument::fromJson(said.toUtf8()).array();
+    EXPECT_FALSE(doc.isEmpty()) << said.toStdString();
+    std::map<QString, QString> keys;
+    for (const auto& section : doc)
+        if (section.toArray()[0].toString() == QLatin1String("Print"))
+            for (const auto& entry : section.toArray()[1].toArray()) keys[entry.toArray()[0].toString()] = entry.toArray()[1].toString();
+    return keys;
+}
+
+// The margins set in Page Setup stay page 0's through a print and the preview after it,
+// and Exit writes them as they were.
+TEST_F(CupsPrinting, PageSetupMarginsSurviveAPrintAndThePreviewAfterIt) {
+    QTemporaryDir dir;
+    IniSetAppFolder(dir.path() + QLatin1Char('/'));
+    {
+        QFile f(IniFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Print]\r\nPage Left=2\r\n");
+    }
+    PrnLoadSettings(IniFileName());
+    PrnSaveSettings(IniFileName());
+    const std::map<QString, QString> before = printSection(IniFileName());
+    ASSERT_EQ(before.at(QStringLiteral("Page Left")), QStringLiteral("2"));
+
+    WinSetActive(describedWindow(printablePicture(320, 200, 0), QStringLiteral("Window Alpha")));
+    const QStringList jobs = finishedJobs();
+    PrintSide().print(PrintActiveWindow);  // the toolbar's print button
+    const QString pdf = newPdf(jobs, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    QFile::remove(pdf);
+    seam::setDialogResponder([](QDialog* d) { qobject_cast<FmPreview*>(d)->BtClose->click(); });
+    PrintSide().showPrintPreview();
+    seam::setDialogResponder({});
+    PrnSaveSettings(IniFileName());  // as Exit writes the settings
+    const std::map<QString, QString> after = printSection(IniFileName());
+    for (const char* key : {"Page Left", "Page Top", "Page Right", "Page Bottom"})
+        EXPECT_EQ(after.at(QLatin1String(key)), before.at(QLatin1String(key))) << key;
+    EXPECT_TRUE(seam::messageLog().empty());
+    IniSetAppFolder(QString());
+}
+
+// A queue that does not accept jobs refuses the print: the operator is told, and no job
+// stands in the queue.
+TEST_F(CupsPrinting, AQueueThatRefusesTheJobIsReported) {
+    WinSetActive(openWindow(printablePicture(200, 100, 0)));
+    int code = -1;
+    const QString refused = run(QStringLiteral("/usr/sbin/cupsreject"), {"-r", "closed for the test", "Draft"}, &code);
+    ASSERT_EQ(code, 0) << refused.toStdString();
+    struct Restore {
+        ~Restore() {
+            run(QStringLiteral("/usr/sbin/cupsaccept"), {"Draft"});
+            gdi::Printer::current().select(gdi::Printer::defaultName());
+        }
+    } restore;
+    ASSERT_TRUE(gdi::Printer::current().select(QStringLiteral("Draft")));
+    const int jobs = jobCount();
+    PrintSide().print(PrintActiveWindow);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgPrinterNotOpened);
+    QThread::msleep(300);
+    EXPECT_EQ(jobCount(), jobs);
 }
 
 }  // namespace
