@@ -21,10 +21,30 @@ const QString& lineAt(const QStringList& lines, int16_t i) {
 
 QStringList EdCsvFields(const QString& line, const QString& separator) {
     if (line.isEmpty()) return {};
-    return line.split(separator);
+    return separator.size() == 1 ? line.split(separator.front()) : line.split(separator);
+}
+
+void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStringView>& fields) {
+    fields.clear();
+    if (line.isEmpty() || separator.isEmpty()) {
+        if (!line.isEmpty()) fields.append(line);
+        return;
+    }
+    const QStringView all(line);
+    for (qsizetype start = 0;;) {
+        const qsizetype at = separator.size() == 1 ? all.indexOf(separator.front(), start) : all.indexOf(separator, start);
+        fields.append(all.mid(start, at < 0 ? -1 : at - start));
+        if (at < 0) return;
+        start = at + separator.size();
+    }
 }
 
 const QString& EdCsvField(const QStringList& fields, qsizetype i) {
+    if (i < 0 || i >= fields.size()) throw CsvLineFailure("field missing");
+    return fields[i];
+}
+
+QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i) {
     if (i < 0 || i >= fields.size()) throw CsvLineFailure("field missing");
     return fields[i];
 }
@@ -78,6 +98,17 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
 }
 
 QByteArray EdCsvAnsiBytes(const QString& text) {
+    // Characters Windows-1252 holds at their own code need no table: most files are all of them.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = from[i];
+        if (c >= 0x100 || (c >= 0x80 && c < 0xA0)) break;
+        to[i] = char(c);
+    }
+    if (i == text.size()) return out;
     const std::string ansi = text::utf16ToAnsi(text.toStdU16String());
     return QByteArray(ansi.data(), qsizetype(ansi.size()));
 }

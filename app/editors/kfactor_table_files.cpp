@@ -35,9 +35,10 @@ KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& sepa
                                    KFactorTableType& table) {
     const ValueLimitsType& lim = ValueLimits;
     table.Count = 0;
+    QList<QStringView> f;
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
-        const QStringList f = EdCsvFields(lines[li], separator);
+        EdCsvFieldViews(lines[li], separator, f);
         if (table.Count >= KFactorTableType::kMaxRows) {
             if (f.size() >= 2) return {txt::MsgCsvTooManyLines, -1};
             return {};

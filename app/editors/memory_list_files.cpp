@@ -74,7 +74,10 @@ QByteArray MemoryListModel::CsvBytes() const {
             SuDfStepToStr(m.DfStep),
             SuDfBandwidthToStr(m.DfBandwidth),
         };
-        out += QStringList(std::begin(fields), std::end(fields)).join(sep);
+        for (const QString& field : fields) {
+            if (&field != fields) out += sep;
+            out += field;
+        }
         out += eol;
     }
     return EdCsvAnsiBytes(out);
@@ -117,12 +120,13 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
     const int16_t maxNumber = std::clamp<int16_t>(lim.MaxMemoryNr, 0, MemoryListModel::kMemoryCount - 1);
     std::array<bool, MemoryListModel::kMemoryCount> seen{};
     rowCount = 0;
+    QList<QStringView> f;
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         const int16_t r = rowCount;
         if (r >= MemoryListModel::kMemoryCount) return {txt::MsgCsvTooManyLines, -1};
         if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
-        const QStringList f = EdCsvFields(lines[li], separator);
+        EdCsvFieldViews(lines[li], separator, f);
         double lineNumber = 0;
         if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
         if (std::nearbyint(lineNumber) != r || f.size() < 12) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
@@ -136,7 +140,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             field = static_cast<std::remove_reference_t<decltype(field)>>(code == none ? 0 : code);
             return code != none;
         };
-        auto integer = [](const QString& text, int16_t& field, int16_t min, int16_t max) {
+        auto integer = [](QStringView text, int16_t& field, int16_t min, int16_t max) {
             double v = 0;
             if (!EdParseClampedText(text, v, min, max)) return false;
             field = EdRoundInteger(v);
@@ -166,7 +170,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             return fail(txt::MsgCsvMemoryBandwidthRule);
         if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation) == 0)
             return fail(txt::MsgCsvMemoryAfcRule);
-        m.Description = f.size() > 12 ? f[12] : QString();
+        m.Description = f.size() > 12 ? f[12].toString() : QString();
         if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(txt::MsgCsvMemoryDescription);
         if (f.size() >= 14) {
             if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");

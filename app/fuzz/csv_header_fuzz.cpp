@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The font configuration the message boxes load keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // Messages are logged by the test seam and answered at once, never waited for.
