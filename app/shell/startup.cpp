@@ -145,7 +145,7 @@ bool PrjStartup(MainWindowSurfaces* w) {
     static ShellHelp shellHelp;
     RegisterHelp(&shellHelp);
     if (!LibCheckAll(LibNames())) return false;
-    AppInfo.WindowTitle = LangGetString(11800);
+    AppInfo.WindowTitle = LangGetString(txt::WindowTitle);
     ShellSetMessageTitle(AppInfo.WindowTitle);
     AppInfo.WinState = IniReadAll(w->frame());
     WindowSide().initTable();
