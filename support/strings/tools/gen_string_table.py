@@ -7,8 +7,7 @@ and lines starting with "#" are skipped. A name is a C++ identifier the program 
 the id. Escapes in a text: \\n line feed, \\r carriage return, \\t tab, \\\\ backslash,
 \\xHH one byte (a tab inside a text is always written \\t). Everything else, trailing
 blanks included, is part of the text. The file is UTF-8 for editing; the table holds the
-Windows-1252 bytes of each text. A named line with an empty text ("<id><TAB><name><TAB>")
-names an id that only a translation gives a text: it stays out of the table.
+Windows-1252 bytes of each text.
 
     gen_string_table.py strings.tsv out.cpp          the library's table
     gen_string_table.py --names strings.tsv out.h    constexpr ids by name for the program
@@ -80,8 +79,6 @@ def read_table(path):
             if ident in table:
                 sys.exit(f"{where}: id {ident} given twice")
             data = unescape(text, where)
-            if not data and len(fields) == 3:
-                continue
             if not data:
                 sys.exit(f"{where}: empty text (a missing id is the way to say none)")
             if b"\0" in data:
