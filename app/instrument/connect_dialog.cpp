@@ -7,6 +7,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QGroupBox>
@@ -23,14 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-// Ids without a text: the layout of the form, the Help button's topic and each control's
-// help topic.
-constexpr uint32_t kLayoutId = 10400;
-constexpr int kHelpTopic = 10407;
-constexpr int kDialogHelp = 10401, kCancelHelp = 10404, kHelpButtonHelp = 10406, kDisconnectHelp = 10409,
-              kConnectHelp = 10411, kAddHelp = 10413, kRemoveHelp = 10415, kEditHelp = 10417,
-              kIpConfigHelp = 10420, kListHelp = 10449;
 
 // Small list icons: a plug outline for USB, a socket for LAN, green while connected.
 QIcon connectionIcon(bool usb, bool connected) {
@@ -129,13 +122,13 @@ FmConnect::FmConnect(QWidget* parent) : StackedDialog(parent) {
         if (!Connections.Connecting) DlgUnload(this, 1);
     });
     connect(BtHelp, &QPushButton::clicked, this, [this] {
-        if (!Connections.Connecting) ShellHelpShow(this, kHelpTopic);
+        if (!Connections.Connecting) ShellHelpShow(this, hlp::ConnectTopic);
     });
     connect(TcConnect, &QTabBar::currentChanged, this, [this] { RefreshList(); });
 }
 
 void FmConnect::dlgLoad() {
-    LangApplyForm(this, kLayoutId, txt::CaptionInstrumentConnect);
+    LangApplyForm(this, hlp::ConnectLayout, txt::CaptionInstrumentConnect);
     LangApplyControl(BtHelp, txt::CaptionConnectHelp);
     LangApplyControl(BtCancel, txt::CaptionConnectCancel);
     LangApplyControl(BtDisc, txt::CaptionDisconnect);
@@ -144,11 +137,11 @@ void FmConnect::dlgLoad() {
     LangApplyControl(BtRemove, txt::CaptionRemoveConnection);
     LangApplyControl(BtEdit, txt::CaptionEditConnection);
     LangApplyControl(FrIpConfig, txt::FrameIpConfiguration);
-    setProperty("helpContextId", kDialogHelp);
+    setProperty("helpContextId", hlp::Connect);
     const std::pair<QWidget*, int> helpIds[] = {
-        {BtCon, kConnectHelp},     {BtDisc, kDisconnectHelp},   {BtAdd, kAddHelp},
-        {BtEdit, kEditHelp},       {BtRemove, kRemoveHelp},     {BtCancel, kCancelHelp},
-        {BtHelp, kHelpButtonHelp}, {FrIpConfig, kIpConfigHelp}, {LvIpAddress, kListHelp}};
+        {BtCon, hlp::ConnectConnect},     {BtDisc, hlp::ConnectDisconnect},   {BtAdd, hlp::ConnectAdd},
+        {BtEdit, hlp::ConnectEdit},       {BtRemove, hlp::ConnectRemove},     {BtCancel, hlp::ConnectCancel},
+        {BtHelp, hlp::ConnectHelpButton}, {FrIpConfig, hlp::ConnectIpConfig}, {LvIpAddress, hlp::ConnectList}};
     for (const auto& [w, id] : helpIds) w->setProperty("helpContextId", id);
     SelectTab();
 }

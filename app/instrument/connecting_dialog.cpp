@@ -8,6 +8,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
 #include "text_ids.h"
 #include "desktop/shell.h"
 
@@ -25,11 +26,6 @@
 #include <thread>
 
 namespace {
-
-// Ids without a text: the layout of the form and the help topics of the dialog and its
-// button.
-constexpr uint32_t kLayoutId = 10300;
-constexpr int kDialogHelp = 10301, kCancelHelp = 10304;
 
 ConTiming gTiming;
 
@@ -133,11 +129,11 @@ FmConnecting::FmConnecting(QWidget* parent) : StackedDialog(parent) {
 }
 
 void FmConnecting::dlgLoad() {
-    LangApplyForm(this, kLayoutId, txt::CaptionConnecting);
+    LangApplyForm(this, hlp::ConnectingLayout, txt::CaptionConnecting);
     LangApplyControl(BtCancel, txt::CaptionConnectingCancel);
     LbDebug->clear();
-    setProperty("helpContextId", kDialogHelp);
-    BtCancel->setProperty("helpContextId", kCancelHelp);
+    setProperty("helpContextId", hlp::Connecting);
+    BtCancel->setProperty("helpContextId", hlp::ConnectingCancel);
     SequenceRunning = true;
     CancelRequested = false;
     activated_ = false;

@@ -5,6 +5,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QGridLayout>
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Ids without a text: the layout of the form (the connect dialog's), the Help button's
-// topic and each control's help topic.
-constexpr uint32_t kLayoutId = 10400;
-constexpr int kHelpTopic = 10446;
-constexpr int kDialogHelp = 10436, kOkHelp = 10439, kDefaultHelp = 10441, kCancelHelp = 10443, kHelpButtonHelp = 10445;
 
 QLineEdit* makeBox(const char* name, QWidget* parent) {
     auto* t = new QLineEdit(parent);
@@ -81,7 +76,7 @@ FmConnection::FmConnection(QWidget* parent) : StackedDialog(parent) {
         TbIpPort->setText(preset[2]);
     });
     connect(BtCancel, &QPushButton::clicked, this, [this] { DlgUnload(this, 1); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { ShellHelpShow(this, kHelpTopic); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { ShellHelpShow(this, hlp::LanTopic); });
 }
 
 void FmConnection::dlgLoad() {
@@ -99,7 +94,7 @@ void FmConnection::FmInit() {
 }
 
 void FmConnection::FmInitLang() {
-    LangApplyForm(this, kLayoutId, txt::CaptionLanInstrument);
+    LangApplyForm(this, hlp::ConnectLayout, txt::CaptionLanInstrument);
     LangApplyControl(BtOk, txt::CaptionLanOk);
     LangApplyControl(BtDefault, txt::CaptionLanDefault);
     LangApplyControl(BtCancel, txt::CaptionLanCancel);
@@ -111,11 +106,11 @@ void FmConnection::FmInitLang() {
 }
 
 void FmConnection::FmInitHelp() {
-    setProperty("helpContextId", kDialogHelp);
-    BtOk->setProperty("helpContextId", kOkHelp);
-    BtDefault->setProperty("helpContextId", kDefaultHelp);
-    BtCancel->setProperty("helpContextId", kCancelHelp);
-    BtHelp->setProperty("helpContextId", kHelpButtonHelp);
+    setProperty("helpContextId", hlp::Lan);
+    BtOk->setProperty("helpContextId", hlp::LanOk);
+    BtDefault->setProperty("helpContextId", hlp::LanDefault);
+    BtCancel->setProperty("helpContextId", hlp::LanCancel);
+    BtHelp->setProperty("helpContextId", hlp::LanHelpButton);
 }
 
 void FmConnection::okClicked() {

@@ -10,6 +10,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/shell_hooks.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -37,15 +38,6 @@ constexpr int kButtonRowTop = 48;
 constexpr int kListTop = 78;
 constexpr int kMiddleWidth = 80;
 constexpr int kMiddleHeight = 28;
-
-// Ids without a text: the layout of the form and the help topics of the window and its
-// controls (a button on either pane shares its topic with its twin).
-constexpr uint32_t kLayoutId = 12400;
-constexpr int kWindowHelp = 12401, kCloseHelp = 12411, kHelpButtonHelp = 12413, kDownloadHelp = 12418,
-              kUploadHelp = 12420, kDeleteHelp = 12421, kEditHelp = 12422, kNewHelp = 12423, kRenameHelp = 12424,
-              kRefreshHelp = 12425, kUpOneLevelHelp = 12426, kOpenFolderHelp = 12427, kNewFolderHelp = 12428,
-              kInstrumentListHelp = 12429, kPcListHelp = 12430, kWhatsThisHelp = 12431, kFreeSpaceHelp = 12432,
-              kSelectAllHelp = 12442;
 
 QPushButton* smallButton(QWidget* parent, int slot, QStyle::StandardPixmap pixmap) {
     auto* b = new QPushButton(parent);
@@ -182,25 +174,41 @@ bool FmControlGeneral::FmInit() {
 }
 
 void FmControlGeneral::FmInitHelp() {
-    setProperty("helpContextId", kWindowHelp);
+    setProperty("helpContextId", hlp::FileWindow);
     const struct {
         QWidget* w;
         int id;
     } ids[] = {
-        {LvInstr, kInstrumentListHelp}, {BtInstrDel, kDeleteHelp}, {BtInstrRef, kRefreshHelp},
-        {BtInstrSel, kSelectAllHelp}, {BtInstrDirOpen, kOpenFolderHelp}, {BtInstrDirUp, kUpOneLevelHelp},
-        {BtInstrDirNew, kNewFolderHelp}, {BtInstrRen, kRenameHelp}, {BtPcDirOpen, kOpenFolderHelp},
-        {BtPcDirUp, kUpOneLevelHelp}, {BtPcDirNew, kNewFolderHelp}, {BtPcRef, kRefreshHelp}, {BtPcRen, kRenameHelp},
-        {BtPcDel, kDeleteHelp}, {BtNew, kNewHelp}, {BtPcSel, kSelectAllHelp}, {LvPc, kPcListHelp}, {BtUl, kUploadHelp},
-        {BtDl, kDownloadHelp}, {BtWhatsThis, kWhatsThisHelp}, {BtHlp, kHelpButtonHelp}, {BtClose, kCloseHelp},
-        {LbFree, kFreeSpaceHelp},
+        {LvInstr, hlp::FileWindowInstrumentList},
+        {BtInstrDel, hlp::FileWindowDelete},
+        {BtInstrRef, hlp::FileWindowRefresh},
+        {BtInstrSel, hlp::FileWindowSelectAll},
+        {BtInstrDirOpen, hlp::FileWindowOpenFolder},
+        {BtInstrDirUp, hlp::FileWindowUpOneLevel},
+        {BtInstrDirNew, hlp::FileWindowNewFolder},
+        {BtInstrRen, hlp::FileWindowRename},
+        {BtPcDirOpen, hlp::FileWindowOpenFolder},
+        {BtPcDirUp, hlp::FileWindowUpOneLevel},
+        {BtPcDirNew, hlp::FileWindowNewFolder},
+        {BtPcRef, hlp::FileWindowRefresh},
+        {BtPcRen, hlp::FileWindowRename},
+        {BtPcDel, hlp::FileWindowDelete},
+        {BtNew, hlp::FileWindowNew},
+        {BtPcSel, hlp::FileWindowSelectAll},
+        {LvPc, hlp::FileWindowPcList},
+        {BtUl, hlp::FileWindowUpload},
+        {BtDl, hlp::FileWindowDownload},
+        {BtWhatsThis, hlp::FileWindowWhatsThis},
+        {BtHlp, hlp::FileWindowHelpButton},
+        {BtClose, hlp::FileWindowClose},
+        {LbFree, hlp::FileWindowFreeSpace},
     };
     for (const auto& e : ids) e.w->setProperty("helpContextId", e.id);
-    for (QPushButton* b : BtPcEdit) b->setProperty("helpContextId", kEditHelp);
+    for (QPushButton* b : BtPcEdit) b->setProperty("helpContextId", hlp::FileWindowEdit);
 }
 
 void FmControlGeneral::FmInitLang() {
-    LangApplyForm(this, kLayoutId, ModelInfo.WindowCaption);
+    LangApplyForm(this, hlp::FileWindowLayout, ModelInfo.WindowCaption);
     LangApplyControl(BtClose, txt::CaptionFilesClose);
     LangApplyControl(BtHlp, txt::CaptionFilesHelp);
     LangApplyControl(FrInstr, txt::FrameFilesInstrument);

@@ -10,6 +10,7 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -30,9 +31,6 @@
 #include <functional>
 
 namespace {
-
-// The Help button's topic (a help id without a text).
-constexpr int kHelpTopic = 12414;
 
 // Label editing hands the typed name to the window and never changes the row itself:
 // the pane is listed again afterwards. The rename runs once the editor has closed, so it is
@@ -74,7 +72,7 @@ void FmControlGeneral::wireEvents() {
     connect(BtPcDirUp, &QPushButton::clicked, this, &FmControlGeneral::BtPcDirUp_Click);
     connect(BtPcDirOpen, &QPushButton::clicked, this, &FmControlGeneral::BtPcDirOpen_Click);
     connect(BtPcDirNew, &QPushButton::clicked, this, &FmControlGeneral::BtPcDirNew_Click);
-    connect(BtHlp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
+    connect(BtHlp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::FileWindowTopic); });
     connect(BtWhatsThis, &QPushButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
     connect(BtClose, &QPushButton::clicked, this, &FmControlGeneral::CloseWindow);
 

@@ -3,6 +3,7 @@
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QCloseEvent>
@@ -12,15 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// Ids without a text: the layout of the form and the help topics of the dialog and its
-// button.
-constexpr uint32_t kLayoutId = 14000;
-constexpr int kDialogHelp = 14001, kCancelHelp = 14005;
-
-}  // namespace
 
 int16_t TransferAction = 0;
 
@@ -53,10 +45,10 @@ void FmTransfer::FmInit() {
     TransferRunning = false;
     progressBar->setMaximum(1);
     progressBar->setValue(progressBar->minimum());
-    LangApplyForm(this, kLayoutId, txt::CaptionTransfer);
+    LangApplyForm(this, hlp::TransferLayout, txt::CaptionTransfer);
     LangApplyControl(BtCancel, txt::CaptionTransferCancel);
-    setProperty("helpContextId", kDialogHelp);
-    BtCancel->setProperty("helpContextId", kCancelHelp);
+    setProperty("helpContextId", hlp::Transfer);
+    BtCancel->setProperty("helpContextId", hlp::TransferCancel);
 }
 
 bool FmTransfer::dlgQueryUnload() { return !TransferRunning; }

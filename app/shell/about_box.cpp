@@ -6,6 +6,7 @@
 #include "shell/status_bar.h"
 #include "shell/shell_hooks.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <dynlib/dynlib.h>
@@ -76,7 +77,7 @@ FmAbout::FmAbout(QWidget* parent) : StackedDialog(parent) {
     top->addLayout(buttons);
     setLayout(top);
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 10008); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::AboutTopic); });
     connect(BtInfo, &QPushButton::clicked, this, [this] {
         StatusBeginAction();
         FmInfo info(this);
@@ -98,8 +99,9 @@ void FmAbout::dlgLoad() {
     LangApplyControl(BtClose, txt::AboutClose);
     LangApplyControl(BtInfo, txt::AboutVersionInfo);
     LangApplyControl(BtHelp, txt::AboutHelp);
-    setProperty("helpContextId", 10001);
-    for (auto [b, id] : {std::pair{BtClose, 10005}, {BtInfo, 10010}, {BtHelp, 10007}}) b->setProperty("helpContextId", id);
+    setProperty("helpContextId", hlp::About);
+    for (auto [b, id] : {std::pair{BtClose, hlp::AboutClose}, {BtInfo, hlp::AboutInfo}, {BtHelp, hlp::AboutHelpButton}})
+        b->setProperty("helpContextId", id);
     LbVers->setText(versionLine());
 }
 
@@ -174,7 +176,7 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
     grid->addWidget(BtClose, 2, 1);
     grid->addWidget(BtHelp, 2, 2);
     connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 11707); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::VersionTopic); });
     StatusHelpOnHover(BtClose, StatusHelpOk);
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
     StatusHelpOnHover(TbInfo, [] { StatusShowHelpId(txt::VersionInfoStatus); });
@@ -183,9 +185,11 @@ FmInfo::FmInfo(QWidget* parent) : StackedDialog(parent) {
 }
 
 void FmInfo::dlgLoad() {
-    LangApplyForm(this, 11700, txt::VersionTitle);
-    setProperty("helpContextId", 11701);
-    for (auto [w, id] : {std::pair<QWidget*, int>{TbInfo, 11701}, {BtClose, 11704}, {BtHelp, 11706}})
+    LangApplyForm(this, hlp::VersionLayout, txt::VersionTitle);
+    setProperty("helpContextId", hlp::Version);
+    for (auto [w, id] : {std::pair<QWidget*, int>{TbInfo, hlp::Version},
+                         {BtClose, hlp::VersionClose},
+                         {BtHelp, hlp::VersionHelpButton}})
         w->setProperty("helpContextId", id);
     LangApplyControl(BtClose, txt::VersionClose);
     LangApplyControl(BtHelp, txt::VersionHelp);

@@ -10,6 +10,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
 #include "text_ids.h"
 #include "text/cp1252.h"
 
@@ -75,13 +76,12 @@ QString supportSaveDialog(QWidget* owner, const QString& title, const QString& f
                           const QString& folder, const QString& name) {
     // Explorer style, path must exist, Help button, no read-only box, confirm overwrite.
     constexpr int32_t kFlags = 526358;
-    constexpr int32_t kHelpId = 11600;  // the Save As topic
     const auto fn = LUMIVO_BIND(Fennick, GenFileSaveDlg);
     if (!fn) return {};
     auto ansi = [](const QString& s) { return text::utf16ToAnsi(s.toStdU16String()); };
     const std::string a[] = {ansi(title), ansi(filter), ansi(HelpFile), ansi(folder), ansi(name)};
-    BSTR chosen =
-        fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), kHelpId, a[3].c_str(), a[4].c_str());
+    BSTR chosen = fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), hlp::SaveAsTopic, a[3].c_str(),
+                     a[4].c_str());
     if (!chosen) return {};
     const QString path = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(chosen)));
     oleaut::freeString(chosen);

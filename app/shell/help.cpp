@@ -2,6 +2,7 @@
 
 #include "shell/about_box.h"
 #include "shell/message_service.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <help/help.h>
@@ -17,19 +18,19 @@ void HelpShowContext(QWidget* /*owner*/, int contextId) {
 
 void HelpMenu(int command) {
     switch (command) {
-    case 11901:
+    case hlp::MenuHelpAbout:
         AboutShow();
         break;
-    case 11971:
+    case hlp::MenuHelpContents:
         help::showContents();
         break;
-    case 11973:
+    case hlp::MenuHelpIndex:
         help::showIndex();
         break;
-    case 11975:
+    case hlp::MenuHelpSearch:
         help::showSearch("help-1");
         break;
-    case 11979:
+    case hlp::MenuHelpSupport:
         desktop::openUrl(QUrl(kSupportAddress));
         break;
     default:

@@ -12,5 +12,6 @@ inline constexpr const char* kHelpFileName = "LUMIVO.chm";
 // Opens the topic of a context id; "Help ID %s not found." when the help has none,
 // unless a message box is already open.
 void HelpShowContext(QWidget* owner, int contextId);
-// Help menu commands: 11901 About, 11971 contents, 11973 index, 11975 search, 11979 web.
+// Help menu commands by the help ids of their items (hlp::MenuHelpAbout, MenuHelpContents,
+// MenuHelpIndex, MenuHelpSearch, MenuHelpSupport).
 void HelpMenu(int command);

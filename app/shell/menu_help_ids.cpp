@@ -4,6 +4,8 @@
 #include "shell/main_window_surfaces.h"
 #include "shell/menus.h"
 
+#include "help_ids.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -69,12 +71,12 @@ int32_t MnHelpIdByText(const QString& topText, const QString& itemText) {
             if (it.name && itemText == caption(it.name)) return helpOf(it.name, it.helpId);
         return def.helpId;
     }
-    if (!topText.isEmpty()) return kMainWindowHelpId;
+    if (!topText.isEmpty()) return hlp::MainWindow;
     // The popups' items in their order.
     for (const TopMenuDef& popup : MnPopups())
         for (const MenuItemDef& it : popup.items)
-            if (it.name && itemText == caption(it.name)) return helpOf(it.name, kMainWindowHelpId);
-    return kMainWindowHelpId;
+            if (it.name && itemText == caption(it.name)) return helpOf(it.name, hlp::MainWindow);
+    return hlp::MainWindow;
 }
 
 int32_t MnItemHelpIdIn(QMenuBar* bar, int16_t top, int16_t item) {

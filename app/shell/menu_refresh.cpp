@@ -13,6 +13,7 @@
 #include "shell/tooltips.h"
 
 #include "shell/link_calls.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QAction>
@@ -38,11 +39,11 @@ QAction* act(const QString& name) { return win() ? win()->action(name) : nullptr
 
 void setConnectItem(QAction* a, bool connected) {
     if (!a) return;
-    const int text = connected ? kDisconnectText : kConnectText;
+    const int text = connected ? txt::MenuDisconnect : txt::MenuConnect;
     a->setText(MnCaption(text));
     a->setProperty("textId", text);
-    a->setProperty("helpId", connected ? kDisconnectHelp : kConnectHelp);
-    a->setProperty("helpContextId", connected ? kDisconnectHelp : kConnectHelp);
+    a->setProperty("helpId", connected ? hlp::MenuDisconnect : hlp::MenuConnect);
+    a->setProperty("helpContextId", connected ? hlp::MenuDisconnect : hlp::MenuConnect);
 }
 
 }  // namespace
@@ -78,15 +79,15 @@ void MnInit() {
 void MnSetHelpIds() {
     MainWindowSurfaces* w = win();
     if (!w) return;
-    w->frame()->setProperty("helpId", kMainWindowHelpId);
+    w->frame()->setProperty("helpId", hlp::MainWindow);
     // No What's This text of the buttons' own: a text bubble would stand in for the topic.
     for (int i = 0; i < kToolCount; ++i) w->tool(i)->setProperty("helpId", MnToolDef(i).helpId);
-    w->statusStrip()->setProperty("helpId", 13600);
-    w->statusStrip()->setProperty("whatsThisHelpId", 13602);
-    w->statusPanels()->setProperty("helpId", 13602);
-    w->progressPane()->setProperty("helpId", 13606);
-    w->connectionIcon(true)->setProperty("helpId", 13608);
-    w->connectionIcon(false)->setProperty("helpId", 13610);
+    w->statusStrip()->setProperty("helpId", hlp::StatusBar);
+    w->statusStrip()->setProperty("whatsThisHelpId", hlp::StatusPanels);
+    w->statusPanels()->setProperty("helpId", hlp::StatusPanels);
+    w->progressPane()->setProperty("helpId", hlp::StatusProgress);
+    w->connectionIcon(true)->setProperty("helpId", hlp::StatusConnected);
+    w->connectionIcon(false)->setProperty("helpId", hlp::StatusDisconnected);
     // Menu items carry theirs from the tables (property "helpId" of each action).
 }
 
@@ -120,7 +121,7 @@ void MnRefresh() {
     w->connectionIcon(true)->setVisible(r.connectIconVisible);
     w->connectionIcon(false)->setVisible(!r.connectIconVisible);
     // Connect or Disconnect, as its tip reads.
-    w->tool(0)->setAccessibleName(LangGetString(r.connectIconVisible ? kDisconnectTip : kConnectTip));
+    w->tool(0)->setAccessibleName(LangGetString(r.connectIconVisible ? txt::ToolDisconnectTip : txt::ToolConnectTip));
     if (r.skipped) return;
     for (int i = 0; i < kToolCount; ++i) MnEnableTool(i, r.tools[i]);
     for (const auto& [name, on] : r.enabled)
@@ -200,7 +201,7 @@ void MnToolCommand(int index) {
 void MnToolStatusHelp(int index) {
     if (!MnToolIndexValid(index)) return;
     int id = MnToolDef(index).statusId;
-    if (index == 0 && ombrix::scpiGetConnected() == 0) id = kDisconnectStatus;
+    if (index == 0 && ombrix::scpiGetConnected() == 0) id = txt::ToolDisconnectStatus;
     StatusShowHelpId(id);
 }
 
@@ -363,9 +364,11 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
     on("MnWindowAutotile", windows(&WindowEntries::autotile));
     on("MnWindowDefSize", windows(&WindowEntries::defaultSize));
     on("MnWindowCloseAll", windows(&WindowEntries::closeAll));
-    const std::pair<const char*, int> helps[] = {{"MnHelpContents", 11971}, {"MnHelpIndex", 11973},
-                                                 {"MnHelpSearch", 11975},   {"MnHelpSupport", 11979},
-                                                 {"MnHelpAbout", 11901}};
+    const std::pair<const char*, int> helps[] = {{"MnHelpContents", hlp::MenuHelpContents},
+                                                 {"MnHelpIndex", hlp::MenuHelpIndex},
+                                                 {"MnHelpSearch", hlp::MenuHelpSearch},
+                                                 {"MnHelpSupport", hlp::MenuHelpSupport},
+                                                 {"MnHelpAbout", hlp::MenuHelpAbout}};
     // A plain pair, not a structured binding: clang 14 (the fuzz build) cannot capture one.
     for (const auto& help : helps) on(help.first, [cmd = help.second] { HelpMenu(cmd); });
     on("MnHelpWhatsThis", MnWhatsThis);

@@ -3,6 +3,9 @@
 #include "shell/list_kinds.h"
 #include "shell/text_service.h"
 
+#include "help_ids.h"
+#include "text_ids.h"
+
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -13,74 +16,81 @@ namespace {
 constexpr MenuItemDef kSep{nullptr, 0, 0, nullptr, -1};
 
 constexpr MenuItemDef kFile[] = {
-    {"MnFileOpen", 11904, 11905, "Ctrl+O", 1},
-    {"MnFileClose", 11906, 11907, nullptr, -1},
-    {"MnFileSaveAs", 11908, 11909, "Ctrl+S", 2},
+    {"MnFileOpen", txt::MenuFileOpen, hlp::MenuFileOpen, "Ctrl+O", 1},
+    {"MnFileClose", txt::MenuFileClose, hlp::MenuFileClose, nullptr, -1},
+    {"MnFileSaveAs", txt::MenuFileSaveAs, hlp::MenuFileSaveAs, "Ctrl+S", 2},
     kSep,
-    {"MnFilePrConvert", 11910, 11911, nullptr, -1},
+    {"MnFilePrConvert", txt::MenuFilePrConvert, hlp::MenuFilePrConvert, nullptr, -1},
     kSep,
-    {"MnFilePageSetup", 11912, 11913, nullptr, -1},
-    {"MnFilePrintSetup", 11914, 11915, nullptr, -1},
-    {"MnFilePrintPreview", 11916, 11917, nullptr, 4},
-    {"MnFilePrint", 11918, 11919, "Ctrl+P", 3},
+    {"MnFilePageSetup", txt::MenuFilePageSetup, hlp::MenuFilePageSetup, nullptr, -1},
+    {"MnFilePrintSetup", txt::MenuFilePrintSetup, hlp::MenuFilePrintSetup, nullptr, -1},
+    {"MnFilePrintPreview", txt::MenuFilePrintPreview, hlp::MenuFilePrintPreview, nullptr, 4},
+    {"MnFilePrint", txt::MenuFilePrint, hlp::MenuFilePrint, "Ctrl+P", 3},
     kSep,
-    {"MnFileExit", 11920, 11921, nullptr, -1},
+    {"MnFileExit", txt::MenuFileExit, hlp::MenuFileExit, nullptr, -1},
 };
-constexpr MenuItemDef kEdit[] = {{"MnEditCopyGraph", 11924, 11925, "Ctrl+G", 5}};
+constexpr MenuItemDef kEdit[] = {{"MnEditCopyGraph", txt::MenuEditCopyGraph, hlp::MenuEditCopyGraph, "Ctrl+G", 5}};
 constexpr MenuItemDef kView[] = {
-    {"MnViewDescription", 11928, 11929, "Ctrl+D", -1},
+    {"MnViewDescription", txt::MenuViewDescription, hlp::MenuViewDescription, "Ctrl+D", -1},
     kSep,
-    {"MnViewToolbar", 11930, 11931, nullptr, -1},
-    {"MnViewStatusBar", 11932, 11933, nullptr, -1},
+    {"MnViewToolbar", txt::MenuViewToolbar, hlp::MenuViewToolbar, nullptr, -1},
+    {"MnViewStatusBar", txt::MenuViewStatusBar, hlp::MenuViewStatusBar, nullptr, -1},
 };
 constexpr MenuItemDef kOptions[] = {
-    {"MnOptionsDescr", 11946, 11947, nullptr, -1},
-    {"MnOptionsColor", 11948, 11949, nullptr, -1},
+    {"MnOptionsDescr", txt::MenuOptionsDescr, hlp::MenuOptionsDescr, nullptr, -1},
+    {"MnOptionsColor", txt::MenuOptionsColor, hlp::MenuOptionsColor, nullptr, -1},
 };
 constexpr MenuItemDef kWindow[] = {
-    {"MnWindowCascade", 11952, 11953, "Shift+F5", -1},
-    {"MnWindowTileHoriz", 11954, 11955, "Shift+F4", -1},
-    {"MnWindowTileVert", 11956, 11957, "Shift+F6", -1},
-    {"MnWindowAutotile", 11958, 11959, nullptr, -1},
-    {"MnWindowArrangeIcons", 11960, 11961, nullptr, -1},
+    {"MnWindowCascade", txt::MenuWindowCascade, hlp::MenuWindowCascade, "Shift+F5", -1},
+    {"MnWindowTileHoriz", txt::MenuWindowTileHoriz, hlp::MenuWindowTileHoriz, "Shift+F4", -1},
+    {"MnWindowTileVert", txt::MenuWindowTileVert, hlp::MenuWindowTileVert, "Shift+F6", -1},
+    {"MnWindowAutotile", txt::MenuWindowAutotile, hlp::MenuWindowAutotile, nullptr, -1},
+    {"MnWindowArrangeIcons", txt::MenuWindowArrangeIcons, hlp::MenuWindowArrangeIcons, nullptr, -1},
     kSep,
-    {"MnWindowDefSize", 11962, 11963, nullptr, -1},
+    {"MnWindowDefSize", txt::MenuWindowDefSize, hlp::MenuWindowDefSize, nullptr, -1},
     kSep,
-    {"MnWindowClose", 11964, 11965, "Ctrl+F4", -1},
-    {"MnWindowCloseAll", 11966, 11967, nullptr, -1},
+    {"MnWindowClose", txt::MenuWindowClose, hlp::MenuWindowClose, "Ctrl+F4", -1},
+    {"MnWindowCloseAll", txt::MenuWindowCloseAll, hlp::MenuWindowCloseAll, nullptr, -1},
 };
 constexpr MenuItemDef kHelp[] = {
-    {"MnHelpContents", 11970, 11971, nullptr, -1},
-    {"MnHelpIndex", 11972, 11973, nullptr, -1},
-    {"MnHelpSearch", 11974, 11975, nullptr, -1},
+    {"MnHelpContents", txt::MenuHelpContents, hlp::MenuHelpContents, nullptr, -1},
+    {"MnHelpIndex", txt::MenuHelpIndex, hlp::MenuHelpIndex, nullptr, -1},
+    {"MnHelpSearch", txt::MenuHelpSearch, hlp::MenuHelpSearch, nullptr, -1},
     kSep,
-    {"MnHelpWhatsThis", 11976, 11977, "Shift+F1", 20},
+    {"MnHelpWhatsThis", txt::MenuHelpWhatsThis, hlp::MenuHelpWhatsThis, "Shift+F1", 20},
     kSep,
-    {"MnHelpSupport", 11978, 11979, nullptr, -1},
-    {"MnHelpAbout", 11900, 11901, nullptr, -1},
+    {"MnHelpSupport", txt::MenuHelpSupport, hlp::MenuHelpSupport, nullptr, -1},
+    {"MnHelpAbout", txt::MenuHelpAbout, hlp::MenuHelpAbout, nullptr, -1},
 };
 
 constexpr MenuItemDef kScreen[] = {
-    {"ScMnFilePrint", 11918, 11919, nullptr, 3},
+    {"ScMnFilePrint", txt::MenuFilePrint, hlp::MenuFilePrint, nullptr, 3},
     kSep,
-    {"ScMnEditCopyGraphics", 11924, 11925, nullptr, 5},
+    {"ScMnEditCopyGraphics", txt::MenuEditCopyGraph, hlp::MenuEditCopyGraph, nullptr, 5},
     kSep,
-    {"ScMnViewDescription", 11928, 11929, nullptr, -1},
+    {"ScMnViewDescription", txt::MenuViewDescription, hlp::MenuViewDescription, nullptr, -1},
     kSep,
-    {"ScMnOptionsDescr", 11946, 11947, nullptr, -1},
+    {"ScMnOptionsDescr", txt::MenuOptionsDescr, hlp::MenuOptionsDescr, nullptr, -1},
 };
-constexpr MenuItemDef kStatusPopup[] = {{"SbMnHide", 12001, 11933, nullptr, -1}};
-constexpr MenuItemDef kToolbarPopup[] = {{"TbMnHide", 12000, 11931, nullptr, -1}};
+constexpr MenuItemDef kStatusPopup[] = {{"SbMnHide", txt::MenuHideStatusBar, hlp::MenuViewStatusBar, nullptr, -1}};
+constexpr MenuItemDef kToolbarPopup[] = {{"TbMnHide", txt::MenuHideToolbar, hlp::MenuViewToolbar, nullptr, -1}};
 
 // Toolbar buttons without a list kind; those of the file windows and editors come from the
 // kind table.
 constexpr ToolButtonDef kNoButton{0, 0, 0};
 constexpr ToolButtonDef kOwnTools[kToolCount] = {
-    {kConnectTip, kConnectStatus, 13822}, {13801, 13802, 13803}, {13804, 13805, 13806},
-    {13807, 13808, 13809}, {13810, 13811, 13812}, {13813, 13814, 13815},
+    {txt::ToolConnectTip, txt::ToolConnectStatus, hlp::ToolConnect},
+    {txt::ToolOpenFileTip, txt::ToolOpenFileStatus, hlp::ToolOpenFile},
+    {txt::ToolSaveToFileTip, txt::ToolSaveToFileStatus, hlp::ToolSaveToFile},
+    {txt::ToolPrintTip, txt::ToolPrintStatus, hlp::ToolPrint},
+    {txt::ToolPrintPreviewTip, txt::ToolPrintPreviewStatus, hlp::ToolPrintPreview},
+    {txt::ToolCopyGraphicsTip, txt::ToolCopyGraphicsStatus, hlp::ToolCopyGraphics},
     kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton, kNoButton,
-    {13816, 13817, 13818}, {13827, 13828, 13829},
-    {13830, 13831, 13832}, {13833, 13834, 13835}, {13824, 13825, 13826},
+    {txt::ToolDisplayScreenTip, txt::ToolDisplayScreenStatus, hlp::ToolDisplayScreen},
+    {txt::ToolZoomInTip, txt::ToolZoomInStatus, hlp::ToolZoomIn},
+    {txt::ToolZoomOutTip, txt::ToolZoomOutStatus, hlp::ToolZoomOut},
+    {txt::ToolZoomResetTip, txt::ToolZoomResetStatus, hlp::ToolZoomReset},
+    {txt::ToolHelpTip, txt::ToolHelpStatus, hlp::ToolHelp},
 };
 
 // The menus and buttons that hold a row of the kind table, built once.
@@ -98,11 +108,11 @@ struct KindMenus {
     }
 
     KindMenus() {
-        instr = {{"MnInstrDispSc", 11936, 11937, "Ctrl+I", 16}, kSep};
-        client = {{"ClMnFileOpen", 11904, 11905, nullptr, 1}, kSep,
-                  {"ClMnViewToolbar", 11930, 11931, nullptr, -1},
-                  {"ClMnViewStatusBar", 11932, 11933, nullptr, -1}, kSep,
-                  {"ClMnInstrDispSc", 11936, 11937, nullptr, 16}, kSep};
+        instr = {{"MnInstrDispSc", txt::MenuInstrDispSc, hlp::MenuInstrDispSc, "Ctrl+I", 16}, kSep};
+        client = {{"ClMnFileOpen", txt::MenuFileOpen, hlp::MenuFileOpen, nullptr, 1}, kSep,
+                  {"ClMnViewToolbar", txt::MenuViewToolbar, hlp::MenuViewToolbar, nullptr, -1},
+                  {"ClMnViewStatusBar", txt::MenuViewStatusBar, hlp::MenuViewStatusBar, nullptr, -1}, kSep,
+                  {"ClMnInstrDispSc", txt::MenuInstrDispSc, hlp::MenuInstrDispSc, nullptr, 16}, kSep};
         std::copy(std::begin(kOwnTools), std::end(kOwnTools), buttons.begin());
         for (const ListKind& k : ListKinds()) {
             if (HasFileWindow(k)) {
@@ -116,19 +126,23 @@ struct KindMenus {
             if (MnToolIndexValid(k.fileWindowTool)) buttons[size_t(k.fileWindowTool)] = button(k.fileWindowTipId);
             if (MnToolIndexValid(k.editorTool)) buttons[size_t(k.editorTool)] = button(k.editorTipId);
         }
-        instr.insert(instr.end(), {kSep, {"MnInstrConnect", kConnectText, kConnectHelp, nullptr, 0}});
-        client.insert(client.end(), {kSep, {"ClMnInstrConnect", kConnectText, kConnectHelp, nullptr, 0}});
+        instr.insert(instr.end(), {kSep, {"MnInstrConnect", txt::MenuConnect, hlp::MenuConnect, nullptr, 0}});
+        client.insert(client.end(), {kSep, {"ClMnInstrConnect", txt::MenuConnect, hlp::MenuConnect, nullptr, 0}});
         main = {
-            {"MnFile", 11902, 11903, kFile},       {"MnEdit", 11922, 11923, kEdit},
-            {"MnView", 11926, 11927, kView},       {"MnInstr", 11934, 11935, instr},
-            {"MnTools", 11942, 11943, tools},      {"MnOptions", 11944, 11945, kOptions},
-            {"MnWindow", 11950, 11951, kWindow},   {"MnHelp", 11968, 11969, kHelp},
+            {"MnFile", txt::MenuFile, hlp::MenuFile, kFile},
+            {"MnEdit", txt::MenuEdit, hlp::MenuEdit, kEdit},
+            {"MnView", txt::MenuView, hlp::MenuView, kView},
+            {"MnInstr", txt::MenuInstr, hlp::MenuInstr, instr},
+            {"MnTools", txt::MenuTools, hlp::MenuTools, tools},
+            {"MnOptions", txt::MenuOptions, hlp::MenuOptions, kOptions},
+            {"MnWindow", txt::MenuWindow, hlp::MenuWindow, kWindow},
+            {"MnHelp", txt::MenuHelp, hlp::MenuHelp, kHelp},
         };
         popups = {
-            {"ClMn", 0, kMainWindowHelpId, client},
-            {"ScMn", 0, kMainWindowHelpId, kScreen},
-            {"SbMn", 0, kMainWindowHelpId, kStatusPopup},
-            {"TbMn", 0, kMainWindowHelpId, kToolbarPopup},
+            {"ClMn", 0, hlp::MainWindow, client},
+            {"ScMn", 0, hlp::MainWindow, kScreen},
+            {"SbMn", 0, hlp::MainWindow, kStatusPopup},
+            {"TbMn", 0, hlp::MainWindow, kToolbarPopup},
         };
     }
 };

@@ -26,25 +26,18 @@ struct TopMenuDef {
 };
 
 struct ToolButtonDef {
-    int tipId;       // tooltip title (the connected variant for button 0 is kConnectedTip)
+    int tipId;       // tooltip title (the connected variant for button 0 is txt::ToolDisconnectTip)
     int statusId;    // status help
     int helpId;
 };
 
 inline constexpr int kToolCount = 21;
-inline constexpr int kMainWindowHelpId = 11801;
 
 std::span<const TopMenuDef> MnMainMenu();
 // The popups in their order: ClMn, ScMn, SbMn, TbMn.
 std::span<const TopMenuDef> MnPopups();
 const ToolButtonDef& MnToolDef(int index);
 bool MnToolIndexValid(int index);
-
-// Texts that follow the connection.
-inline constexpr int kConnectText = 11938, kConnectHelp = 11939;
-inline constexpr int kDisconnectText = 11940, kDisconnectHelp = 11941;
-inline constexpr int kConnectTip = 13819, kDisconnectTip = 13820;
-inline constexpr int kConnectStatus = 13821, kDisconnectStatus = 13823;
 
 // Toolbar geometry in twips (15 twips to a pixel).
 struct ToolRect {

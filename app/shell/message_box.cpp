@@ -5,6 +5,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -37,10 +38,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     b->setAutoDefault(true);
     return b;
 }
-
-// What's This topics of the two icons (help ids without a text).
-constexpr int kQuestionIconHelpId = 13108;
-constexpr int kExclamationIconHelpId = 13109;
 
 using Button = QPushButton* FmMessage::*;
 
@@ -150,8 +147,8 @@ void FmMessage::msgSetCaptions() {
 void FmMessage::msgSetHelp() {
     setProperty("helpContextId", int(MessageBoxState.HelpId));
     LbMsg->setProperty("whatsThisHelpId", int(MessageBoxState.HelpId));
-    ImQuest->setProperty("whatsThisHelpId", kQuestionIconHelpId);
-    ImExcl->setProperty("whatsThisHelpId", kExclamationIconHelpId);
+    ImQuest->setProperty("whatsThisHelpId", hlp::MsgQuestionIcon);
+    ImExcl->setProperty("whatsThisHelpId", hlp::MsgExclamationIcon);
 }
 
 void FmMessage::msgSetup() {

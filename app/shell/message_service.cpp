@@ -6,6 +6,7 @@
 #include "shell/status_bar.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@ int16_t RememberedAnswer = 0;
 
 namespace {
 
-constexpr int16_t kErrorHelpId = 13107;
 
 // Clears the Showing flag on every way out, so that a box that failed to load or was
 // refused its place can never leave later messages waiting for ever.
@@ -118,7 +118,7 @@ void MsgNoMemory() { MsgShow(txt::MsgInsufficientMemory); }
 
 void MsgShowError(int16_t id, const QString& errorText) {
     const QString text = id == 0 ? errorText : LangGetString(uint16_t(id));
-    runBox(msgstyle::Ok, text, kErrorHelpId);
+    runBox(msgstyle::Ok, text, hlp::MsgError);
 }
 
 QString MsgProgramFailureText(const QString& procedure, const QString& text) {

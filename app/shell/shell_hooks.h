@@ -30,7 +30,7 @@ bool ShellHelpForFocus(QWidget* window);
 bool ShellWhatsThisEvent(QWidget* window, QEvent* event);
 
 // Title of the program's own message boxes (AppInfo.WindowTitle): the product name
-// until the library check has passed, then text 11800 (empty with the shipped table).
+// until the library check has passed, then hlp::WindowTitleText (empty with the shipped table).
 void ShellSetMessageTitle(const QString& title);
 QString ShellMessageTitle();
 

@@ -22,6 +22,7 @@
 #include <dynlib/dynlib.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ bool PrjStartup(MainWindowSurfaces* w) {
     static ShellHelp shellHelp;
     RegisterHelp(&shellHelp);
     if (!LibCheckAll(LibNames())) return false;
-    AppInfo.WindowTitle = LangGetString(11800);
+    AppInfo.WindowTitle = LangGetString(hlp::WindowTitleText);
     ShellSetMessageTitle(AppInfo.WindowTitle);
     AppInfo.WinState = IniReadAll(w->frame());
     WindowSide().initTable();

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The layout deltas of a control or form sit at its id plus this offset.
+constexpr uint32_t kLayoutOffset = 10000;
+
 constexpr int kTwipsPerPixel = 15;
 // A replacement text that led back to itself would never end; the shipped table has no
 // placeholders in the replacement texts, so a shallow limit costs nothing.
@@ -131,7 +134,7 @@ int LangCtrlSize(uint32_t id, int32_t values[4]) {
 void LangApplyControl(QWidget* control, uint32_t id) {
     if (!control) return;
     int32_t v[4] = {0, 0, 0, 0};
-    const int count = LangCtrlSize(id + 10000, v);
+    const int count = LangCtrlSize(id + kLayoutOffset, v);
     const QRect g = control->geometry();
 
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -183,7 +186,7 @@ void LangApplyForm(QWidget* form, uint32_t layoutId, uint32_t captionId) {
     if (!form) return;
     form->setWindowTitle(LangGetStringDef(captionId, form->windowTitle()));
     int32_t v[4] = {0, 0, 0, 0};
-    if (LangCtrlSize(layoutId + 10000, v) != 4) return;
+    if (LangCtrlSize(layoutId + kLayoutOffset, v) != 4) return;
     const QRect g = form->geometry();
     form->setGeometry(g.x() + pixels(v[0]), g.y() + pixels(v[1]), g.width() + pixels(v[2]),
                       g.height() + pixels(v[3]));

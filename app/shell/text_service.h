@@ -3,7 +3,8 @@
 // Usage: LangGetString(id) for a caption or message text ("" for a missing id);
 // LangGetString1/2 fill "%s" places; LangGetStringDef keeps a default for a missing id.
 // Every result has the product placeholders "@1".."@5" expanded (also inside argument
-// texts); "@3" is the connection's instrument prefix (entry_points.h), text 11805 without one. In a form's language set-up call LangApplyControl(widget, id) per control and
+// texts); "@3" is the connection's instrument prefix (entry_points.h), txt::NoInstrumentPrefix
+// without one. In a form's language set-up call LangApplyControl(widget, id) per control and
 // LangApplyForm(form, layoutId, captionId) once. Nothing is cached: each call asks the
 // library again. Texts cross the library boundary as Windows-1252 bytes, converted here.
 #include "shell/library_bindings.h"

@@ -58,7 +58,7 @@ FmTip* TipWindow() {
 void TipSetInputSource(TipInputs (*source)()) { gInputs = source; }
 
 int TipTextId(int button) {
-    if (button == 0) return ombrix::scpiGetConnected() == 0 ? kDisconnectTip : kConnectTip;
+    if (button == 0) return ombrix::scpiGetConnected() == 0 ? txt::ToolDisconnectTip : txt::ToolConnectTip;
     return MnToolIndexValid(button) ? MnToolDef(button).tipId : 0;
 }
 

@@ -4,6 +4,8 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 
+#include "text_ids.h"
+
 #include <QFontMetrics>
 #include <QLocale>
 
@@ -19,30 +21,24 @@
 
 namespace {
 
-// Unit and prefix texts of the string table.
-enum : int {
-    kPrefixYocto = 14100,  // 14100..14113: y z a f p n u m k M G T P E
-    kUnitHz = 14116, kUnitV = 14117, kUnitW = 14129, kUnitDbc = 14157, kUnitBitPerS = 14154,
-    kUnitVPerM = 14153, kUnitWPerM2 = 14160, kUnitS = 14148, kUnitFt = 14152, kUnitB = 14162,
-    kUnitDbm = 14118, kUnitDb = 14131, kUnitDbuv = 14146, kUnitDbmv = 14145, kUnitDbuvPerM = 14151,
-    kUnitDbuaPerM = 14150, kUnitDegree = 14125, kUnitVswr = 14147,
-};
-
 // Units never scaled by a prefix; the significant-digit formatter and the scaled one also
 // count the last three.
-constexpr int kFixedUnits[] = {14118, 14119, 14120, 14121, 14122, 14123, 14125, 14126, 14127,
-                               14130, 14131, 14132, 14137, 14138, 14145, 14146, 14147};
-constexpr int kFixedUnitsLong[] = {14150, 14151, 14156};
+constexpr uint32_t kFixedUnits[] = {
+    txt::SymbolDbm,      txt::SymbolDbv,      txt::SymbolDbw,        txt::SymbolDeltaPlus, txt::SymbolDeltaMinus,
+    txt::SymbolRpm,      txt::SymbolDegree,   txt::SymbolDegreeC,    txt::SymbolDegreeF,   txt::SymbolPercent,
+    txt::SymbolDb,       txt::SymbolDegreeK,  txt::SymbolPercentR,   txt::SymbolPercentF,  txt::SymbolDbmv,
+    txt::SymbolDbuv,     txt::SymbolVswr};
+constexpr uint32_t kFixedUnitsLong[] = {txt::SymbolDbuaPerM, txt::SymbolDbuvPerM, txt::SymbolIre};
 
-QString tx(int id) { return LangGetString(id); }
+QString tx(uint32_t id) { return LangGetString(id); }
 
 bool isFixedUnit(const QString& unit, bool longList) {
     const QString u = unit.trimmed();
     if (u.isEmpty()) return true;
-    for (int id : kFixedUnits)
+    for (uint32_t id : kFixedUnits)
         if (u == tx(id)) return true;
     if (longList)
-        for (int id : kFixedUnitsLong)
+        for (uint32_t id : kFixedUnitsLong)
             if (u == tx(id)) return true;
     return false;
 }
@@ -342,16 +338,17 @@ int StrDigitExponent(const QString& numberText, int mode) {
 
 QString StrSiPrefix(int exponent) {
     if (exponent == 0 || exponent % 3 != 0 || exponent < -24 || exponent > 18) return {};
-    return tx(kPrefixYocto + (exponent + 24) / 3 - (exponent > 0 ? 1 : 0));
+    // The prefixes follow yocto in order, y z a f p n u m k M G T P E, with no entry for 10^0.
+    return tx(txt::PrefixYocto + uint32_t((exponent + 24) / 3 - (exponent > 0 ? 1 : 0)));
 }
 
 QString StrValueScaled(double v, int r, int e, const QString& unit, QString& prefixedUnit) {
     const QString u = unit.trimmed();
     if (isFixedUnit(unit, true)) e = 0;
-    if (u == tx(kUnitS) && v > 1) e = 0;
-    if (u == tx(kUnitFt) && v < 1) e = 0;
+    if (u == tx(txt::SymbolS) && v > 1) e = 0;
+    if (u == tx(txt::SymbolFt) && v < 1) e = 0;
     const int d = e - r;
-    v = u == tx(kUnitB) ? v / std::pow(10.07936839916, e) : v / std::pow(10.0, e);
+    v = u == tx(txt::SymbolB) ? v / std::pow(10.07936839916, e) : v / std::pow(10.0, e);
     const QString pattern = d > 0 ? "0." + QString(std::min(d, 32), '0') : QString("0");
     prefixedUnit = StrSiPrefix(e) + unit;
     return formatPattern(v, pattern);
@@ -359,7 +356,7 @@ QString StrValueScaled(double v, int r, int e, const QString& unit, QString& pre
 
 QString StrValueTrimmed(double v, int r, int e, const QString& unit, QString& prefixedUnit) {
     if (isFixedUnit(unit, false)) e = 0;
-    if (unit.trimmed() == tx(kUnitS) && v > 1) e = 0;
+    if (unit.trimmed() == tx(txt::SymbolS) && v > 1) e = 0;
     const int d = e - r;
     v /= std::pow(10.0, e);
     const QString pattern = d > 0 ? "0." + QString(std::min(d, 36), '#') : QString("0");
@@ -389,27 +386,28 @@ QString StrValueFormat(double v, QString& unit, bool automatic) {
     const int e = automatic ? GnlEngExponent(v) : 0;
     QString out;
     QString text;
-    auto is = [&](std::initializer_list<int> ids) {
-        for (int id : ids)
+    auto is = [&](std::initializer_list<uint32_t> ids) {
+        for (uint32_t id : ids)
             if (unit == tx(id)) return true;
         return false;
     };
-    if (is({kUnitDb, kUnitDbm, kUnitDbc, kUnitDbuv, kUnitDbmv, kUnitDbuvPerM, kUnitDbuaPerM})) {
+    if (is({txt::SymbolDb, txt::SymbolDbm, txt::SymbolDbc, txt::SymbolDbuv, txt::SymbolDbmv, txt::SymbolDbuvPerM,
+            txt::SymbolDbuaPerM})) {
         text = StrValueScaled(v, -1, 0, unit, out);
-    } else if (is({kUnitV, kUnitW, kUnitVPerM, kUnitWPerM2})) {
+    } else if (is({txt::SymbolV, txt::SymbolW, txt::SymbolVPerM, txt::SymbolWPerM2})) {
         text = StrValueSignificant(v, 4, unit, out, automatic);
-    } else if (is({kUnitS})) {
+    } else if (is({txt::SymbolS})) {
         text = v < 1000 ? StrValueSignificant(v, 4, unit, out, automatic) : StrValueScaled(v, 0, 0, unit, out);
-    } else if (is({kUnitHz, kUnitBitPerS})) {
+    } else if (is({txt::SymbolHz, txt::SymbolBitPerS})) {
         text = StrValueTrimmed(v, e == 0 ? 3 : 0, e, unit, out);
-    } else if (is({kUnitB})) {
+    } else if (is({txt::SymbolB})) {
         text.clear();
         out.clear();
-    } else if (is({kUnitDegree})) {
+    } else if (is({txt::SymbolDegree})) {
         text = StrValueScaled(v, -1, 0, unit, out);
-    } else if (is({kUnitVswr})) {
+    } else if (is({txt::SymbolVswr})) {
         text = StrValueScaled(v, -3, 0, unit, out);
-    } else if (is({kUnitFt})) {
+    } else if (is({txt::SymbolFt})) {
         text = StrValueScaled(v, -4, 0, unit, out);
     } else {
         text = StrValueScaled(v, 0, 0, unit, out);

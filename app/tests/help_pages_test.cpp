@@ -2,6 +2,7 @@
 // there, and every page the map names exists.
 #include "shell/help.h"
 #include "shell/menus.h"
+#include "test_paths.h"
 
 #include <dynlib/dynlib.h>
 #include <help/help.h>
@@ -60,6 +61,25 @@ TEST_F(HelpPages, EveryIdTheProgramAsksForHasAPage) {
                    // the table graph and the screen-shot viewer
                    13505, 12488})
         EXPECT_TRUE(hasPage(id)) << id;
+}
+
+// A mistyped id in the list of named help ids shows "Help ID ... not found." instead of a
+// topic. Layout and text ids need no page; the message box's topics are not in the shipped help.
+TEST_F(HelpPages, EveryNamedHelpIdHasAPage) {
+    QFile list(testpaths::sourceDir() + "/support/strings/help_ids.tsv");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text)) << list.fileName().toStdString();
+    const QStringList withoutPage = {"MsgError", "MsgQuestionIcon", "MsgExclamationIcon"};
+    QTextStream in(&list);
+    int named = 0;
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split('\t');
+        if (fields.size() != 2 || fields[0].startsWith('#')) continue;
+        ++named;
+        const QString& name = fields[1];
+        if (name.endsWith("Layout") || name.endsWith("Text") || withoutPage.contains(name)) continue;
+        EXPECT_TRUE(hasPage(fields[0].toInt())) << name.toStdString() << " " << fields[0].toStdString();
+    }
+    EXPECT_GT(named, 0);
 }
 
 TEST_F(HelpPages, EveryMappedPageExists) {

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Turns strings.tsv into the C++ table that libVoxlin carries, or into the program's
-header of named text ids.
+header of named text ids; turns help_ids.tsv into its header of named help ids.
 
 Input: one text a line, "<id><TAB><text>" or "<id><TAB><name><TAB><text>"; blank lines
 and lines starting with "#" are skipped. A name is a C++ identifier the program uses for
@@ -11,6 +11,7 @@ Windows-1252 bytes of each text.
 
     gen_string_table.py strings.tsv out.cpp          the library's table
     gen_string_table.py --names strings.tsv out.h    constexpr ids by name for the program
+    gen_string_table.py --help-names help_ids.tsv out.h   the same for help ids ("<id><TAB><name>")
 """
 import re
 import sys
@@ -98,28 +99,54 @@ def c_literal(data):
     return '"' + "".join(parts) + '"'
 
 
-def write_names(names, out):
+def read_help_ids(path):
+    """name -> id from "<id><TAB><name>" lines."""
+    names = {}
+    ids = set()
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            where = f"{path}:{n}"
+            fields = line.split("\t")
+            if len(fields) != 2 or not fields[0].isdigit() or not NAME.match(fields[1]):
+                sys.exit(f"{where}: expected <id><TAB><name starting with a capital>")
+            ident, name = int(fields[0]), fields[1]
+            if name in names:
+                sys.exit(f"{where}: name {name} given twice")
+            if ident in ids:
+                sys.exit(f"{where}: id {ident} given twice")
+            names[name] = ident
+            ids.add(ident)
+    return names
+
+
+def write_names(names, out, source, namespace, kind, ctype):
     lines = [
-        "// Generated from strings.tsv by gen_string_table.py; name texts there, not here.",
+        f"// Generated from {source} by gen_string_table.py; name {kind} there, not here.",
         "#pragma once",
-        "#include <cstdint>",
+        *(["#include <cstdint>"] if ctype == "uint32_t" else []),
         "",
-        "namespace txt {",
+        f"namespace {namespace} {{",
         "",
     ]
     for name, ident in sorted(names.items(), key=lambda item: item[1]):
-        lines.append(f"inline constexpr uint32_t {name} = {ident};")
-    lines += ["", "}  // namespace txt", ""]
+        lines.append(f"inline constexpr {ctype} {name} = {ident};")
+    lines += ["", f"}}  // namespace {namespace}", ""]
     with open(out, "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(lines))
 
 
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--names":
-        write_names(read_table(sys.argv[2])[1], sys.argv[3])
+        write_names(read_table(sys.argv[2])[1], sys.argv[3], "strings.tsv", "txt", "texts", "uint32_t")
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == "--help-names":
+        write_names(read_help_ids(sys.argv[2]), sys.argv[3], "help_ids.tsv", "hlp", "help ids", "int")
         return
     if len(sys.argv) != 3:
-        sys.exit("usage: gen_string_table.py [--names] strings.tsv out")
+        sys.exit("usage: gen_string_table.py [--names] strings.tsv out | --help-names help_ids.tsv out")
     table = read_table(sys.argv[1])[0]
     lines = [
         "// Generated from strings.tsv by gen_string_table.py; edit the table, not this file.",
