@@ -358,6 +358,7 @@ TEST_F(MemoryEditor, UnreadRowsOfAShortCsvFileGetNumbersNoReadLineHolds) {
         seam::scriptFolders({dir.path()});
         ed->BtSave->click();
         EXPECT_FALSE(EditorDataChanged);
+        ed->BtClose->click();
     });
     EXPECT_TRUE(opened);
     MemoryListModel back;
