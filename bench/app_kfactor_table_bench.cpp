@@ -1,9 +1,13 @@
 // The k-factor table: opening a 1000-row CSV file into the editor (the table read and the
 // first page shown), and resampling a 1000-row table into the graph and drawing it into a
-// 640 x 480 picture.
+// 640 x 480 picture. The CSV file read and written against plain C++ doing the same job
+// (getline + strtod; printf into a temporary file renamed over the target).
 #include "app_bench_main.h"
+#include "paired_rounds.h"
+#include "plain_csv.h"
 #include "editors/editor_state.h"
 #include "editors/kfactor_editor.h"
+#include "editors/kfactor_table_files.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "screens/picture_box.h"
@@ -11,12 +15,17 @@
 #include "screens/table_graph.h"
 #include "screens/table_graph_drawing.h"
 #include "screens/window_table.h"
+#include "shell/text_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -84,6 +93,89 @@ void BM_ResampleAndDrawThousandRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResampleAndDrawThousandRows)->Unit(benchmark::kMillisecond);
+
+struct PlainRow {
+    double frequency, passive, active;
+};
+
+// Header lines, then four fields a line: the row number and three numbers.
+int plainRead(const std::string& path, std::array<PlainRow, 1000>& rows) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, name, description;
+    if (!std::getline(in, name) || !std::getline(in, description)) return -1;
+    int count = 0;
+    while (count < 1000 && std::getline(in, line)) {
+        char* p = line.data();
+        const long number = std::strtol(p, &p, 10);
+        if (number != count + 1 || *p != ',') return -1;
+        PlainRow& r = rows[size_t(count)];
+        r.frequency = std::strtod(p + 1, &p);
+        if (*p != ',') return -1;
+        r.passive = std::strtod(p + 1, &p);
+        if (*p != ',') return -1;
+        r.active = std::strtod(p + 1, &p);
+        ++count;
+    }
+    return count;
+}
+
+void BM_ReadKFactorCsvAgainstPlainCpp(benchmark::State& state) {
+    EdReadValueLimits();
+    EdSetEditorKind(filekind::Kfactor);
+    const QString file = fullTableFile();
+    if (file.isEmpty()) return state.SkipWithError("no CSV file");
+    const std::string path = file.toStdString();
+    auto rows = std::make_unique<std::array<PlainRow, 1000>>();
+    runPairedRounds(
+        state, "ours_per_plain_cpp",
+        [&] {
+            if (!EdReadKFactorCsvFile(file) || EditorKFactorTable.Count != 1000) state.SkipWithError("ours failed");
+        },
+        [&] {
+            if (plainRead(path, *rows) != 1000) state.SkipWithError("the plain reader failed");
+        });
+}
+BENCHMARK(BM_ReadKFactorCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+std::string plainCsvText(const std::string& nameLabel, const KFactorTableType& table) {
+    std::string out = nameLabel + ",Bench\r\nDescription,1000 rows\r\n";
+    for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
+        const KFactorEntryType& e = table.Entries[size_t(i)];
+        if (!e.Used) continue;
+        out += std::to_string(i + 1) + ",";
+        plainNumber(out, e.Frequency);
+        out += ",";
+        plainNumber(out, e.Passive);
+        out += ",";
+        plainNumber(out, e.Active);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void BM_WriteKFactorCsvAgainstPlainCpp(benchmark::State& state) {
+    EdReadValueLimits();
+    EdSetEditorKind(filekind::Kfactor);
+    if (!EdReadKFactorCsvFile(fullTableFile())) return state.SkipWithError("no table");
+    static QTemporaryDir dir;
+    const QString ours = dir.filePath("Ours.csv");
+    const std::string plain = dir.filePath("Plain.csv").toStdString();
+    const std::string nameLabel = LangGetString(ModelInfo.NameLabel).toStdString();
+    if (KFactorCsvBytes("Bench", "1000 rows", EditorKFactorTable).toStdString() !=
+        plainCsvText(nameLabel, EditorKFactorTable))
+        return state.SkipWithError("the peer writes other bytes");
+    runPairedRounds(
+        state, "ours_per_plain_cpp",
+        [&] {
+            QFile::remove(ours);
+            if (!WriteKFactorCSVFile(ours, "Bench", "1000 rows")) state.SkipWithError("ours failed");
+        },
+        [&] {
+            std::remove(plain.c_str());
+            if (!plainWrite(plain, plainCsvText(nameLabel, EditorKFactorTable))) state.SkipWithError("the plain writer failed");
+        });
+}
+BENCHMARK(BM_WriteKFactorCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "editors/antenna_list_model.h"
 
 #include "editors/csv_header.h"
+#include "editors/csv_lines.h"
 #include "editors/editor_state.h"
 #include "editors/editor_window.h"
 #include "editors/field_translation.h"
@@ -100,7 +101,7 @@ bool AntennaListModel::ReadAntennaCSVFile(const QString& path) {
     }
     try {
         EdCsvHead head;
-        if (!EdReadCsvHead(path, head)) return true;
+        if (!EdReadCsvHead(path, head, kRowCount)) return true;
         Name = head.name;
         Description = head.description;
         return ReadAttennaData(head.lines, head.separator, head.first);
@@ -123,8 +124,9 @@ AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& sepa
     }
     int16_t lineNumber = 1;
     for (qsizetype li = std::max<qsizetype>(firstLine, 0); li <= last; ++li, ++lineNumber) {
-        const QStringList f = EdCsvFields(lines[li], separator);
         auto fail = [lineNumber](uint32_t messageId) { return AntennaCsvStop{int16_t(messageId), lineNumber}; };
+        if (CsvLineTooLong(lines[li])) return fail(txt::MsgCsvLineFormat);
+        const QStringList f = EdCsvFields(lines[li], separator);
         double value = 0;
         if (!EdTryParseNumber(EdCsvField(f, 0), value)) throw CsvLineFailure("antenna number is no number");
         const double antenna = std::nearbyint(value);

@@ -1,5 +1,7 @@
 #include "editors/csv_header.h"
 
+#include "editors/csv_lines.h"
+
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "shell/message_service.h"
@@ -19,7 +21,22 @@ const QString& lineAt(const QStringList& lines, int16_t i) {
 
 QStringList EdCsvFields(const QString& line, const QString& separator) {
     if (line.isEmpty()) return {};
-    return line.split(separator);
+    return separator.size() == 1 ? line.split(separator.front()) : line.split(separator);
+}
+
+void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStringView>& fields) {
+    fields.clear();
+    if (line.isEmpty() || separator.isEmpty()) {
+        if (!line.isEmpty()) fields.append(line);
+        return;
+    }
+    const QStringView all(line);
+    for (qsizetype start = 0;;) {
+        const qsizetype at = separator.size() == 1 ? all.indexOf(separator.front(), start) : all.indexOf(separator, start);
+        fields.append(all.mid(start, at < 0 ? -1 : at - start));
+        if (at < 0) return;
+        start = at + separator.size();
+    }
 }
 
 const QString& EdCsvField(const QStringList& fields, qsizetype i) {
@@ -27,8 +44,14 @@ const QString& EdCsvField(const QStringList& fields, qsizetype i) {
     return fields[i];
 }
 
+QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i) {
+    if (i < 0 || i >= fields.size()) throw CsvLineFailure("field missing");
+    return fields[i];
+}
+
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
-    if (lines.size() < 3) {
+    // Reading ends at a line too long, so a first line too long is left to the header check.
+    if (lines.size() < 3 && (lines.isEmpty() || !CsvLineTooLong(lines.front()))) {
         MsgShow(txt::MsgCsvLineCount);
         return false;
     }
@@ -45,8 +68,10 @@ bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
 
 bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,
                      bool report, int16_t& lineIndex) {
+    // A header line longer than any list writes is refused with that line's message.
     QStringList fields = EdCsvFields(lineAt(lines, lineIndex), separator);
-    if (fields.size() == 1 || EdCsvField(fields, 0) != LangGetString(ModelInfo.NameLabel)) {
+    if (CsvLineTooLong(lines[lineIndex]) || fields.size() == 1 ||
+        EdCsvField(fields, 0) != LangGetString(ModelInfo.NameLabel)) {
         if (report) MsgShow(txt::MsgCsvNoName);
         return false;
     }
@@ -63,7 +88,7 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
         description.clear();
         return true;
     }
-    if (!CgIsFreeOfCsvDelimiters(fields[1])) {
+    if (CsvLineTooLong(lines[lineIndex]) || !CgIsFreeOfCsvDelimiters(fields[1])) {
         if (report) MsgShow(txt::MsgCsvBadDescription);
         return false;
     }
@@ -73,6 +98,17 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
 }
 
 QByteArray EdCsvAnsiBytes(const QString& text) {
+    // Characters Windows-1252 holds at their own code need no table: most files are all of them.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = from[i];
+        if (c >= 0x100 || (c >= 0x80 && c < 0xA0)) break;
+        to[i] = char(c);
+    }
+    if (i == text.size()) return out;
     const std::string ansi = text::utf16ToAnsi(text.toStdU16String());
     return QByteArray(ansi.data(), qsizetype(ansi.size()));
 }

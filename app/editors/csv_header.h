@@ -1,6 +1,6 @@
 #pragma once
-// The two header lines of the editors' CSV files and the separator they use. Callers split
-// the whole file at CR LF into lines and read from line index 0. The first line holds the
+// The two header lines of the editors' CSV files and the separator they use. Callers read
+// the file into lines at CR LF (csv_lines.h) and read from line index 0. The first line holds the
 // kind's name label and the list name, the second "Description" and the description.
 #include <QByteArray>
 #include <QString>
@@ -17,10 +17,14 @@ struct CsvLineFailure : std::runtime_error {
 
 // Fields of one line; an empty line has none.
 QStringList EdCsvFields(const QString& line, const QString& separator);
+// The same fields as views into the line, for a reader of many lines: no text is copied
+// and fields keeps its room from line to line.
+void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStringView>& fields);
 // A whole CSV text as the Windows-1252 bytes of the file.
 QByteArray EdCsvAnsiBytes(const QString& text);
 // Field i of a line; CsvLineFailure when the line has no such field.
 const QString& EdCsvField(const QStringList& fields, qsizetype i);
+QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i);
 
 // The last ";" or "," of the first line; 12775 for fewer than three lines, 12776 for none.
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator);

@@ -1,47 +1,25 @@
 #include "editors/csv_recognition.h"
 
+#include "editors/csv_lines.h"
+
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
-#include <QFile>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <text/cp1252.h>
 
 namespace {
 
-// The first line of the file as far as its first maxBytes bytes hold it: all that the
-// recognition looks at, however large the file is.
-bool readFirstLine(const QString& path, qint64 maxBytes, QString& line) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray raw = f.read(maxBytes);
-    if (f.error() != QFileDevice::NoError) return false;
-    line = QString::fromStdString(text::ansiToUtf8(std::string_view(raw.constData(), size_t(raw.size()))));
-    const qsizetype end = line.indexOf(QStringLiteral("\r\n"));
-    if (end >= 0) line.truncate(end);
+// The first line of the file: all that the recognition looks at, however large the file is.
+bool readFirstLine(const QString& path, QString& line) {
+    QStringList lines;
+    if (!CsvReadLines(path, lines, 1)) return false;
+    line = lines.value(0);
     return true;
 }
 
 }  // namespace
-
-bool CsvReadLines(const QString& path, QStringList& lines) {
-    lines.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray raw = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
-    const QString all = QString::fromStdString(text::ansiToUtf8(std::string_view(raw.constData(), raw.size())));
-    if (all.isEmpty()) return true;
-    lines = all.split("\r\n");
-    return true;
-}
 
 bool CsvStartsWithNoCase(const QString& line, const QString& header) {
     if (line.size() < header.size()) return false;
@@ -51,16 +29,14 @@ bool CsvStartsWithNoCase(const QString& line, const QString& header) {
 int CsvListKind(const QString& path) {
     // Every list kind with a CSV form, in the table's order; each test sees the same line.
     QList<QPair<QString, int>> headers;
-    qint64 longest = 1;
     for (const ListKind& k : ListKinds()) {
         if (!k.list || !k.versionedFile) continue;
         const QString header = LangGetString(ListNameTextId(k));
         if (header.isEmpty()) continue;
         headers.append({header, k.kind});
-        longest = std::max(longest, qint64(header.size()));  // one byte per ANSI character
     }
     QString first;
-    if (!readFirstLine(path, longest, first) || first.isEmpty()) return kCsvNotAList;
+    if (!readFirstLine(path, first) || first.isEmpty()) return kCsvNotAList;
     for (const auto& [header, kind] : headers)
         if (CsvStartsWithNoCase(first, header)) return kind;
     return kCsvNotAList;

@@ -10,7 +10,6 @@ class EditorEntries;
 // FileKind codes a CSV file can hold; 7 means "not a CSV list file".
 inline constexpr int kCsvNotAList = 7;
 
-bool CsvReadLines(const QString& path, QStringList& lines);
 bool CsvStartsWithNoCase(const QString& line, const QString& header);
 int CsvListKind(const QString& path);
 // Always false, so that a multi-file open and a drop end after a CSV file.

@@ -1,6 +1,7 @@
 #include "editors/editor_window.h"
 
 #include "editors/csv_header.h"
+#include "editors/csv_lines.h"
 #include "editors/csv_recognition.h"
 #include "editors/editor_frame.h"
 #include "editors/editor_state.h"
@@ -352,8 +353,9 @@ bool EdMayReplaceFile(const QString& path) {
     return MsgAskYesNoDefNo1(txt::MsgOverwriteFile, fi.fileName()) == AnswerYes;
 }
 
-bool EdReadCsvHead(const QString& path, EdCsvHead& head) {
-    if (!CsvReadLines(path, head.lines)) throw CsvLineFailure("file cannot be read");
+bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines) {
+    // The header lines, the data lines and one more, which tells a file of too many lines.
+    if (!CsvReadLines(path, head.lines, maxDataLines + 3, &head.more)) throw CsvLineFailure("file cannot be read");
     head.first = 0;
     return EdFindCsvSeparator(head.lines, head.separator) &&
            EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);

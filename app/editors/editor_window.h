@@ -175,12 +175,14 @@ bool EdIsCsvPath(const QString& path);
 // path), otherwise 12734 with the file name, No refusing. True when writing may go on.
 bool EdMayReplaceFile(const QString& path);
 
-// A CSV file's lines, separator and header; first is the first data line. False after the
+// A CSV file's lines, separator and header; first is the first data line. Lines past the
+// header and maxDataLines + 1 data lines are not read (more is then set). False after the
 // message of a missing separator or a refused header; CsvLineFailure when the file cannot
-// be read at all.
+// be read at all (also when it is no regular file).
 struct EdCsvHead {
     QStringList lines;
     QString separator, name, description;
     int16_t first = 0;
+    bool more = false;
 };
-bool EdReadCsvHead(const QString& path, EdCsvHead& head);
+bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines);

@@ -1,8 +1,9 @@
 #pragma once
 // Codes of memory and antenna list fields as the texts that grids and CSV files show,
 // and back. Each code is the position of its text in a run of the string table; the texts
-// are looked up anew on every call, so they follow the user-interface language. Reading a
-// text is exact (case, blanks); a text no position holds gives the table's size.
+// of a run are fetched in the user-interface language once and kept in a table of the run.
+// Reading a text is exact (case, blanks); a text no position holds gives the table's size.
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 
@@ -26,20 +27,20 @@ inline constexpr CodeTextTable DfBandwidth{txt::DfBandwidthAuto, 33};
 // The text of a code; text 13500 "Unknown" for a code outside the table.
 QString SuCodeToStr(const CodeTextTable& table, int32_t code);
 // The code of the first equal text; table.size when none is equal.
-int32_t SuStrToCode(const CodeTextTable& table, const QString& text);
+int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text);
 // Every text of the table in code order (drop-down lists).
 QStringList SuTableTexts(const CodeTextTable& table);
 
 QString SuDemodulationToStr(int16_t code);
-int16_t SuStrToDemodulation(const QString& text);
+int16_t SuStrToDemodulation(QAnyStringView text);
 QString SuBandwidthToStr(int16_t code);
-int16_t SuStrToBandwidth(const QString& text);
+int16_t SuStrToBandwidth(QAnyStringView text);
 QString SuFrequencySpanToStr(int16_t code);
-int16_t SuStrToFrequencySpan(const QString& text);
+int16_t SuStrToFrequencySpan(QAnyStringView text);
 QString SuDfStepToStr(int16_t code);
-int16_t SuStrToDfStep(const QString& text);
+int16_t SuStrToDfStep(QAnyStringView text);
 QString SuDfBandwidthToStr(int32_t code);
-int32_t SuStrToDfBandwidth(const QString& text);
+int32_t SuStrToDfBandwidth(QAnyStringView text);
 
 // On/off flag: 0 "Off", anything else "On"; "On" reads 1, every other text 0.
 QString SuNumberToBool(uint8_t flag);

@@ -1,6 +1,7 @@
 #include "editors/kfactor_table_files.h"
 
 #include "editors/csv_header.h"
+#include "editors/csv_lines.h"
 #include "editors/csv_recognition.h"
 #include "editors/editor_window.h"
 #include "editors/list_errors.h"
@@ -34,14 +35,16 @@ KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& sepa
                                    KFactorTableType& table) {
     const ValueLimitsType& lim = ValueLimits;
     table.Count = 0;
+    QList<QStringView> f;
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
-        const QStringList f = EdCsvFields(lines[li], separator);
+        EdCsvFieldViews(lines[li], separator, f);
         if (table.Count >= KFactorTableType::kMaxRows) {
             if (f.size() >= 2) return {txt::MsgCsvTooManyLines, -1};
             return {};
         }
         const int16_t line = int16_t(table.Count + 1);
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, line};
         double number = 0;
         if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
         if (f.size() != 4 || std::nearbyint(number) != line) return {txt::MsgCsvLineFormat, line};
@@ -70,7 +73,7 @@ bool EdReadKFactorCsvFile(const QString& path) {
     }
     try {
         EdCsvHead head;
-        if (!EdReadCsvHead(path, head)) return false;
+        if (!EdReadCsvHead(path, head, KFactorTableType::kMaxRows)) return false;
         table.Name = head.name;
         table.Description = head.description;
         const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, table);

@@ -1,6 +1,7 @@
 // The memory list editor's files: binary list files through the list library, CSV files
 // written and read here.
 #include "editors/csv_header.h"
+#include "editors/csv_lines.h"
 #include "editors/field_translation.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
@@ -73,7 +74,10 @@ QByteArray MemoryListModel::CsvBytes() const {
             SuDfStepToStr(m.DfStep),
             SuDfBandwidthToStr(m.DfBandwidth),
         };
-        out += QStringList(std::begin(fields), std::end(fields)).join(sep);
+        for (const QString& field : fields) {
+            if (&field != fields) out += sep;
+            out += field;
+        }
         out += eol;
     }
     return EdCsvAnsiBytes(out);
@@ -98,16 +102,11 @@ bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
         return false;
     }
     try {
-        QStringList lines;
-        if (!CsvReadLines(path, lines)) throw CsvLineFailure("file cannot be read");
-        QString separator;
-        if (!EdFindCsvSeparator(lines, separator)) return false;
-        int16_t index = 0;
-        QString name, description;
-        if (!EdReadCsvHeader(lines, name, description, separator, true, index)) return false;
-        Name = name;
-        Description = description;
-        return ReadMemoryListCSVData(lines, separator, index);
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head, kMemoryCount)) return false;
+        Name = head.name;
+        Description = head.description;
+        return ReadMemoryListCSVData(head.lines, head.separator, head.first);
     } catch (const CsvLineFailure&) {
         MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
         return false;
@@ -121,11 +120,13 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
     const int16_t maxNumber = std::clamp<int16_t>(lim.MaxMemoryNr, 0, MemoryListModel::kMemoryCount - 1);
     std::array<bool, MemoryListModel::kMemoryCount> seen{};
     rowCount = 0;
+    QList<QStringView> f;
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         const int16_t r = rowCount;
         if (r >= MemoryListModel::kMemoryCount) return {txt::MsgCsvTooManyLines, -1};
-        const QStringList f = EdCsvFields(lines[li], separator);
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
+        EdCsvFieldViews(lines[li], separator, f);
         double lineNumber = 0;
         if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
         if (std::nearbyint(lineNumber) != r || f.size() < 12) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
@@ -139,7 +140,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             field = static_cast<std::remove_reference_t<decltype(field)>>(code == none ? 0 : code);
             return code != none;
         };
-        auto integer = [](const QString& text, int16_t& field, int16_t min, int16_t max) {
+        auto integer = [](QStringView text, int16_t& field, int16_t min, int16_t max) {
             double v = 0;
             if (!EdParseClampedText(text, v, min, max)) return false;
             field = EdRoundInteger(v);
@@ -169,7 +170,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             return fail(txt::MsgCsvMemoryBandwidthRule);
         if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation) == 0)
             return fail(txt::MsgCsvMemoryAfcRule);
-        m.Description = f.size() > 12 ? f[12] : QString();
+        m.Description = f.size() > 12 ? f[12].toString() : QString();
         if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(txt::MsgCsvMemoryDescription);
         if (f.size() >= 14) {
             if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");

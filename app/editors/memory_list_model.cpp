@@ -1,5 +1,6 @@
 #include "editors/memory_list_model.h"
 
+#include "editors/field_translation.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
 #include "instrument/list_names.h"
@@ -16,43 +17,43 @@
 
 namespace {
 
-// Status texts by code: ids[c] is the text of code c.
-struct StatusTexts {
-    uint32_t ids[3];
-    int16_t count;
-};
-constexpr StatusTexts kMemoryStatus{{txt::StatusSuppressed, txt::StatusActive}, 2};
-constexpr StatusTexts kSquelch{{txt::SquelchOff, txt::SquelchOn}, 2};
-constexpr StatusTexts kAttenuator{{txt::AttenuatorOff, txt::AttenuatorOn}, 2};
-constexpr StatusTexts kAfc{{txt::AfcOff, txt::AfcOn}, 2};
-constexpr StatusTexts kUsed{{txt::NotUsed, txt::Used}, 2};
-constexpr StatusTexts kDfSquelch{{txt::DfSquelchOff, txt::DfSquelchGate, txt::DfSquelchNormal}, 3};
+// Status texts by code: each a run of the string table, translated through its table.
+constexpr CodeTextTable kMemoryStatus{txt::StatusSuppressed, 2};
+constexpr CodeTextTable kSquelch{txt::SquelchOff, 2};
+constexpr CodeTextTable kAttenuator{txt::AttenuatorOff, 2};
+constexpr CodeTextTable kAfc{txt::AfcOff, 2};
+constexpr CodeTextTable kUsed{txt::NotUsed, 2};
+constexpr CodeTextTable kDfSquelch{txt::DfSquelchOff, 3};
+static_assert(txt::StatusActive == txt::StatusSuppressed + 1 && txt::SquelchOn == txt::SquelchOff + 1 &&
+              txt::AttenuatorOn == txt::AttenuatorOff + 1 && txt::AfcOn == txt::AfcOff + 1 &&
+              txt::Used == txt::NotUsed + 1 && txt::DfSquelchGate == txt::DfSquelchOff + 1 &&
+              txt::DfSquelchNormal == txt::DfSquelchOff + 2);
 
-QString statusToStr(const StatusTexts& t, int16_t code) {
-    if (code < 0 || code >= t.count) return QString();
-    return LangGetString(t.ids[code]);
+// A code outside the table is an empty text; a text that matches none is -1.
+QString statusToStr(const CodeTextTable& t, int16_t code) {
+    if (code < 0 || code >= t.size) return QString();
+    return SuCodeToStr(t, code);
 }
 
-int16_t strToStatus(const StatusTexts& t, const QString& text) {
-    for (int16_t code = 0; code < t.count; ++code)
-        if (LangGetString(t.ids[code]) == text) return code;
-    return -1;
+int16_t strToStatus(const CodeTextTable& t, QAnyStringView text) {
+    const int32_t code = SuStrToCode(t, text);
+    return code == t.size ? int16_t(-1) : int16_t(code);
 }
 
 }  // namespace
 
 QString MemoryStatusToStr(int16_t code) { return statusToStr(kMemoryStatus, code); }
-int16_t StrToMemoryStatus(const QString& text) { return strToStatus(kMemoryStatus, text); }
+int16_t StrToMemoryStatus(QAnyStringView text) { return strToStatus(kMemoryStatus, text); }
 QString SquelchStatusToStr(int16_t code) { return statusToStr(kSquelch, code); }
-int16_t StrToSquelchStatus(const QString& text) { return strToStatus(kSquelch, text); }
+int16_t StrToSquelchStatus(QAnyStringView text) { return strToStatus(kSquelch, text); }
 QString AttenuatorStatusToStr(int16_t code) { return statusToStr(kAttenuator, code); }
-int16_t StrToAttenuatorStatus(const QString& text) { return strToStatus(kAttenuator, text); }
+int16_t StrToAttenuatorStatus(QAnyStringView text) { return strToStatus(kAttenuator, text); }
 QString AFCStatusToStr(int16_t code) { return statusToStr(kAfc, code); }
-int16_t StrToAFCStatus(const QString& text) { return strToStatus(kAfc, text); }
+int16_t StrToAFCStatus(QAnyStringView text) { return strToStatus(kAfc, text); }
 QString UsedStatusToStr(int16_t code) { return statusToStr(kUsed, code != 0 ? 1 : 0); }
-int16_t StrToUsedStatus(const QString& text) { return strToStatus(kUsed, text); }
+int16_t StrToUsedStatus(QAnyStringView text) { return strToStatus(kUsed, text); }
 QString DFSquelchStatusToStr(int16_t code) { return statusToStr(kDfSquelch, code); }
-int16_t StrToDFSquelchStatus(const QString& text) { return strToStatus(kDfSquelch, text); }
+int16_t StrToDFSquelchStatus(QAnyStringView text) { return strToStatus(kDfSquelch, text); }
 
 bool MemoryListModel::WriteMemoryListDll() {
     // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.

@@ -8,6 +8,7 @@
 #include "editors/editor_state.h"
 #include "editors/editor_window.h"  // EdIsCsvPath, EdMayReplaceFile
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 
@@ -16,17 +17,17 @@
 
 // Status texts of the memory list CSV files; reading gives -1 for a text none matches.
 QString MemoryStatusToStr(int16_t code);
-int16_t StrToMemoryStatus(const QString& text);
+int16_t StrToMemoryStatus(QAnyStringView text);
 QString SquelchStatusToStr(int16_t code);
-int16_t StrToSquelchStatus(const QString& text);
+int16_t StrToSquelchStatus(QAnyStringView text);
 QString AttenuatorStatusToStr(int16_t code);
-int16_t StrToAttenuatorStatus(const QString& text);
+int16_t StrToAttenuatorStatus(QAnyStringView text);
 QString AFCStatusToStr(int16_t code);
-int16_t StrToAFCStatus(const QString& text);
+int16_t StrToAFCStatus(QAnyStringView text);
 QString UsedStatusToStr(int16_t code);
-int16_t StrToUsedStatus(const QString& text);
+int16_t StrToUsedStatus(QAnyStringView text);
 QString DFSquelchStatusToStr(int16_t code);
-int16_t StrToDFSquelchStatus(const QString& text);
+int16_t StrToDFSquelchStatus(QAnyStringView text);
 
 class MemoryListModel {
 public:

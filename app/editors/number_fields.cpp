@@ -67,7 +67,7 @@ double EdParseNumber(const QString& text, bool* ok) {
 namespace {
 
 // A plain decimal number: blanks, an optional "-", digits, and at most one "." or "," with
-// digits after it. The regional conversion reads the same value from it as this does, so
+// digits after it (no digits before it: ".5"). The regional conversion reads the same value from it as this does, so
 // the many cells of a table skip that conversion.
 bool readPlainNumber(QStringView text, double& value) {
     const qsizetype n = text.size();
@@ -76,20 +76,28 @@ bool readPlainNumber(QStringView text, double& value) {
     size_t len = 0;
     qsizetype i = 0;
     while (i < n && text[i] == QLatin1Char(' ')) ++i;
-    if (i < n && text[i] == QLatin1Char('-')) buf[len++] = text[i++].toLatin1();
+    // Only a minus sign depends on the regional settings, and asking them costs a lock.
+    if (i < n && text[i] == QLatin1Char('-')) {
+        if (!negativeSignIsAscii()) return false;
+        buf[len++] = text[i++].toLatin1();
+    }
     auto digits = [&] {
         const size_t before = len;
         while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) buf[len++] = text[i++].toLatin1();
         return len > before;
     };
-    if (!digits()) return false;
+    // The files write magnitudes below 1 without the "0" before the point.
+    const bool whole = digits();
     if (i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(','))) {
+        if (!whole) buf[len++] = '0';
         buf[len++] = '.';
         ++i;
         if (!digits()) return false;
+    } else if (!whole) {
+        return false;
     }
     while (i < n && text[i] == QLatin1Char(' ')) ++i;
-    if (i != n || !negativeSignIsAscii()) return false;
+    if (i != n) return false;
     const auto r = std::from_chars(buf, buf + len, value);
     return r.ec == std::errc() && r.ptr == buf + len && std::isfinite(value);
 }

@@ -1,6 +1,7 @@
 // The suppress list editor's files: binary suppress list files through the list library,
 // CSV files written and read here.
 #include "editors/csv_header.h"
+#include "editors/csv_lines.h"
 #include "editors/csv_recognition.h"
 #include "editors/editor_window.h"
 #include "editors/list_errors.h"
@@ -25,6 +26,9 @@
 
 namespace {
 
+// A later line may overwrite a row, so the rows bound no count of lines; as many as the
+// longest list holds are read, and a file that goes on is refused past them.
+constexpr qsizetype kCsvMaxDataLines = MemoryListModel::kMemoryCount;
 
 namespace msg {
 constexpr int16_t Format = txt::MsgCsvLineFormat, Number = 12783, Start = 12784, Stop = 12785, Include = 12787,
@@ -78,12 +82,13 @@ bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
     }
     try {
         EdCsvHead head;
-        if (!EdReadCsvHead(path, head)) return false;
+        if (!EdReadCsvHead(path, head, kCsvMaxDataLines)) return false;
         Name = head.name;
         Description = head.description;
         const SuppressCsvStop stop = ParseSuppressCsvLines(head.lines, head.separator, head.first, Items);
         // A bad data line ends the reading; the rows before it are shown.
         if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
+        else if (head.more) MsgShow(txt::MsgCsvTooManyLines);
         return true;
     } catch (const CsvLineFailure&) {
         MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
@@ -98,6 +103,7 @@ SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& s
     QString previous = QStringLiteral("0");
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
+        if (CsvLineTooLong(lines[li])) return {msg::Format, previous};
         const QStringList f = EdCsvFields(lines[li], separator);
         double number = 0;
         if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");

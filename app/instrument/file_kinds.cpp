@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -93,7 +94,19 @@ QString ModNumberToText(const double& value, const bool& localeFlag) {
         return locale.toString(value, 'g', 15);
     }
     // The locale-independent form: "." as decimal point, a blank for the missing sign, no
-    // "0" before the point, and "E+15" / "E-05" for the exponent.
+    // "0" before the point, and "E+15" / "E-05" for the exponent. The shortest form of 15
+    // significant digits is printf's %.15G; finite values take it without Qt's detour.
+    if (std::isfinite(value)) {
+        char digits[32];
+        digits[0] = value < 0 ? '-' : ' ';
+        const auto r = std::to_chars(digits + 1, digits + sizeof digits, std::fabs(value), std::chars_format::general, 15);
+        char* from = digits + 1;
+        for (char* p = from; p != r.ptr; ++p)
+            if (*p == 'e') *p = 'E';
+        if (r.ptr - from > 1 && from[0] == '0' && from[1] == '.') *from = digits[0];  // the sign over the "0"
+        else from = digits;
+        return QString::fromLatin1(from, r.ptr - from);
+    }
     QString text = QString::number(std::fabs(value), 'g', 15);
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     if (e >= 0) {

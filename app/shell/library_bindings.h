@@ -1,8 +1,9 @@
 #pragma once
 // The program's bindings into our own libraries, in one place. Each library is named once,
 // by its file in the program folder; the start-up check, the About box's version list and
-// every binding read that list. Each export is bound by name when it is called and typed
-// from the library's public header, so a call that no longer fits the header does not
+// every binding read that list. Each export is bound by name on its first call, its address
+// then kept for the process (a missing library is looked for again on the next call), and
+// typed from the library's public header, so a call that no longer fits the header does not
 // compile:
 //   auto fn = LUMIVO_BIND(Ombrix, scpiGetConnected);   // decltype(&::scpiGetConnected)
 //   const libs::Export<libs::ListClearFn> clear = LUMIVO_EXPORT_OF(Dorvane, MemoryListClear);
@@ -24,7 +25,10 @@
 #include <pixlor.h>
 #include <voxlin.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +67,26 @@ struct Export {
     const char* name = nullptr;
     Fn bind() const { return name ? dynlib::bind<Fn>(fileOf(library), name) : nullptr; }
 };
+
+// An export's name as a template argument, so that each export has one slot of its own.
+template <size_t N>
+struct ExportName {
+    char text[N];
+    constexpr ExportName(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+// The address of one export, found once: later calls read the slot, without a look-up or
+// a lock. A library that is missing leaves the slot empty, so a later call looks again.
+template <Library L, ExportName Name, class Fn>
+Fn boundExport() {
+    static std::atomic<Fn> slot{nullptr};
+    Fn fn = slot.load(std::memory_order_acquire);
+    if (!fn) {
+        fn = Export<Fn>{L, Name.text}.bind();
+        if (fn) slot.store(fn, std::memory_order_release);
+    }
+    return fn;
+}
 
 // Families of exports that share one signature (the first of each family stands for it).
 using ListStartFindFn = decltype(&::scpiStartFindMemoryListFiles);
@@ -104,4 +128,4 @@ QString takeAnsi(BSTR s);
 // The export fn of library (Fennick, Voxlin, Ombrix, Dorvane), typed from its header.
 #define LUMIVO_EXPORT_OF(library, fn) (::libs::Export<decltype(&::fn)>{::libs::Library::library, #fn})
 // The export bound (null when the library or the export is missing).
-#define LUMIVO_BIND(library, fn) (LUMIVO_EXPORT_OF(library, fn).bind())
+#define LUMIVO_BIND(library, fn) (::libs::boundExport<::libs::Library::library, #fn, decltype(&::fn)>())

@@ -29,13 +29,6 @@ constexpr int kMaxExpandDepth = 4;
 CtrlSizeSourceFn gCtrlSizeSource = nullptr;
 thread_local int gExpandDepth = 0;
 
-// Bound on first successful use; a library that is missing now may be found later.
-template <class Fn>
-Fn bound(Fn& slot, const libs::Export<Fn>& e) {
-    if (!slot) slot = e.bind();
-    return slot;
-}
-
 // A caption shown as plain text: "&&" is a literal "&", a single "&" only marks the
 // access key, which a label without a buddy does not have.
 QString captionAsPlainText(const QString& caption) {
@@ -54,8 +47,7 @@ QString captionAsPlainText(const QString& caption) {
 
 // Texts go to the library as they are (a character outside Windows-1252 becomes "?").
 QString lookup(uint32_t id, const QString& def) {
-    static decltype(&::LngGetStr) slot = nullptr;
-    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetStr));
+    auto fn = LUMIVO_BIND(Voxlin, LngGetStr);
     if (!fn) return def;
     const libs::AnsiText d(def);
     return libs::takeAnsi(fn(id, d.c_str()));
@@ -113,8 +105,7 @@ QString LangGetStringDef(uint32_t id, const QString& defaultText) {
 }
 
 QString LangGetString1(uint32_t id, const QString& arg1) {
-    static decltype(&::LngGetStr1Arg) slot = nullptr;
-    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetStr1Arg));
+    auto fn = LUMIVO_BIND(Voxlin, LngGetStr1Arg);
     if (!fn) return QString();
     // "%s" arguments travel as machine words holding the address of ANSI text.
     const libs::AnsiText a1(arg1);
@@ -122,8 +113,7 @@ QString LangGetString1(uint32_t id, const QString& arg1) {
 }
 
 QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
-    static decltype(&::LngGetStr2Arg) slot = nullptr;
-    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetStr2Arg));
+    auto fn = LUMIVO_BIND(Voxlin, LngGetStr2Arg);
     if (!fn) return QString();
     const libs::AnsiText a1(arg1), a2(arg2);
     return LangExpandPlaceholders(
@@ -132,8 +122,7 @@ QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2) {
 
 int LangCtrlSize(uint32_t id, int32_t values[4]) {
     if (gCtrlSizeSource) return gCtrlSizeSource(id, values);
-    static decltype(&::LngGetCtrlSize) slot = nullptr;
-    auto fn = bound(slot, LUMIVO_EXPORT_OF(Voxlin, LngGetCtrlSize));
+    auto fn = LUMIVO_BIND(Voxlin, LngGetCtrlSize);
     if (!fn) return 0;
     int n = fn(id, &values[0], &values[1], &values[2], &values[3]);
     return n < 0 ? 0 : (n > 4 ? 4 : n);

@@ -194,6 +194,8 @@ TEST_F(EditorNumbers, PlainNumbersReadAsTheRegionalConversionReadsThem) {
             const double v = std::ldexp(double(random() % 100000000) - 50000000, int(random() % 40) - 30);
             QString text = QString::number(v, 'f', int(random() % 12));
             if (k % 2) text.replace('.', ',');
+            // Magnitudes below 1 as the files write them: no "0" before the point.
+            if (k % 3 == 0) text.replace(QRegularExpression("^(-?)0([.,])"), "\\1\\2");
             if (k % 5 == 0) text = "  " + text + " ";
             double fast = 0;
             bool ok = false;

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -82,6 +85,21 @@ TEST(FileKinds, NumberToText) {
                    {0.5, " .5"},     {-0.25, "-.25"},   {1e15, " 1E+15"}, {1.5e-5, " 1.5E-05"},
                    {-2e100, "-2E+100"}, {0.0001, " .0001"}, {123456789012345.0, " 123456789012345"}};
     for (const auto& c : cases) EXPECT_EQ(s(ModNumberToText(c.v, no)), c.text);
+    // Against Python's "%.15G", the form the files hold, over magnitudes, roundings and signs.
+    QStringList values;
+    const double edges[] = {0.1 + 0.2, 1e15 - 1, 999999999999999.5, 0.0001, 0.00009999999999999999, 5e-5,
+                            1.0 / 3, 2.0 / 3 * 1e-4, 123456.7890123456, 1e300, 4.9e-324, 1.7976931348623e308};
+    for (double v : edges) values << QString::number(v, 'g', 17) << QString::number(-v, 'g', 17);
+    for (int e = -12; e <= 17; ++e) values << QString::number(7.123456789012345 * std::pow(10.0, e), 'g', 17);
+    QProcess python;
+    python.start("/usr/bin/python3", QStringList{"-c", "import sys\nfor a in sys.argv[1:]:\n v=float(a)\n t='%.15G' % abs(v)\n"
+                                                       " t=t[1:] if t.startswith('0.') else t\n print(('-' if v<0 else ' ')+t)"} +
+                                          values);
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QStringList expected = QString::fromLatin1(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        EXPECT_EQ(s(ModNumberToText(values[i].toDouble(), no)), s(expected[i])) << s(values[i]);
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(s(ModNumberToText(2.5, no)), " 2.5");

@@ -6,13 +6,20 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace dynlib {
 namespace {
 
 std::mutex gMutex;
 std::string gFolderOverride;
-std::map<std::string, void*> gLoaded;
+// A loaded library and the exports found in it so far: each is looked up in the library
+// once. Libraries stay loaded for the process, so an address found stays good.
+struct Loaded {
+    void* handle = nullptr;
+    std::unordered_map<std::string, void*> exports;
+};
+std::map<std::string, Loaded> gLoaded;
 std::string gLastError;
 
 std::string folderLocked() {
@@ -22,14 +29,14 @@ std::string folderLocked() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-void* loadLocked(const std::string& fileName) {
+Loaded* loadLocked(const std::string& fileName) {
     // Only a plain file name: nothing from outside may steer the search elsewhere.
     if (fileName.empty() || fileName.find('/') != std::string::npos) {
         gLastError = "invalid library name: " + fileName;
         return nullptr;
     }
     auto it = gLoaded.find(fileName);
-    if (it != gLoaded.end()) return it->second;
+    if (it != gLoaded.end()) return &it->second;
     std::string path = folderLocked() + "/" + fileName;
     if (::access(path.c_str(), F_OK) != 0) {
         gLastError = "not found: " + path;
@@ -41,8 +48,16 @@ void* loadLocked(const std::string& fileName) {
         gLastError = e ? e : "dlopen failed";
         return nullptr;
     }
-    gLoaded[fileName] = h;
-    return h;
+    Loaded& loaded = gLoaded[fileName];
+    loaded.handle = h;
+    return &loaded;
+}
+
+void* symbolLocked(void* library, const char* exportName) {
+    ::dlerror();
+    void* p = ::dlsym(library, exportName);
+    if (!p) gLastError = std::string("export not found: ") + exportName;
+    return p;
 }
 
 }  // namespace
@@ -65,21 +80,26 @@ bool existsInProgramFolder(const std::string& fileName) {
 
 void* load(const std::string& fileName) {
     std::lock_guard lock(gMutex);
-    return loadLocked(fileName);
+    const Loaded* loaded = loadLocked(fileName);
+    return loaded ? loaded->handle : nullptr;
 }
 
 void* symbol(void* library, const char* exportName) {
     if (!library || !exportName) return nullptr;
     std::lock_guard lock(gMutex);
-    ::dlerror();
-    void* p = ::dlsym(library, exportName);
-    if (!p) gLastError = std::string("export not found: ") + exportName;
-    return p;
+    return symbolLocked(library, exportName);
 }
 
 void* resolve(const std::string& fileName, const char* exportName) {
-    void* h = load(fileName);
-    return h ? symbol(h, exportName) : nullptr;
+    if (!exportName) return nullptr;
+    std::lock_guard lock(gMutex);
+    Loaded* loaded = loadLocked(fileName);
+    if (!loaded) return nullptr;
+    const auto found = loaded->exports.find(exportName);
+    if (found != loaded->exports.end()) return found->second;
+    void* p = symbolLocked(loaded->handle, exportName);
+    if (p) loaded->exports.emplace(exportName, p);
+    return p;
 }
 
 std::string lastError() {

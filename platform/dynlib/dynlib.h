@@ -15,7 +15,8 @@ bool existsInProgramFolder(const std::string& fileName);
 void* load(const std::string& fileName);
 // Address of an export; null when absent.
 void* symbol(void* library, const char* exportName);
-// Loads (once, cached for the process) and resolves; null on either failure.
+// Loads (once, cached for the process) and resolves (once per export, kept with its
+// library); null on either failure.
 void* resolve(const std::string& fileName, const char* exportName);
 // Text of the last load or resolve failure.
 std::string lastError();

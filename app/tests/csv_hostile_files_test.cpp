@@ -1,0 +1,188 @@
+// The editors' CSV readers and the File menu's CSV recognition against files that are not
+// what a list would be: a huge file, a huge line, a million lines, a device and a FIFO.
+// Each reading runs in a child, watched for its peak memory and for finishing at all.
+#include "editors/antenna_list_model.h"
+#include "editors/csv_lines.h"
+#include "editors/csv_recognition.h"
+#include "editors/kfactor_table_files.h"
+#include "editors/memory_list_model.h"
+#include "editors/suppress_list_model.h"
+#include "editor_test_support.h"
+#include "measured_child.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr double kLimitMiB = 96;
+constexpr double kLimitSeconds = 20;
+
+struct Kind {
+    const char* name;
+    FileKind kind;
+    const char* header;       // the two header lines
+    QByteArray (*body)();     // valid data lines up to the kind's maximum and past it
+    bool (*read)(const QString& path);
+};
+
+QByteArray repeated(const QByteArray& line, int times) {
+    QByteArray out;
+    out.reserve(line.size() * times);
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+}
+
+constexpr int kManyLines = 1000000;
+
+const Kind kKinds[] = {
+    {"memory", filekind::Memory, "Memory List Name,Many\r\nDescription,\r\n",
+     [] {
+         MemoryListModel m;
+         m.Clear();
+         const QByteArray written = m.CsvBytes();
+         const qsizetype data = written.indexOf("\r\n", written.indexOf("\r\n") + 2) + 2;
+         return written.mid(data) + repeated("x,y\r\n", kManyLines);
+     },
+     [](const QString& p) {
+         MemoryListModel m;
+         return m.ReadMemoryListCSVFile(p);
+     }},
+    {"k-factor", filekind::Kfactor, "K-Factor Table Name,Many\r\nDescription,\r\n",
+     [] {
+         QByteArray out;
+         for (int i = 1; i <= 1000; ++i) out += QByteArray::number(i) + ", 20000000, 1, 1\r\n";
+         return out + repeated("x,y\r\n", kManyLines);
+     },
+     [](const QString& p) { return EdReadKFactorCsvFile(p); }},
+    {"suppress", filekind::Suppress, "Suppress List Name,Many\r\nDescription,\r\n",
+     [] { return repeated("3,On, 1000, 2000,x\r\n", kManyLines); },
+     [](const QString& p) {
+         SuppressListModel m;
+         return m.ReadSuppressListCSVFile(p);
+     }},
+    {"antenna", filekind::Antenna, "Antenna List Name,Many\r\nDescription,\r\n",
+     [] { return repeated("7\r\n", kManyLines); },
+     [](const QString& p) {
+         AntennaListModel m;
+         return m.ReadAntennaCSVFile(p);
+     }},
+};
+
+class CsvHostileFiles : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString write(const QString& name, const QByteArray& bytes, qint64 holeTo = 0, const QByteArray& after = {}) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        // Zero bytes up to holeTo cost no disk: the file is large without being written.
+        if (holeTo > 0) f.resize(holeTo);
+        f.seek(f.size());
+        f.write(after);
+        return path;
+    }
+
+    // The reading in a child: its result and the ids of the messages it showed.
+    static MeasuredRun readMeasured(const Kind& k, const QString& path) {
+        return runMeasured(
+            [&] {
+                EdSetEditorKind(k.kind);
+                const bool ok = k.read(path);
+                std::string report = ok ? "read" : "failed";
+                for (const auto& [id, text] : takeMessages()) report += " " + std::to_string(id) + ":" + text.toStdString();
+                return report;
+            },
+            kLimitMiB, kLimitSeconds);
+    }
+
+    QTemporaryDir dir;
+};
+
+// Every case finishes within the bounds and ends with the message a user expects: a file
+// that is no regular file cannot be read; reading stops one line past the kind's maximum;
+// a line longer than any list holds gets that line's format message.
+TEST_F(CsvHostileFiles, ReadersStayBoundedAndSayWhy) {
+    const QString fifo = dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.csv");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+
+    for (const Kind& k : kKinds) {
+        EdSetEditorKind(k.kind);
+        const QByteArray header(k.header);
+        const QString name = QString::fromLatin1(k.name);
+        // Format message of the first data line: its number, or for a suppress list the
+        // row number of the line before it.
+        const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
+                                                                               : "12782:Error in reading data line 1 format");
+        const std::string undefined = "failed 12819:Undefined Error in reading file ";
+        struct Case {
+            const char* what;
+            QString path;
+            std::string expected;  // start of the report
+        };
+        const Case cases[] = {
+            {"a 1 GiB file", write(name + "-big.csv", header + "1,", qint64(1) << 30), "read " + longLine},
+            {"a 100 MB line", write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"), "read " + longLine},
+            {"a million lines", write(name + "-many.csv", header + k.body()),
+             "read 12781:Data file contains more lines then maximum"},
+            {"a link to /dev/zero", zero, undefined + "zero.csv."},
+            {"a FIFO", fifo, undefined + "fifo.csv."},
+        };
+        for (const Case& c : cases) {
+            const MeasuredRun run = readMeasured(k, c.path);
+            std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, run.peakMiB, run.seconds);
+            EXPECT_TRUE(run.finished) << k.name << ", " << c.what << ": killed at " << run.peakMiB << " MiB, "
+                                      << run.seconds << " s";
+            EXPECT_EQ(run.report.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
+                                                                           << run.report.substr(0, 300);
+        }
+    }
+}
+
+// A header line longer than any list writes is refused with that line's own message.
+TEST_F(CsvHostileFiles, AHeaderLineTooLongGetsItsMessage) {
+    const QString tooLong(kCsvMaxLineLength, QLatin1Char('n'));
+    const std::pair<QByteArray, int> cases[] = {
+        {"Memory List Name,Long," + tooLong.toLatin1() + "\r\nDescription,\r\n\r\n", 12777},
+        {"Memory List Name,Long\r\nDescription," + tooLong.toLatin1() + "\r\n\r\n", 12779},
+    };
+    for (const auto& [bytes, id] : cases) {
+        MemoryListModel m;
+        EXPECT_FALSE(m.ReadMemoryListCSVFile(write("long.csv", bytes)));
+        const auto shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, id);
+    }
+}
+
+// File > Open and a drop recognise a CSV file by its first line: a FIFO or a device named
+// .csv is no list, and the recognition returns at once instead of blocking in open().
+TEST_F(CsvHostileFiles, RecognitionTakesOnlyRegularFiles) {
+    const QString fifo = dir.filePath("fifo.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.csv");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString memory = write("mem.csv", "Memory List Name,M\r\nDescription,\r\n");
+    const QString linked = dir.filePath("linked.csv");
+    ASSERT_TRUE(QFile::link(memory, linked));
+    const std::pair<QString, int> cases[] = {{fifo, 7}, {zero, 7}, {memory, 3}, {linked, 3}};
+    for (const auto& [path, kind] : cases) {
+        const MeasuredRun run = runMeasured([&] { return std::to_string(CsvListKind(path)); }, kLimitMiB, 10);
+        EXPECT_TRUE(run.finished) << path.toStdString();
+        EXPECT_EQ(run.report, std::to_string(kind)) << path.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The editors' CSV line reader against the plain reference: the whole file split at CR LF.
+#include "editors/csv_lines.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <text/cp1252.h>
+
+namespace {
+
+QStringList wholeSplit(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    return QString::fromStdU16String(text::ansiToUtf16(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        .split(QStringLiteral("\r\n"));
+}
+
+TEST(CsvReadLines, SameLinesAsTheWholeFileSplit) {
+    QTemporaryDir dir;
+    // Short lines up to a CR LF across the reader's 64 KiB reads, or a CR just before it.
+    QByteArray chunk;
+    for (int i = 0; i < 655; ++i) chunk += QByteArray(98, 'a') + "\r\n";
+    chunk += QByteArray(64 * 1024 - 1 - chunk.size(), 'b');
+    const QByteArray cases[] = {
+        "",
+        "no line break",
+        "one\r\n",
+        "a;b\r\n\r\nlast without break",
+        "bare\rCR and bare\nLF\r\n\r",
+        "\r\n\r\n\r\n",
+        "\xC4nderung,\x80,\x81\r\n",
+        chunk + "\r\nnext\r\n",
+        chunk + "b\r\nnext",
+        QByteArray(3000, 'x') + "\r\n" + QByteArray(kCsvMaxLineLength, 'y') + "\r\n",
+    };
+    int n = 0;
+    for (const QByteArray& bytes : cases) {
+        const QString path = dir.filePath(QString::number(n++));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QStringList lines;
+        bool more = true;
+        ASSERT_TRUE(CsvReadLines(path, lines, 1000, &more)) << n;
+        EXPECT_EQ(lines, wholeSplit(bytes)) << n;
+        EXPECT_FALSE(more) << n;
+    }
+}
+
+// Reading ends one line past what the caller takes, or at a line longer than any list's
+// line, which is kept cut to one character more so the caller can refuse it.
+TEST(CsvReadLines, StopsAtTheLineCountOrALineTooLong) {
+    QTemporaryDir dir;
+    const QByteArray tooLong(kCsvMaxLineLength + 1, 'z');
+    struct Case {
+        QByteArray bytes;
+        qsizetype maxLines;
+        QStringList lines;
+        bool more;
+    };
+    const Case cases[] = {
+        {"1\r\n2\r\n3\r\n", 3, {"1", "2", "3", ""}, false},
+        {"1\r\n2\r\n3\r\nrest", 3, {"1", "2", "3", "rest"}, false},
+        {"1\r\n2\r\n3\r\n4\r\n", 3, {"1", "2", "3", ""}, true},
+        {"1\r\n" + tooLong + "\r\n3\r\n", 5, {"1", QString(tooLong), ""}, true},
+        {"1\r\n" + tooLong + "zzzz", 5, {"1", QString(tooLong), ""}, true},
+        {"1\r\n" + QByteArray(kCsvMaxLineLength, 'y'), 5, {"1", QString(kCsvMaxLineLength, 'y')}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::number(n++));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QStringList lines;
+        bool more = false;
+        ASSERT_TRUE(CsvReadLines(path, lines, c.maxLines, &more)) << n;
+        EXPECT_EQ(lines, c.lines) << n;
+        EXPECT_EQ(more, c.more) << n;
+    }
+    QStringList lines;
+    EXPECT_FALSE(CsvReadLines(dir.path(), lines, 5)) << "a folder is no file";
+    EXPECT_FALSE(CsvReadLines(dir.filePath("missing"), lines, 5));
+}
+
+}  // namespace
