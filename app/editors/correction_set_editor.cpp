@@ -246,6 +246,7 @@ void FmEditorCorrectionSet::makeGrid(int g, QWidget* page, const char* prefix, s
     t.Frame->setObjectName(g == KFactor ? QStringLiteral("KFactorGroup")
                                         : g == OmniPhase ? QStringLiteral("OmniphaseGroup") : QStringLiteral("AzimuthGroup"));
     t.Grid = new PagedGrid(std::move(columns), visibleRows, &t, t.Frame);
+    t.Grid->setMarking(PagedGrid::Marking::FocusedCell);
     t.Grid->setObjectName(p + QStringLiteral("_Grid"));
     t.Grid->scrollBar()->setObjectName(p + QStringLiteral("_VScroll"));
     if (g == Azimuth)
@@ -453,9 +454,10 @@ void FmEditorCorrectionSet::MouseWheel(int32_t, int32_t delta, int32_t x, int32_
         if (!t.Frame->isVisible() || !t.Frame->rect().contains(t.Frame->mapFromGlobal(at))) continue;
         const int g = CsTab->currentIndex();
         if (g < 0 || g > 2) return;
-        QScrollBar* bar = Grids[size_t(g)].Grid->scrollBar();
+        PagedGrid* grid = Grids[size_t(g)].Grid;
+        const QScrollBar* bar = grid->scrollBar();
         const int page = bar->pageStep();
-        bar->setValue(delta > 0 ? std::max(0, bar->value() - page) : std::min(bar->maximum(), bar->value() + page));
+        grid->scrollByUser(delta > 0 ? std::max(0, bar->value() - page) : std::min(bar->maximum(), bar->value() + page));
         return;
     }
 }

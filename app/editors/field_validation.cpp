@@ -38,6 +38,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A key typed into the field after a refusal starts a new gesture: the refused
+        // click that never reached its control (its release went to the message box, or
+        // was made beside it) must not swallow what the key triggers.
+        if (watched == field_ && event->type() == QEvent::KeyPress) gRefusedTarget = nullptr;
         if (watched != field_ || event->type() != QEvent::FocusOut || gChecking) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;

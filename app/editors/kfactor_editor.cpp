@@ -59,6 +59,7 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : ListEditorWindow({filekind::
                            {GridColumn::Edit, 10777, 150, Qt::AlignRight, 6},
                            {GridColumn::Edit, 10778, 150, Qt::AlignRight, 6}},
                           kVisibleRows, this, KFactorTableGroupBox);
+    grid_->setMarking(PagedGrid::Marking::FocusedCell);
     auto* frame = new QVBoxLayout(KFactorTableGroupBox);
     frame->addWidget(grid_);
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -67,11 +68,13 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     layout->setSpacing(0);
     const int nColumns = int(columns_.size());
     // A column is as wide as its header's text where the given width is too narrow for the
-    // fonts we draw with.
+    // fonts we draw with; the margins keep neighbouring headers apart.
     std::vector<int> widths(columns_.size());
     for (int c = 0; c < nColumns; ++c) {
         auto* h = new QLabel(LangGetString(columns_[size_t(c)].headerId), this);
         h->setObjectName(QStringLiteral("LbHdr%1").arg(c));
+        h->setContentsMargins(kHeaderMargin, 0, kHeaderMargin, 0);
+        h->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         widths[size_t(c)] = std::max(columns_[size_t(c)].width, h->sizeHint().width());
         h->setFixedWidth(widths[size_t(c)]);
         h->installEventFilter(this);
@@ -136,6 +139,7 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                                            : cell.memo ? static_cast<QWidget*>(cell.memo) : cell.check)
                 input->setAccessibleName(headers_[size_t(c)]->text());
             cell.widget->setFixedWidth(widths[size_t(c)]);
+            cell.widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             cell.widget->installEventFilter(this);
             layout->addWidget(cell.widget, k + 1, c);
         }
@@ -145,7 +149,11 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     scroll_->setRange(0, std::max(0, source_->rowCount() - rows_));
     scroll_->setPageStep(rows_);
     scroll_->setSingleStep(1);
+    scroll_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    scroll_->installEventFilter(this);
     layout->addWidget(scroll_, 1, nColumns, rows_, 1);
+    // Room the grid is given beyond its rows stays below and beside them.
+    layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), rows_ + 1, nColumns + 1);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { showPage(); });
 }
 
@@ -190,9 +198,34 @@ bool PagedGrid::checkOnLeave(int gridRow, int column) {
 
 void PagedGrid::scrollTo(int top) { scroll_->setValue(top); }
 
+bool PagedGrid::scrollByUser(int top) {
+    if (!focusedCellAccepts()) return false;
+    scroll_->setValue(top);
+    return true;
+}
+
+void PagedGrid::setMarking(Marking marking) {
+    marking_ = marking;
+    colourPage();
+}
+
+// The focused cell is left for another page as when the focus moves on: a refused text
+// keeps the page, an accepted one is stored before the page is refilled.
+bool PagedGrid::focusedCellAccepts() {
+    int k = 0, c = 0;
+    if (!locate(QApplication::focusWidget(), k, c)) return true;
+    return EdValidateFocused(window());
+}
+
 void PagedGrid::showPage() {
     if (scroll_->value() != top_) {
         top_ = scroll_->value();
+        if (marking_ == Marking::FocusedCell) {
+            // The current row is the one on the focused line.
+            const int line = std::clamp(current_ - filledTop_, 0, rows_ - 1);
+            current_ = std::clamp(top_ + line, 0, std::max(0, source_->rowCount() - 1));
+        }
+        filledTop_ = top_;
         fillPage();
     }
     selectRow(current_, true);
@@ -217,6 +250,7 @@ void PagedGrid::fillPage() {
 void PagedGrid::colourPage() {
     const QColor window = palette().color(QPalette::Base);
     const QColor button = palette().color(QPalette::Button);
+    const bool selection = marking_ == Marking::Selection;
     for (int k = 0; k < rows_; ++k) {
         const bool current = top_ + k == current_;
         for (size_t c = 0; c < columns_.size(); ++c) {
@@ -225,8 +259,9 @@ void PagedGrid::colourPage() {
             const Cell& cell = cellAt(k, int(c));
             const bool focused = focused_ && (focused_ == cell.widget || focused_ == cell.check);
             QColor colour = col.kind == GridColumn::Shown ? button : window;
-            if (current) colour = kCurrentRowColor;
-            if (focused) colour = kFocusColor;
+            if (selection && current) colour = kCurrentRowColor;
+            if (selection && focused) colour = kFocusColor;
+            if (!selection && focused && col.kind != GridColumn::Check) colour = kFocusedCellColor;
             if (cellColour) colour = cellColour(top_ + k, int(c), focused);
             setCellColour(cell.widget, cell.edit || cell.memo ? QPalette::Base : QPalette::Window, colour);
         }
@@ -301,6 +336,7 @@ void PagedGrid::moveBy(int step, int column) {
 }
 
 bool PagedGrid::locate(const QObject* o, int& gridRow, int& column) const {
+    if (!o) return false;
     for (int k = 0; k < rows_; ++k)
         for (size_t c = 0; c < columns_.size(); ++c) {
             const Cell& cell = cellAt(k, int(c));
@@ -315,6 +351,16 @@ bool PagedGrid::locate(const QObject* o, int& gridRow, int& column) const {
 
 bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == scroll_) {
+        // A press would start paging at once (and repeat while held): the check comes first.
+        const bool moves = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                           type == QEvent::Wheel || type == QEvent::ContextMenu;
+        if (moves && !focusedCellAccepts()) {
+            event->accept();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (type == QEvent::MouseButtonPress) {
         for (size_t c = 0; c < headers_.size(); ++c)
             if (watched == headers_[c]) {
@@ -373,4 +419,5 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The scroll bar's filter runs the focused cell's check before the page moves.
 void PagedGrid::wheelEvent(QWheelEvent* event) { QApplication::sendEvent(scroll_, event); }

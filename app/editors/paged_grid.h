@@ -1,13 +1,16 @@
 #pragma once
 // The one grid of the list editors: a fixed number of visible rows of cells over a row
 // model without widgets, paged by a vertical scroll bar. The rows of the page show rows
-// TopRow .. TopRow + VisibleRows - 1 of the model. The current row's cells are highlighted,
-// the focused cell more so; editable cells are window-coloured, shown-only cells button-
-// coloured, unless the editor colours cells itself. Up, Down, Enter, Page Up and Page Down
-// move the focus between rows in the same column after the focused cell has passed its check;
-// a cell whose text is refused keeps the focus. In a multi-line cell Up and Down move only
-// from its first or last line. The wheel turns the scroll bar. Edits reach the editor as
-// signals; the grid changes no row itself.
+// TopRow .. TopRow + VisibleRows - 1 of the model. How the grid marks where the user is
+// depends on its marking: a selected row, or only the focused cell (see Marking). Editable
+// cells are otherwise window-coloured, shown-only cells button-coloured, unless the editor
+// colours cells itself. Up, Down, Enter, Page Up and Page Down move the focus between rows in
+// the same column after the focused cell has passed its check; a cell whose text is refused
+// keeps the focus. In a multi-line cell Up and Down move only from its first or last line.
+// The wheel turns the scroll bar. The page moves by the user's hand (wheel, scroll bar) only
+// after the focused cell has passed its check, so that no typed text is refilled away.
+// Rows keep their height and stay below their headers however large the grid is laid out.
+// Edits reach the editor as signals; the grid changes no row itself.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -47,6 +50,14 @@ class PagedGrid : public QWidget {
 public:
     static inline const QColor kCurrentRowColor{187, 187, 85};
     static inline const QColor kFocusColor{238, 238, 136};
+    static inline const QColor kFocusedCellColor{221, 221, 119};
+    static constexpr int kHeaderMargin = 4;  // pixels each side of a header's text
+
+    // Selection: the current row is a selection, highlighted with kCurrentRowColor and its
+    // focused cell with kFocusColor; it stays current while the page shows other rows.
+    // FocusedCell: only the focused text cell is highlighted, with kFocusedCellColor (check
+    // boxes never); the current row is the one the focused line shows, also after a scroll.
+    enum class Marking { Selection, FocusedCell };
 
     PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSource* source, QWidget* parent = nullptr);
 
@@ -92,6 +103,10 @@ public:
     void recolour() { colourPage(); }
     // Scroll bar position of the first shown row.
     void scrollTo(int top);
+    // The same as the user's scroll: the focused cell's check runs first, and a refusal
+    // keeps the page (false).
+    bool scrollByUser(int top);
+    void setMarking(Marking marking);
 
 signals:
     // The current row changed or was coloured again by force.
@@ -125,6 +140,7 @@ private:
     int stepOf(int key) const;
     bool memoMayLeave(const QPlainTextEdit* memo, int step) const;
     bool checkOnLeave(int gridRow, int column);
+    bool focusedCellAccepts();
 
     std::vector<GridColumn> columns_;
     int rows_;
@@ -137,4 +153,6 @@ private:
     int currentColumn_ = -1;
     QWidget* focused_ = nullptr;
     bool refreshing_ = false;
+    Marking marking_ = Marking::Selection;
+    int filledTop_ = 0;  // the first row of the page last filled, kept over invalidate()
 };

@@ -53,6 +53,7 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : ListEditorWindow({filekind
                            {GridColumn::Edit, 10783, 130, Qt::AlignRight, 13},
                            {GridColumn::Edit, 10784, 180, Qt::AlignLeft, 20}},
                           kVisibleRows, this, FrSuppressLst);
+    grid_->setMarking(PagedGrid::Marking::FocusedCell);
     auto* frame = new QVBoxLayout(FrSuppressLst);
     frame->addWidget(grid_);
 

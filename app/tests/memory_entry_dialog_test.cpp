@@ -1,0 +1,64 @@
+// The memory entry dialog, offscreen: a click on OK that the field being left refused
+// leaves nothing behind that would stop the next confirmation.
+#include "editors/memory_entry_dialog.h"
+#include "editor_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class MemoryEntryDialog : public EditorTest {
+protected:
+    void TearDown() override {
+        seam::setDialogResponder({});
+        EditorTest::TearDown();
+    }
+};
+
+TEST_F(MemoryEntryDialog, EnterConfirmsAfterAClickOnOkThatARefusedFieldStopped) {
+    // How the refused click ends: its release may be taken by the message box, or made
+    // beside the button; either way no click reaches OK.
+    enum class Release { Lost, Beside };
+    for (Release release : {Release::Lost, Release::Beside}) {
+        SCOPED_TRACE(int(release));
+        MemoryItemType m;
+        m.Used = true;
+        m.ItemNumber = 7;
+        m.Frequency = 100e6;
+        m.Demodulation = 1;
+        m.Bandwidth = 8;
+        MemoryItemEdit = m;
+        fmEditorMemoryListProp dialog;
+        bool shown = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            if (d != &dialog) return;
+            shown = true;
+            QApplication::setActiveWindow(&dialog);
+            dialog.TbFrequency->setFocus();
+            dialog.TbFrequency->setText("x");
+            QTest::mousePress(dialog.BtOk, Qt::LeftButton);
+            if (release == Release::Beside) QTest::mouseRelease(dialog.BtOk, Qt::LeftButton, {}, QPoint(-4, -4));
+            std::vector<int> ids;
+            for (const auto& shownBox : takeMessages()) ids.push_back(shownBox.first);
+            EXPECT_EQ(ids, std::vector<int>{12765});
+            ASSERT_TRUE(dialog.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), dialog.TbFrequency);
+
+            dialog.TbFrequency->selectAll();
+            QTest::keyClicks(dialog.TbFrequency, "433.5");
+            QTest::keyClick(dialog.TbFrequency, Qt::Key_Return);
+            EXPECT_FALSE(dialog.isVisible());
+            if (dialog.isVisible()) dialog.BtCancel->click();
+            if (release == Release::Lost) QTest::mouseRelease(&dialog, Qt::LeftButton);
+        });
+        DlgShow(&dialog);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(MemoryItemEdit.Frequency, 433.5e6);
+        EXPECT_TRUE(takeMessages().empty());
+    }
+}
+
+}  // namespace
