@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kHelpTopic = 11991;
 constexpr int kGridHelp = 10700;
 constexpr double kMHz = 1e6;
 const QString kFrequencyPattern = QStringLiteral("#0.000000");
@@ -66,20 +65,9 @@ bool loadKFactorTable(const QString& path) {
 
 }  // namespace
 
-FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
+FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::Antenna}, parent) {
     setObjectName(QStringLiteral("FmEditorAntenna"));
-    auto* top = new QGridLayout;
-    LbName = makeLabel(this, "LbName");
-    TbName = makeBox(this, "TbName", 32);
-    CbExt = new QComboBox(this);
-    CbExt->setObjectName(QStringLiteral("CbExt"));
-    LbDescr = makeLabel(this, "LbDescr");
-    TbDescr = makeBox(this, "TbDescr", 32);
-    top->addWidget(LbName, 0, 0);
-    top->addWidget(TbName, 0, 1);
-    top->addWidget(CbExt, 0, 2);
-    top->addWidget(LbDescr, 1, 0);
-    top->addWidget(TbDescr, 1, 1);
+    QGridLayout* top = makeHeader();
 
     FrAntennaList = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, txt::HdrAntennaNumber, 50, Qt::AlignRight, 32767, 1},
@@ -152,44 +140,23 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : StackedDialog(parent) {
     middle->addWidget(FrAntennaList);
     middle->addWidget(FrProperties);
 
-    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
-                                                  {&BtOpen, "BtOpen"},
-                                                  {&BtSave, "BtSave"},
-                                                  {&BtDelete, "BtDelete"},
-                                                  {&BtHelp, "BtHelp"},
-                                                  {&BtClose, "BtClose"}});
-    EdSkipValidation(BtHelp);
-    EdSkipValidation(BtClose);
+    QHBoxLayout* buttons = makeButtonRow({{&BtNew, "BtNew"},
+                                          {&BtOpen, "BtOpen"},
+                                          {&BtSave, "BtSave"},
+                                          {&BtDelete, "BtDelete"},
+                                          {&BtHelp, "BtHelp"},
+                                          {&BtClose, "BtClose"}});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addLayout(buttons);
 
-    EdCheckedCommand(this, BtNew, [this] { newList(); });
-    EdCheckedCommand(this, BtOpen, [this] { openList(); });
-    EdCheckedCommand(this, BtSave, [this] { SaveList(); });
-    EdCheckedCommand(this, BtDelete, [this] { deleteRow(); });
-    EdCheckedCommand(this, BtSelectKfactor, [this] { selectKFactorTable(); });
-    EdCheckedCommand(this, BtNewKfactor, [this] { newKFactorTable(); });
-    EdCheckedCommand(this, BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
-    EdCheckedCommand(this, BtNewCorrectionSet, [this] { newCorrectionSet(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
-    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
-
-    // Header.
-    connect(TbName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        setCaption();
-        if (text != model_.ListName) EditorDataChanged = true;
-    });
-    connect(TbDescr, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text != model_.ListDescription) EditorDataChanged = true;
-    });
-    EdValidateOnLeave(TbDescr, [this] { return checkTextField(TbDescr); });
-    connect(CbExt, &QComboBox::activated, this, [this] {
-        setCaption();
-        EditorDataChanged = true;
-    });
+    command(BtDelete, [this] { deleteRow(); });
+    command(BtSelectKfactor, [this] { selectKFactorTable(); });
+    command(BtNewKfactor, [this] { newKFactorTable(); });
+    command(BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
+    command(BtNewCorrectionSet, [this] { newCorrectionSet(); });
 
     // Grid.
     grid_->mayLeaveRow = [this] { return LineValid(); };
@@ -264,12 +231,6 @@ bool FmEditorAntenna::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return StackedDialog::eventFilter(watched, event);
-}
-
-void FmEditorAntenna::setCaption(const QString& suffix) {
-    setWindowTitle(suffix.isEmpty()
-                       ? LangGetString(txt::CaptionAntennaEditor)
-                       : LangGetString(txt::CaptionAntennaEditor) + LangGetString(txt::CaptionSeparator) + suffix);
 }
 
 void FmEditorAntenna::markUsed() {
@@ -411,25 +372,12 @@ bool FmEditorAntenna::CheckBeforeSave() {
     return true;
 }
 
-bool FmEditorAntenna::load() {
+void FmEditorAntenna::applyTexts() {
     Refreshing = false;
-    EdSetEditorKind(filekind::Antenna);
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
-    CbExt->setCurrentIndex(0);
     for (QComboBox* bits : {CbPassiveBits, CbActiveBits})
         for (int16_t b = 0; b < 4; ++b) bits->addItem(ModBitPatternToStr(b));
-    grid_->invalidate();
     grid_->scrollTo(0);
-    clearAntennas();
-    ShowPage(true);
     grid_->selectRow(0, true);
-    TbName->clear();
-    TbDescr->clear();
-
-    LangApplyForm(this, txt::CaptionAntennaEditor, txt::CaptionAntennaEditor);
-    setCaption(EditorFilePath);
-    LangApplyControl(LbName, txt::LabelAntennaListName);
-    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
     FrAntennaList->setTitle(LangGetString(txt::FrameAntennaList));
     FrProperties->setTitle(LangGetString(txt::FrameAntennaProperties));
     FrKfactorTable->setTitle(LangGetString(txt::FrameKfactorTable));
@@ -465,12 +413,7 @@ bool FmEditorAntenna::load() {
                         {BtNewKfactor, txt::CaptionNewKfactor},
                         {BtSelectCorrectionSet, txt::CaptionSelectCorrectionSet},
                         {BtNewCorrectionSet, txt::CaptionNewCorrectionSet},
-                        {BtNew, txt::CaptionNew},
-                        {BtOpen, txt::CaptionOpen},
-                        {BtSave, txt::CaptionSave},
-                        {BtDelete, txt::CaptionDelete},
-                        {BtHelp, txt::CaptionHelp},
-                        {BtClose, txt::CaptionClose}});
+                        {BtDelete, txt::CaptionDelete}});
     setProperty("helpContextId", 10735);
     TbName->setProperty("helpContextId", 10754);
     CbExt->setProperty("helpContextId", 10754);
@@ -481,23 +424,21 @@ bool FmEditorAntenna::load() {
     FrCorrectionSet->setProperty("helpContextId", 10807);
     for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kGridHelp);
     BtDelete->setEnabled(false);
-    EditorDataChanged = false;
+}
 
-    if (!EditorFilePath.isEmpty() && !OpenFile(EditorFilePath)) {
-        EditorFilePath.clear();
-        return false;
-    }
-    return true;
+void FmEditorAntenna::clearDocument() {
+    TbName->clear();
+    TbDescr->clear();
+    model_.Name.clear();
+    model_.Description.clear();
+    clearAntennas();
+    ShowPage(true);
 }
 
 bool FmEditorAntenna::OpenFile(const QString& path) {
     clearAntennas();
     const bool csv = EdIsCsvPath(path);
-    if (CbExt->currentIndex() != (csv ? 1 : 0)) {
-        CbExt->setCurrentIndex(csv ? 1 : 0);
-        setCaption();
-        EditorDataChanged = true;
-    }
+    CbExt->setCurrentIndex(csv ? 1 : 0);
     model_.RowsCleared = false;
     const bool read = csv ? model_.ReadAntennaCSVFile(path) : model_.ReadAntennaNKFile(path);
     // A reader that reached the rows cleared them, and with them the changed mark.
@@ -512,67 +453,15 @@ bool FmEditorAntenna::OpenFile(const QString& path) {
     return read;
 }
 
-bool FmEditorAntenna::askSaveChanges() {
-    if (!EditorDataChanged) return true;
-    return MsgAskYesNo(txt::MsgDataChanged) != AnswerYes || SaveList();
-}
-
-void FmEditorAntenna::newList() {
-    if (!askSaveChanges()) return;
-    setCaption();
-    TbName->clear();
-    TbDescr->clear();
-    model_.Name.clear();
-    model_.Description.clear();
-    clearAntennas();
-    ShowPage(true);
-    EditorDataChanged = false;
-}
-
-void FmEditorAntenna::openList() {
-    EdSetEditorKind(filekind::Antenna);
-    if (!askSaveChanges()) return;
-    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (path.isEmpty()) return;
-    if (OpenFile(path)) {
-        setCaption(QFileInfo(path).fileName());
-    } else {
-        setCaption();
-        TbName->clear();
-        TbDescr->clear();
-        clearAntennas();
-        ShowPage(true);
-    }
-    EditorDataChanged = false;
-    ModelInfo.PcPath[size_t(filekind::Antenna)] = QFileInfo(path).absolutePath();
-}
-
 bool FmEditorAntenna::WriteFile(const QString& path) {
     model_.Name = TbName->text();
     model_.Description = TbDescr->text();
     return EdIsCsvPath(path) ? model_.WriteAntennaCSVFile(path) : model_.WriteAntennaNKFile(path);
 }
 
-bool FmEditorAntenna::SaveList() {
-    if (!CheckBeforeSave()) {
-        setCaption();
-        return false;
-    }
-    EdSetEditorKind(filekind::Antenna);
-    const QString name = TbName->text();
-    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
-    if (folder.isEmpty()) {
-        setCaption();
-        return false;
-    }
-    if (!WriteFile(StrAddBackslash(folder) + name + CbExt->currentText().toLower())) {
-        setCaption();
-        return false;
-    }
-    setCaption(name + CbExt->currentText());
-    ModelInfo.PcPath[size_t(filekind::Antenna)] = folder;
-    EditorDataChanged = false;
-    return true;
+void FmEditorAntenna::showRow(int row) {
+    ShowRow(row);
+    grid_->setCellFocus(row, ColName);
 }
 
 void FmEditorAntenna::deleteRow() {
@@ -655,17 +544,6 @@ void FmEditorAntenna::newCorrectionSet() {
     if (!saved.isEmpty()) setLinkName(TbCorrectionSet, &AntennaItemType::CorrectionSetName, QFileInfo(saved).completeBaseName());
     EdSetEditorKind(filekind::Antenna);
 }
-
-bool FmEditorAntenna::dlgQueryUnload() {
-    if (!EditorDataChanged) return true;
-    switch (MsgAskYesNoCancel(txt::MsgDataChanged)) {
-    case AnswerYes: return SaveList();
-    case AnswerNo: return true;
-    default: return false;
-    }
-}
-
-void FmEditorAntenna::dlgUnload() { EditorFilePath.clear(); }
 
 void EdShowAntennaEditor() {
     EdOpenEditorWindow(filekind::Antenna, []() -> QDialog* {

@@ -5,8 +5,8 @@
 // on the whole list; the panel links the current row to a k-factor table and a correction
 // set by choosing a file or by making one in that kind's editor.
 #include "editors/antenna_list_model.h"
+#include "editors/editor_window.h"
 #include "editors/paged_grid.h"
-#include "shell/dialog_stack.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class FmEditorAntenna : public StackedDialog, private GridRowSource {
+class FmEditorAntenna : public ListEditorWindow, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kVisibleRows = 20;
@@ -25,15 +25,9 @@ public:
 
     explicit FmEditorAntenna(QWidget* parent = nullptr);
 
-    // The window's Load: an empty list, or the file EditorFilePath names; false when a list
-    // file handed over cannot be read (the editor is then not shown).
-    bool load();
-    bool dlgQueryUnload() override;
-    void dlgUnload() override;
-
     bool LineValid();
     bool CheckBeforeSave();
-    bool SaveList();
+    bool SaveList() { return saveList(); }
     bool OpenFile(const QString& path);
     bool WriteFile(const QString& path);
     void ShowPage(bool forced);
@@ -43,9 +37,6 @@ public:
     PagedGrid* grid() const { return grid_; }
     int currentRow() const { return grid_->currentRow(); }
 
-    QLabel *LbName, *LbDescr;
-    QLineEdit *TbName, *TbDescr;
-    QComboBox* CbExt;
     QGroupBox *FrAntennaList, *FrProperties, *FrKfactorTable, *FrCorrectionSet;
     QLabel *LbAntennaName, *LbStartFreq, *LbStopFreq, *LbFreqOffset, *LbPassiveBits, *LbActiveBits,
         *LbAntennaCode, *LbNorthOffset, *LbStartFrequencyUnit, *LbStopFrequencyUnit, *LbFrequencyOffsetUnit,
@@ -54,7 +45,7 @@ public:
         *TbKfactor, *TbCorrectionSet;
     QComboBox *CbPassiveBits, *CbActiveBits;
     QPushButton *BtSelectKfactor, *BtNewKfactor, *BtSelectCorrectionSet, *BtNewCorrectionSet;
-    QPushButton *BtNew, *BtOpen, *BtSave, *BtDelete, *BtHelp, *BtClose;
+    QPushButton* BtDelete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,13 +56,20 @@ private:
     bool cellChecked(int row, int column) const override;
 
     AntennaItemType& current() { return model_.Antennas[size_t(grid_->currentRow())]; }
+    void clearDocument() override;
+    bool readDocument(const QString& path) override { return OpenFile(path); }
+    bool checkDocument() override { return CheckBeforeSave(); }
+    bool writeDocument(const QString& path) override { return WriteFile(path); }
+    int csvDelimiterRow() const override { return model_.CsvDelimiterRow(); }
+    void showRow(int row) override;
+    void descriptionChecked(bool ok) override { InputInvalid = InputInvalid || !ok; }
+    bool nameDiffers(const QString& text) const override { return text != model_.ListName; }
+    bool descriptionDiffers(const QString& text) const override { return text != model_.ListDescription; }
+    void applyTexts() override;
+
     void clearAntennas();
     void showPanel(int row);
     void markUsed();
-    void setCaption(const QString& suffix = QString());
-    bool askSaveChanges();
-    void newList();
-    void openList();
     void deleteRow();
     void selectKFactorTable();
     void newKFactorTable();

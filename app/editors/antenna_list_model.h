@@ -60,6 +60,9 @@ public:
     bool WriteAntennaCSVFile(const QString& path);
     bool ReadAntennaCSVFile(const QString& path);
     bool ReadAttennaData(const QStringList& lines, const QString& separator, int16_t firstLine);
+    // The first used row whose name, k-factor table or correction set name holds a CSV
+    // delimiter; -1 for none.
+    int CsvDelimiterRow() const;
     // Binary list files through the list library.
     bool WriteAntennaNKFile(const QString& path);
     bool ReadAntennaNKFile(const QString& path);

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr uint32_t kCaption = 10772;
 constexpr int kHelpTopic = 11999;
 constexpr int kKFactorCellHelp = 10704;
 using namespace corrset;
@@ -107,7 +106,7 @@ QString CorrSetGrid::cellText(int row, int column) const {
 }
 
 FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
-    : StackedDialog(parent),
+    : ListEditorWindow({filekind::CorrectionSet}, parent),
       KFactorRows(std::make_unique<CorrSetRecords>(kKFactorRecord)),
       OmniPhaseRows(std::make_unique<CorrSetRecords>(kOmniPhaseRecord)),
       AzimuthRows(std::make_unique<CorrSetRecords>(kAzimuthRecord)) {
@@ -179,18 +178,13 @@ FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
     AZ_BtDelete = Grids[Azimuth].DeleteButton;
 
     QHBoxLayout* buttons =
-        EdMakeButtonRow(this, {{&BtNew, "BtNew"}, {&BtOpen, "BtOpen"}, {&BtSave, "BtSave"}, {&BtClose, "BtClose"}});
-    for (QPushButton* b : {BtNew, BtOpen, BtClose}) EdSkipValidation(b);
+        makeButtonRow({{&BtNew, "BtNew"}, {&BtOpen, "BtOpen"}, {&BtSave, "BtSave"}, {&BtClose, "BtClose"}}, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(CsTab);
     layout->addLayout(buttons);
 
-    connect(BtNew, &QPushButton::clicked, this, [this] { newSet(); });
-    connect(BtOpen, &QPushButton::clicked, this, [this] { openSet(); });
-    EdCheckedCommand(this, BtSave, [this] { SaveSet(); });
-    connect(BtClose, &QPushButton::clicked, this, [this] { closeSet(); });
     connect(KT_BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
     EdCheckedCommand(this, KT_BtView, [this] { ViewTable(KFactor); });
     EdCheckedCommand(this, OP_BtView, [this] { ViewTable(OmniPhase); });
@@ -198,10 +192,10 @@ FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
     EdCheckedCommand(this, OP_BtSort, [this] { SortOmniPhaseTable(); });
     EdCheckedCommand(this, AZ_BtSort, [this] { SortAzimuthTable(); });
 
-    connect(TbFileName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        setCaption();
-        if (text != SetFileName) EditorDataChanged = true;
-    });
+    // The set's file name is the list name of the window.
+    LbName = LbFileName;
+    TbName = TbFileName;
+    wireHeader();
     connect(TbAntName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text != CorrSetText(Header.h.antennaName)) EditorDataChanged = true;
     });
@@ -210,10 +204,6 @@ FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
     });
     for (QLineEdit* b : {TbAntCode, TbStartFreq, TbStopFreq})
         connect(b, &QLineEdit::textChanged, this, [] { EditorDataChanged = true; });
-    connect(CbExt, &QComboBox::activated, this, [this] {
-        setCaption();
-        EditorDataChanged = true;
-    });
     // Names are checked when the set is saved; the numbers when they are left.
     EdValidateOnLeave(TbAntName, [this] {
         CheckHeaderField(QStringLiteral("AntName"));
@@ -321,8 +311,6 @@ QColor FmEditorCorrectionSet::cellColour(int g, int row, int column, bool focuse
     if (column >= 0 && column < 3 && r.CellError[size_t(column)]) return kErrorColour;
     return palette().color(QPalette::Base);
 }
-
-void FmEditorCorrectionSet::setCaption(const QString& suffix) { setWindowTitle(EdCaption(kCaption, suffix)); }
 
 QString FmEditorCorrectionSet::savedName() const { return TbFileName->text() + CbExt->currentText().toLower(); }
 
@@ -581,16 +569,10 @@ bool FmEditorCorrectionSet::CheckHeader() {
     return true;
 }
 
-bool FmEditorCorrectionSet::load() {
-    InitEditor();
-    LangApplyForm(this, kCaption, kCaption);
-    setCaption(EditorFilePath);
-    LangApplyControl(LbFileName, 10773);
-    EdApplyButtonTexts({{BtNew, 10717},
-                        {BtOpen, 10713},
-                        {BtSave, 10715},
-                        {BtClose, 10709},
-                        {KT_BtDelete, 10711},
+QStringList FmEditorCorrectionSet::fileTypes() const { return {LangGetString(txt::ExtCorrectionSet)}; }
+
+void FmEditorCorrectionSet::applyTexts() {
+    EdApplyButtonTexts({{KT_BtDelete, 10711},
                         {OP_BtDelete, 10711},
                         {AZ_BtDelete, 10711},
                         {KT_BtSort, 10723},
@@ -603,57 +585,23 @@ bool FmEditorCorrectionSet::load() {
     TbAntName->setProperty("helpContextId", 10745);
     TbFileName->setProperty("helpContextId", 10774);
     for (QWidget* w : Grids[KFactor].Grid->findChildren<QWidget*>()) w->setProperty("helpContextId", kKFactorCellHelp);
-    if (!EditorFilePath.isEmpty()) {
-        QString path = EditorFilePath;
-        if (!LoadSet(path)) {
-            EdReportUnreadableFile(EditorFilePath);
-            EditorFilePath.clear();
-            return false;
-        }
-        EditorFilePath = path;
-    }
-    EditorDataChanged = false;
-    return true;
 }
 
-void FmEditorCorrectionSet::newSet() {
-    if (!EdAskSaveChanges([this] { return SaveSet(); })) return;
-    setCaption();
-    TbFileName->clear();
-    TbAntName->clear();
-    InitEditor();
-    EditorDataChanged = false;
+bool FmEditorCorrectionSet::readDocument(const QString& path) {
+    QString reported = path;
+    return LoadSet(reported);
 }
 
-void FmEditorCorrectionSet::openSet() {
-    if (!EdAskSaveChanges([this] { return SaveSet(); })) return;
-    const QString chosen = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (chosen.isEmpty()) return;
-    QString path = chosen;
-    if (LoadSet(path)) {
-        setCaption(QFileInfo(path).fileName());
-        EditorDataChanged = false;
-    } else {
-        EdReportUnreadableFile(chosen);
-    }
-    ModelInfo.PcPath[size_t(filekind::CorrectionSet)] = QFileInfo(chosen).absolutePath();
-}
+void FmEditorCorrectionSet::openFailed(const QString& path) { EdReportUnreadableFile(path); }
 
-void FmEditorCorrectionSet::closeSet() {
+void FmEditorCorrectionSet::closing() {
     NewCorrectionSetFile = !TbFileName->text().isEmpty() && !EditorDataChanged ? savedName() : QString();
-    DlgUnload(this, 0);
 }
 
-bool FmEditorCorrectionSet::dlgQueryUnload() {
-    return EdQueryUnloadChanges([this] {
-        if (!SaveSet()) return false;
-        NewCorrectionSetFile = savedName();
-        return true;
-    });
-}
+void FmEditorCorrectionSet::savedOnClose() { NewCorrectionSetFile = savedName(); }
 
 void FmEditorCorrectionSet::dlgUnload() {
-    EditorFilePath.clear();
+    ListEditorWindow::dlgUnload();
     KFactorRows->erase();
     OmniPhaseRows->erase();
     AzimuthRows->erase();

@@ -7,8 +7,8 @@
 // a number clamped to its limits but never keeps the focus: what is wrong is reported when
 // a table is sorted, viewed or saved. The set is exchanged with the list library, which owns
 // the one correction set and its file, only when it is loaded, sorted or saved.
+#include "editors/editor_window.h"
 #include "editors/paged_grid.h"
-#include "shell/dialog_stack.h"
 
 #include <dorvane.h>
 
@@ -120,7 +120,7 @@ struct CorrSetGrid : public GridRowSource {
     bool cellChecked(int, int) const override { return false; }
 };
 
-class FmEditorCorrectionSet : public StackedDialog {
+class FmEditorCorrectionSet : public ListEditorWindow {
     Q_OBJECT
 public:
     enum Table { KFactor = 0, OmniPhase = 1, Azimuth = 2 };
@@ -128,10 +128,6 @@ public:
     explicit FmEditorCorrectionSet(QWidget* parent = nullptr);
     ~FmEditorCorrectionSet() override;
 
-    // The window's Load: a new set, or the set EditorFilePath names; false when that file
-    // could not be loaded (reported; the editor is then not shown).
-    bool load();
-    bool dlgQueryUnload() override;
     void dlgUnload() override;
 
     // Wheel over a shown grid's frame: that grid moves by a page (delta > 0 up).
@@ -149,7 +145,7 @@ public:
     bool SortOmniPhaseTable();
     bool SortAzimuthTable();
     void ViewTable(int grid);
-    bool SaveSet();
+    bool SaveSet() { return saveList(); }
 
     void InitEditor();
     void ShowGrid(int grid);
@@ -171,12 +167,10 @@ public:
 
     QLabel *LbFileName, *LbAntName, *LbAntCode, *LbManufactuerName, *LbFreq, *LbFreqTo;
     QLineEdit *TbFileName, *TbAntName, *TbAntCode, *TbManufacturerName, *TbStartFreq, *TbStopFreq;
-    QComboBox* CbExt;
     QTabWidget* CsTab;
     QPushButton *KT_BtDelete, *OP_BtDelete, *AZ_BtDelete;
     QPushButton *KT_BtSort, *OP_BtSort, *AZ_BtSort;
     QPushButton *KT_BtView, *OP_BtView, *KT_BtHelp;
-    QPushButton *BtNew, *BtOpen, *BtSave, *BtClose;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -187,11 +181,20 @@ private:
     QColor cellColour(int grid, int row, int column, bool focused) const;
     bool checkRecords(int grid, int& row, int& column);
     bool sortTable(int grid);
-    void newSet();
-    void openSet();
-    void closeSet();
+    void clearDocument() override { InitEditor(); }
+    bool readDocument(const QString& path) override;
+    // The header and the three tables, checked and sorted, handed to the library.
+    bool checkDocument() override;
+    bool writeDocument(const QString& path) override;
+    bool nameDiffers(const QString& text) const override { return text != SetFileName; }
+    // A set that could not be loaded is reported; what was shown stays.
+    void openFailed(const QString& path) override;
+    void closing() override;
+    void savedOnClose() override;
+    void applyTexts() override;
+    QStringList fileTypes() const override;
+
     QString savedName() const;
-    void setCaption(const QString& suffix = QString());
     void showHeader();
 
     QString SetFileName;

@@ -326,32 +326,22 @@ void FmEditorCorrectionSet::ViewTable(int g) {
     EdShowTableGraph(windowTitle(), g == KFactor ? kUnitDb : kUnitDegree, rows);
 }
 
-bool FmEditorCorrectionSet::SaveSet() {
+bool FmEditorCorrectionSet::checkDocument() {
     if (!CheckHeader()) return false;
     if (!SortKFactorTable() || !SortOmniPhaseTable() || !SortAzimuthTable()) return false;
     if (CORRSET_CALL(AntCorrSetHeader, &Header.h) != 0) {
         MsgShowText(QStringLiteral("Error setting header"), 0);
         return false;
     }
-    const QString name = TbFileName->text();
-    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
-    if (folder.isEmpty()) {
-        setCaption();
-        return false;
-    }
-    const QString path = StrAddBackslash(folder) + savedName();
+    return true;
+}
+
+bool FmEditorCorrectionSet::writeDocument(const QString& path) {
     // An existing set is replaced only when the user agrees; a failed write is reported.
-    if (!EdMayReplaceFile(path)) {
-        setCaption();
-        return false;
-    }
+    if (!EdMayReplaceFile(path)) return false;
     if (!WriteSetFile(path)) {
-        setCaption();
         MsgShow1(txt::MsgWriteError, path);
         return false;
     }
-    setCaption(name + CbExt->currentText());
-    EditorDataChanged = false;
-    ModelInfo.PcPath[size_t(filekind::CorrectionSet)] = folder;
     return true;
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool hasEditor(int16_t kind) { return (kind >= 1 && kind <= 4) || kind == 6; }
-
 // The file-type text of the kind's own files ("Memory List Files (*.MEMLST)").
 QString fileTypeText(int16_t kind) {
     const ListKind* list = ListOf(kind);
@@ -29,7 +27,8 @@ QString fileTypeText(int16_t kind) {
 }  // namespace
 
 void EdOpenEditorWindow(int16_t kind, const std::function<QDialog*()>& makeWindow) {
-    if (!hasEditor(kind)) return;
+    const ListKind* list = ListOf(kind);
+    if (!list || !HasEditor(*list)) return;
     EdReadValueLimits();
     EdSetEditorKind(kind);
     StatusBeginAction();
@@ -41,12 +40,12 @@ void EdOpenEditorWindow(int16_t kind, const std::function<QDialog*()>& makeWindo
 
 QString EdOpenFilter() {
     const QString ext = EditorKind.Extension.toLower();
-    // Correction sets have no CSV form.
-    if (EditorKind.Kind == filekind::CorrectionSet) return fileTypeText(EditorKind.Kind) + "|*" + ext;
+    const ListKind* list = ListOf(EditorKind.Kind);
+    // A kind without a CSV form offers its own files alone.
+    if (list && !list->versionedFile) return fileTypeText(EditorKind.Kind) + "|*" + ext;
     QString filter = LangGetString1(txt::ListAndCsvFiles, ext.toUpper()) + "|*.csv;*" + ext + "|" +
                      LangGetString(txt::CsvFiles) + "|*.csv";
-    if (EditorKind.Kind >= filekind::Antenna && EditorKind.Kind <= filekind::Suppress)
-        filter += "|" + fileTypeText(EditorKind.Kind) + "|*" + ext;
+    if (list) filter += "|" + fileTypeText(EditorKind.Kind) + "|*" + ext;
     return filter;
 }
 

@@ -14,7 +14,7 @@ class QComboBox;
 class QDialog;
 
 // Opens the editor window that makeWindow builds for the kind, modally, and returns when
-// it has closed. Only the kinds 1, 2, 3, 4 and 6 open an editor.
+// it has closed. Only the kinds with an editor in the kind table open one.
 void EdOpenEditorWindow(int16_t kind, const std::function<QDialog*()>& makeWindow);
 
 // The Open filter of the current EditorKind in the "label|patterns|..." form.

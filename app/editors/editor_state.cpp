@@ -60,8 +60,8 @@ void EdReadValueLimits() {
 
 void EdSetEditorKind(int16_t kind) {
     ModFileInit(kind);
-    EditorKind.MaxEntries = kind == 1 ? 99 : 0;
     const ListKind* list = ListOf(kind);
+    EditorKind.MaxEntries = list ? list->editorMaxEntries : 0;
     EditorKind.Extension = list ? LangGetString(list->extensionId).toLower() : QString();
     EditorKind.Kind = kind;
 }

@@ -15,7 +15,7 @@ extern bool EditorDataChanged;
 struct EditorKindType {
     int16_t Kind = 0;       // FileKind of the open editor
     QString Extension;      // the kind's extension, lower case (".memlst")
-    int16_t MaxEntries = 0; // 99 for antenna lists, else 0
+    int16_t MaxEntries = 0; // the kind table's most entries (99 for antenna lists), else 0
 };
 extern EditorKindType EditorKind;
 

@@ -3,10 +3,13 @@
 #include "editors/csv_header.h"
 #include "editors/csv_lines.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_frame.h"
 #include "editors/editor_state.h"
 #include "editors/field_validation.h"
 #include "editors/list_errors.h"
+#include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
+#include "shell/help.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
@@ -20,7 +23,183 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+ListEditorWindow::ListEditorWindow(const Setup& setup, QWidget* parent)
+    : StackedDialog(parent), setup_(setup), row_(*ListOf(setup.kind)) {}
+
+QGridLayout* ListEditorWindow::makeHeader() {
+    QGridLayout* layout = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
+    wireHeader();
+    return layout;
+}
+
+void ListEditorWindow::wireHeader() {
+    auto nameChanged = [this](const QString& text) {
+        setCaption();
+        if (nameDiffers(text)) EditorDataChanged = true;
+    };
+    if (setup_.typedNameOnly) connect(TbName, &QLineEdit::textEdited, this, nameChanged);
+    else connect(TbName, &QLineEdit::textChanged, this, nameChanged);
+    if (TbDescr) {
+        auto descriptionChanged = [this](const QString& text) {
+            if (descriptionDiffers(text)) EditorDataChanged = true;
+        };
+        if (setup_.typedNameOnly) connect(TbDescr, &QLineEdit::textEdited, this, descriptionChanged);
+        else connect(TbDescr, &QLineEdit::textChanged, this, descriptionChanged);
+        EdValidateOnLeave(TbDescr, [this] {
+            const bool ok = EdCheckFreeOfCsvDelimiters(TbDescr->text());
+            descriptionChecked(ok);
+            return ok;
+        });
+    }
+    // Also when a read file chooses the type.
+    connect(CbExt, &QComboBox::currentIndexChanged, this, [this] {
+        setCaption();
+        EditorDataChanged = true;
+    });
+}
+
+QHBoxLayout* ListEditorWindow::makeButtonRow(std::initializer_list<std::pair<QPushButton**, const char*>> buttons,
+                                             bool skipCheckOnNewOpen) {
+    auto* row = new QHBoxLayout;
+    for (const auto& [button, name] : buttons) {
+        *button = FrmMakeButton(this, name, QString());
+        row->addWidget(*button);
+    }
+    // Help and Close work while a field holds a text its check would refuse.
+    for (QPushButton* b : {BtHelp, BtClose})
+        if (b) EdSkipValidation(b);
+    if (skipCheckOnNewOpen) {
+        for (QPushButton* b : {BtNew, BtOpen}) EdSkipValidation(b);
+        connect(BtNew, &QPushButton::clicked, this, [this] { newList(); });
+        connect(BtOpen, &QPushButton::clicked, this, [this] { openList(); });
+    } else {
+        command(BtNew, [this] { newList(); });
+        command(BtOpen, [this] { openList(); });
+    }
+    command(BtSave, [this] { saveList(); });
+    if (BtHelp) connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, int(row_.editorMenuTextId + 1)); });
+    connect(BtClose, &QPushButton::clicked, this, [this] {
+        closing();
+        DlgUnload(this, 0);
+    });
+    return row;
+}
+
+void ListEditorWindow::command(QPushButton* button, std::function<void()> fn) {
+    EdCheckedCommand(this, button, std::move(fn));
+}
+
+void ListEditorWindow::setCaption(const QString& suffix) { setWindowTitle(EdCaption(EditorCaptionTextId(row_), suffix)); }
+
+QStringList ListEditorWindow::fileTypes() const {
+    return {EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)};
+}
+
+bool ListEditorWindow::load() {
+    CbExt->addItems(fileTypes());
+    CbExt->setCurrentIndex(0);
+    clearDocument();
+    LangApplyForm(this, EditorCaptionTextId(row_), EditorCaptionTextId(row_));
+    setCaption(EditorFilePath);
+    LangApplyControl(LbName, ListNameTextId(row_));
+    if (LbDescr) LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
+    EdApplyButtonTexts({{BtNew, txt::CaptionNew}, {BtOpen, txt::CaptionOpen}, {BtSave, txt::CaptionSave}});
+    for (auto [b, id] : {std::pair{BtHelp, txt::CaptionHelp}, std::pair{BtClose, txt::CaptionClose}})
+        if (b) EdApplyButtonTexts({{b, id}});
+    applyTexts();
+    EditorDataChanged = false;
+    if (!EditorFilePath.isEmpty()) {
+        const QString path = EditorFilePath;
+        if (!readDocument(path)) {
+            openFailed(path);
+            EditorFilePath.clear();
+            return false;
+        }
+        startFileRead(path);
+    }
+    EditorDataChanged = false;
+    return true;
+}
+
+bool ListEditorWindow::askToSave(bool mayCancel) {
+    // What the user typed last counts, also where the focus left it for Close; the question
+    // takes the focus, so the field is found before it.
+    const QPointer<QWidget> field = EdFieldTyped(this);
+    auto save = [this, field] { return EdTakeField(field, this) && saveList(); };
+    if (!mayCancel) return EdAskSaveChanges(save);
+    return EdQueryUnloadChanges([this, &save] {
+        if (!save()) return false;
+        savedOnClose();
+        return true;
+    });
+}
+
+bool ListEditorWindow::askSaveChanges() { return askToSave(false); }
+
+void ListEditorWindow::newList() {
+    if (!askSaveChanges()) return;
+    setCaption();
+    clearDocument();
+    EditorDataChanged = false;
+}
+
+void ListEditorWindow::openList() {
+    // A nested editor may have made its own kind current.
+    EdSetEditorKind(setup_.kind);
+    if (!askSaveChanges()) return;
+    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
+    if (path.isEmpty()) return;
+    openFile(path);
+    ModelInfo.PcPath[size_t(setup_.kind)] = QFileInfo(path).absolutePath();
+}
+
+bool ListEditorWindow::openFile(const QString& path) {
+    const bool read = readDocument(path);
+    if (read) {
+        setCaption(QFileInfo(path).fileName());
+    } else {
+        setCaption();
+        openFailed(path);
+    }
+    EditorDataChanged = false;
+    return read;
+}
+
+bool ListEditorWindow::saveList() {
+    if (!checkDocument()) {
+        setCaption();
+        return false;
+    }
+    const QString name = TbName->text();
+    const QString type = CbExt->currentText();
+    // The list library takes texts with delimiters that typing keeps out: a CSV row with
+    // one would read back cut.
+    if (EdIsCsvPath(name + type)) {
+        if (const int row = csvDelimiterRow(); row >= 0) {
+            showRow(row);
+            MsgShow(txt::MsgNoCsvDelimiters);
+            setCaption();
+            return false;
+        }
+    }
+    EdSetEditorKind(setup_.kind);
+    const QString folder = EdAskSaveFolder(this, name, type);
+    if (folder.isEmpty() || !writeDocument(StrAddBackslash(folder) + name + type.toLower())) {
+        setCaption();
+        return false;
+    }
+    setCaption(name + type);
+    ModelInfo.PcPath[size_t(setup_.kind)] = folder;
+    EditorDataChanged = false;
+    return true;
+}
+
+bool ListEditorWindow::dlgQueryUnload() { return askToSave(true); }
+
+void ListEditorWindow::dlgUnload() { EditorFilePath.clear(); }
 
 EdListHeader EdMakeListHeader(QWidget* window) {
     EdListHeader h;

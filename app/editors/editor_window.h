@@ -1,8 +1,13 @@
 #pragma once
-// Pieces the list editor windows share: the name, description and file-type boxes above
-// the grid, the caption rule, the button row, the buttons that check the focused field
-// before they act, the questions about unsaved changes, and list files: which kind a path
-// names, replacing one, and moving one between disk and the list library.
+// The list editor window: what every editor has (the name, description and file-type boxes,
+// New, Open, Save, Help and Close, the one changed flag, the question to save, the caption,
+// the folder it remembers) written once in ListEditorWindow; each editor supplies its
+// document and its own controls through the hooks. Beside it the pieces the windows share:
+// the button row, the buttons that check the focused field before they act, and list files:
+// which kind a path names, replacing one, and moving one between disk and the list library.
+#include "shell/dialog_stack.h"
+#include "shell/list_kinds.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +23,95 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+// One list editor window. The editor builds its controls in its constructor (the header with
+// makeHeader, the buttons with makeButtonRow, naming the skeleton's buttons among its own)
+// and supplies its document through the hooks below.
+class ListEditorWindow : public StackedDialog {
+    Q_OBJECT
+public:
+    QLabel *LbName = nullptr, *LbDescr = nullptr;
+    QLineEdit *TbName = nullptr, *TbDescr = nullptr;  // no description box: null
+    QComboBox* CbExt = nullptr;
+    QPushButton *BtNew = nullptr, *BtOpen = nullptr, *BtSave = nullptr, *BtHelp = nullptr, *BtClose = nullptr;
+
+    // The window's Load: an empty document, or the file EditorFilePath names; false when that
+    // file could not be read (the editor is then not shown).
+    bool load();
+    // Save: the document's check, the folder asked, the file named after the list and its
+    // type; true when written (caption, folder and changed flag then follow).
+    bool saveList();
+    bool dlgQueryUnload() override;
+    void dlgUnload() override;
+
+protected:
+    // The caption, the name box's label and what BtHelp opens are the kind's (its row in the
+    // kind table).
+    struct Setup {
+        FileKind kind;
+        // The name box marks a change and resets the caption only when typed in (not when
+        // a file fills it).
+        bool typedNameOnly = false;
+    };
+    ListEditorWindow(const Setup& setup, QWidget* parent);
+
+    // The name, description and file-type boxes in their grid, wired to the caption and
+    // the changed flag.
+    QGridLayout* makeHeader();
+    // For an editor whose header is its own: wires the name box and file-type box it made.
+    void wireHeader();
+    // Makes the buttons in the order given, the skeleton's among them, and connects the
+    // skeleton's. New and Open check the focused field first unless skipCheckOnNewOpen.
+    QHBoxLayout* makeButtonRow(std::initializer_list<std::pair<QPushButton**, const char*>> buttons,
+                               bool skipCheckOnNewOpen = false);
+    // A button of the editor whose click first checks the focused field.
+    void command(QPushButton* button, std::function<void()> fn);
+
+    // The caption text alone, or followed by " - " and the suffix.
+    void setCaption(const QString& suffix = QString());
+    // Before the list is replaced: no changes, No, or Yes and a save that succeeded.
+    bool askSaveChanges();
+    void newList();
+    void openList();
+    FileKind kind() const { return setup_.kind; }
+
+    // Hooks. The document emptied: rows, boxes and grid (New, a failed Open).
+    virtual void clearDocument() = 0;
+    // Reads a file into the document and shows it; false when it was not read.
+    virtual bool readDocument(const QString& path) = 0;
+    // The checks of Save; false after the message, the focus on what was refused.
+    virtual bool checkDocument() = 0;
+    // Writes the document to the path (by its extension); false after the message.
+    virtual bool writeDocument(const QString& path) = 0;
+    // The first used row whose texts hold a CSV delimiter, -1 for none; showRow brings it
+    // into view with the focus on its text.
+    virtual int csvDelimiterRow() const { return -1; }
+    virtual void showRow(int) {}
+    // The description box was checked on leaving it.
+    virtual void descriptionChecked(bool) {}
+    // Whether a text now in the name or description box differs from the list's own.
+    virtual bool nameDiffers(const QString&) const { return true; }
+    virtual bool descriptionDiffers(const QString&) const { return true; }
+    // A file that could not be read: the document emptied.
+    virtual void openFailed(const QString&) { clearDocument(); }
+    // The file handed over at Load was read.
+    virtual void startFileRead(const QString&) {}
+    // Before Close closes, and after a save that the close question asked for.
+    virtual void closing() {}
+    virtual void savedOnClose() {}
+    // Texts and help ids of the editor's own controls, at Load.
+    virtual void applyTexts() {}
+    // The file types of CbExt: the kind's extension and the CSV one.
+    virtual QStringList fileTypes() const;
+
+private:
+    // The question to save: Yes, No (and Cancel when mayCancel); true to go on.
+    bool askToSave(bool mayCancel);
+    bool openFile(const QString& path);
+
+    Setup setup_;
+    const ListKind& row_;
+};
 
 struct EdListHeader {
     QLabel *LbName, *LbDescr;

@@ -13,6 +13,7 @@ constexpr const char* kCheckName = "lumivoLeaveCheck";
 
 bool gChecking = false;             // a check runs: its own focus moves are not checked
 QPointer<QWidget> gRefusedTarget;   // the control the last refusal kept the focus from
+QPointer<QWidget> gLeftUnchecked;   // the field last left for a control that skips the check
 
 class LeaveCheck : public QObject {
 public:
@@ -46,7 +47,10 @@ protected:
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
         QWidget* next = QApplication::focusWidget();
         if (!next || next == field_ || next->window() != field_->window()) return false;
-        if (next->property(kSkipProperty).toBool()) return false;
+        if (next->property(kSkipProperty).toBool()) {
+            gLeftUnchecked = field_;
+            return false;
+        }
         gRefusedTarget = nullptr;
         if (run()) return false;
         gRefusedTarget = next;
@@ -74,14 +78,31 @@ void EdValidateOnLeave(QWidget* field, FieldCheck check) {
 
 void EdSkipValidation(QWidget* control) { control->setProperty(kSkipProperty, true); }
 
-bool EdValidateFocused(QWidget* window) {
-    QWidget* w = QApplication::focusWidget();
+namespace {
+
+// Runs the check of a field of the window; a refusal keeps the focus there.
+bool checkField(QWidget* w, QWidget* window) {
     if (!w || (window && w->window() != window->window())) return true;
     LeaveCheck* check = checkOf(w);
     if (!check || check->run()) return true;
     check->keepFocus();
     return false;
 }
+
+}  // namespace
+
+bool EdValidateFocused(QWidget* window) { return checkField(QApplication::focusWidget(), window); }
+
+QWidget* EdFieldTyped(QWidget* window) {
+    QWidget* w = QApplication::focusWidget();
+    // On Close, Help or another control that skips the check sits the field that was left
+    // for it, its text never taken.
+    if (w && w->property(kSkipProperty).toBool() && gLeftUnchecked && gLeftUnchecked->window() == w->window())
+        w = gLeftUnchecked;
+    return w && (!window || w->window() == window->window()) ? w : nullptr;
+}
+
+bool EdTakeField(QWidget* field, QWidget* window) { return checkField(field, window); }
 
 bool EdTakeRefusal(QWidget* control) {
     if (!control || gRefusedTarget != control) return false;

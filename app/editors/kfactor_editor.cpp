@@ -36,10 +36,8 @@
 
 namespace {
 
-constexpr uint32_t kCaption = 10757;
 constexpr int16_t kTooFewRows = 12772;
 constexpr int16_t kEqualFrequency = 12768;
-constexpr int kHelpTopic = 11993;
 constexpr int kCellHelp = 10701;
 constexpr double kMHz = 1e6;
 const QString kMHzPattern = QStringLiteral("#0.000000");
@@ -51,9 +49,9 @@ KFactorTableType& table() { return EditorKFactorTable; }
 
 }  // namespace
 
-FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
+FmEditorKfactor::FmEditorKfactor(QWidget* parent) : ListEditorWindow({filekind::Kfactor}, parent) {
     setObjectName(QStringLiteral("FmEditorKfactor"));
-    QGridLayout* top = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
+    QGridLayout* top = makeHeader();
 
     KFactorTableGroupBox = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 0, 40, Qt::AlignRight, 32767, 1},
@@ -65,47 +63,27 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : StackedDialog(parent) {
     auto* frame = new QVBoxLayout(KFactorTableGroupBox);
     frame->addWidget(grid_);
 
-    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
-                                                  {&BtOpen, "BtOpen"},
-                                                  {&BtSave, "BtSave"},
-                                                  {&BtSort, "BtSort"},
-                                                  {&BtView, "BtView"},
-                                                  {&BtDelete, "BtDelete"},
-                                                  {&BtClose, "BtClose"},
-                                                  {&BtHelp, "BtHelp"}});
-    // These work while a field holds a text that its check would refuse.
-    for (QPushButton* b : {BtNew, BtOpen, BtClose, BtDelete, BtHelp}) EdSkipValidation(b);
+    // New, Open and Delete work while a field holds a text that its check would refuse.
+    QHBoxLayout* buttons = makeButtonRow({{&BtNew, "BtNew"},
+                                          {&BtOpen, "BtOpen"},
+                                          {&BtSave, "BtSave"},
+                                          {&BtSort, "BtSort"},
+                                          {&BtView, "BtView"},
+                                          {&BtDelete, "BtDelete"},
+                                          {&BtClose, "BtClose"},
+                                          {&BtHelp, "BtHelp"}},
+                                         true);
+    EdSkipValidation(BtDelete);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(KFactorTableGroupBox);
     layout->addLayout(buttons);
 
-    connect(BtNew, &QPushButton::clicked, this, [this] { newTable(); });
-    connect(BtOpen, &QPushButton::clicked, this, [this] { openTable(); });
-    EdCheckedCommand(this, BtSave, [this] { SaveKFactorTable(); });
-    EdCheckedCommand(this, BtSort, [this] { SortKFactorTable(); });
-    EdCheckedCommand(this, BtView, [this] { viewTable(); });
+    command(BtSort, [this] { SortKFactorTable(); });
+    command(BtView, [this] { viewTable(); });
     connect(BtDelete, &QPushButton::clicked, this, [this] { deleteRow(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
-    connect(BtClose, &QPushButton::clicked, this, [this] {
-        NewKFactorFile = !TbName->text().isEmpty() && !EditorDataChanged ? savedName() : QString();
-        DlgUnload(this, 0);
-    });
-
-    connect(TbName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        setCaption();
-        if (text != table().Name) EditorDataChanged = true;
-    });
-    connect(TbDescr, &QLineEdit::textChanged, this, [](const QString& text) {
-        if (text != table().Description) EditorDataChanged = true;
-    });
-    EdValidateOnLeave(TbDescr, [this] { return checkDescription(); });
     for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
-    connect(CbExt, &QComboBox::activated, this, [this] {
-        setCaption();
-        EditorDataChanged = true;
-    });
 
     grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) { return checkCell(row, column, cell); };
     connect(grid_, &PagedGrid::cellEdited, this, [this](int row, int, const QString&) {
@@ -137,7 +115,17 @@ bool FmEditorKfactor::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-void FmEditorKfactor::setCaption(const QString& suffix) { setWindowTitle(EdCaption(kCaption, suffix)); }
+bool FmEditorKfactor::nameDiffers(const QString& text) const { return text != table().Name; }
+
+bool FmEditorKfactor::descriptionDiffers(const QString& text) const { return text != table().Description; }
+
+void FmEditorKfactor::descriptionChecked(bool ok) {
+    if (!ok) table().Checked = true;
+}
+
+void FmEditorKfactor::closing() {
+    NewKFactorFile = !TbName->text().isEmpty() && !EditorDataChanged ? savedName() : QString();
+}
 
 QString FmEditorKfactor::savedName() const { return TbName->text() + CbExt->currentText().toLower(); }
 
@@ -160,34 +148,19 @@ void FmEditorKfactor::ClearKFactorTable() {
     EditorDataChanged = false;
 }
 
-bool FmEditorKfactor::load() {
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
-    CbExt->setCurrentIndex(0);
-    ClearKFactorTable();
-    LangApplyForm(this, kCaption, kCaption);
-    setCaption(EditorFilePath);
+void FmEditorKfactor::applyTexts() {
     KFactorTableGroupBox->setTitle(LangGetString(10779));
-    LangApplyControl(LbName, 10758);
-    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
-    EdApplyButtonTexts({{BtNew, 10717},
-                        {BtOpen, 10713},
-                        {BtSave, 10715},
-                        {BtSort, 10723},
-                        {BtView, 10725},
-                        {BtDelete, 10711},
-                        {BtClose, 10709},
-                        {BtHelp, 10733}});
+    EdApplyButtonTexts({{BtSort, 10723}, {BtView, 10725}, {BtDelete, 10711}});
     setProperty("helpContextId", 10736);
     TbDescr->setProperty("helpContextId", 10745);
     TbName->setProperty("helpContextId", 10759);
     CbExt->setProperty("helpContextId", 10759);
     for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kCellHelp);
-    if (!EditorFilePath.isEmpty() && !LoadKFactorFile(EditorFilePath)) {
-        EditorFilePath.clear();
-        return false;
-    }
-    EditorDataChanged = false;
-    return true;
+}
+
+bool FmEditorKfactor::readDocument(const QString& path) {
+    ClearKFactorTable();
+    return LoadKFactorFile(path);
 }
 
 bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
@@ -201,37 +174,6 @@ bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
     grid_->scrollTo(0);
     ShowKFactorRows();
     return true;
-}
-
-bool FmEditorKfactor::askSaveChanges() {
-    return EdAskSaveChanges([this] { return SaveKFactorTable(); });
-}
-
-void FmEditorKfactor::newTable() {
-    if (!askSaveChanges()) return;
-    setCaption();
-    ClearKFactorTable();
-}
-
-void FmEditorKfactor::openTable() {
-    if (!askSaveChanges()) return;
-    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (path.isEmpty()) return;
-    ClearKFactorTable();
-    if (LoadKFactorFile(path)) {
-        setCaption(QFileInfo(path).fileName());
-        EditorDataChanged = false;
-    } else {
-        setCaption();
-        ClearKFactorTable();
-    }
-    ModelInfo.PcPath[size_t(filekind::Kfactor)] = QFileInfo(path).absolutePath();
-}
-
-bool FmEditorKfactor::checkDescription() {
-    if (EdCheckFreeOfCsvDelimiters(TbDescr->text())) return true;
-    table().Checked = true;
-    return false;
 }
 
 bool FmEditorKfactor::checkCell(int row, int column, QLineEdit* cell) {
@@ -258,7 +200,8 @@ bool FmEditorKfactor::CheckKFactorTable() {
         TbName->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!checkDescription()) {
+    if (!EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
+        t.Checked = true;
         TbDescr->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -313,24 +256,6 @@ bool FmEditorKfactor::SaveKFactorFile(const QString& path) {
     return written;
 }
 
-bool FmEditorKfactor::SaveKFactorTable() {
-    if (!SortKFactorTable()) return false;
-    const QString name = TbName->text();
-    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
-    if (folder.isEmpty()) {
-        setCaption();
-        return false;
-    }
-    if (!SaveKFactorFile(StrAddBackslash(folder) + savedName())) {
-        setCaption();
-        return false;
-    }
-    setCaption(name + CbExt->currentText());
-    EditorDataChanged = false;
-    ModelInfo.PcPath[size_t(filekind::Kfactor)] = folder;
-    return true;
-}
-
 void FmEditorKfactor::viewTable() {
     if (!SortKFactorTable()) return;
     std::vector<DvRow> rows;
@@ -352,16 +277,6 @@ void FmEditorKfactor::deleteRow() {
     ShowKFactorRows();
     BtDelete->setEnabled(false);
 }
-
-bool FmEditorKfactor::dlgQueryUnload() {
-    return EdQueryUnloadChanges([this] {
-        if (!SaveKFactorTable()) return false;
-        NewKFactorFile = savedName();
-        return true;
-    });
-}
-
-void FmEditorKfactor::dlgUnload() { EditorFilePath.clear(); }
 
 void EdShowKfactorEditor() {
     EdOpenEditorWindow(filekind::Kfactor, []() -> QDialog* {

@@ -6,8 +6,8 @@
 // without gaps. View plots the table in the table graph. Close leaves the saved file's name
 // in NewKFactorFile.
 #include "editors/editor_state.h"
+#include "editors/editor_window.h"
 #include "editors/paged_grid.h"
-#include "shell/dialog_stack.h"
 
 class QComboBox;
 class QGroupBox;
@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class FmEditorKfactor : public StackedDialog, private GridRowSource {
+class FmEditorKfactor : public ListEditorWindow, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kVisibleRows = 20;
@@ -23,24 +23,15 @@ public:
 
     explicit FmEditorKfactor(QWidget* parent = nullptr);
 
-    // The window's Load: a new table, or the file EditorFilePath names; false when that file
-    // could not be read (the editor is then not shown).
-    bool load();
-    bool dlgQueryUnload() override;
-    void dlgUnload() override;
-
     bool CheckKFactorTable();
     bool SortKFactorTable();
-    bool SaveKFactorTable();
+    bool SaveKFactorTable() { return saveList(); }
     void ShowKFactorRows();
 
     PagedGrid* grid() const { return grid_; }
 
     QGroupBox* KFactorTableGroupBox;
-    QLabel *LbName, *LbDescr;
-    QLineEdit *TbName, *TbDescr;
-    QComboBox* CbExt;
-    QPushButton *BtNew, *BtOpen, *BtSave, *BtSort, *BtView, *BtDelete, *BtClose, *BtHelp;
+    QPushButton *BtSort, *BtView, *BtDelete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,18 +41,25 @@ private:
     QString cellText(int row, int column) const override;
     bool cellChecked(int, int) const override { return false; }
 
+    void clearDocument() override { ClearKFactorTable(); }
+    bool readDocument(const QString& path) override;
+    // The table is checked and sorted before it is saved.
+    bool checkDocument() override { return SortKFactorTable(); }
+    bool writeDocument(const QString& path) override { return SaveKFactorFile(path); }
+    void descriptionChecked(bool ok) override;
+    bool nameDiffers(const QString& text) const override;
+    bool descriptionDiffers(const QString& text) const override;
+    void closing() override;
+    void savedOnClose() override { NewKFactorFile = savedName(); }
+    void applyTexts() override;
+
     void ClearKFactorTable();
     bool LoadKFactorFile(const QString& path);
     bool SaveKFactorFile(const QString& path);
-    void newTable();
-    void openTable();
     void viewTable();
     void deleteRow();
     bool checkCell(int row, int column, QLineEdit* cell);
-    bool checkDescription();
-    bool askSaveChanges();
     QString savedName() const;
-    void setCaption(const QString& suffix = QString());
 
     PagedGrid* grid_;
 };

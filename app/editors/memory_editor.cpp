@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kHelpTopic = 11995;
 constexpr int kCellHelp = 10702;
 constexpr double kMHz = 1e6;
 
@@ -41,9 +40,10 @@ QString mhz(double hz) { return EdFormatMHz(hz); }
 
 }  // namespace
 
-FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
+FmEditorMemory::FmEditorMemory(QWidget* parent)
+    : ListEditorWindow({filekind::Memory, true}, parent) {
     setObjectName(QStringLiteral("FmEditorMemory"));
-    QGridLayout* top = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
+    QGridLayout* top = makeHeader();
     CbSort = new QComboBox(this);
     CbSort->setObjectName(QStringLiteral("CbSort"));
     top->addWidget(CbSort, 1, 2);
@@ -59,46 +59,24 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     auto* frame = new QVBoxLayout(FrMemoryLst);
     frame->addWidget(grid_);
 
-    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
-                                                  {&BtOpen, "BtOpen"},
-                                                  {&BtSave, "BtSave"},
-                                                  {&BtDel, "BtDel"},
-                                                  {&BtSort, "BtSort"},
-                                                  {&BtEdit, "BtEdit"},
-                                                  {&BtHelp, "BtHelp"},
-                                                  {&BtClose, "BtClose"}});
-    EdSkipValidation(BtHelp);
-    EdSkipValidation(BtClose);
+    QHBoxLayout* buttons = makeButtonRow({{&BtNew, "BtNew"},
+                                          {&BtOpen, "BtOpen"},
+                                          {&BtSave, "BtSave"},
+                                          {&BtDel, "BtDel"},
+                                          {&BtSort, "BtSort"},
+                                          {&BtEdit, "BtEdit"},
+                                          {&BtHelp, "BtHelp"},
+                                          {&BtClose, "BtClose"}});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(FrMemoryLst);
     layout->addLayout(buttons);
 
-    command(BtNew, [this] { newList(); });
-    command(BtOpen, [this] { openList(); });
-    command(BtSave, [this] { Save(); });
     command(BtDel, [this] { deleteMemory(); });
     command(BtSort, [this] { sortButton(); });
     command(BtEdit, [this] { ShowEditorDialog(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
-    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
-
-    connect(TbName, &QLineEdit::textEdited, this, [this] {
-        EditorDataChanged = true;
-        setCaption();
-    });
-    connect(TbDescr, &QLineEdit::textEdited, this, [] { EditorDataChanged = true; });
-    EdValidateOnLeave(TbDescr, [this] {
-        if (checkDescription()) return true;
-        InputInvalid = true;
-        return false;
-    });
     for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
-    connect(CbExt, &QComboBox::activated, this, [this] {
-        setCaption();
-        EditorDataChanged = true;
-    });
     connect(CbSort, &QComboBox::activated, this, [] { EditorDataChanged = true; });
 
     grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) { return checkCell(row, column, cell); };
@@ -135,10 +113,6 @@ FmEditorMemory::FmEditorMemory(QWidget* parent) : StackedDialog(parent) {
     connect(grid_, &PagedGrid::headerClicked, this, [this](int column) { sortByHeader(column); });
 }
 
-void FmEditorMemory::command(QPushButton* button, std::function<void()> fn) {
-    EdCheckedCommand(this, button, std::move(fn));
-}
-
 QString FmEditorMemory::cellText(int row, int column) const {
     const MemoryItemType& m = model_.Items[size_t(row)];
     if (column == ColNumber) return QString::number(m.ItemNumber);
@@ -162,8 +136,6 @@ bool FmEditorMemory::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-void FmEditorMemory::setCaption(const QString& suffix) { setWindowTitle(EdCaption(txt::CaptionMemoryEditor, suffix)); }
-
 void FmEditorMemory::enableDelete() {
     const int row = grid_->currentRow();
     const bool visible = row >= grid_->topRow() && row < grid_->topRow() + kVisibleRows;
@@ -181,62 +153,28 @@ void FmEditorMemory::ShowPage() {
     EditorDataChanged = changed;
 }
 
-bool FmEditorMemory::load() {
-    grid_->invalidate();
-    grid_->scrollTo(0);
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
+void FmEditorMemory::applyTexts() {
     for (uint32_t id = txt::SortUnsort; id <= txt::SortDescrDown; ++id) CbSort->addItem(LangGetString(id));
-    CbExt->setCurrentIndex(0);
     CbSort->setCurrentIndex(0);
-    model_.Clear();
-    fillFromModel();
-    ShowPage();
-
-    LangApplyForm(this, txt::CaptionMemoryEditor, txt::CaptionMemoryEditor);
-    setCaption(EditorFilePath);
     FrMemoryLst->setTitle(LangGetString(txt::FrameMemoryList));
-    LangApplyControl(LbName, ModelInfo.NameLabel);
-    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
-    EdApplyButtonTexts({{BtNew, txt::CaptionNew},
-                        {BtOpen, txt::CaptionOpen},
-                        {BtSave, txt::CaptionSave},
-                        {BtDel, txt::CaptionDelete},
-                        {BtSort, txt::CaptionSort},
-                        {BtEdit, txt::CaptionEdit},
-                        {BtHelp, txt::CaptionHelp},
-                        {BtClose, txt::CaptionClose}});
+    EdApplyButtonTexts({{BtDel, txt::CaptionDelete}, {BtSort, txt::CaptionSort}, {BtEdit, txt::CaptionEdit}});
     setProperty("helpContextId", 10738);
     TbName->setProperty("helpContextId", 10764);
     CbExt->setProperty("helpContextId", 10764);
     TbDescr->setProperty("helpContextId", 10745);
     for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kCellHelp);
-    return EdOpenStartFile([this](const QString& path) { return openFile(path); }, [this] { newList(); });
 }
 
-bool FmEditorMemory::askSaveChanges() {
-    return EdAskSaveChanges([this] { return Save(); });
-}
-
-void FmEditorMemory::newList() {
-    if (!askSaveChanges()) return;
-    setCaption();
+void FmEditorMemory::clearDocument() {
     model_.Clear();
     model_.Name.clear();
     model_.Description.clear();
     fillFromModel();
     grid_->invalidate();
     ShowPage();
-    EditorDataChanged = false;
 }
 
-void FmEditorMemory::openList() {
-    if (!askSaveChanges()) return;
-    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (path.isEmpty()) return;
-    openFile(path);
-}
-
-bool FmEditorMemory::openFile(const QString& path) {
+bool FmEditorMemory::readDocument(const QString& path) {
     bool isCsv = false;
     const bool ok = model_.OpenFile(path, isCsv);
     CbExt->setCurrentIndex(isCsv ? 1 : 0);
@@ -244,15 +182,10 @@ bool FmEditorMemory::openFile(const QString& path) {
     grid_->invalidate();
     grid_->scrollTo(0);
     ShowPage();
-    setCaption(ok ? QFileInfo(path).fileName() : QString());
-    EditorDataChanged = false;
-    ModelInfo.PcPath[size_t(filekind::Memory)] = QFileInfo(path).absolutePath();
     return ok;
 }
 
-bool FmEditorMemory::checkDescription() {
-    return EdCheckFreeOfCsvDelimiters(TbDescr->text());
-}
+void FmEditorMemory::startFileRead(const QString& path) { setCaption(QFileInfo(path).fileName()); }
 
 bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
     MemoryItemType& m = model_.Items[size_t(row)];
@@ -267,14 +200,14 @@ bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
     return true;
 }
 
-bool FmEditorMemory::checkBeforeSave() {
+bool FmEditorMemory::checkDocument() {
     InputInvalid = false;
     if (!CgCheckListName(TbName->text())) {
         InputInvalid = true;
         TbName->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!checkDescription()) {
+    if (!EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
         TbDescr->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -290,33 +223,20 @@ bool FmEditorMemory::checkBeforeSave() {
     return true;
 }
 
-bool FmEditorMemory::Save() {
-    if (!checkBeforeSave()) {
-        setCaption();
-        return false;
-    }
-    const QString name = TbName->text();
-    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
-    if (folder.isEmpty()) {
-        setCaption();
-        return false;
-    }
-    const QString path = StrAddBackslash(folder) + name + CbExt->currentText().toLower();
-    model_.Name = name;
+bool FmEditorMemory::writeDocument(const QString& path) {
+    model_.Name = TbName->text();
     model_.Description = TbDescr->text();
     const bool written = model_.WriteFile(path);
     // The rows went through the library either way: show what it holds now.
     fillFromModel();
     grid_->invalidate();
     ShowPage();
-    if (!written) {
-        setCaption();
-        return false;
-    }
-    setCaption(name + CbExt->currentText());
-    ModelInfo.PcPath[size_t(filekind::Memory)] = folder;
-    EditorDataChanged = false;
-    return true;
+    return written;
+}
+
+void FmEditorMemory::showRow(int row) {
+    grid_->scrollTo(std::min(row, grid_->scrollBar()->maximum()));
+    grid_->setCellFocus(row, ColDescription);
 }
 
 bool FmEditorMemory::SortMemoryList() {
@@ -342,7 +262,7 @@ bool FmEditorMemory::sortAndShow() {
 }
 
 void FmEditorMemory::sortButton() {
-    if (checkBeforeSave()) sortAndShow();
+    if (checkDocument()) sortAndShow();
 }
 
 void FmEditorMemory::sortByHeader(int column) {
@@ -385,12 +305,6 @@ void FmEditorMemory::ShowEditorDialog() {
     ShowPage();
     grid_->setCellFocus(row, grid_->currentColumn());
 }
-
-bool FmEditorMemory::dlgQueryUnload() {
-    return EdQueryUnloadChanges([this] { return Save(); });
-}
-
-void FmEditorMemory::dlgUnload() { EditorFilePath.clear(); }
 
 void EdShowMemoryEditor() {
     EdOpenEditorWindow(filekind::Memory, []() -> QDialog* {

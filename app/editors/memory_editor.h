@@ -3,9 +3,9 @@
 // paged grid of 20 rows. Status, frequency and description are edited in the grid, every
 // other setting in the memory entry dialog. New, Open, Save (list file or CSV), Delete and
 // Sort work on the rows through MemoryListModel; Close asks 12769 while there are changes.
+#include "editors/editor_window.h"
 #include "editors/memory_list_model.h"
 #include "editors/paged_grid.h"
-#include "shell/dialog_stack.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class FmEditorMemory : public StackedDialog, private GridRowSource {
+class FmEditorMemory : public ListEditorWindow, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kVisibleRows = 20;
@@ -32,13 +32,7 @@ public:
 
     explicit FmEditorMemory(QWidget* parent = nullptr);
 
-    // The window's Load: an empty list, or the file EditorFilePath names; false when that
-    // file could not be opened (the editor is then not shown).
-    bool load();
-    bool dlgQueryUnload() override;
-    void dlgUnload() override;
-
-    bool Save();
+    bool Save() { return saveList(); }
     bool SortMemoryList();
     void ShowEditorDialog();
     void ShowPage();
@@ -47,10 +41,8 @@ public:
     PagedGrid* grid() const { return grid_; }
 
     QGroupBox* FrMemoryLst;
-    QLabel *LbName, *LbDescr;
-    QLineEdit *TbName, *TbDescr;
-    QComboBox *CbExt, *CbSort;
-    QPushButton *BtNew, *BtOpen, *BtSave, *BtDel, *BtSort, *BtEdit, *BtHelp, *BtClose;
+    QComboBox* CbSort;
+    QPushButton *BtDel, *BtSort, *BtEdit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,21 +52,23 @@ private:
     QString cellText(int row, int column) const override;
     bool cellChecked(int row, int column) const override;
 
-    void newList();
-    void openList();
-    bool openFile(const QString& path);
+    void clearDocument() override;
+    bool readDocument(const QString& path) override;
+    bool checkDocument() override;
+    bool writeDocument(const QString& path) override;
+    int csvDelimiterRow() const override { return model_.CsvDelimiterRow(); }
+    void showRow(int row) override;
+    void descriptionChecked(bool ok) override { InputInvalid = InputInvalid || !ok; }
+    void startFileRead(const QString& path) override;
+    void applyTexts() override;
+
     void deleteMemory();
     bool sortAndShow();  // with the hourglass; the grid from the top when sorted
     void sortButton();
     void sortByHeader(int column);
-    bool checkBeforeSave();
     bool checkCell(int row, int column, QLineEdit* cell);
-    bool checkDescription();
-    bool askSaveChanges();
     void fillFromModel();
-    void setCaption(const QString& suffix = QString());
     void enableDelete();
-    void command(QPushButton* button, std::function<void()> fn);
 
     MemoryListModel model_;
     PagedGrid* grid_;

@@ -193,6 +193,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
 
 bool MemoryListModel::ReadMemoryListCSVData(const QStringList& lines, const QString& separator, int16_t first) {
     const MemoryCsvStop stop = MemoryCsvParseData(lines, separator, first, Items, RowCount);
+    NumberUnreadRows();
     // A stop on a bad line still opens the file with the lines read before it.
     if (stop.messageId != 0) {
         if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);

@@ -3,6 +3,7 @@
 #include "editors/field_translation.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
+#include "instrument/list_names.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,4 +189,28 @@ bool MemoryListModel::OpenFile(const QString& path, bool& isCsv) {
     Name.clear();
     Description.clear();
     return false;
+}
+
+int MemoryListModel::CsvDelimiterRow() const {
+    for (int i = 0; i < kMemoryCount; ++i)
+        if (Items[size_t(i)].Used && !CgIsFreeOfCsvDelimiters(Items[size_t(i)].Description)) return i;
+    return -1;
+}
+
+void MemoryListModel::NumberUnreadRows() {
+    std::array<bool, kMemoryCount> held{};
+    std::vector<size_t> clashing;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        // A number outside the list cannot clash: the reader keeps them inside.
+        const int16_t n = Items[i].ItemNumber;
+        if (n < 0 || n >= kMemoryCount) continue;
+        if (held[size_t(n)] && i >= size_t(std::max<int16_t>(RowCount, 0))) clashing.push_back(i);
+        else held[size_t(n)] = true;
+    }
+    size_t free = 0;
+    for (size_t i : clashing) {
+        while (held[free]) ++free;
+        held[free] = true;
+        Items[i].ItemNumber = int16_t(free);
+    }
 }

@@ -66,6 +66,11 @@ public:
     bool ReadMemoryListCSVData(const QStringList& lines, const QString& separator, int16_t first);
     // The bytes of the CSV file of the rows.
     QByteArray CsvBytes() const;
+    // The first used memory whose description holds a CSV delimiter; -1 for none.
+    int CsvDelimiterRow() const;
+    // Rows from RowCount on that a reading left with a memory number a row before them holds
+    // get numbers no other row holds, so no two memories are saved under one number.
+    void NumberUnreadRows();
 };
 
 // Where parsing the data lines of a memory list CSV file stopped, and its message: none

@@ -27,14 +27,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
 
-constexpr uint32_t kCaption = 10767;
-constexpr int kHelpTopic = 11997;
 constexpr int kCellHelp = 10769;
 constexpr double kMHz = 1e6;
 const QString kMHzPattern = QStringLiteral("#0.000000");
@@ -43,9 +42,9 @@ QString mhz(double hz) { return EdFormatMHz(hz); }
 
 }  // namespace
 
-FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
+FmEditorSuppress::FmEditorSuppress(QWidget* parent) : ListEditorWindow({filekind::Suppress}, parent) {
     setObjectName(QStringLiteral("FmEditorSuppress"));
-    QGridLayout* top = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
+    QGridLayout* top = makeHeader();
 
     FrSuppressLst = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 10780, 40, Qt::AlignRight},
@@ -58,50 +57,26 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : StackedDialog(parent) {
     auto* frame = new QVBoxLayout(FrSuppressLst);
     frame->addWidget(grid_);
 
-    QHBoxLayout* buttons = EdMakeButtonRow(this, {{&BtNew, "BtNew"},
-                                                  {&BtOpen, "BtOpen"},
-                                                  {&BtSave, "BtSave"},
-                                                  {&BtDelete, "BtDelete"},
-                                                  {&BtSort, "BtSort"},
-                                                  {&BtSortMerge, "BtSortMerge"},
-                                                  {&BtHelp, "BtHelp"},
-                                                  {&BtClose, "BtClose"}});
+    QHBoxLayout* buttons = makeButtonRow({{&BtNew, "BtNew"},
+                                          {&BtOpen, "BtOpen"},
+                                          {&BtSave, "BtSave"},
+                                          {&BtDelete, "BtDelete"},
+                                          {&BtSort, "BtSort"},
+                                          {&BtSortMerge, "BtSortMerge"},
+                                          {&BtHelp, "BtHelp"},
+                                          {&BtClose, "BtClose"}});
     // Delete empties the row whose cell is left, so that cell is not checked first.
-    for (QPushButton* b : {BtDelete, BtHelp, BtClose}) EdSkipValidation(b);
+    EdSkipValidation(BtDelete);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(FrSuppressLst);
     layout->addLayout(buttons);
 
-    EdCheckedCommand(this, BtNew, [this] { newList(); });
-    EdCheckedCommand(this, BtOpen, [this] { openList(); });
-    EdCheckedCommand(this, BtSave, [this] { Save(); });
-    EdCheckedCommand(this, BtSort, [this] { sortRows(false); });
-    EdCheckedCommand(this, BtSortMerge, [this] { sortRows(true); });
+    command(BtSort, [this] { sortRows(false); });
+    command(BtSortMerge, [this] { sortRows(true); });
     connect(BtDelete, &QPushButton::clicked, this, [this] { deleteRow(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
-    connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
-
-    // A name read from a file counts as a change of the name, as a typed one does.
-    connect(TbName, &QLineEdit::textChanged, this, [this] {
-        setCaption();
-        EditorDataChanged = true;
-    });
-    connect(TbDescr, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text != model_.ListDescription) EditorDataChanged = true;
-    });
-    EdValidateOnLeave(TbDescr, [this] {
-        const bool ok = checkDescription();
-        if (!ok) ValidateFailed = true;
-        EditorDataChanged = true;
-        return ok;
-    });
     for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
-    connect(CbExt, &QComboBox::currentIndexChanged, this, [this] {
-        setCaption();
-        EditorDataChanged = true;
-    });
 
     grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) {
         if (checkCell(row, column, cell)) return true;
@@ -146,7 +121,11 @@ bool FmEditorSuppress::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-void FmEditorSuppress::setCaption(const QString& suffix) { setWindowTitle(EdCaption(kCaption, suffix)); }
+void FmEditorSuppress::descriptionChecked(bool ok) {
+    if (!ok) ValidateFailed = true;
+    // Leaving the box counts as a change, refused or not.
+    EditorDataChanged = true;
+}
 
 // A row is in use as soon as any of its cells holds something.
 void FmEditorSuppress::updateUsed(int row) {
@@ -166,27 +145,9 @@ void FmEditorSuppress::ShowSuppressRows(bool force) {
     EditorDataChanged = changed;
 }
 
-bool FmEditorSuppress::load() {
-    grid_->scrollTo(0);
-    model_.ClearSuppressItems();
-    EditorDataChanged = false;
-    ShowSuppressRows(true);
-    CbExt->addItems({EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)});
-    CbExt->setCurrentIndex(0);
-
-    LangApplyForm(this, kCaption, kCaption);
-    setCaption(EditorFilePath);
+void FmEditorSuppress::applyTexts() {
     FrSuppressLst->setTitle(LangGetString(10785));
-    LangApplyControl(LbName, 10768);
-    LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
-    EdApplyButtonTexts({{BtClose, 10709},
-                        {BtHelp, 10733},
-                        {BtNew, 10717},
-                        {BtOpen, 10713},
-                        {BtSave, 10715},
-                        {BtSort, 10723},
-                        {BtSortMerge, 10748},
-                        {BtDelete, 10711}});
+    EdApplyButtonTexts({{BtSort, 10723}, {BtSortMerge, 10748}, {BtDelete, 10711}});
     setProperty("helpContextId", 10740);
     TbDescr->setProperty("helpContextId", 10745);
     for (QWidget* w : {static_cast<QWidget*>(TbName), static_cast<QWidget*>(CbExt)})
@@ -197,46 +158,21 @@ bool FmEditorSuppress::load() {
             cell->setProperty("helpContextId", kCellHelp);
         }
     for (int c : {ColLine, ColInclude, ColStart, ColStop}) grid_->header(c)->setProperty("helpContextId", kCellHelp);
-    return EdOpenStartFile([this](const QString& path) { return readFile(path); }, [this] { newList(); });
 }
 
-bool FmEditorSuppress::askSaveChanges() {
-    return EdAskSaveChanges([this] { return Save(); });
-}
-
-void FmEditorSuppress::newList() {
-    if (!askSaveChanges()) return;
+void FmEditorSuppress::clearDocument() {
     TbName->clear();
     TbDescr->clear();
-    setCaption();
     model_.ClearSuppressItems();
+    grid_->scrollTo(0);
     ShowSuppressRows(true);
-    EditorDataChanged = false;
 }
 
-void FmEditorSuppress::openList() {
-    if (!askSaveChanges()) return;
-    const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (path.isEmpty()) return;
+bool FmEditorSuppress::readDocument(const QString& path) {
     model_.ClearSuppressItems();
-    if (readFile(path)) {
-        setCaption(QFileInfo(path).fileName());
-    } else {
-        TbName->clear();
-        TbDescr->clear();
-        setCaption();
-        model_.ClearSuppressItems();
-        ShowSuppressRows(true);
-    }
-    EditorDataChanged = false;
-    ModelInfo.PcPath[size_t(filekind::Suppress)] = QFileInfo(path).absolutePath();
-}
-
-bool FmEditorSuppress::readFile(const QString& path) {
     bool isCsv = false;
     CbExt->setCurrentIndex(EdIsCsvPath(path) ? 1 : 0);
-    const bool ok = model_.ReadSuppressListFile(path, isCsv);
-    if (!ok) return false;
+    if (!model_.ReadSuppressListFile(path, isCsv)) return false;
     TbName->setText(model_.Name);
     TbDescr->setText(model_.Description);
     grid_->scrollTo(0);
@@ -244,8 +180,9 @@ bool FmEditorSuppress::readFile(const QString& path) {
     return true;
 }
 
-bool FmEditorSuppress::checkDescription() {
-    return EdCheckFreeOfCsvDelimiters(TbDescr->text());
+void FmEditorSuppress::showRow(int row) {
+    grid_->scrollTo(std::min(row, grid_->scrollBar()->maximum()));
+    grid_->setCellFocus(row, ColDescription);
 }
 
 bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
@@ -274,7 +211,7 @@ bool FmEditorSuppress::ValidateSuppressEditor() {
         TbName->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!checkDescription()) {
+    if (!EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
         ValidateFailed = true;
         TbDescr->setFocus(Qt::OtherFocusReason);
         return false;
@@ -291,19 +228,8 @@ bool FmEditorSuppress::ValidateSuppressEditor() {
     return true;
 }
 
-bool FmEditorSuppress::Save() {
-    if (!ValidateSuppressEditor()) {
-        setCaption();
-        return false;
-    }
-    const QString name = TbName->text();
-    const QString folder = EdAskSaveFolder(this, name, CbExt->currentText());
-    if (folder.isEmpty()) {
-        setCaption();
-        return false;
-    }
-    const QString path = StrAddBackslash(folder) + name + CbExt->currentText().toLower();
-    model_.Name = name;
+bool FmEditorSuppress::writeDocument(const QString& path) {
+    model_.Name = TbName->text();
     model_.Description = TbDescr->text();
     const bool written = model_.WriteSuppressListFile(path);
     // The rows went through the library: show what it made of them.
@@ -313,14 +239,7 @@ bool FmEditorSuppress::Save() {
     }
     TbDescr->setText(model_.Description);
     ShowSuppressRows(true);
-    if (!written) {
-        setCaption();
-        return false;
-    }
-    setCaption(name + CbExt->currentText());
-    ModelInfo.PcPath[size_t(filekind::Suppress)] = folder;
-    EditorDataChanged = false;
-    return true;
+    return written;
 }
 
 void FmEditorSuppress::sortRows(bool merge) {
@@ -355,12 +274,6 @@ void FmEditorSuppress::deleteRow() {
     ShowSuppressRows(true);
     BtDelete->setEnabled(false);
 }
-
-bool FmEditorSuppress::dlgQueryUnload() {
-    return EdQueryUnloadChanges([this] { return Save(); });
-}
-
-void FmEditorSuppress::dlgUnload() { EditorFilePath.clear(); }
 
 void EdShowSuppressEditor() {
     EdOpenEditorWindow(filekind::Suppress, []() -> QDialog* {

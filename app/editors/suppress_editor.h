@@ -3,9 +3,9 @@
 // paged grid of 20 rows (include, start and stop in MHz, description). New, Open, Save (list
 // file or CSV), Delete, Sort and Sort and Merge work on the rows through SuppressListModel;
 // Close asks 12769 while there are changes.
+#include "editors/editor_window.h"
 #include "editors/paged_grid.h"
 #include "editors/suppress_list_model.h"
-#include "shell/dialog_stack.h"
 
 class QComboBox;
 class QGroupBox;
@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class FmEditorSuppress : public StackedDialog, private GridRowSource {
+class FmEditorSuppress : public ListEditorWindow, private GridRowSource {
     Q_OBJECT
 public:
     static constexpr int kVisibleRows = 20;
@@ -21,13 +21,7 @@ public:
 
     explicit FmEditorSuppress(QWidget* parent = nullptr);
 
-    // The window's Load: a new list, or the file EditorFilePath names; false when that file
-    // could not be read (the editor is then not shown).
-    bool load();
-    bool dlgQueryUnload() override;
-    void dlgUnload() override;
-
-    bool Save();
+    bool Save() { return saveList(); }
     bool ValidateSuppressEditor();
     void ShowSuppressRows(bool force);
 
@@ -35,10 +29,7 @@ public:
     PagedGrid* grid() const { return grid_; }
 
     QGroupBox* FrSuppressLst;
-    QLabel *LbName, *LbDescr;
-    QLineEdit *TbName, *TbDescr;
-    QComboBox* CbExt;
-    QPushButton *BtNew, *BtOpen, *BtSave, *BtDelete, *BtSort, *BtSortMerge, *BtHelp, *BtClose;
+    QPushButton *BtDelete, *BtSort, *BtSortMerge;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,16 +39,20 @@ private:
     QString cellText(int row, int column) const override;
     bool cellChecked(int row, int column) const override;
 
-    void newList();
-    void openList();
-    bool readFile(const QString& path);
+    void clearDocument() override;
+    bool readDocument(const QString& path) override;
+    bool checkDocument() override { return ValidateSuppressEditor(); }
+    bool writeDocument(const QString& path) override;
+    int csvDelimiterRow() const override { return model_.CsvDelimiterRow(); }
+    void showRow(int row) override;
+    void descriptionChecked(bool ok) override;
+    bool descriptionDiffers(const QString& text) const override { return text != model_.ListDescription; }
+    void applyTexts() override;
+
     void deleteRow();
     void sortRows(bool merge);
     bool checkCell(int row, int column, QLineEdit* cell);
-    bool checkDescription();
-    bool askSaveChanges();
     void updateUsed(int row);
-    void setCaption(const QString& suffix = QString());
 
     SuppressListModel model_;
     PagedGrid* grid_;

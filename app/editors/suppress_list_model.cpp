@@ -4,6 +4,7 @@
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
 #include "editors/memory_list_model.h"
+#include "instrument/list_names.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
@@ -118,4 +119,10 @@ bool SuppressListModel::WriteSuppressListFile(const QString& path) {
 bool SuppressListModel::ReadSuppressListFile(const QString& path, bool& isCsv) {
     isCsv = EdIsCsvPath(path);
     return isCsv ? ReadSuppressListCSVFile(path) : ReadSuppressListNKFile(path);
+}
+
+int SuppressListModel::CsvDelimiterRow() const {
+    for (int i = 0; i < kRowCount; ++i)
+        if (Items[size_t(i)].Used != 0 && !CgIsFreeOfCsvDelimiters(Items[size_t(i)].Description)) return i;
+    return -1;
 }

@@ -63,6 +63,8 @@ public:
     bool ReadSuppressListNKFile(const QString& path);
     // The bytes of the CSV file of the rows.
     QByteArray CsvBytes() const;
+    // The first used row whose description holds a CSV delimiter; -1 for none.
+    int CsvDelimiterRow() const;
 };
 
 // Where reading the data lines of a suppress list CSV file stopped: messageId 0 when every

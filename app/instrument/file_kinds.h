@@ -15,8 +15,8 @@ class FileWindowEntries;
 struct ModelInfoType {
     FileKind Kind = 0;
     int32_t KindMask = 0;
-    std::array<QString, 8> PcPath;     // indexed by FileKind, 1..6 used
-    std::array<QString, 8> InstrPath;  // indexed by FileKind, 1..6 used
+    std::array<QString, kFileKindSlots> PcPath;     // indexed by FileKind, the lists' used
+    std::array<QString, kFileKindSlots> InstrPath;  // indexed by FileKind, the lists' used
     uint32_t TipEdit = 0;
     uint32_t TipSelectAll = 0;
     uint32_t TipDownload = 0;

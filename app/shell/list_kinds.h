@@ -7,6 +7,7 @@
 // one pattern from the row's first id (see the columns).
 #include "shell/library_bindings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,23 +24,29 @@ inline constexpr FileKind CorrectionSet = 6;
 inline constexpr FileKind Invalid = 7;
 }  // namespace filekind
 
+// Slots of an array indexed by kind code: every code of the table fits (checked there).
+inline constexpr size_t kFileKindSlots = size_t(filekind::Invalid);
+
 struct ListKind {
-    FileKind kind;
+    FileKind kind = 0;
     // A list of the instrument: a file window, transfers and an editor. Screen shots only
     // have their folders and extension here.
-    bool list;
-    const char* settingsSuffix;  // [File] PcPath<suffix> and InstrPath<suffix>
-    const char* folderName;      // default folders <program folder><name> and \Public\<name>
-    // The extension (".ANTLST"); + 1 the file-type text of the open dialog, + 3 the
-    // list-name label, which is also the header a CSV file of the kind starts with.
-    uint32_t extensionId;
+    bool list = false;
+    const char* settingsSuffix = nullptr;  // [File] PcPath<suffix> and InstrPath<suffix>
+    const char* folderName = nullptr;      // default folders <program folder><name> and \Public\<name>
+    // The extension (".ANTLST"); + 1 the file-type text of the open dialog, + 2 the caption
+    // of its editor, + 3 the list-name label, which is also the header a CSV file of the kind
+    // starts with.
+    uint32_t extensionId = 0;
     // The first of ten texts: tips of edit, select all, download, upload and new; the file
     // window's caption; the noun; status help over the instrument and the PC pane; select all.
-    uint32_t firstTextId;
-    bool holdsOne;        // the instrument holds one list of the kind: no names, no delete there
-    bool versionedFile;   // a list file of the versioned format: a CSV form, dropped on the window
-    uint32_t replaceQuestionId;  // asked before an upload replaces the instrument's list
-    int32_t replaceTimeoutMs;    // an upload after the instrument's copy was removed; 0 the usual
+    uint32_t firstTextId = 0;
+    bool holdsOne = false;  // the instrument holds one list of the kind: no names, no delete there
+    // A list file of the versioned format: a CSV form (its editor reads and writes CSV files,
+    // its Open dialog offers them), dropped on the window.
+    bool versionedFile = false;
+    uint32_t replaceQuestionId = 0;  // asked before an upload replaces the instrument's list
+    int32_t replaceTimeoutMs = 0;    // an upload after the instrument's copy was removed; 0 the usual
     struct {
         libs::Export<libs::ListStartFindFn> startFind;  // catalog, read with scpiGetNextFile
         libs::Export<libs::ListDownloadFn> download;
@@ -56,20 +63,24 @@ struct ListKind {
     // The file window's menu items MnInstr<name>Control and ClMnInstr<name>Control, with
     // their caption text (+ 1 the help id), and its toolbar button with its tip text (+ 1
     // the status help, + 2 the help id); the button's picture shows on the menu items.
-    const char* menuName;
-    uint32_t menuTextId;
-    int fileWindowTool;  // -1 none
-    uint32_t fileWindowTipId;
-    // The editor's item MnTools<name> in the Tools menu and its toolbar button, likewise.
-    const char* editorMenuName;
-    uint32_t editorMenuTextId;
-    int editorTool;  // -1 none
-    uint32_t editorTipId;
-    int windowPicture;  // toolbar picture the file window shows as its icon, -1 none
+    const char* menuName = nullptr;
+    uint32_t menuTextId = 0;
+    int fileWindowTool = -1;  // -1 none
+    uint32_t fileWindowTipId = 0;
+    // The editor's item MnTools<name> in the Tools menu and its toolbar button, likewise; a
+    // kind without them has no editor. The item's help id is also the editor's help topic.
+    const char* editorMenuName = nullptr;
+    uint32_t editorMenuTextId = 0;
+    int editorTool = -1;  // -1 none
+    uint32_t editorTipId = 0;
+    int windowPicture = -1;  // toolbar picture the file window shows as its icon, -1 none
+    int16_t editorMaxEntries = 0;  // the entries of a list its editor holds at most; 0 no limit
 };
 
 // The list-name label of a kind, also the header its CSV files start with.
 inline uint32_t ListNameTextId(const ListKind& k) { return k.extensionId + 3; }
+// The caption of the kind's editor.
+inline uint32_t EditorCaptionTextId(const ListKind& k) { return k.extensionId + 2; }
 
 // Every row in the order of the kind codes.
 std::span<const ListKind> ListKinds();
@@ -90,5 +101,7 @@ int ListPosition(FileKind kind);
 int ListCount();
 // The instrument holds one list of the kind (antenna, memory and suppress lists).
 bool HoldsOneList(FileKind kind);
+// A kind with a list editor of its own.
+inline bool HasEditor(const ListKind& k) { return k.list && k.editorMenuName != nullptr; }
 // A kind with a file window of its own (the lists and the screen shots).
 inline bool HasFileWindow(const ListKind& k) { return k.menuName != nullptr; }
