@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -110,6 +111,8 @@ void MfScreen::load() {
     if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", picture ? 14401 : 14502);
     QMdiArea* area = WinMdiArea();
     watchActivation(area);
+    // The icon before the first show: an active window's title bar keeps the icon it was shown with.
+    setWindowIcon(QIcon(QString::fromLatin1(WinIconPath(i))));
     if (area && !mdiArea()) area->addSubWindow(this);
     show();  // a child window shows as it loads
     WinPlace(i);

@@ -278,7 +278,11 @@ void WinSetCaption(int16_t index) {
     if (!form) return;
     // Picture files keep the caption their loader gave them; every window gets its icon.
     if (!WinIsPictureFile(index)) form->setWindowTitle(WinBuildTitle(index));
-    form->setWindowIcon(QIcon(WinSubKind(index) == SubKindFetched ? ":/lumivo/mdi_screen.png" : ":/lumivo/mdi_image.png"));
+    form->setWindowIcon(QIcon(QString::fromLatin1(WinIconPath(index))));
+}
+
+const char* WinIconPath(int16_t index) {
+    return WinSubKind(index) == SubKindFetched ? ":/lumivo/mdi_screen.png" : ":/lumivo/mdi_image.png";
 }
 
 void WinSelect(int16_t index) {

@@ -108,6 +108,8 @@ WindowPosition WinDefaultPosition(int16_t kind);
 QString WinTitleTemplate();
 QString WinBuildTitle(int16_t index);
 void WinSetCaption(int16_t index);
+// The picture in a window's title bar: a fetched screen or a picture file.
+const char* WinIconPath(int16_t index);
 void WinSelect(int16_t index);
 void WinSetActive(int16_t index);
 void WinSetActiveIndex(int16_t index);
