@@ -5,6 +5,8 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "help_ids.h"
+#include "text_ids.h"
 
 #include <QAccessible>
 #include <QLocale>
@@ -106,9 +108,9 @@ FmDescription::FmDescription(DescrTarget target, QWidget* parent)
     connect(BtDefault, &QPushButton::clicked, this, [this] { setDefault(); });
     connect(BtClose, &QPushButton::clicked, this, [this] { closeKeep(); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 10509); });
-    StatusHelpOnHover(BtApply, [] { StatusShowHelpId(10519); });
-    StatusHelpOnHover(BtDefault, [] { StatusShowHelpId(10518); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::DescriptionOptionsTopic); });
+    StatusHelpOnHover(BtApply, [] { StatusShowHelpId(txt::DescriptionOptionsApplyStatus); });
+    StatusHelpOnHover(BtDefault, [] { StatusShowHelpId(txt::DescriptionOptionsDefaultStatus); });
     StatusHelpOnHover(BtCancel, StatusHelpCancel);
     StatusHelpOnHover(BtClose, StatusHelpOk);
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
@@ -117,20 +119,23 @@ FmDescription::FmDescription(DescrTarget target, QWidget* parent)
 
 void FmDescription::dlgLoad() {
     DescrOptionsOpen = true;
-    LangApplyForm(this, 10500, 10502);
-    setProperty("helpContextId", 10501);
-    const std::pair<QWidget*, int> helpIds[] = {{Tb, 10511},      {UpDown, 10511},   {BtDefault, 10515}, {BtApply, 10517},
-                                                {BtClose, 10504}, {BtCancel, 10506}, {BtHelp, 10508}};
+    LangApplyForm(this, hlp::DescriptionOptionsLayout, txt::DescriptionOptionsTitle);
+    setProperty("helpContextId", hlp::DescriptionOptions);
+    const std::pair<QWidget*, int> helpIds[] = {
+        {Tb, hlp::DescriptionOptionsWidth},          {UpDown, hlp::DescriptionOptionsWidth},
+        {BtDefault, hlp::DescriptionOptionsDefault}, {BtApply, hlp::DescriptionOptionsApply},
+        {BtClose, hlp::DescriptionOptionsClose},     {BtCancel, hlp::DescriptionOptionsCancel},
+        {BtHelp, hlp::DescriptionOptionsHelpButton}};
     for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
-    LangApplyControl(LbText1, 10510);
-    LangApplyControl(LbText2, 10512);
+    LangApplyControl(LbText1, txt::DescriptionOptionsWidthLine1);
+    LangApplyControl(LbText2, txt::DescriptionOptionsWidthLine2);
     Tb->setAccessibleName(LbText1->text() + QLatin1Char(' ') + LbText2->text());  // the two lines are one label
-    LbDefault->setText(LangGetString(10513) + QString::number(limits_.defaultWidth));
-    LangApplyControl(BtDefault, 10514);
-    LangApplyControl(BtApply, 10516);
-    LangApplyControl(BtClose, 10503);
-    LangApplyControl(BtCancel, 10505);
-    LangApplyControl(BtHelp, 10507);
+    LbDefault->setText(LangGetString(txt::DescriptionOptionsDefaultWidth) + QString::number(limits_.defaultWidth));
+    const std::pair<QWidget*, uint32_t> captions[] = {
+        {BtDefault, txt::DescriptionOptionsDefault}, {BtApply, txt::DescriptionOptionsApply},
+        {BtClose, txt::DescriptionOptionsClose},     {BtCancel, txt::DescriptionOptionsCancel},
+        {BtHelp, txt::DescriptionOptionsHelp}};
+    for (auto [w, id] : captions) LangApplyControl(w, id);
     openingWidth_ = target_.lineWidth ? *target_.lineWidth : static_cast<int16_t>(limits_.defaultWidth);
     openingText_ = target_.description ? *target_.description : QString();
     UpDown->setRange(limits_.minimum, limits_.maximum);
@@ -156,7 +161,7 @@ QString FmDescription::cut(int16_t width) const {
 
 bool FmDescription::takeWidth(int16_t& value) {
     if (!ValidInt(Tb->text(), value)) {
-        MsgShow2(12749, QString::number(limits_.minimum), QString::number(limits_.maximum));
+        MsgShow2(txt::MsgNumberOutOfRange, QString::number(limits_.minimum), QString::number(limits_.maximum));
         Tb->setFocus();
         return false;
     }

@@ -21,6 +21,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ void SstUpdate(int16_t index) {
     gSstUpdating = true;
     const double date = ScFileDate(index);
     form->TbStatHead[0]->setText(IniFormatShortDate(date));
-    form->TbStatHead[1]->setText(LangGetString(14501));
+    form->TbStatHead[1]->setText(LangGetString(txt::ScreenWindowStatusHeading));
     form->TbStatHead[2]->setText(IniFormatLongTime(date));
     SstHide(index);
     DescrPlacePane(index);

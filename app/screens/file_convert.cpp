@@ -18,6 +18,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct ConvertType {
 };
 const std::vector<ConvertType>& convertTypes() {
     static const std::vector<ConvertType> types = [] {
-        std::vector<ConvertType> t = {{11603, txt::ExtCsv}, {11607, txt::ExtTxt}};
+        std::vector<ConvertType> t = {{txt::CsvFilesToSave, txt::ExtCsv}, {txt::TxtFilesToSave, txt::ExtTxt}};
         for (const PictureFileFormat& f : PictureFormats()) t.push_back({f.saveLabel, f.ext});
         return t;
     }();
@@ -83,28 +84,27 @@ FmFileConvert::FmFileConvert(QWidget* parent) : StackedDialog(parent) {
     connect(BtBrowse, &QPushButton::clicked, this, [this] { browse(); });
     connect(BtClose, &QPushButton::clicked, this, [this] { save(); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 11409); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::FileConvertTopic); });
     StatusHelpOnHover(this, StatusClearMessage);
-    StatusHelpOnHover(LbDir, [] { StatusShowHelpId(11415); });
-    StatusHelpOnHover(TbDir, [] { StatusShowHelpId(11415); });
-    StatusHelpOnHover(BtBrowse, [] { StatusShowHelpId(11412); });
-    StatusHelpOnHover(LbType, [] { StatusShowHelpId(11418); });
-    StatusHelpOnHover(BtClose, [] { StatusShowHelpId(11419); });
-    StatusHelpOnHover(BtCancel, [] { StatusShowHelpId(11420); });
+    StatusHelpOnHover(LbDir, [] { StatusShowHelpId(txt::FileConvertFolderStatus); });
+    StatusHelpOnHover(TbDir, [] { StatusShowHelpId(txt::FileConvertFolderStatus); });
+    StatusHelpOnHover(BtBrowse, [] { StatusShowHelpId(txt::FileConvertBrowseStatus); });
+    StatusHelpOnHover(LbType, [] { StatusShowHelpId(txt::FileConvertTypeStatus); });
+    StatusHelpOnHover(BtClose, [] { StatusShowHelpId(txt::FileConvertSaveStatus); });
+    StatusHelpOnHover(BtCancel, [] { StatusShowHelpId(txt::FileConvertCancelStatus); });
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
 }
 
 void FmFileConvert::dlgLoad() {
-    LangApplyForm(this, 11400, 11402);
-    LangApplyControl(LbDir, 11413);
-    LangApplyControl(BtBrowse, 11410);
-    LangApplyControl(LbType, 11416);
-    LangApplyControl(BtClose, 11403);
-    LangApplyControl(BtCancel, 11405);
-    LangApplyControl(BtHelp, 11407);
-    setProperty("helpContextId", 11401);
-    const std::pair<QWidget*, int> helpIds[] = {{TbDir, 11414},   {BtBrowse, 11411}, {CbType, 11417},
-                                                {BtClose, 11404}, {BtCancel, 11406}, {BtHelp, 11408}};
+    LangApplyForm(this, hlp::FileConvertLayout, txt::FileConvertTitle);
+    const std::pair<QWidget*, uint32_t> captions[] = {
+        {LbDir, txt::FileConvertFolder}, {BtBrowse, txt::FileConvertBrowse}, {LbType, txt::FileConvertType},
+        {BtClose, txt::FileConvertSave}, {BtCancel, txt::FileConvertCancel}, {BtHelp, txt::FileConvertHelp}};
+    for (const auto& [w, id] : captions) LangApplyControl(w, id);
+    setProperty("helpContextId", hlp::FileConvert);
+    const std::pair<QWidget*, int> helpIds[] = {
+        {TbDir, hlp::FileConvertFolder}, {BtBrowse, hlp::FileConvertBrowse}, {CbType, hlp::FileConvertType},
+        {BtClose, hlp::FileConvertSave}, {BtCancel, hlp::FileConvertCancel}, {BtHelp, hlp::FileConvertHelpButton}};
     for (const auto& [w, id] : helpIds) w->setProperty("helpContextId", id);
     InitConvertDialog();
 }
@@ -123,7 +123,7 @@ void FmFileConvert::InitConvertDialog() {
 }
 
 void FmFileConvert::browse() {
-    const QString chosen = GnlBrowseForFolder(this, LangGetString(12753), TbDir->text());
+    const QString chosen = GnlBrowseForFolder(this, LangGetString(txt::FileConvertBrowseTitle), TbDir->text());
     if (!chosen.isEmpty()) TbDir->setText(chosen);
 }
 

@@ -16,6 +16,8 @@
 #include "shell/main_window.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
+#include "text_ids.h"
 
 bool PreviewBlackWhite = false;
 
@@ -85,8 +87,9 @@ public:
         column->addLayout(buttons);
         StatusHelpOnHover(this, StatusClearMessage);
         // A plain pair, not a structured binding: clang 14 (the fuzz build) cannot capture one.
-        for (const auto& hover :
-             {std::pair<QWidget*, uint32_t>{FrPalette, 13216}, {OpPalette[0], 13217}, {OpPalette[1], 13218}})
+        for (const auto& hover : {std::pair<QWidget*, uint32_t>{FrPalette, txt::PaletteGroupStatus},
+                                  {OpPalette[0], txt::PaletteColourStatus},
+                                  {OpPalette[1], txt::PaletteBlackWhiteStatus}})
             StatusHelpOnHover(hover.first, [id = hover.second] { StatusShowHelpId(id); });
         StatusHelpOnHover(BtClose, StatusHelpClose);
         StatusHelpOnHover(BtCancel, StatusHelpCancel);
@@ -95,17 +98,20 @@ public:
         connect(OpPalette[1], &QRadioButton::clicked, this, [this] { choose(PaletteBlackWhite); });
         connect(BtClose, &QPushButton::clicked, this, [this] { DlgUnload(this, 0); });
         connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
-        connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 13208); });
+        connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::PaletteHelpButton); });
     }
 
     void dlgLoad() override {
-        LangApplyForm(this, 13200, 13202);
-        const std::pair<QWidget*, uint32_t> captions[] = {{FrPalette, 13210}, {OpPalette[0], 13212}, {OpPalette[1], 13214},
-                                                          {BtClose, 13205},   {BtCancel, 13203},     {BtHelp, 13207}};
+        LangApplyForm(this, hlp::PaletteLayout, txt::PaletteTitle);
+        const std::pair<QWidget*, uint32_t> captions[] = {
+            {FrPalette, txt::PaletteGroup}, {OpPalette[0], txt::PaletteColour}, {OpPalette[1], txt::PaletteBlackWhite},
+            {BtClose, txt::PaletteClose},   {BtCancel, txt::PaletteCancel},     {BtHelp, txt::PaletteHelp}};
         for (auto [w, id] : captions) LangApplyControl(w, id);
-        const std::pair<QWidget*, int> helpIds[] = {{this, 13201},    {FrPalette, 13211}, {OpPalette[0], 13213},
-                                                    {OpPalette[1], 13215}, {BtClose, 13206}, {BtCancel, 13204},
-                                                    {BtHelp, 13208}};
+        const std::pair<QWidget*, int> helpIds[] = {
+            {this, hlp::Palette},          {FrPalette, hlp::PaletteGroup},
+            {OpPalette[0], hlp::PaletteColour}, {OpPalette[1], hlp::PaletteBlackWhite},
+            {BtClose, hlp::PaletteClose},  {BtCancel, hlp::PaletteCancel},
+            {BtHelp, hlp::PaletteHelpButton}};
         for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
         BtHelp->setVisible(false);  // this product variant has no Help button here
         const ScreenSlotType* slot = ScSlot(ActiveWindowIndex);

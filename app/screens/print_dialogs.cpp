@@ -92,7 +92,7 @@ bool PrintDlgA(PrintDlgRecord& pd) {
     if (pd.Flags & PD_PRINTSETUP) {
         // In its setup role the dialog confirms the printer settings and prints nothing: it
         // carries the command's name and an OK button, not "Print".
-        QString title = LangGetString(11914);  // the File menu's Print Setup item
+        QString title = LangGetString(txt::MenuFilePrintSetup);
         title.remove(QLatin1Char('&'));
         while (title.endsWith(QLatin1Char('.'))) title.chop(1);
         dialog.setWindowTitle(title);

@@ -34,6 +34,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 // The page view: shows the preview's page image and hands the mouse to the editing.
@@ -68,9 +69,22 @@ private:
 
 namespace {
 
+constexpr double kMillimetresPerInch = 25.4;
+
+// The four edges of the selected picture's position, in the order of LbPos and LbPosVal.
+struct PositionEdge {
+    uint32_t caption;
+    int helpId;
+    uint32_t status;
+};
+constexpr PositionEdge kPositionEdges[] = {{txt::PreviewLeft, hlp::PreviewLeft, txt::PreviewLeftStatus},
+                                           {txt::PreviewTop, hlp::PreviewTop, txt::PreviewTopStatus},
+                                           {txt::PreviewRight, hlp::PreviewRight, txt::PreviewRightStatus},
+                                           {txt::PreviewBottom, hlp::PreviewBottom, txt::PreviewBottomStatus}};
+
 QString formatLength(float v) {
-    if (GnlIsMetric()) return QString::number(double(v) * 25.4, 'f', 2) + LangGetString(14143);
-    return QString::number(double(v), 'f', 3) + LangGetString(14144);
+    if (GnlIsMetric()) return QString::number(double(v) * kMillimetresPerInch, 'f', 2) + LangGetString(txt::SymbolMm);
+    return QString::number(double(v), 'f', 3) + LangGetString(txt::SymbolInch);
 }
 
 }  // namespace
@@ -160,20 +174,23 @@ void FmPreview::connectCommands() {
     connect(ChTitle, &QCheckBox::toggled, this, &FmPreview::titleToggled);
     connect(ChBw, &QCheckBox::toggled, this, &FmPreview::blackWhiteToggled);
     connect(TbNrOfWindows, &QLineEdit::textEdited, this, &FmPreview::picturesPerPageEdited);
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 13309); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::PreviewTopic); });
     connect(BtWhatsThis, &QToolButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 void FmPreview::showStatusHelp() {
     const std::pair<QWidget*, uint32_t> helpTexts[] = {
-        {BtPrint, 13313}, {BtSetup, 13316}, {BtDflt, 13319}, {ChOutline, 13322}, {ChTitle, 13325},
-        {ChBw, 13328},    {BtAdd, 13332},   {BtDel, 13335},  {BtWhatsThis, 13338}, {FrPos, 13349}};
+        {BtPrint, txt::PreviewPrintStatus},         {BtSetup, txt::PreviewSetupStatus},
+        {BtDflt, txt::PreviewDefaultStatus},        {ChOutline, txt::PreviewBorderStatus},
+        {ChTitle, txt::PreviewTitleBarStatus},      {ChBw, txt::PreviewBlackWhiteStatus},
+        {BtAdd, txt::PreviewInsertStatus},          {BtDel, txt::PreviewDeleteStatus},
+        {BtWhatsThis, txt::PreviewWhatsThisStatus}, {FrPos, txt::PreviewPositionStatus}};
     for (auto [w, id] : helpTexts) StatusHelpOnHover(w, [id = id] { StatusShowHelpId(id); });
     StatusHelpOnHover(BtClose, StatusHelpClose);
     StatusHelpOnHover(BtCancel, StatusHelpCancel);
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
     for (int k = 0; k < 4; ++k) {
-        const uint32_t id = uint32_t(13350 + k);
+        const uint32_t id = kPositionEdges[k].status;
         StatusHelpOnHover(LbPos[k], [id] { StatusShowHelpId(id); });
         StatusHelpOnHover(LbPosVal[k], [id] { StatusShowHelpId(id); });
     }
@@ -271,22 +288,26 @@ void FmPreview::dlgLoad() {
     savedBorder_ = PrintBorder;
     savedTitle_ = PrintTitle;
     PrvGesture() = PreviewGesture{};
-    LangApplyForm(this, 13300, 13302);
-    setProperty("helpContextId", 13301);
+    LangApplyForm(this, hlp::PreviewLayout, txt::PreviewTitle);
+    setProperty("helpContextId", hlp::Preview);
     const std::pair<QWidget*, uint32_t> captions[] = {
-        {BtPrint, 13311}, {BtSetup, 13314}, {BtClose, 13305},      {BtCancel, 13303}, {BtDflt, 13317},
-        {ChOutline, 13320}, {ChTitle, 13323}, {ChBw, 13326},     {LbNrOfWindows, 13329}, {BtAdd, 13330},
-        {BtDel, 13333}, {BtHelp, 13307}, {FrPos, 13339}, {LbPos[0], 13341}, {LbPos[1], 13343}, {LbPos[2], 13345},
-        {LbPos[3], 13347}};
+        {BtPrint, txt::PreviewPrint},         {BtSetup, txt::PreviewSetup},   {BtClose, txt::PreviewClose},
+        {BtCancel, txt::PreviewCancel},       {BtDflt, txt::PreviewDefault},  {ChOutline, txt::PreviewBorder},
+        {ChTitle, txt::PreviewTitleBar},      {ChBw, txt::PreviewBlackWhite}, {LbNrOfWindows, txt::PreviewPerPage},
+        {BtAdd, txt::PreviewInsert},          {BtDel, txt::PreviewDelete},    {BtHelp, txt::PreviewHelp},
+        {FrPos, txt::PreviewPosition}};
     for (auto [w, id] : captions) LangApplyControl(w, id);
     const std::pair<QWidget*, int> helpIds[] = {
-        {PbPreview, 13310}, {BtPrint, 13312}, {BtSetup, 13315}, {BtClose, 13306}, {BtCancel, 13304},
-        {BtDflt, 13318},    {ChOutline, 13321}, {ChTitle, 13324}, {ChBw, 13327}, {BtAdd, 13331},
-        {BtDel, 13334},     {BtWhatsThis, 13337}, {BtHelp, 13308}, {FrPos, 13340}};
+        {PbPreview, hlp::PreviewPage},        {BtPrint, hlp::PreviewPrint},     {BtSetup, hlp::PreviewSetup},
+        {BtClose, hlp::PreviewClose},         {BtCancel, hlp::PreviewCancel},   {BtDflt, hlp::PreviewDefault},
+        {ChOutline, hlp::PreviewBorder},      {ChTitle, hlp::PreviewTitleBar},  {ChBw, hlp::PreviewBlackWhite},
+        {BtAdd, hlp::PreviewInsert},          {BtDel, hlp::PreviewDelete},      {BtWhatsThis, hlp::PreviewWhatsThis},
+        {BtHelp, hlp::PreviewHelpButton},     {FrPos, hlp::PreviewPosition}};
     for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
     for (int k = 0; k < 4; ++k) {
-        LbPos[k]->setProperty("helpContextId", 13342 + 2 * k);
-        LbPosVal[k]->setProperty("helpContextId", 13342 + 2 * k);
+        LangApplyControl(LbPos[k], kPositionEdges[k].caption);
+        LbPos[k]->setProperty("helpContextId", kPositionEdges[k].helpId);
+        LbPosVal[k]->setProperty("helpContextId", kPositionEdges[k].helpId);
     }
 
     // Black and white when the active window shows the black-and-white palette.

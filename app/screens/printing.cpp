@@ -240,8 +240,8 @@ void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, in
 }
 
 void PrnPrintPage(int16_t page, int16_t sheet, int16_t sheets) {
-    if (sheets == 1) StatusShowBusyId(10101);
-    else StatusShowBusy(LangGetString2(10102, QString::number(sheet), QString::number(sheets)));
+    if (sheets == 1) StatusShowBusyId(txt::StatusPrinting);
+    else StatusShowBusy(LangGetString2(txt::StatusPrintingPage, QString::number(sheet), QString::number(sheets)));
     PrinterState& s = prn();
     s.text = Qt::black;
     if (s.device && s.sheetsStarted++ > 0) s.device->newPage();

@@ -8,6 +8,7 @@
 #include "screens/window_table.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
+#include "text_ids.h"
 
 std::array<ScreenSlotType, 101> ScreenSlots;
 
@@ -76,7 +77,7 @@ bool DrawScreenWindow(int16_t index) {
     MfScreen* form = WinForm(index);
     ScreenSlotType* slot = ScSlot(index);
     if (!form || !slot) return false;
-    WinShowBusyText(index, 10106);
+    WinShowBusyText(index, txt::StatusDrawing);
     // Every drawing sets these, so the defaults and the settings file follow them.
     slot->ColBg = ScreenSettings.ColBg = kScreenBackground;
     slot->ColTx = ScreenSettings.ColTx = 0;

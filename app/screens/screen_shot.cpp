@@ -55,8 +55,8 @@ void ScFetchScreen() {
     if (name.isEmpty()) {
         // Say why nothing is fetched, before the instrument is asked: a folder that cannot
         // take the picture, or every temporary name taken.
-        if (!error.isEmpty()) MsgShow1(12726, folder + QStringLiteral("/temp00.png"));
-        else MsgShow1(12730, folder + QStringLiteral("/temp09.png"));
+        if (!error.isEmpty()) MsgShow1(txt::MsgWriteError, folder + QStringLiteral("/temp00.png"));
+        else MsgShow1(txt::MsgAlreadyExists, folder + QStringLiteral("/temp09.png"));
         return;
     }
     // The temporary picture goes whatever the outcome, so that failed fetches cannot use up
@@ -71,7 +71,7 @@ void ScFetchScreen() {
     if (gPauseMs > 0) QThread::msleep(gPauseMs);
     if (ombrix::scpiGetFileFromStream(path, kReceiveTimeoutMs) != 0) {
         ombrix::scpiDisconnect();
-        MsgShow(12703);
+        MsgShow(txt::MsgCommunicationError);
         return;
     }
     if (!LibCheckLoad(kImageLibrary)) return;
@@ -85,7 +85,7 @@ void ScFetchScreen() {
     const int16_t index = ScWinGet(SubKindFetched, position);
     if (index == 0) return;
     WinSetModified(true, index);
-    WinShowBusyText(index, 10104);
+    WinShowBusyText(index, txt::PictureLoading);
     MfScreen* form = WinForm(index);
     if (!form || ImgDecodePng(path, form->PbDefGraph, index, info) != 0) {
         MsgShow(txt::MsgLoadPngError);

@@ -10,6 +10,7 @@
 #include "shell/library_bindings.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
+#include "text_ids.h"
 
 int16_t ScreenShotViewerItem = 0;
 
@@ -27,7 +28,8 @@ FmScreenShotViewer::FmScreenShotViewer(QTreeWidget* pcList, const QString& pcFol
     : StackedDialog(parent), PbGraph(new PictureBoxView(this)), pcList_(pcList), pcFolder_(pcFolder) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     PbGraph->setFocusPolicy(Qt::StrongFocus);
-    setProperty("helpContextId", 12488);  // the screen-shot window's page, which tells how the viewer works
+    // The screen-shot window's page, which tells how the viewer works.
+    setProperty("helpContextId", int(txt::MenuScreenShotControl));
     PbGraph->installEventFilter(this);
     resize(660, 480);
 }

@@ -28,15 +28,11 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "help_ids.h"
 
 namespace {
 
-constexpr int kMainHelpId = 11801;
-
-int helpIdOf(int16_t index, bool pictureFile, int screenId, int pictureId) {
-    (void)index;
-    return pictureFile ? pictureId : screenId;
-}
+int windowHelpId(bool pictureFile) { return pictureFile ? hlp::PictureWindow : hlp::ScreenWindow; }
 
 // Watches the MDI area once: activation of a screen window makes it the active window;
 // with no window left current, none is active.
@@ -48,7 +44,7 @@ void watchActivation(QMdiArea* area) {
             const int16_t index = form->index();
             if (WinIsUsed(index)) {
                 WinSetActive(index);
-                const int id = helpIdOf(index, WinIsPictureFile(index), 14502, 14401);
+                const int id = windowHelpId(WinIsPictureFile(index));
                 if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", id);
             }
         } else if (!area->currentSubWindow()) {
@@ -92,7 +88,7 @@ MfScreen::MfScreen() {
     TbStatus->hide();
     LnStatus = new QFrame(area);
     LnStatus->hide();
-    TbStatus->setProperty("helpContextId", 14504);
+    TbStatus->setProperty("helpContextId", hlp::ScreenWindowStatus);
     QObject::connect(TbDescription, &QPlainTextEdit::textChanged, this, [this] { DescrChanged(this); });
 }
 
@@ -105,10 +101,10 @@ void MfScreen::load() {
     const int16_t i = index();
     WinSetActiveIndex(i);
     const bool picture = WinIsPictureFile(i);
-    setProperty("helpContextId", picture ? 14401 : 14502);
-    PbGraph->setProperty("helpContextId", picture ? 14401 : 14502);
-    TbDescription->setProperty("helpContextId", picture ? 14402 : 14503);
-    if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", picture ? 14401 : 14502);
+    setProperty("helpContextId", windowHelpId(picture));
+    PbGraph->setProperty("helpContextId", windowHelpId(picture));
+    TbDescription->setProperty("helpContextId", picture ? hlp::PictureWindowDescription : hlp::ScreenWindowDescription);
+    if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", windowHelpId(picture));
     QMdiArea* area = WinMdiArea();
     watchActivation(area);
     // The icon before the first show: an active window's title bar keeps the icon it was shown with.
@@ -130,7 +126,7 @@ void MfScreen::unload() {
     if (ActiveWindowIndex == i) ActiveWindowIndex = 0;
     MnRefresh();
     if (WinCountKind(0) == 0)
-        if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", kMainHelpId);
+        if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", hlp::MainWindow);
     TbDescription->clear();
     PbDefGraph.clearPicture();
     PbGraph->box().clearPicture();

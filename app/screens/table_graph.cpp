@@ -8,6 +8,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kSamples = kDvIntervals;  // positions 0 .. 629 are handed over
 constexpr uint32_t kSeriesColours[3] = {0x0000FF, 0x10F3F7, 0x00FF00};
-constexpr int kGraphHelpId = 13505;  // the trace windows' help topic, by their kind's name
+constexpr int kGraphHelpId = int(txt::WindowKindSweep);  // the trace windows' help topic, by their kind's name
 
 // Positions of the resampling, one column per series.
 std::array<std::array<double, kDvIntervals + 1>, 3> gOut{};

@@ -23,9 +23,10 @@ double GraphStopFrequency = 0;
 
 namespace {
 
-constexpr uint32_t kUnitDb = 14131;
-constexpr uint32_t kUnitHz = 14116;
-constexpr uint32_t kUnitTexts[] = {14131, 14118, 14146, 14145, 14129, 14117};
+constexpr uint32_t kUnitDb = txt::SymbolDb;
+constexpr uint32_t kUnitHz = txt::SymbolHz;
+constexpr uint32_t kUnitTexts[] = {txt::SymbolDb,   txt::SymbolDbm, txt::SymbolDbuv,
+                                   txt::SymbolDbmv, txt::SymbolW,   txt::SymbolV};
 constexpr uint32_t kLegendColour = 0xF7F3F7;
 
 int32_t rounded(double v) { return int32_t(std::nearbyint(v)); }
@@ -209,11 +210,11 @@ QString GraphYLabelText(int i) {
 
 void GraphLegendTexts(GraphLayoutType&) {
     const QString hz = LangGetString(kUnitHz);
-    GraphLegends[0] = {LangGetString(13501), QString::number(std::nearbyint(GraphTraceSet.XFirst), 'f', 0), hz, 1,
-                       kLegendColour};
+    GraphLegends[0] = {LangGetString(txt::LegendStartFrequency),
+                       QString::number(std::nearbyint(GraphTraceSet.XFirst), 'f', 0), hz, 1, kLegendColour};
     GraphLegends[1] = {QString(), QString(), QString(), 1, kLegendColour};
-    GraphLegends[2] = {LangGetString(13502), QString::number(std::nearbyint(GraphStopFrequency), 'f', 0), hz, 2,
-                       kLegendColour};
+    GraphLegends[2] = {LangGetString(txt::LegendStopFrequency),
+                       QString::number(std::nearbyint(GraphStopFrequency), 'f', 0), hz, 2, kLegendColour};
 }
 
 void GraphDrawLegends(PictureBox& box, GraphLayoutType& l) {

@@ -12,6 +12,8 @@
 #include "shell/help.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "help_ids.h"
+#include "text_ids.h"
 
 FmSelectWindow::FmSelectWindow(QWidget* parent) : StackedDialog(parent) {
     LxWin = new QListWidget(this);
@@ -46,12 +48,12 @@ FmSelectWindow::FmSelectWindow(QWidget* parent) : StackedDialog(parent) {
     connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(BtAll, &QPushButton::clicked, this, [this] { SelectAllItems(true); });
     connect(BtClear, &QPushButton::clicked, this, [this] { SelectAllItems(false); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, 13409); });
-    StatusHelpOnHover(LxWin, [] { StatusShowHelpId(13417); });
-    StatusHelpOnHover(BtOk, [] { StatusShowHelpId(13403); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::WindowSelectionTopic); });
+    StatusHelpOnHover(LxWin, [] { StatusShowHelpId(txt::WindowSelectionListStatus); });
+    StatusHelpOnHover(BtOk, [] { StatusShowHelpId(txt::WindowSelectionOk); });
     StatusHelpOnHover(BtCancel, StatusHelpCancel);
-    StatusHelpOnHover(BtAll, [] { StatusShowHelpId(13412); });
-    StatusHelpOnHover(BtClear, [] { StatusShowHelpId(13415); });
+    StatusHelpOnHover(BtAll, [] { StatusShowHelpId(txt::WindowSelectionAllStatus); });
+    StatusHelpOnHover(BtClear, [] { StatusShowHelpId(txt::WindowSelectionClearStatus); });
     StatusHelpOnHover(BtHelp, StatusHelpHelp);
     StatusHelpOnHover(this, StatusClearMessage);
     // Insert reaches the dialog from whichever control has the focus.
@@ -61,23 +63,24 @@ FmSelectWindow::FmSelectWindow(QWidget* parent) : StackedDialog(parent) {
 }
 
 void FmSelectWindow::dlgLoad() {
-    LangApplyForm(this, 13400, 13402);
-    setProperty("helpContextId", 13401);
-    const std::pair<QWidget*, int> helpIds[] = {{LxWin, 13418},  {BtOk, 13404},    {BtCancel, 13406},
-                                                {BtAll, 13411},  {BtClear, 13414}, {BtHelp, 13408}};
+    LangApplyForm(this, hlp::WindowSelectionLayout, txt::WindowSelectionTitle);
+    setProperty("helpContextId", hlp::WindowSelection);
+    const std::pair<QWidget*, int> helpIds[] = {
+        {LxWin, hlp::WindowSelectionList},     {BtOk, hlp::WindowSelectionOk},
+        {BtCancel, hlp::WindowSelectionCancel}, {BtAll, hlp::WindowSelectionAll},
+        {BtClear, hlp::WindowSelectionClear},  {BtHelp, hlp::WindowSelectionHelpButton}};
     for (auto [w, id] : helpIds) w->setProperty("helpContextId", id);
-    LangApplyControl(LxWin, 13416);
-    LangApplyControl(BtOk, 13403);
-    LangApplyControl(BtCancel, 13405);
-    LangApplyControl(BtAll, 13410);
-    LangApplyControl(BtClear, 13413);
-    LangApplyControl(BtHelp, 13407);
+    const std::pair<QWidget*, uint32_t> captions[] = {
+        {LxWin, hlp::WindowSelectionListLayout}, {BtOk, txt::WindowSelectionOk},
+        {BtCancel, txt::WindowSelectionCancel},  {BtAll, txt::WindowSelectionAll},
+        {BtClear, txt::WindowSelectionClear},    {BtHelp, txt::WindowSelectionHelp}};
+    for (auto [w, id] : captions) LangApplyControl(w, id);
     FillWindowList();
 }
 
 void FmSelectWindow::FillWindowList() {
     filling_ = true;
-    setWindowTitle(LangGetString(13402));
+    setWindowTitle(LangGetString(txt::WindowSelectionTitle));
     LxWin->clear();
     const int16_t preset = SelectPreset == 0 ? WinActiveIndex() : SelectPreset;
     const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);

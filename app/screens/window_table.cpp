@@ -32,6 +32,7 @@
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 #include "shell/value_format.h"
 
 std::array<WindowType, kMaxScreenWindows + 1> Windows;
@@ -102,8 +103,8 @@ QString WinCaption(int16_t index) { return WinIsValidIndex(index) ? WinCaptionOf
 
 QString WinKindName(int16_t index) {
     switch (WinKind(index)) {
-        case WindowSweep: return LangGetString(13505);
-        case WindowScreen: return LangGetString(WinIsPictureFile(index) ? 14400 : 14500);
+        case WindowSweep: return LangGetString(txt::WindowKindSweep);
+        case WindowScreen: return LangGetString(WinIsPictureFile(index) ? txt::WindowKindImage : txt::WindowKindScreen);
         default: return {};
     }
 }
@@ -205,7 +206,7 @@ int16_t WinAllocate(int16_t kind, int16_t subKind) {
                 (oldest == 0 || Windows[size_t(i)].CreatedAt < Windows[size_t(oldest)].CreatedAt))
                 oldest = i;
         if (oldest != 0) {
-            if (MsgAskOnce(12713) != AnswerYes) return 0;
+            if (MsgAskOnce(txt::MsgOverwriteOldestWindow) != AnswerYes) return 0;
             // Reuse replaces the window's content: changes in it are asked for first.
             return WinAskSave(oldest, true) ? oldest : 0;
         }
@@ -219,7 +220,7 @@ int16_t WinAllocate(int16_t kind, int16_t subKind) {
             w.SubKind = subKind;
             return i;
         }
-    MsgShow(12711);
+    MsgShow(txt::MsgTooManyWindows);
     return 0;
 }
 
@@ -259,8 +260,9 @@ WindowPosition WinDefaultPosition(int16_t kind) {
 }
 
 QString WinTitleTemplate() {
-    const QString gap = LangGetString(14301);
-    return LangGetString(14302) + gap + LangGetString(14303) + gap + LangGetString(14304);
+    const QString gap = LangGetString(txt::WindowTitleGap);
+    return LangGetString(txt::WindowTitleKindField) + gap + LangGetString(txt::WindowTitleDateField) + gap +
+           LangGetString(txt::WindowTitleTimeField);
 }
 
 QString WinBuildTitle(int16_t index) {
@@ -332,7 +334,7 @@ bool WinAskSave(int16_t index, bool single) {
     if (NoToAll) {
         answer = AnswerNo;
     } else {
-        const int16_t id = index > 0 ? 12714 : 12712;
+        const int16_t id = index > 0 ? txt::MsgSaveChangesTo : txt::MsgSaveAllChanges;
         const QString caption = index > 0 ? WinCaption(index) : QString();
         answer = (single || count == 1) ? MsgAskYesNoCancel1(id, caption) : MsgAskNoToAll1(id, caption);
     }
@@ -414,7 +416,7 @@ void WinRefresh(int16_t index) {
 }
 
 void WinShowBusyText(int16_t index, uint32_t stringId) {
-    StatusShowBusyId1(stringId, index == 0 ? LangGetString(14300) : WinCaption(index));
+    StatusShowBusyId1(stringId, index == 0 ? LangGetString(txt::StatusAllWindows) : WinCaption(index));
 }
 
 void WinEnableClose(int16_t index, bool enable) {
@@ -505,7 +507,7 @@ void WinRestoreDefaultSize(int16_t index) {
 
 bool WinCopyToClipboard(int16_t index) {
     if (!WinIsUsed(index)) return false;
-    WinShowBusyText(index, 10107);
+    WinShowBusyText(index, txt::StatusCopying);
     PictureBox& work = PbPrint();
     bool copied = false;
     const bool rendered = WinRenderTo(index, work) && work.hasPicture();
@@ -521,7 +523,7 @@ bool WinCopyToClipboard(int16_t index) {
     }
     // A screen window that could not be composed or that the clipboard did not take; a
     // trace window has nothing to compose.
-    if (!copied && WinKind(index) == WindowScreen) MsgShow(12707);
+    if (!copied && WinKind(index) == WindowScreen) MsgShow(txt::MsgClipboardInsufficientMemory);
     PbClearPicture(work);
     StatusReady();
     return copied;

@@ -18,6 +18,7 @@
 #include "shell/settings_file.h"
 #include "shell/startup.h"
 #include "transfer_sim.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(ScreenFetch, FailedFetchesSayWhyAndLeaveNoFiles) {
     text.write("this is no picture\n");
     text.close();
     const QString communication = "Communication error.";
-    const QString loading = LangGetString(12760);
+    const QString loading = LangGetString(txt::MsgLoadPngError);
     struct Case {
         const char* name;
         QStringList args;
@@ -135,7 +136,7 @@ TEST_F(ScreenFetch, NoFreeTemporaryNameSaysSoBeforeAsking) {
     sim.clearLog();
     ScDisplayScreen();
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(12730, programDir.filePath("temp09.png")));
+    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(txt::MsgAlreadyExists, programDir.filePath("temp09.png")));
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_EQ(tempFiles().size(), 10);
 }
@@ -165,7 +166,8 @@ TEST_F(ScreenFetch, AFolderThatCannotTakeThePictureSaysSoBeforeAsking) {
     AppInfo.AppFolder = programDir.filePath("missing") + '/';
     ScDisplayScreen();
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(12726, programDir.filePath("missing/temp00.png")));
+    EXPECT_EQ(seam::messageLog()[0].text,
+              LangGetString1(txt::MsgWriteError, programDir.filePath("missing/temp00.png")));
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_EQ(ombrix::scpiGetConnected(), 0);
 }

@@ -9,6 +9,7 @@
 #include "screens_test_support.h"
 #include "shell/test_seam.h"
 #include "sim_process.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(ScreensTest, PaletteDialogAppliesAtOnceAndCancelBringsTheOpeningPaletteBa
         options[1]->click();
         seenBlackWhite.push_back(ScSlot(index)->PalNr == PaletteBlackWhite && PreviewBlackWhite);
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == LangGetString(13203)) b->click();
+            if (b->text() == LangGetString(txt::PaletteCancel)) b->click();
     });
     ColorOptions();
     EXPECT_EQ(seenBlackWhite, std::vector<bool>{true}) << "applied while the dialog was open";

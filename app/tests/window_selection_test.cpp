@@ -2,6 +2,7 @@
 // its buttons, and what it leaves in SelectedWindows however it closes.
 #include "screens/window_selection.h"
 #include "screens_test_support.h"
+#include "text_ids.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -51,7 +52,7 @@ TEST_F(WindowSelection, OpensWithThePresetSelectedAndOkReturnsTheChosen) {
         }
         EXPECT_EQ(marks(d), (std::vector<bool>{false, true, false}));
         EXPECT_EQ(d->LxWin->currentRow(), 1);
-        EXPECT_EQ(d->windowTitle(), LangGetString(13402));
+        EXPECT_EQ(d->windowTitle(), LangGetString(txt::WindowSelectionTitle));
         EXPECT_EQ(SelectedWindows[0], 0);  // any way out but OK leaves it empty
         d->BtOk->click();
     });
