@@ -6,6 +6,8 @@
 #include "screens/printer_setup.h"
 #include "screens/screen_services.h"
 #include "screens_test_support.h"
+#include "shell/status_bar.h"
+#include "help_ids.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -172,6 +174,33 @@ TEST_F(PreviewDialog, EveryReachableControlIsNamed) {
     });
 }
 
+// Each edge of the position frame, label and value alike, shows its own edge's caption, status
+// help and help topic: the four are a table, so a shifted row shows the neighbour's texts.
+TEST_F(PreviewDialog, PositionLabelsShowTheirOwnEdgesTexts) {
+    openWindow(scrtest::testPicture(400, 300));
+    struct Edge {
+        const char* caption;
+        const char* status;
+        int helpId;
+    };
+    const Edge edges[4] = {{"Left:", "Position of left border.", hlp::PreviewLeft},
+                           {"Top:", "Position of top border.", hlp::PreviewTop},
+                           {"Right:", "Position of right border.", hlp::PreviewRight},
+                           {"Bottom:", "Position of bottom border.", hlp::PreviewBottom}};
+    run([&](FmPreview& f) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(f.LbPos[k]->text().toStdString(), edges[k].caption);
+            for (QLabel* label : {f.LbPos[k], f.LbPosVal[k]}) {
+                StatusSetText(QString());
+                QEvent enter(QEvent::Enter);
+                QCoreApplication::sendEvent(label, &enter);
+                EXPECT_EQ(StatusPanelText(1).trimmed().toStdString(), edges[k].status) << edges[k].caption;
+                EXPECT_EQ(label->property("helpContextId").toInt(), edges[k].helpId) << edges[k].caption;
+            }
+        }
+    });
+}
+
 // A screen's one-pixel grid lines leave a mark in the preview's small picture, each where it
 // belongs, instead of only those that happen to fall on a kept pixel.
 TEST_F(PreviewDialog, SmallPicturesKeepEveryGridLine) {
@@ -251,14 +280,16 @@ TEST_F(PreviewOpenings, AStoredSizeBeyondTheScreenIsCappedAtTheScreen) {
     openWindow(scrtest::testPicture(400, 300));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     PreviewMaximized = false;
-    PreviewWidth = PreviewHeight = 180000;  // twips: 12000 pixels
+    constexpr float kTwipsPerPixel = 15;  // at 96 dots per inch
+    PreviewWidth = PreviewHeight = 12'000 * kTwipsPerPixel;
     const scrtest::ChildOutcome out = scrtest::runInChild(
         [&] {
             QSize shown;
             run([&](FmPreview& f) { shown = f.size(); });
             int wrong = 0;
             if (shown.width() > screen.width() || shown.height() > screen.height()) wrong |= 1;
-            if (PreviewWidth > float(screen.width() * 15) || PreviewHeight > float(screen.height() * 15)) wrong |= 2;
+            if (PreviewWidth > screen.width() * kTwipsPerPixel || PreviewHeight > screen.height() * kTwipsPerPixel)
+                wrong |= 2;
             return wrong;
         },
         60);
