@@ -17,6 +17,7 @@
 #include "shell/value_format.h"
 #include "text_ids.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 ListEditorWindow::ListEditorWindow(const Setup& setup, QWidget* parent)
     : StackedDialog(parent), setup_(setup), row_(*ListOf(setup.kind)) {}
@@ -98,12 +101,13 @@ QStringList ListEditorWindow::fileTypes() const {
     return {EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)};
 }
 
-bool ListEditorWindow::load() {
+bool ListEditorWindow::load(const QString& path) {
+    EditorFilePath = path;
     CbExt->addItems(fileTypes());
     CbExt->setCurrentIndex(0);
     clearDocument();
     LangApplyForm(this, EditorCaptionTextId(row_), EditorCaptionTextId(row_));
-    setCaption(EditorFilePath);
+    setCaption(path);
     LangApplyControl(LbName, ListNameTextId(row_));
     if (LbDescr) LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
     EdApplyButtonTexts({{BtNew, txt::CaptionNew}, {BtOpen, txt::CaptionOpen}, {BtSave, txt::CaptionSave}});
@@ -111,8 +115,7 @@ bool ListEditorWindow::load() {
         if (b) EdApplyButtonTexts({{b, id}});
     applyTexts();
     EditorDataChanged = false;
-    if (!EditorFilePath.isEmpty()) {
-        const QString path = EditorFilePath;
+    if (!path.isEmpty()) {
         if (!readDocument(path)) {
             openFailed(path);
             EditorFilePath.clear();
@@ -201,6 +204,13 @@ bool ListEditorWindow::dlgQueryUnload() { return askToSave(true); }
 
 void ListEditorWindow::dlgUnload() { EditorFilePath.clear(); }
 
+void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*make)(QWidget* parent)) {
+    EdOpenEditorWindow(kind, [&]() -> QDialog* {
+        std::unique_ptr<ListEditorWindow> editor(make(QApplication::activeWindow()));
+        return editor->load(path) ? editor.release() : nullptr;
+    });
+}
+
 EdListHeader EdMakeListHeader(QWidget* window) {
     EdListHeader h;
     h.layout = new QGridLayout;
@@ -269,20 +279,6 @@ bool EdQueryUnloadChanges(const std::function<bool()>& save) {
     case AnswerNo: return true;
     default: return false;
     }
-}
-
-bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std::function<void()>& newList) {
-    EditorDataChanged = false;
-    if (!EditorFilePath.isEmpty()) {
-        if (!read(EditorFilePath)) {
-            EditorFilePath.clear();
-            return false;
-        }
-    } else {
-        newList();
-    }
-    EditorDataChanged = false;
-    return true;
 }
 
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn) {
