@@ -6,6 +6,7 @@
 #include "shell/message_service.h"
 #include "shell/startup.h"
 #include "shell/test_seam.h"
+#include "shell/text_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -307,7 +308,7 @@ TEST_F(FileMenuTest, OpenDialogSeriesStopsAtTheFirstFailure) {
     EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
     EXPECT_EQ(LastFile.Path, dir.path() + "/");
     ASSERT_EQ(asked.size(), 3);
-    EXPECT_EQ(asked[0].toStdString(), "11501");
+    EXPECT_EQ(LangGetString(asked[0].toInt()).toStdString(), "File Open");
     EXPECT_EQ(asked[2].toStdString(), "All Files|*.bmp;*.png;*.pcx;*.wmf;|Graphics Files (*.BMP)|*.bmp|"
                                       "Graphics Files (*.PNG)|*.png|Graphics Files (*.PCX)|*.pcx|"
                                       "Windows Metafiles (*.WMF)|*.wmf|");
