@@ -12,6 +12,7 @@
 #include "shell/help.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
+#include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
@@ -205,10 +206,16 @@ bool ListEditorWindow::dlgQueryUnload() { return askToSave(true); }
 void ListEditorWindow::dlgUnload() { EditorFilePath.clear(); }
 
 void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*make)(QWidget* parent)) {
-    EdOpenEditorWindow(kind, [&]() -> QDialog* {
-        std::unique_ptr<ListEditorWindow> editor(make(QApplication::activeWindow()));
-        return editor->load(path) ? editor.release() : nullptr;
-    });
+    const ListKind* list = ListOf(kind);
+    if (!list || !HasEditor(*list)) return;
+    EdReadValueLimits();
+    EdSetEditorKind(kind);
+    StatusBeginAction();
+    std::unique_ptr<ListEditorWindow> editor(make(QApplication::activeWindow()));
+    // A file that cannot be read closes the editor at once: it is not shown at all.
+    if (editor->load(path)) DlgShow(editor.get());
+    editor.reset();
+    StatusEndAction();
 }
 
 EdListHeader EdMakeListHeader(QWidget* window) {

@@ -115,8 +115,9 @@ private:
 };
 
 // Opens the editor window that make builds for the kind on the file at path (empty: a new
-// list), modally, and returns when it has closed; a file that cannot be read closes it at
-// once, so it is not shown at all.
+// list): the instrument's limits read, the kind made current, shown modally inside an action
+// bracket; returns when it has closed. A file that cannot be read closes it before it is
+// shown. Only the kinds with an editor in the kind table open one.
 void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*make)(QWidget* parent));
 template <class Window>
 void EdOpenListEditor(FileKind kind, const QString& path) {
