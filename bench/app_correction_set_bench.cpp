@@ -6,7 +6,6 @@
 #include "editors/correction_set_editor.h"
 #include "editors/editor_state.h"
 #include "instrument/file_kinds.h"
-#include "instrument/list_names.h"
 #include "shell/library_bindings.h"
 #include "shell/test_seam.h"
 
@@ -37,9 +36,8 @@ void prepare() {
 QString fullSetFile() {
     static const QString path = []() -> QString {
         prepare();
-        EditorFilePath.clear();
         FmEditorCorrectionSet editor;
-        if (!editor.load()) return QString();
+        if (!editor.load(QString())) return QString();
         for (int i = 0; i < kRows; ++i) {
             const double f = 20e6 + i * 20e6;
             *editor.kfactorRows().at<CorrSet_KFactorType>(uint32_t(i)) = {-1, f, -3 + 2 * std::cos(i / 25.0),
@@ -88,8 +86,7 @@ QString fullSetFile() {
 
 // The editor with the full set loaded, as load() leaves it.
 bool loadedEditor(FmEditorCorrectionSet& editor, const QString& file) {
-    EditorFilePath = file;
-    return editor.load() && editor.grid(FmEditorCorrectionSet::KFactor).RowCount == kRows &&
+    return editor.load(file) && editor.grid(FmEditorCorrectionSet::KFactor).RowCount == kRows &&
            editor.grid(FmEditorCorrectionSet::OmniPhase).RowCount == kRows &&
            editor.grid(FmEditorCorrectionSet::Azimuth).RowCount == kRows;
 }
@@ -101,9 +98,8 @@ void BM_LoadFullCorrectionSet(benchmark::State& state) {
         state.SkipWithError("no set file (list library missing?)");
         return;
     }
-    EditorFilePath.clear();
     FmEditorCorrectionSet editor;
-    if (!editor.load()) {
+    if (!editor.load(QString())) {
         state.SkipWithError("the editor did not open");
         return;
     }

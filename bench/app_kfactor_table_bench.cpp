@@ -9,7 +9,6 @@
 #include "editors/kfactor_editor.h"
 #include "editors/kfactor_table_files.h"
 #include "instrument/file_kinds.h"
-#include "instrument/list_names.h"
 #include "screens/picture_box.h"
 #include "screens/picture_box_drawing.h"
 #include "screens/table_graph.h"
@@ -53,9 +52,8 @@ void BM_OpenThousandRowCsvIntoEditor(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto editor = std::make_unique<FmEditorKfactor>();
-        EditorFilePath = file;
         state.ResumeTiming();
-        const bool ok = editor->load();
+        const bool ok = editor->load(file);
         state.PauseTiming();
         if (!ok || EditorKFactorTable.Count != 1000) {
             state.SkipWithError("the table did not open");

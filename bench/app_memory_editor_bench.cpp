@@ -9,7 +9,6 @@
 #include "editors/list_library.h"
 #include "editors/memory_editor.h"
 #include "instrument/file_kinds.h"
-#include "instrument/list_names.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
@@ -78,9 +77,8 @@ void BM_OpenFullListToFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto* editor = new FmEditorMemory;
-        EditorFilePath = file;
         state.ResumeTiming();
-        const bool ok = editor->load();
+        const bool ok = editor->load(file);
         state.PauseTiming();
         if (!ok) state.SkipWithError("the list did not open");
         delete editor;
@@ -92,9 +90,8 @@ BENCHMARK(BM_OpenFullListToFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_PageDownRepaint(benchmark::State& state) {
     prepare();
-    EditorFilePath = fullListFile();
     FmEditorMemory editor;
-    if (!editor.load()) state.SkipWithError("the list did not open");
+    if (!editor.load(fullListFile())) state.SkipWithError("the list did not open");
     editor.show();
     PagedGrid* grid = editor.grid();
     grid->setCellFocus(0, FmEditorMemory::ColFrequency);
@@ -109,9 +106,8 @@ BENCHMARK(BM_PageDownRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveFullListAsCsv(benchmark::State& state) {
     prepare();
-    EditorFilePath = fullListFile();
     FmEditorMemory editor;
-    if (!editor.load()) state.SkipWithError("the list did not open");
+    if (!editor.load(fullListFile())) state.SkipWithError("the list did not open");
     const QString csv = folder().filePath("Bench.csv");
     for (auto _ : state) {
         state.PauseTiming();
@@ -129,9 +125,8 @@ BENCHMARK(BM_SaveFullListAsCsv)->Unit(benchmark::kMillisecond);
 QString fullCsvFile() {
     static const QString path = [] {
         prepare();
-        EditorFilePath = fullListFile();
         FmEditorMemory editor;
-        if (!editor.load()) return QString();
+        if (!editor.load(fullListFile())) return QString();
         const QString file = folder().filePath("Full.csv");
         return editor.model().WriteFile(file) ? file : QString();
     }();
@@ -299,9 +294,8 @@ BENCHMARK(BM_ReadMemoryCsvAgainstPythonCsv)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_WriteMemoryCsvAgainstPlainCpp(benchmark::State& state) {
     prepare();
-    EditorFilePath = fullListFile();
     FmEditorMemory editor;
-    if (!editor.load()) return state.SkipWithError("the list did not open");
+    if (!editor.load(fullListFile())) return state.SkipWithError("the list did not open");
     const MemoryListModel& model = editor.model();
     const QString ours = folder().filePath("Ours.csv");
     const std::string plain = folder().filePath("Plain.csv").toStdString();
@@ -321,9 +315,8 @@ BENCHMARK(BM_WriteMemoryCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinT
 // The bytes alone, without the disk: composing the file's text.
 void BM_ComposeMemoryCsvAgainstPlainCpp(benchmark::State& state) {
     prepare();
-    EditorFilePath = fullListFile();
     FmEditorMemory editor;
-    if (!editor.load()) return state.SkipWithError("the list did not open");
+    if (!editor.load(fullListFile())) return state.SkipWithError("the list did not open");
     const MemoryListModel& model = editor.model();
     const std::string ours = model.CsvBytes().toStdString(), plain = plainCsvText(model);
     if (ours != plain) {
@@ -369,8 +362,7 @@ void BM_OpenCsvToFirstPageAgainstTableView(benchmark::State& state) {
         state, "ours_per_table_view",
         [&] {
             FmEditorMemory editor;
-            EditorFilePath = file;
-            if (!editor.load()) state.SkipWithError("the CSV file did not open");
+            if (!editor.load(file)) state.SkipWithError("the CSV file did not open");
             editor.show();
             editor.grid()->repaint();
         },

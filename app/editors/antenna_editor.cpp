@@ -517,13 +517,11 @@ void FmEditorAntenna::newKFactorTable() {
 QString FmEditorAntenna::runNestedEditor(int16_t kind, QString& savedFile) {
     // The nested editor's Load clears the one changed flag: this list's edits must survive it.
     const bool changed = EditorDataChanged;
-    // It starts a new table rather than reading this list's file, and its Unload forgets
-    // the path this window still goes by.
+    // It starts a new table, and its Unload forgets the path this window still goes by.
     const QString listPath = EditorFilePath;
-    EditorFilePath.clear();
     savedFile.clear();
     EdSetEditorKind(kind);
-    EdShowEditor(kind);
+    EdShowEditor(kind, QString());
     EditorDataChanged = changed;
     EditorFilePath = listPath;
     return savedFile.trimmed();
@@ -545,10 +543,4 @@ void FmEditorAntenna::newCorrectionSet() {
     EdSetEditorKind(filekind::Antenna);
 }
 
-void EdShowAntennaEditor() {
-    EdOpenEditorWindow(filekind::Antenna, []() -> QDialog* {
-        auto editor = std::make_unique<FmEditorAntenna>(QApplication::activeWindow());
-        // A list file that cannot be read closes the editor at once: it is not shown at all.
-        return editor->load() ? editor.release() : nullptr;
-    });
-}
+void EdShowAntennaEditor(const QString& path) { EdOpenListEditor<FmEditorAntenna>(filekind::Antenna, path); }

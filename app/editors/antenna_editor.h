@@ -90,5 +90,5 @@ private:
     bool InputInvalid = false;
 };
 
-// Opens the antenna list editor on EditorFilePath (empty: a new list).
-void EdShowAntennaEditor();
+// Opens the antenna list editor on the file at path (empty: a new list).
+void EdShowAntennaEditor(const QString& path);

@@ -607,10 +607,4 @@ void FmEditorCorrectionSet::dlgUnload() {
     AzimuthRows->erase();
 }
 
-void EdShowCorrectionSetEditor() {
-    EdOpenEditorWindow(filekind::CorrectionSet, []() -> QDialog* {
-        auto editor = std::make_unique<FmEditorCorrectionSet>(QApplication::activeWindow());
-        // A set that cannot be loaded closes the editor at once: it is not shown at all.
-        return editor->load() ? editor.release() : nullptr;
-    });
-}
+void EdShowCorrectionSetEditor(const QString& path) { EdOpenListEditor<FmEditorCorrectionSet>(filekind::CorrectionSet, path); }

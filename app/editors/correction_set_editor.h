@@ -205,5 +205,5 @@ private:
     bool Filling = false;
 };
 
-// Opens the correction set editor on EditorFilePath (empty: a new set).
-void EdShowCorrectionSetEditor();
+// Opens the correction set editor on the file at path (empty: a new set).
+void EdShowCorrectionSetEditor(const QString& path);

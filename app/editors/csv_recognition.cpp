@@ -45,12 +45,7 @@ int CsvListKind(const QString& path) {
 bool CsvOpenListFile(const QString& path, bool openEditor) {
     try {
         const int kind = CsvListKind(path);
-        if (kind != kCsvNotAList && openEditor) {
-            FileWindowSide().makeKindCurrent(FileKind(kind));
-            FileWindowSide().setEditorFile(path);
-            int16_t k = static_cast<int16_t>(kind);
-            EdShowEditor(k);
-        }
+        if (kind != kCsvNotAList && openEditor) EdShowEditor(FileKind(kind), path);
     } catch (...) {
         FileMsgShowName(txt::MsgCsvLoadError, path);
     }

@@ -11,11 +11,11 @@ namespace {
 // An editor window as the kind table's editor column holds it.
 class EditorEntry : public ListEditor {
 public:
-    explicit EditorEntry(void (*show)()) : show_(show) {}
-    void open(int16_t&) override { show_(); }
+    explicit EditorEntry(void (*show)(const QString& path)) : show_(show) {}
+    void open(FileKind, const QString& path) override { show_(path); }
 
 private:
-    void (*show_)();
+    void (*show_)(const QString& path);
 };
 
 }  // namespace

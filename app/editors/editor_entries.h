@@ -1,6 +1,6 @@
 #pragma once
 // The list editors as the shell reaches them: main() enters each one in the editor column
-// of the kind table with RegisterEditor, and EdShowEditor(kind) opens it.
+// of the kind table with RegisterEditor, and EdShowEditor(kind, path) opens it.
 #include "shell/entry_points.h"
 
 // The memory list editor (kind 3).

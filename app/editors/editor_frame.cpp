@@ -3,18 +3,14 @@
 #include "editors/editor_state.h"
 #include "editors/field_translation.h"
 #include "screens/table_graph.h"
-#include "shell/dialog_stack.h"
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
-#include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
 #include <QComboBox>
-#include <QDialog>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -25,18 +21,6 @@ QString fileTypeText(int16_t kind) {
 }
 
 }  // namespace
-
-void EdOpenEditorWindow(int16_t kind, const std::function<QDialog*()>& makeWindow) {
-    const ListKind* list = ListOf(kind);
-    if (!list || !HasEditor(*list)) return;
-    EdReadValueLimits();
-    EdSetEditorKind(kind);
-    StatusBeginAction();
-    std::unique_ptr<QDialog> window(makeWindow());
-    if (window) DlgShow(window.get());
-    window.reset();
-    StatusEndAction();
-}
 
 QString EdOpenFilter() {
     const QString ext = EditorKind.Extension.toLower();

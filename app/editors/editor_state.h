@@ -2,7 +2,7 @@
 // State the list editors share and hand to each other: the one changed flag, the kind of
 // the open editor, the files the k-factor and correction set editors saved last, the
 // instrument's limits read from the list library before each editor opens, and the memory
-// the memory list editor hands to its entry dialog. The hand-over path of the next editor
+// the memory list editor hands to its entry dialog. The file the open editor was opened on
 // is EditorFilePath (instrument/list_names.h).
 #include <QString>
 

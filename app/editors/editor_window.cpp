@@ -12,11 +12,13 @@
 #include "shell/help.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
+#include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 #include "text_ids.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -25,6 +27,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 ListEditorWindow::ListEditorWindow(const Setup& setup, QWidget* parent)
     : StackedDialog(parent), setup_(setup), row_(*ListOf(setup.kind)) {}
@@ -98,12 +102,13 @@ QStringList ListEditorWindow::fileTypes() const {
     return {EditorKind.Extension.toUpper(), LangGetString(txt::EditorExtCsv)};
 }
 
-bool ListEditorWindow::load() {
+bool ListEditorWindow::load(const QString& path) {
+    EditorFilePath = path;
     CbExt->addItems(fileTypes());
     CbExt->setCurrentIndex(0);
     clearDocument();
     LangApplyForm(this, EditorCaptionTextId(row_), EditorCaptionTextId(row_));
-    setCaption(EditorFilePath);
+    setCaption(path);
     LangApplyControl(LbName, ListNameTextId(row_));
     if (LbDescr) LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
     EdApplyButtonTexts({{BtNew, txt::CaptionNew}, {BtOpen, txt::CaptionOpen}, {BtSave, txt::CaptionSave}});
@@ -111,8 +116,7 @@ bool ListEditorWindow::load() {
         if (b) EdApplyButtonTexts({{b, id}});
     applyTexts();
     EditorDataChanged = false;
-    if (!EditorFilePath.isEmpty()) {
-        const QString path = EditorFilePath;
+    if (!path.isEmpty()) {
         if (!readDocument(path)) {
             openFailed(path);
             EditorFilePath.clear();
@@ -201,6 +205,19 @@ bool ListEditorWindow::dlgQueryUnload() { return askToSave(true); }
 
 void ListEditorWindow::dlgUnload() { EditorFilePath.clear(); }
 
+void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*make)(QWidget* parent)) {
+    const ListKind* list = ListOf(kind);
+    if (!list || !HasEditor(*list)) return;
+    EdReadValueLimits();
+    EdSetEditorKind(kind);
+    StatusBeginAction();
+    std::unique_ptr<ListEditorWindow> editor(make(QApplication::activeWindow()));
+    // A file that cannot be read closes the editor at once: it is not shown at all.
+    if (editor->load(path)) DlgShow(editor.get());
+    editor.reset();
+    StatusEndAction();
+}
+
 EdListHeader EdMakeListHeader(QWidget* window) {
     EdListHeader h;
     h.layout = new QGridLayout;
@@ -269,20 +286,6 @@ bool EdQueryUnloadChanges(const std::function<bool()>& save) {
     case AnswerNo: return true;
     default: return false;
     }
-}
-
-bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std::function<void()>& newList) {
-    EditorDataChanged = false;
-    if (!EditorFilePath.isEmpty()) {
-        if (!read(EditorFilePath)) {
-            EditorFilePath.clear();
-            return false;
-        }
-    } else {
-        newList();
-    }
-    EditorDataChanged = false;
-    return true;
 }
 
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn) {

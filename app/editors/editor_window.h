@@ -35,9 +35,10 @@ public:
     QComboBox* CbExt = nullptr;
     QPushButton *BtNew = nullptr, *BtOpen = nullptr, *BtSave = nullptr, *BtHelp = nullptr, *BtClose = nullptr;
 
-    // The window's Load: an empty document, or the file EditorFilePath names; false when that
-    // file could not be read (the editor is then not shown).
-    bool load();
+    // The window's Load: an empty document, or the file at path; false when that file could
+    // not be read (the editor is then not shown). EditorFilePath holds the path while the
+    // window is open.
+    bool load(const QString& path);
     // Save: the document's check, the folder asked, the file named after the list and its
     // type; true when written (caption, folder and changed flag then follow).
     bool saveList();
@@ -113,6 +114,16 @@ private:
     const ListKind& row_;
 };
 
+// Opens the editor window that make builds for the kind on the file at path (empty: a new
+// list): the instrument's limits read, the kind made current, shown modally inside an action
+// bracket; returns when it has closed. A file that cannot be read closes it before it is
+// shown. Only the kinds with an editor in the kind table open one.
+void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*make)(QWidget* parent));
+template <class Window>
+void EdOpenListEditor(FileKind kind, const QString& path) {
+    EdOpenListEditor(kind, path, [](QWidget* parent) -> ListEditorWindow* { return new Window(parent); });
+}
+
 struct EdListHeader {
     QLabel *LbName, *LbDescr;
     QLineEdit *TbName, *TbDescr;  // at most 32 characters each
@@ -143,9 +154,6 @@ bool EdAskSaveChanges(const std::function<bool()>& save);
 // Before the window closes: true to close, that is no changes, No, or Yes and a save that
 // succeeded; Cancel stays.
 bool EdQueryUnloadChanges(const std::function<bool()>& save);
-// Reads the file the window was opened for, or starts a new list without one; the result
-// counts as unchanged. False, with the path forgotten, when the file could not be read.
-bool EdOpenStartFile(const std::function<bool(const QString&)>& read, const std::function<void()>& newList);
 
 // A button whose click first checks the window's focused field; a click that a refused
 // field stopped does nothing.

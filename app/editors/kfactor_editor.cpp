@@ -278,10 +278,4 @@ void FmEditorKfactor::deleteRow() {
     BtDelete->setEnabled(false);
 }
 
-void EdShowKfactorEditor() {
-    EdOpenEditorWindow(filekind::Kfactor, []() -> QDialog* {
-        auto editor = std::make_unique<FmEditorKfactor>(QApplication::activeWindow());
-        // A file that cannot be read closes the editor at once: it is not shown at all.
-        return editor->load() ? editor.release() : nullptr;
-    });
-}
+void EdShowKfactorEditor(const QString& path) { EdOpenListEditor<FmEditorKfactor>(filekind::Kfactor, path); }

@@ -64,5 +64,5 @@ private:
     PagedGrid* grid_;
 };
 
-// Opens the k-factor table editor on EditorFilePath (empty: a new table).
-void EdShowKfactorEditor();
+// Opens the k-factor table editor on the file at path (empty: a new table).
+void EdShowKfactorEditor(const QString& path);

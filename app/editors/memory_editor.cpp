@@ -306,10 +306,4 @@ void FmEditorMemory::ShowEditorDialog() {
     grid_->setCellFocus(row, grid_->currentColumn());
 }
 
-void EdShowMemoryEditor() {
-    EdOpenEditorWindow(filekind::Memory, []() -> QDialog* {
-        auto editor = std::make_unique<FmEditorMemory>(QApplication::activeWindow());
-        // A file that cannot be opened closes the editor at once: it is not shown at all.
-        return editor->load() ? editor.release() : nullptr;
-    });
-}
+void EdShowMemoryEditor(const QString& path) { EdOpenListEditor<FmEditorMemory>(filekind::Memory, path); }

@@ -75,5 +75,5 @@ private:
     bool InputInvalid = false;
 };
 
-// Opens the memory list editor on EditorFilePath (empty: a new list).
-void EdShowMemoryEditor();
+// Opens the memory list editor on the file at path (empty: a new list).
+void EdShowMemoryEditor(const QString& path);

@@ -275,10 +275,4 @@ void FmEditorSuppress::deleteRow() {
     BtDelete->setEnabled(false);
 }
 
-void EdShowSuppressEditor() {
-    EdOpenEditorWindow(filekind::Suppress, []() -> QDialog* {
-        auto editor = std::make_unique<FmEditorSuppress>(QApplication::activeWindow());
-        // A file that cannot be read closes the editor at once: it is not shown at all.
-        return editor->load() ? editor.release() : nullptr;
-    });
-}
+void EdShowSuppressEditor(const QString& path) { EdOpenListEditor<FmEditorSuppress>(filekind::Suppress, path); }

@@ -59,5 +59,5 @@ private:
     bool ValidateFailed = false;
 };
 
-// Opens the suppress list editor on EditorFilePath (empty: a new list).
-void EdShowSuppressEditor();
+// Opens the suppress list editor on the file at path (empty: a new list).
+void EdShowSuppressEditor(const QString& path);

@@ -127,8 +127,6 @@ namespace {
 class FileWindows : public FileWindowEntries {
 public:
     void openFileWindow(FileKind kind) override { ModShowControlWindow(kind); }
-    void makeKindCurrent(FileKind kind) override { ModFileInit(kind); }
-    void setEditorFile(const QString& path) override { EditorFilePath = path; }
     void readFolders(const QString& file) override { ModReadFolders(file); }
     void writeFolders(const QString& file) override { ModWriteFolders(file); }
 };

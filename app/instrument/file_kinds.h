@@ -42,6 +42,6 @@ void ModWriteFolders(const QString& settingsFile);
 QString ModNumberToText(const double& value, const bool& localeFlag);
 bool ModIsCsvKind();
 
-// What this subsystem hands the shell at start-up: file windows, kind changes, the editor
-// hand-over path and the folder keys of the settings file.
+// What this subsystem hands the shell at start-up: file windows and the folder keys of the
+// settings file.
 FileWindowEntries& modEntryPoints();

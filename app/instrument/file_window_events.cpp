@@ -335,7 +335,6 @@ void FmControlGeneral::LvPc_DblClick() {
             ComboPcOpen(CmbPc, row->text(0));
             busy(false);
         } else if (ModelInfo.Kind == filekind::ScreenShot) {
-            EditorFilePath = TrfJoin(PcFolder, TrfItemKey(row));
             WindowSide().showScreenShotViewer(LvPc, PcFolder, int16_t(LvPc->indexOfTopLevelItem(row) + 1));
         } else {
             CgDisableControls(this);

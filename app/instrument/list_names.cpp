@@ -51,9 +51,7 @@ void CgOpenEditor(const QString& path, FmControlGeneral* form) {
     // The editor uses the one minimum-size subclass: keep the window's limits aside.
     const MinSizeSubclassType saved = MinSizeSubclass;
     if (form) GnlUnsubclass(form);
-    EditorFilePath = path;
-    FileKind kind = ModelInfo.Kind;
-    EdShowEditor(kind);
+    EdShowEditor(ModelInfo.Kind, path);
     if (form) {
         MinSizeSubclass.Window = form;
         MinSizeSubclass.MinWidth = saved.MinWidth;

@@ -43,9 +43,11 @@ void FmScreenShotViewer::dlgLoad() {
 void FmScreenShotViewer::dlgUnload() { EditorFilePath.clear(); }
 
 void FmScreenShotViewer::loadPicture() {
-    if (!LibCheckLoad(kImageLibrary)) return;
     const int position = ScreenShotViewerItem;
-    if (pcList_ && position >= 1 && position <= pcList_->topLevelItemCount()) {
+    const bool listed = pcList_ && position >= 1 && position <= pcList_->topLevelItemCount();
+    EditorFilePath = listed ? TrfJoin(pcFolder_, TrfItemKey(pcList_->topLevelItem(position - 1))) : QString();
+    if (!LibCheckLoad(kImageLibrary)) return;
+    if (listed) {
         setWindowTitle(pcList_->topLevelItem(position - 1)->text(0));
         PbGraph->setAccessibleName(windowTitle());  // screen readers read the picture by its name
     }
@@ -121,7 +123,6 @@ void FmScreenShotViewer::PbGraph_KeyDown(int key) {
     const bool wasBusy = StatusSetBusy(true);
     MouseUpdate();
     ScreenShotViewerItem = int16_t(found);
-    EditorFilePath = pcFolder_ + '/' + TrfItemKey(pcList_->topLevelItem(found - 1));
     loadPicture();
     fitPicture();
     StatusSetBusy(wasBusy);

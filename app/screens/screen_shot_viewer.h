@@ -2,7 +2,8 @@
 // FmScreenShotViewer: a modal dialog that shows one screen-shot picture (PNG) of the PC pane
 // of the screen-shot file window, stretched to its client area. The arrow keys step through
 // the picture files of that pane without closing it; folders are passed over. The file it
-// shows is EditorFilePath, emptied when it closes.
+// shows, that of the entry ScreenShotViewerItem names, is EditorFilePath, emptied when it
+// closes.
 #include <QString>
 
 #include <cstdint>

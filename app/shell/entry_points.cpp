@@ -32,8 +32,6 @@ void ConnectionEntries::writeSettings(const QString&) {}
 
 FileWindowEntries::~FileWindowEntries() = default;
 void FileWindowEntries::openFileWindow(FileKind) {}
-void FileWindowEntries::makeKindCurrent(FileKind) {}
-void FileWindowEntries::setEditorFile(const QString&) {}
 void FileWindowEntries::readFolders(const QString&) {}
 void FileWindowEntries::writeFolders(const QString&) {}
 
@@ -42,7 +40,7 @@ bool EditorEntries::openCsvList(const QString&, bool) { return false; }
 bool EditorEntries::openCsvText(const QString&) { return false; }
 
 ListEditor::~ListEditor() = default;
-void ListEditor::open(int16_t&) {}
+void ListEditor::open(FileKind, const QString&) {}
 
 WindowEntries::~WindowEntries() = default;
 void WindowEntries::initTable() {}
@@ -138,6 +136,6 @@ WindowEntries& WindowSide() { return slot<WindowEntries>().get(); }
 PictureEntries& PictureSide() { return slot<PictureEntries>().get(); }
 PrintEntries& PrintSide() { return slot<PrintEntries>().get(); }
 
-void EdShowEditor(int16_t& kind) {
-    if (ListEditor* editor = EditorOf(kind)) editor->open(kind);
+void EdShowEditor(FileKind kind, const QString& path) {
+    if (ListEditor* editor = EditorOf(kind)) editor->open(kind, path);
 }

@@ -52,14 +52,11 @@ public:
     virtual void writeSettings(const QString& file);
 };
 
-// The file windows and the current list kind: the window of a kind, the kind that editors
-// and windows work on, the file the next editor opens, and the folders of [File].
+// The file windows and the folders of [File].
 class FileWindowEntries {
 public:
     virtual ~FileWindowEntries();
     virtual void openFileWindow(FileKind kind);  // ModShowControlWindow
-    virtual void makeKindCurrent(FileKind kind);  // ModFileInit
-    virtual void setEditorFile(const QString& path);  // EditorFilePath
     virtual void readFolders(const QString& file);
     virtual void writeFolders(const QString& file);
 };
@@ -76,15 +73,15 @@ public:
 };
 
 // The list editor of one kind, entered in the kind table's editor column by
-// RegisterEditor. open() shows it modally inside an action bracket on EditorFilePath
-// (empty: a new list) and returns when it has closed; it may change kind (an editor that
-// opens another one). The correction set editor hooks itself for the mouse wheel with
+// RegisterEditor. open() makes the kind current and shows the editor modally inside an
+// action bracket on the file at path (empty: a new list); it returns when the editor has
+// closed. The correction set editor hooks itself for the mouse wheel with
 // MwHook (utilities.h) and answers through an invokable
 //   Q_INVOKABLE void MouseWheel(int keys, int delta, int x, int y);
 class ListEditor {
 public:
     virtual ~ListEditor();
-    virtual void open(int16_t& kind);
+    virtual void open(FileKind kind, const QString& path);
 };
 
 // Where a print job takes its windows from: the windows the operator chooses (File > Print),
@@ -126,7 +123,7 @@ public:
     virtual void descrOptions();  // DescrOptions
     virtual void colorOptions();  // ColorOptions
     // FmScreenShotViewer on entry item (1-based) of a screen-shot file window's PC pane,
-    // which lists pcFolder; EditorFilePath names the entry's file.
+    // which lists pcFolder.
     virtual void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item);
     virtual void readSettings(const QString& file);  // [Screen]
     virtual void writeSettings(const QString& file);
@@ -184,6 +181,7 @@ PrintEntries& PrintSide();
 void RegisterEditor(FileKind kind, ListEditor* editor);
 ListEditor* EditorOf(FileKind kind);
 
-// EdShowEditor: opens the editor of a kind (Editors menu, toolbar, file windows, File menu,
-// dropped files, the CSV opener); any kind without a registered editor does nothing.
-void EdShowEditor(int16_t& kind);
+// EdShowEditor: opens the editor of a kind on the file at path, empty for a new list
+// (Editors menu, toolbar, file windows, File menu, the CSV opener); any kind without a
+// registered editor does nothing.
+void EdShowEditor(FileKind kind, const QString& path = QString());

@@ -144,9 +144,7 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
         }
         for (const ListKind& list : ListKinds()) {
             if (handled || !list.list || !isExt(ext, int(list.extensionId))) continue;
-            FileWindowSide().setEditorFile(path);
-            int16_t k = list.kind;
-            EdShowEditor(k);
+            EdShowEditor(list.kind, path);
             handled = true;
         }
         if (!handled) MsgShow(txt::MsgInvalidExtension);

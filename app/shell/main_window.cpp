@@ -30,6 +30,10 @@ namespace {
 
 MfMain* gInstance = nullptr;
 
+// The window's size as it is made, in twips.
+constexpr int kStartWidthTwips = 12000;
+constexpr int kStartHeightTwips = 9000;
+
 // What the shell reaches of the main window while it lives.
 class MainWindowSideOf : public MainWindowEntries {
 public:
@@ -78,7 +82,7 @@ MfMain::MfMain(QWidget* parent) : QMainWindow(parent) {
     side_ = std::make_unique<MainWindowSideOf>(this);
     RegisterMainWindow(side_.get());
     StatusAttach(panels[0], panels[3], progressBar);
-    resize(px(12000), px(9000));
+    resize(px(kStartWidthTwips), px(kStartHeightTwips));
 }
 
 MfMain::~MfMain() {

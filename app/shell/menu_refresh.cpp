@@ -189,8 +189,7 @@ void MnToolCommand(int index) {
         if (const ListKind* list = ListOfFileWindowTool(index)) {
             FileWindowSide().openFileWindow(list->kind);
         } else if (const ListKind* edited = ListOfEditorTool(index)) {
-            int16_t kind = edited->kind;
-            EdShowEditor(kind);
+            EdShowEditor(edited->kind);
         } else {
             return;
         }
@@ -346,10 +345,7 @@ void MnWireCommands(const std::function<void(const char*, std::function<void()>)
             for (bool popup : {false, true})
                 on(FileWindowMenuItem(list, popup).c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
         if (!list.list) continue;
-        on(EditorMenuItem(list).c_str(), [kind] {
-            int16_t k = kind;
-            EdShowEditor(k);
-        });
+        on(EditorMenuItem(list).c_str(), [kind] { EdShowEditor(kind); });
     }
     on("MnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
     on("ClMnInstrConnect", [] { ConnectionSide().showConnectDialog(); });

@@ -31,7 +31,7 @@ class NestedEditor : public ListEditor {
 public:
     std::function<void()> save;
     int opened = 0;
-    void open(int16_t&) override {
+    void open(FileKind, const QString&) override {
         ++opened;
         EditorDataChanged = false;
         if (save) save();
@@ -88,8 +88,7 @@ protected:
                 }
             }
         });
-        EditorFilePath = path;
-        EdShowAntennaEditor();
+        EdShowAntennaEditor(path);
     }
 
     QTemporaryDir dir, elsewhere;

@@ -128,8 +128,7 @@ protected:
             }
         });
         opened = false;
-        EditorFilePath = path;
-        EdShowCorrectionSetEditor();
+        EdShowCorrectionSetEditor(path);
     }
     static PagedGrid* grid(Ed* ed, int g) { return ed->grid(g).Grid; }
     // Focuses a table cell (column 0 the frequency) and types into it.

@@ -44,15 +44,15 @@ TEST(CsvListKind, FirstLineDecidesTheKind) {
 TEST(CsvOpenListFile, EditorOnlyWhenAskedAndAlwaysFalse) {
     QTemporaryDir dir;
     const QString path = writeCsv(dir, "mem list.csv", "Memory List Name;Mem\r\n");
-    FileWindowSpy fileWindows;
-    const QString& editorPath = fileWindows.editorFile;
-    const FileKind& fileKind = fileWindows.currentKind;
+    EditorSpy editors;
+    const QString& editorPath = editors.openedFile;
+    const FileKind& fileKind = editors.openedKind;
     EXPECT_FALSE(CsvOpenListFile(path, false));  // a drop: recognised, nothing opened
     EXPECT_TRUE(editorPath.isEmpty());
     EXPECT_FALSE(CsvOpenListFile(path, true));
     EXPECT_EQ(editorPath, path);
     EXPECT_EQ(fileKind, 3);
-    fileWindows.editorFile.clear();
+    editors.openedFile.clear();
     EXPECT_FALSE(CsvOpenText(path));  // a .txt is only recognised
     EXPECT_TRUE(editorPath.isEmpty());
 }

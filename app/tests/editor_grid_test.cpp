@@ -35,7 +35,7 @@ using seam::Press;
 // One grid of an editor window, and what its editor's rules make of it.
 struct GridEditor {
     const char* name;
-    void (*show)();
+    void (*show)(const QString& path);
     const char* window;        // the editor window's object name
     const char* grid;          // the grid's object name; nullptr: the window's only grid
     int tab;                   // the correction set's tab that shows the grid, else -1
@@ -141,8 +141,7 @@ protected:
             }
             takeMessages();
         });
-        EditorFilePath.clear();
-        e.show();
+        e.show(QString());
         EXPECT_TRUE(opened) << e.name;
     }
     static std::vector<int> messageIds() {

@@ -5,6 +5,7 @@
 #include "shell/file_menu.h"
 #include "editors/number_fields.h"
 #include "editor_test_support.h"
+#include "shell/text_service.h"
 #include "shell/value_format.h"
 
 #include <QLineEdit>
@@ -252,7 +253,7 @@ TEST_F(EditorNumbers, LimitsComeFromTheListLibrary) {
     EXPECT_EQ(v.MaxMemoryNr, 1023);
     EXPECT_EQ(EditorKind.Kind, 3);
     EXPECT_EQ(EditorKind.Extension, ".memlst");
-    EXPECT_EQ(ModelInfo.NameLabel, 10763u);
+    EXPECT_EQ(LangGetString(ModelInfo.NameLabel).toStdString(), "Memory List Name");
 }
 
 TEST_F(EditorNumbers, ListErrorsByCode) {

@@ -47,12 +47,11 @@ protected:
                 ed->close();
             }
         });
-        EditorFilePath = path;
         EdSetEditorKind(kind);
         switch (kind) {
-        case filekind::Antenna: EdShowAntennaEditor(); break;
-        case filekind::Memory: EdShowMemoryEditor(); break;
-        case filekind::Suppress: EdShowSuppressEditor(); break;
+        case filekind::Antenna: EdShowAntennaEditor(path); break;
+        case filekind::Memory: EdShowMemoryEditor(path); break;
+        case filekind::Suppress: EdShowSuppressEditor(path); break;
         default: FAIL() << kind;
         }
     }

@@ -46,15 +46,24 @@ private:
     QWidget* window_;
 };
 
-// The file windows as the File menu and the CSV opener reach them.
-class FileWindowSpy : public FileWindowEntries {
+// The editor of every list kind, as the File menu, the CSV opener and the file windows
+// reach it: the kind and the file of the last opening.
+class EditorSpy : public ListEditor {
 public:
-    FileWindowSpy() { RegisterFileWindows(this); }
-    ~FileWindowSpy() override { RegisterFileWindows(nullptr); }
-    void makeKindCurrent(FileKind kind) override { currentKind = kind; }
-    void setEditorFile(const QString& path) override { editorFile = path; }
-    FileKind currentKind = 0;
-    QString editorFile;
+    EditorSpy() {
+        for (const ListKind& k : ListKinds())
+            if (k.list) RegisterEditor(k.kind, this);
+    }
+    ~EditorSpy() override {
+        for (const ListKind& k : ListKinds())
+            if (k.list) RegisterEditor(k.kind, nullptr);
+    }
+    void open(FileKind kind, const QString& path) override {
+        openedKind = kind;
+        openedFile = path;
+    }
+    FileKind openedKind = 0;
+    QString openedFile;
 };
 
 // The connection's "@3" text.

@@ -1,10 +1,12 @@
 // Opening files by kind, the drop rule, the last-file record and the writability test.
 #include "editors/csv_recognition.h"
+#include "entry_spies.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/startup.h"
 #include "shell/test_seam.h"
+#include "shell/text_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,29 +21,14 @@
 
 namespace {
 
-QString gEditorPath;
-int gFileInit = 0;
-
-// The file windows' side: what the File menu hands the next editor.
-class RecordingFileWindows : public FileWindowEntries {
-public:
-    void makeKindCurrent(FileKind kind) override { gFileInit = kind; }
-    void setEditorFile(const QString& path) override { gEditorPath = path; }
-};
-RecordingFileWindows gFileWindows;
-
 class FileMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         seam::activate();
-        gEditorPath.clear();
-        gFileInit = 0;
-        RegisterFileWindows(&gFileWindows);
         RegisterEditors(&csvEntryPoints());
         RememberedAnswer = 0;
     }
     void TearDown() override {
-        RegisterFileWindows(nullptr);
         RegisterEditors(nullptr);
         seam::deactivate();
     }
@@ -58,27 +45,30 @@ protected:
         return out;
     }
     QTemporaryDir dir;
+    EditorSpy editors;  // the kind and file the last list file opened its editor on
 };
 
 TEST_F(FileMenuTest, OpensByExtensionInAnyLetterCase) {
     struct Case {
         const char* name;
-        bool editor;        // the editor path is set
-        bool invalid;       // 12750 is shown
+        FileKind editor;    // the kind whose editor opens on the file, 0 for none
+        bool invalid;       // "Invalid file extension specified." is shown
     };
     const Case cases[] = {
-        {"list.memlst", true, false}, {"LIST.MEMLST", true, false}, {"a.AntLst", true, false},
-        {"t.kfctab", true, false},    {"s.SUPLST", true, false},    {"set.bin", true, false},
-        {"notes.ini", false, true},   {"noextension", false, true}, {"scan.BMP", false, false},
-        {"notes.txt", false, false},  {"dir.d/name", false, true},
+        {"list.memlst", 3, false}, {"LIST.MEMLST", 3, false}, {"a.AntLst", 1, false},
+        {"t.kfctab", 2, false},    {"s.SUPLST", 4, false},    {"set.bin", 6, false},
+        {"notes.ini", 0, true},    {"noextension", 0, true},  {"scan.BMP", 0, false},
+        {"notes.txt", 0, false},   {"dir.d/name", 0, true},
     };
     for (const Case& c : cases) {
         seam::messageLog().clear();
-        gEditorPath.clear();
+        editors.openedFile.clear();
+        editors.openedKind = 0;
         bool first = true;
         const QString path = dir.filePath(c.name);
         EXPECT_FALSE(FileOpenByExtension(path, first, true)) << c.name;
-        EXPECT_EQ(gEditorPath == path, c.editor) << c.name;
+        EXPECT_EQ(editors.openedFile == path, c.editor != 0) << c.name;
+        EXPECT_EQ(editors.openedKind, c.editor) << c.name;
         EXPECT_EQ(!messages().empty() && messages().back() == "Invalid file extension specified.", c.invalid) << c.name;
     }
 }
@@ -89,7 +79,7 @@ TEST_F(FileMenuTest, ANameFromOutsideIsOnlyAPath) {
     const QString path = write(name, "x");
     QString commandLine = "\"" + path + "\"";
     EXPECT_FALSE(PrjOpenCommandLineFile(commandLine));  // a list file opens its editor: result False
-    EXPECT_EQ(gEditorPath, path);
+    EXPECT_EQ(editors.openedFile, path);
     EXPECT_EQ(commandLine, path);
     EXPECT_FALSE(QFileInfo::exists("pwned"));
     EXPECT_FALSE(QFileInfo::exists("pwned2"));
@@ -103,18 +93,18 @@ TEST_F(FileMenuTest, ANameFromOutsideIsOnlyAPath) {
 TEST_F(FileMenuTest, CommandLineFileMustExist) {
     QString missing = "\"" + dir.filePath("gone.MEMLST") + "\"";
     EXPECT_FALSE(PrjOpenCommandLineFile(missing));
-    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_TRUE(editors.openedFile.isEmpty());
     QString empty;
     EXPECT_FALSE(PrjOpenCommandLineFile(empty));
     // Blanks around an existing name: the exact name wins, else the trimmed one.
     const QString withBlank = write(" lead.MEMLST", "x");
     QString exact = withBlank;
     PrjOpenCommandLineFile(exact);
-    EXPECT_EQ(gEditorPath, withBlank);
+    EXPECT_EQ(editors.openedFile, withBlank);
     const QString plain = write("plain.MEMLST", "x");
     QString padded = "  " + plain + "  ";
     PrjOpenCommandLineFile(padded);
-    EXPECT_EQ(gEditorPath, plain);
+    EXPECT_EQ(editors.openedFile, plain);
 }
 
 TEST_F(FileMenuTest, DropAcceptsPicturesAndTextsOnly) {
@@ -131,12 +121,12 @@ TEST_F(FileMenuTest, DropAcceptsPicturesAndTextsOnly) {
     // A picture and a list file dropped together: the list file is not opened.
     const QString mem = write("m.MEMLST", "x");
     FileOpenDropped({dir.filePath("p.bmp"), mem});
-    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_TRUE(editors.openedFile.isEmpty());
     // A dropped CSV list file is recognised but opens no editor.
     const QString csv = write("m.csv", "Memory List Name;M\r\n");
     FileOpenDropped({csv});
-    EXPECT_TRUE(gEditorPath.isEmpty());
-    EXPECT_EQ(gFileInit, 0);
+    EXPECT_TRUE(editors.openedFile.isEmpty());
+    EXPECT_EQ(editors.openedKind, 0);
 }
 
 TEST_F(FileMenuTest, LastFileAndMultiSelection) {
@@ -314,26 +304,26 @@ TEST_F(FileMenuTest, OpenDialogSeriesStopsAtTheFirstFailure) {
     LastFile = SplitPathType{};
     FileMenuOpen();
     // A list file reports no picture opened, so the series ends after the first file.
-    EXPECT_EQ(gEditorPath, a);
+    EXPECT_EQ(editors.openedFile, a);
     EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
     EXPECT_EQ(LastFile.Path, dir.path() + "/");
     ASSERT_EQ(asked.size(), 3);
-    EXPECT_EQ(asked[0].toStdString(), "11501");
+    EXPECT_EQ(LangGetString(asked[0].toInt()).toStdString(), "File Open");
     EXPECT_EQ(asked[2].toStdString(), "All Files|*.bmp;*.png;*.pcx;*.wmf;|Graphics Files (*.BMP)|*.bmp|"
                                       "Graphics Files (*.PNG)|*.png|Graphics Files (*.PCX)|*.pcx|"
                                       "Windows Metafiles (*.WMF)|*.wmf|");
 
     // Cancelled: nothing opens and the last file stays.
-    gEditorPath.clear();
+    editors.openedFile.clear();
     FileSetDialogAnswer([](int, const QString&, const QString&, const QString&) { return QString(); });
     FileMenuOpen();
-    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_TRUE(editors.openedFile.isEmpty());
     EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
 
     // Longer than the dialog's text limit: reported, nothing opened.
     FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return a + QString(3000, ' '); });
     FileMenuOpen();
-    EXPECT_TRUE(gEditorPath.isEmpty());
+    EXPECT_TRUE(editors.openedFile.isEmpty());
     EXPECT_EQ(messages(), std::vector<std::string>({"Too many files selected."}));
     FileSetDialogAnswer({});
 }

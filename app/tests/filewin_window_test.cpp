@@ -1,6 +1,9 @@
 // The file window of each list kind, offscreen against the simulated instrument: both
 // panes filled, columns and buttons of the kind, buttons that follow the selection, a
 // transfer started from the window, and the window without an instrument.
+#include "editors/editor_entries.h"
+#include "editors/memory_editor.h"
+#include "editors/memory_list_model.h"
 #include "instrument/connections.h"
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
@@ -11,6 +14,7 @@
 #include "screens/screen_shot_viewer.h"
 #include "shell/dialog_stack.h"
 #include "shell/entry_points.h"
+#include "shell/file_menu.h"
 #include "shell/keyboard_hook.h"
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
@@ -633,6 +637,46 @@ TEST_F(FileWindow, WithoutAnInstrumentTheWindowReportsAndClosesItself) {
 }  // namespace
 
 namespace {
+
+// Two list files opened one after the other, from the File menu and then from the memory
+// list window's Edit: each opening shows its own file, and the editor closed in between
+// leaves nothing that the second opening would read instead.
+TEST_F(FileWindow, EditAfterFileOpenShowsTheChosenFile) {
+    ASSERT_GT(sim.port(), 0);
+    for (const char* name : {"Road", "Other"}) {
+        MemoryListModel m;
+        ASSERT_TRUE(m.Clear());
+        m.Name = name;
+        ASSERT_TRUE(m.WriteFile(pc.filePath(QString(name) + ".memlst")));
+    }
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ModelInfo.PcPath[size_t(filekind::Memory)] = pc.path();
+    RegisterEditor(filekind::Memory, &edMemoryEditor());
+    QStringList shown;  // the list name and caption of each editor opened
+    auto editorShown = [&](QDialog* d) {
+        auto* ed = qobject_cast<FmEditorMemory*>(d);
+        if (!ed) return;
+        shown << ed->TbName->text() + " | " + ed->windowTitle();
+        ed->BtClose->click();
+    };
+    FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return pc.filePath("Road.memlst"); });
+    seam::setDialogResponder(editorShown);
+    FileMenuOpen();
+    FileSetDialogAnswer({});
+    open(filekind::Memory, [&](FmControlGeneral* w) {
+        seam::setDialogResponder(editorShown);
+        QTreeWidgetItem* other = row(w->LvPc, "Other.memlst");
+        ASSERT_NE(other, nullptr);
+        w->LvPc->setCurrentItem(other);
+        other->setSelected(true);
+        w->BtPcEdit_Click();
+    });
+    RegisterEditor(filekind::Memory, nullptr);
+    EXPECT_EQ(shown.join('\n').toStdString(),
+              "Road | Memory List Editor - Road.memlst\nOther | Memory List Editor - Other.memlst");
+    EXPECT_TRUE(EditorFilePath.isEmpty());
+    EXPECT_EQ(DialogCount, 0);
+}
 
 // The screen-shot window: PNG files and folders on the PC, nothing on the instrument and no
 // transfer; a double-click on a picture shows it in the viewer, which empties EditorFilePath.

@@ -53,8 +53,7 @@ protected:
                 opened = true;
             }
         });
-        EditorFilePath = path;
-        EdShowKfactorEditor();
+        EdShowKfactorEditor(path);
     }
     static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
     static QLineEdit* cell(FmEditorKfactor* ed, int row, int column) {

@@ -67,8 +67,7 @@ protected:
                 opened = true;
             }
         });
-        EditorFilePath = path;
-        EdShowMemoryEditor();
+        EdShowMemoryEditor(path);
     }
     static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
     static QString cell(FmEditorMemory* ed, int row, int column) {

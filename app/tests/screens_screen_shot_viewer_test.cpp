@@ -59,7 +59,6 @@ protected:
     // picture as the user presses them.
     void showOn(int first, const std::function<void(FmScreenShotViewer&)>& steps) {
         bool shown = false;
-        EditorFilePath = dir.path() + '/' + entries[first - 1].name;
         ScreenShotViewerItem = int16_t(first);
         seam::setDialogResponder([&](QDialog* form) {
             auto* viewer = qobject_cast<FmScreenShotViewer*>(form);

@@ -45,8 +45,7 @@ protected:
                 opened = true;
             }
         });
-        EditorFilePath = path;
-        EdShowSuppressEditor();
+        EdShowSuppressEditor(path);
     }
     static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
     static QLineEdit* cell(FmEditorSuppress* ed, int row, int column) {

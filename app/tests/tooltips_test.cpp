@@ -1,6 +1,7 @@
 // The toolbar tooltip: shown on the tenth 50 ms step over a button, placed under the pointer.
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
+#include "shell/text_service.h"
 #include "shell/tooltips.h"
 
 #include <QTimer>
@@ -82,10 +83,11 @@ TEST_F(TooltipTest, OpenMenuOrInactiveWindowShowsNothing) {
 }
 
 TEST_F(TooltipTest, ConnectButtonFollowsTheLink) {
-    EXPECT_EQ(TipTextId(0), 13819);  // no link library connected in the tests
-    EXPECT_EQ(TipTextId(1), 13801);
-    EXPECT_EQ(TipTextId(17), 13827);
-    EXPECT_EQ(TipTextId(20), 13824);
+    auto tip = [](int button) { return LangGetString(TipTextId(button)).toStdString(); };
+    EXPECT_EQ(tip(0), "Connect");  // no link library connected in the tests
+    EXPECT_EQ(tip(1), "Open File");
+    EXPECT_EQ(tip(17), "Zoom In");
+    EXPECT_EQ(tip(20), "Help");
 }
 
 }  // namespace
