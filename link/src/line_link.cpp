@@ -105,10 +105,15 @@ LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_
     size_t count = 0;
     while (count < maxBytes) {
         if (!fill(timeoutMs)) return LineEnd::Failed;
-        char c = buf_[pos_++];
-        line += c;
-        ++count;
-        if (c == '\n') {
+        // What is buffered is taken up to its first LF at once.
+        const char* start = buf_.data() + pos_;
+        const size_t span = std::min(end_ - pos_, maxBytes - count);
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', span));
+        const size_t taken = lf ? size_t(lf - start) + 1 : span;
+        line.append(start, taken);
+        pos_ += taken;
+        count += taken;
+        if (lf) {
             if (pos_ == end_) {
                 settled_ = true;
                 settledAt_ = std::chrono::steady_clock::now();
