@@ -6,11 +6,7 @@
 // The counter is the median of the per-round ratios (ours / floor).
 #include "app_bench_main.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <png.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,6 +22,7 @@
 #include <vector>
 
 #include "../app/tests/sim_process.h"
+#include "raw_socket.h"
 #include "screens/screen_shot.h"
 #include "screens/window_table.h"
 #include "shell/link_calls.h"
@@ -34,40 +31,19 @@
 
 namespace {
 
-int connectTo(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return fd;
-    }
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
 // The floor: the fetch query, the block into memory, libpng's simplified reader into RGBA.
 bool floorFetch(int fd, std::vector<unsigned char>& rgba) {
-    ::send(fd, "DISP:WIND:FETC?\n", 16, MSG_NOSIGNAL);
-    std::string in;
-    char buf[65536];
-    size_t need = 0;
-    while (need == 0 || in.size() < need) {
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) return false;
-        in.append(buf, size_t(n));
-        if (need == 0 && in.size() >= 2) {
-            const size_t digits = size_t(in[1] - '0');
-            if (in.size() >= 2 + digits) need = 2 + digits + std::strtoull(in.substr(2, digits).c_str(), nullptr, 10) + 1;
-        }
-    }
-    const size_t header = 2 + size_t(in[1] - '0');
+    static std::vector<char> buf(65536);
+    std::string png;
+    if (!rawsock::sendText(fd, "DISP:WIND:FETC?\n") ||
+        !rawsock::readBlock(fd, buf, [&png](const char* data, size_t n) {
+            png.append(data, n);
+            return true;
+        }))
+        return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, in.data() + header, need - header - 1)) return false;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
     image.format = PNG_FORMAT_RGBA;
     rgba.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
@@ -90,7 +66,7 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     simproc::SimProcess sim({"--screen", png});
     int16_t status = 1;
     if (sim.port() > 0) ombrix::scpiConnect(status, 1, "127.0.0.1", int16_t(sim.port()), 3000);
-    const int raw = sim.port() > 0 ? connectTo(sim.port()) : -1;
+    const int raw = sim.port() > 0 ? rawsock::connectLoopback(uint16_t(sim.port())) : -1;
     if (status != 0 || raw < 0) {
         state.SkipWithError("no simulated instrument");
         return;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "raw_socket.h"
 #include "scpi_link.h"
 
 namespace {
@@ -114,49 +115,16 @@ std::string targetPath(const char* what) {
     return std::string(dir ? dir : "/tmp") + "/ombrix-bench-" + std::to_string(::getpid()) + what;
 }
 
-int connectRaw() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(peer().port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return fd;
-    }
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
 // The raw safe download: the query, recv() into 64 KiB, the data bytes written to a new
 // temporary file as they come, the terminator read, close, rename over the target.
 bool rawDownload(int fd, const std::string& target) {
     static std::vector<char> buf(64 * 1024);
     const std::string temp = target + ".part";
-    ::send(fd, "MEM:CONF?\n", 10, MSG_NOSIGNAL);
+    rawsock::sendText(fd, "MEM:CONF?\n");
     int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) return false;
-    size_t header = 0, length = 0, written = 0;
-    bool ended = false, ok = true;
-    while (ok && !ended) {
-        ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
-        if (n <= 0) break;
-        size_t i = 0;
-        if (header == 0) {
-            // "#", one digit n, n length digits (the whole header comes in the first chunk here).
-            const size_t digits = size_t(buf[1] - '0');
-            length = std::strtoull(std::string(buf.data() + 2, digits).c_str(), nullptr, 10);
-            header = 2 + digits;
-            i = header;
-        }
-        const size_t data = std::min(size_t(n) - i, length - written);
-        if (data > 0 && ::write(out, buf.data() + i, data) != ssize_t(data)) ok = false;
-        written += data;
-        i += data;
-        if (written == length && i < size_t(n)) ended = buf[i] == '\n';
-    }
-    ok = ::close(out) == 0 && ok && ended;
+    bool ok = rawsock::readBlock(fd, buf, [out](const char* data, size_t n) { return ::write(out, data, n) == ssize_t(n); });
+    ok = ::close(out) == 0 && ok;
     return ok && ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
@@ -212,7 +180,7 @@ void interleaved(benchmark::State& state, Raw raw, Link link, const char* counte
 
 // Opens the raw socket and the link to the peer; false (and the state skipped) when either fails.
 bool connectBoth(benchmark::State& state, int& fd, CScpi& link) {
-    fd = connectRaw();
+    fd = rawsock::connectLoopback(peer().port());
     ScpiStatus st = 1;
     link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
     if (fd >= 0 && st == 0) return true;

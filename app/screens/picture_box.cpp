@@ -33,6 +33,14 @@ QImage& PictureBox::image() {
 
 void PictureBox::clearPicture() { image_ = QImage(); }
 
+void PictureBox::resetPicture(int width, int height) {
+    // A drawing of another size is dropped first, so that the new size copies nothing over.
+    if (image_.width() != std::max(width, 1) || image_.height() != std::max(height, 1)) clearPicture();
+    setPixelSize(width, height);
+    if (image_.isNull()) image();
+    else clear();
+}
+
 void PictureBox::clear() { image().fill(gdi::toQColor(backColor)); }
 
 void PictureBox::setFontSize(double points) { fontSize_ = gdi::realizedPointSize(points); }

@@ -31,6 +31,11 @@ public:
     bool hasPicture() const { return !image_.isNull(); }
     // Drops the drawing and its memory; the size stays.
     void clearPicture();
+    // The box becomes width x height pixels (each at least 1) with a drawing in the back
+    // colour, for a picture to be drawn in; a drawing of that size keeps its memory.
+    void resetPicture(int width, int height);
+    // Takes the source's drawing as it stands, shared (not copied) until either box is drawn on.
+    void sharePicture(const PictureBox& source) { image_ = source.image_; }
     // Paints the whole area in the back colour.
     void clear();
 

@@ -217,6 +217,15 @@ void PbCopyPicture(PictureBox& source, PictureBox& destination, bool stretch) {
     const QRect sourceArea(0, 0, source.width(), source.height());
     const QRect destArea(0, 0, stretch ? destination.width() : source.width(),
                          stretch ? destination.height() : source.height());
+    // An opaque picture that covers the destination 1:1 would be copied pixel for pixel: the
+    // destination shares it instead.
+    const QImage& picture = source.constImage();
+    if (picture.format() == QImage::Format_RGB32 && picture.size() == sourceArea.size() &&
+        destArea.size() == sourceArea.size() && destArea.size() == QSize(destination.width(), destination.height())) {
+        destination.sharePicture(source);
+        destination.refresh();
+        return;
+    }
     {
         QPainter p(&destination.image());
         PbStretchBitmap(p, destArea, source.image(), sourceArea);

@@ -165,9 +165,8 @@ int16_t ImgDecodeWmf(const QString& path, PictureBox& box) { return decodeWithLo
 
 int16_t ImgDecodePng(const QString& path, PictureBox& box, int16_t index, const ImgFileInfo& info) {
     ProgressStart(info.Height);
-    box.setPixelSize(info.Width, info.Height);
     box.backColor = gdi::ColorRef(WinBackColour(index));
-    box.clearPicture();
+    box.resetPicture(info.Width, info.Height);
     int16_t status;
     {
         PictureBoxDc dc(box);
@@ -185,9 +184,8 @@ int16_t ImgDecodePcx(const QString& path, PictureBox& box, int16_t index) {
         return status;
     }
     ProgressStart(height);
-    box.setPixelSize(width, height);
     box.backColor = gdi::ColorRef(WinBackColour(index));
-    box.clearPicture();
+    box.resetPicture(width, height);
     {
         PictureBoxDc dc(box);
         if (dc.get()) pixlor_calls::memToDc(dc.get(), 1, &ProgressState.Current);

@@ -69,6 +69,9 @@ void ScFetchScreen() {
     } removeTemporary{path};
     ombrix::scpiSend(QLatin1String(kFetchCommand));
     if (gPauseMs > 0) QThread::msleep(gPauseMs);
+    // The name's empty file goes only now, as the block comes: a download that replaces a file
+    // has the file system write the picture to disk at once, and its removal below wait for it.
+    GlbDeleteFile(path);
     if (ombrix::scpiGetFileFromStream(path, kReceiveTimeoutMs) != 0) {
         ombrix::scpiDisconnect();
         MsgShow(txt::MsgCommunicationError);

@@ -9,6 +9,11 @@ namespace {
 // Sends wait this long each time the peer stops taking bytes.
 int32_t sendStall(int32_t timeoutMs) { return std::max<int32_t>(timeoutMs, 1000); }
 
+// A command that follows a settled answer this closely sends without looking for unasked
+// bytes first: a look costs a system call per command, and in so short a time the peer can
+// hardly have sent anything after its answer that the look would find.
+constexpr auto kQuietAfterAnswer = std::chrono::microseconds(100);
+
 }  // namespace
 
 void LineLink::connect(ScpiStatus& status, const char* host, int16_t port, int32_t timeoutMs) {
@@ -28,11 +33,13 @@ void LineLink::connect(ScpiStatus& status, const char* host, int16_t port, int32
 void LineLink::close() {
     socket_.close();
     connected_ = false;
+    settled_ = false;
     dropBuffered();
 }
 
 net::SendResult LineLink::sendRaw(std::string_view bytes) {
     answerDue_ = true;
+    settled_ = false;
     return socket_.sendAll(bytes.data(), bytes.size(), sendStall(timeout_));
 }
 
@@ -62,6 +69,7 @@ void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
 }
 
 bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
+    settled_ = false;
     if (pos_ < end_) return true;
     pos_ = end_ = 0;
     // Bytes already there are taken without a wait first: a block arriving in many chunks
@@ -85,6 +93,8 @@ bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
 }
 
 void LineLink::dropUnasked() {
+    if (settled_ && std::chrono::steady_clock::now() - settledAt_ < kQuietAfterAnswer) return;
+    settled_ = false;
     dropBuffered();
     // Bounded, so that a peer that never stops sending cannot hold the caller here.
     for (int round = 0; round < 64; ++round)
@@ -95,10 +105,21 @@ LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_
     size_t count = 0;
     while (count < maxBytes) {
         if (!fill(timeoutMs)) return LineEnd::Failed;
-        char c = buf_[pos_++];
-        line += c;
-        ++count;
-        if (c == '\n') return LineEnd::Lf;
+        // What is buffered is taken up to its first LF at once.
+        const char* start = buf_.data() + pos_;
+        const size_t span = std::min(end_ - pos_, maxBytes - count);
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', span));
+        const size_t taken = lf ? size_t(lf - start) + 1 : span;
+        line.append(start, taken);
+        pos_ += taken;
+        count += taken;
+        if (lf) {
+            if (pos_ == end_) {
+                settled_ = true;
+                settledAt_ = std::chrono::steady_clock::now();
+            }
+            return LineEnd::Lf;
+        }
     }
     return LineEnd::Full;
 }

@@ -1,5 +1,7 @@
 #include "scpi_link.h"
 
+#include <algorithm>
+
 #include "answer_line.h"
 
 namespace {
@@ -17,15 +19,14 @@ bool CScpi::acceptsName(const char* name) { return name && ombrix::isSafeQuotedA
 
 std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query) {
     status = 1;
-    std::string raw;
-    if (link_.readLine(raw, timeoutMs, kMaxLine) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
     std::string line;
-    line.reserve(raw.size());
-    for (char c : raw)
-        if (c != '\r' && c != '\n') line += c;
+    if (link_.readLine(line, timeoutMs, kMaxLine) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
+    const size_t read = line.size();
+    line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }), line.end());
     if (query) {
-        if (line.empty() || raw.size() >= kMaxLine) return std::nullopt;
-        line = std::string(ombrix::splitAnswer(line).answer);
+        if (line.empty() || read >= kMaxLine) return std::nullopt;
+        // The answer is the text before the last ";".
+        line.resize(ombrix::splitAnswer(line).answer.size());
     }
     status = 0;
     return line;

@@ -210,3 +210,83 @@ TEST_F(ScpiSocket, DownloadThatCannotBeWrittenLeavesNoFile) {
     ::rmdir(folder);
     link.SendLine(st, "end");
 }
+
+// Whatever an earlier exchange left on the link (an answer that came after its time-out, a
+// line behind an answer, a line sent unasked a while after one) is not taken for the answer
+// of a later query, while queries that follow clean answers back to back still pair up.
+TEST_F(ScpiSocket, LeftoverAndUnaskedLinesNeverAnswerALaterQuery) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        // What the peer does with the first line it reads, before it answers the queries.
+        std::function<void(int fd)> first;
+        // The client's first exchange, which leaves something behind or not.
+        std::function<void(CScpi&)> start;
+    } cases[] = {
+        {"answer after its time-out",
+         [](int fd) {
+             Peer::readLine(fd);
+             std::this_thread::sleep_for(milliseconds(300));
+             Peer::send(fd, "late;0\n");
+         },
+         [](CScpi& link) {
+             ScpiStatus st = 7;
+             link.SendLine(st, "MEAS?;*WAI;:SYST:ERR:CODE?");
+             EXPECT_FALSE(link.ReceiveLine(st, 999, true));  // below a second: no wait at all
+             EXPECT_EQ(st, 1);
+             std::this_thread::sleep_for(milliseconds(500));
+         }},
+        {"surplus line behind the answer",
+         [](int fd) {
+             Peer::readLine(fd);
+             Peer::send(fd, "first;0\nsurplus\n");
+         },
+         [](CScpi& link) {
+             ScpiStatus st = 7;
+             EXPECT_EQ(link.Query(st, "MEAS?"), "first");
+         }},
+        {"unasked line a while after the answer",
+         [](int fd) {
+             Peer::readLine(fd);
+             Peer::send(fd, "first;0\n");
+             std::this_thread::sleep_for(milliseconds(50));
+             Peer::send(fd, "unasked\n");
+         },
+         [](CScpi& link) {
+             ScpiStatus st = 7;
+             EXPECT_EQ(link.Query(st, "MEAS?"), "first");
+             std::this_thread::sleep_for(milliseconds(300));
+         }},
+        {"answer of a command whose answer was not read",
+         [](int fd) {
+             Peer::readLine(fd);
+             Peer::send(fd, "unread;0\n");
+         },
+         [](CScpi& link) {
+             ScpiStatus st = 7;
+             link.SendLine(st, "MEAS?;*WAI;:SYST:ERR:CODE?");
+             std::this_thread::sleep_for(milliseconds(300));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer peer({[&](int fd) {
+            c.first(fd);
+            for (int n = 0; n < 20; ++n) {
+                if (Peer::readLine(fd).empty()) return;
+                Peer::send(fd, "answer" + std::to_string(n) + ";0\n");
+            }
+        }});
+        CScpi link;
+        connect(link, peer.port());
+        c.start(link);
+        ASSERT_TRUE(link.IsConnected());
+        // The second query follows the first's answer at once.
+        for (int n = 0; n < 20; ++n) {
+            ScpiStatus st = 7;
+            EXPECT_EQ(link.Query(st, "*IDN?"), "answer" + std::to_string(n));
+            EXPECT_EQ(st, 0);
+        }
+        link.CloseLink();
+    }
+}

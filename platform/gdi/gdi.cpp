@@ -198,6 +198,22 @@ const QImage* deviceImage(HDC dc) {
     return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
 }
 
+QImage* opaqueCopyTarget(HDC dc) {
+    QPainter* p = dc ? dc->painter : nullptr;
+    QPaintDevice* device = p && p->isActive() ? p->device() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    const bool copies = p->compositionMode() == QPainter::CompositionMode_SourceOver ||
+                        p->compositionMode() == QPainter::CompositionMode_Source;
+    // A shared image would be copied by the first write, away from what the painter draws on.
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !copies || p->hasClipping() || p->opacity() != 1.0 || image->devicePixelRatio() != 1.0 || !image->isDetached())
+        return nullptr;
+    return image;
+}
+
 bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image) {
     if (!dc || image.isNull()) return false;
     QPainter& p = *dc->painter;

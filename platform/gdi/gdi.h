@@ -64,6 +64,10 @@ bool readImage(HDC dc, int32_t width, int32_t height, QImage& out);
 const QImage* deviceImage(HDC dc);
 // Copies the image 1:1 with its top-left corner at (x, y) of the device, not transformed.
 bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image);
+// The 32-bit image the context draws on, when drawImage would put an opaque picture's pixels
+// into it unchanged (no clip, no opacity, no scale, a copying composition mode), so that a
+// decoder may write such a picture's rows there itself; null otherwise.
+QImage* opaqueCopyTarget(HDC dc);
 
 // Pixels of the line from (x0, y0) towards (x1, y1), end left out, only those inside the
 // inclusive bounds [left, right] x [top, bottom]. Coordinates may be anywhere in 32 bits.

@@ -64,9 +64,7 @@ LUMIVO_EXPORT int16_t ImgPngToDc(const char* path, gdi::Dc* dc) {
     if (!dc) return kPixlorBadArgument;
     std::vector<uint8_t> data;
     if (!pixlor::readWholeFile(pixlor::pathFromAnsi(path), data)) return kPixlorBadPng;
-    QImage picture;
-    if (!pixlor::pngToImage(data.data(), data.size(), kPixlorMaxSide, picture)) return kPixlorBadPng;
-    return gdi::drawImage(dc, 0, 0, picture) ? kPixlorOk : kPixlorBadArgument;
+    return pixlor::pngToDc(data.data(), data.size(), kPixlorMaxSide, dc) ? kPixlorOk : kPixlorBadPng;
 }
 
 LUMIVO_EXPORT int16_t ImgDcToPng(const char* path, gdi::Dc* dc, int16_t height, int16_t width) {

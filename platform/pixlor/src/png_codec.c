@@ -76,15 +76,25 @@ static int decode(decode_state* volatile st, uint32_t max_side, const pxl_png_re
     uint64_t raw = (uint64_t)height * (1 + (bits + 7) / 8);
     if (raw > (uint64_t)st->src.size * PXL_DEFLATE_RATIO + 1024u) return 1;
 
+    const int transparent =
+        (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const int layout = reader->begin(reader->context, width, height, transparent);
+    if (layout != PXL_PNG_RGBA && (layout != PXL_PNG_XRGB32 || transparent)) return 1;
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (layout == PXL_PNG_RGBA) {
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    } else {
+        static const uint16_t probe = 1;
+        const int little_endian = *(const uint8_t*)&probe == 1;
+        if (little_endian) png_set_bgr(png);
+        png_set_filler(png, 0xFF, little_endian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    }
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (size_t)width * 4) return 1;
 
-    if (reader->begin(reader->context, width, height) != 0) return 1;
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
             uint8_t* row = reader->row(reader->context, y);

@@ -9,12 +9,19 @@
 extern "C" {
 #endif
 
+// The pixels of a destination row, four bytes each.
+typedef enum pxl_png_layout {
+    PXL_PNG_RGBA = 0,    // bytes R, G, B, A
+    PXL_PNG_XRGB32 = 1,  // 32-bit words 0xFFRRGGBB in the machine's byte order; opaque pictures only
+} pxl_png_layout;
+
 typedef struct pxl_png_reader {
     void* context;
-    // After the header: the picture's size, already within 1..max_side. Non-zero refuses it.
-    int (*begin)(void* context, uint32_t width, uint32_t height);
-    // Row y of the destination, width * 4 bytes of RGBA, kept between calls (an interlaced
-    // picture is filled over several passes). Null stops the decoding.
+    // After the header: the picture's size, already within 1..max_side, and whether any of its
+    // pixels can be transparent. Returns the layout of the rows, or a negative value to refuse.
+    int (*begin)(void* context, uint32_t width, uint32_t height, int transparent);
+    // Row y of the destination, width * 4 bytes, kept between calls (an interlaced picture is
+    // filled over several passes). Null stops the decoding.
     uint8_t* (*row)(void* context, uint32_t y);
 } pxl_png_reader;
 

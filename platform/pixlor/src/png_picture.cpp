@@ -7,19 +7,34 @@ namespace pixlor {
 
 namespace {
 
+// The decoded rows: in the device's own image when it can take them as they are, else in an
+// RGBA picture of their own.
 struct PngTarget {
+    QImage* device = nullptr;
+    bool direct = false;
     QImage image;
-    static int begin(void* context, uint32_t width, uint32_t height) noexcept {
+
+    static int begin(void* context, uint32_t width, uint32_t height, int transparent) noexcept {
         auto* t = static_cast<PngTarget*>(context);
-        if (!gdi::withinPictureBudget(width, height)) return 1;
+        if (!gdi::withinPictureBudget(width, height)) return -1;
+        if (t->device && !transparent && width <= uint32_t(t->device->width()) &&
+            height <= uint32_t(t->device->height())) {
+            t->direct = true;
+            return PXL_PNG_XRGB32;
+        }
         t->image = QImage(int(width), int(height), QImage::Format_RGBA8888);
-        if (t->image.isNull()) return 1;
+        if (t->image.isNull()) return -1;
         t->image.fill(Qt::transparent);
-        return 0;
+        return PXL_PNG_RGBA;
     }
     static uint8_t* row(void* context, uint32_t y) noexcept {
         auto* t = static_cast<PngTarget*>(context);
-        return y < uint32_t(t->image.height()) ? t->image.scanLine(int(y)) : nullptr;
+        QImage& rows = t->direct ? *t->device : t->image;
+        return y < uint32_t(rows.height()) ? rows.scanLine(int(y)) : nullptr;
+    }
+    bool decode(const uint8_t* data, size_t size, int32_t maxSide) {
+        const pxl_png_reader reader{this, &PngTarget::begin, &PngTarget::row};
+        return maxSide >= 1 && pxl_png_decode(data, size, uint32_t(maxSide), &reader) == 0;
     }
 };
 
@@ -27,10 +42,17 @@ struct PngTarget {
 
 bool pngToImage(const uint8_t* data, size_t size, int32_t maxSide, QImage& out) {
     PngTarget target;
-    const pxl_png_reader reader{&target, &PngTarget::begin, &PngTarget::row};
-    if (maxSide < 1 || pxl_png_decode(data, size, uint32_t(maxSide), &reader) != 0) return false;
+    if (!target.decode(data, size, maxSide)) return false;
     out = std::move(target.image);
     return true;
+}
+
+bool pngToDc(const uint8_t* data, size_t size, int32_t maxSide, gdi::HDC dc) {
+    if (!dc) return false;
+    PngTarget target;
+    target.device = gdi::opaqueCopyTarget(dc);
+    if (!target.decode(data, size, maxSide)) return false;
+    return target.direct || gdi::drawImage(dc, 0, 0, target.image);
 }
 
 }  // namespace pixlor

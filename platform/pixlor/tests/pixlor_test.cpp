@@ -319,4 +319,55 @@ TEST_F(Pixlor, FailedWriteLeavesNothingBehind) {
     EXPECT_EQ(ImgDcToPng(path("x.png").c_str(), nullptr, 16, 16), kPixlorBadArgument);
 }
 
+TEST_F(Pixlor, PngDrawnIntoAnyContextLooksAsThePainterDrawsQtsReading) {
+    // Opaque pictures go straight into a plain 32-bit image, the rest through a picture of their
+    // own: either way the context ends as the painter leaves it with Qt's reading of the file.
+    QImage translucent(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) translucent.setPixel(x, y, qRgba(x * 6, y * 8, 90, (x * 7 + y * 3) & 0xFF));
+    QImage keyed = screenPicture(40, 30).convertToFormat(QImage::Format_Indexed8);
+    QVector<QRgb> colours = keyed.colorTable();
+    colours[0] = qRgba(0, 0, 0, 0);
+    keyed.setColorTable(colours);
+    ASSERT_TRUE(screenPicture(40, 30).save(qpath("opaque.png")));
+    ASSERT_TRUE(screenPicture(40, 30).convertToFormat(QImage::Format_Grayscale8).save(qpath("grey.png")));
+    ASSERT_TRUE(translucent.save(qpath("translucent.png")));
+    ASSERT_TRUE(keyed.save(qpath("keyed.png")));
+
+    struct Context {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+        bool clipped;
+    } contexts[] = {
+        {"same size", {40, 30}, QImage::Format_RGB32, false},
+        {"larger", {50, 45}, QImage::Format_RGB32, false},
+        {"smaller", {25, 20}, QImage::Format_RGB32, false},
+        {"clipped", {40, 30}, QImage::Format_RGB32, true},
+        {"premultiplied", {40, 30}, QImage::Format_ARGB32_Premultiplied, false},
+        {"24-bit", {40, 30}, QImage::Format_RGB888, false},
+    };
+    for (const char* file : {"opaque.png", "grey.png", "translucent.png", "keyed.png"}) {
+        QImage reading(qpath(file));
+        ASSERT_FALSE(reading.isNull()) << file;
+        reading = reading.convertToFormat(QImage::Format_RGBA8888);
+        for (const Context& c : contexts) {
+            SCOPED_TRACE(std::string(file) + ", " + c.name);
+            QImage expected(c.size, c.format), ours(c.size, c.format);
+            expected.fill(QColor(10, 120, 200));
+            ours.fill(QColor(10, 120, 200));
+            {
+                QPainter p(&expected);
+                if (c.clipped) p.setClipRect(5, 5, 20, 10);
+                p.drawImage(0, 0, reading);
+            }
+            const gdi::HDC dc = gdi::createDc(&ours);
+            if (c.clipped) gdi::painterOf(dc)->setClipRect(5, 5, 20, 10);
+            EXPECT_EQ(ImgPngToDc(path(file).c_str(), dc), kPixlorOk);
+            gdi::deleteDc(dc);
+            EXPECT_TRUE(ours == expected);
+        }
+    }
+}
+
 }  // namespace
