@@ -179,8 +179,9 @@ bool KFactorTableModel::WriteCsvFile(const QString& path, const QString& name, c
 bool KFactorTableModel::WriteToLibrary(const QString& name, const QString& description) const {
     libs::AnsiText nameText(name);
     libs::AnsiText descriptionText(description);
-    int16_t err = LISTLIB_CALL(KfactorTableClear);
-    if (err == 0) err = LISTLIB_CALL(KfactorTableSetName, nameText.arg());
+    const auto& lib = kfactorKind().listLibrary;
+    int16_t err = listlib::call(lib.clear.bind());
+    if (err == 0) err = listlib::call(lib.setName.bind(), nameText.arg());
     if (err == 0) err = LISTLIB_CALL(KfactorTableSetDescription, descriptionText.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
