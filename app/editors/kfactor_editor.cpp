@@ -11,10 +11,10 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
-#include "help_ids.h"
-#include "text_ids.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QComboBox>
