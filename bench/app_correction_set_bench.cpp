@@ -40,10 +40,10 @@ QString fullSetFile() {
         if (!editor.load(QString())) return QString();
         for (int i = 0; i < kRows; ++i) {
             const double f = 20e6 + i * 20e6;
-            *editor.kfactorRows().at<CorrSet_KFactorType>(uint32_t(i)) = {-1, f, -3 + 2 * std::cos(i / 25.0),
+            *editor.model().records(FmEditorCorrectionSet::KFactor).at<CorrSet_KFactorType>(uint32_t(i)) = {-1, f, -3 + 2 * std::cos(i / 25.0),
                                                                           10 + 5 * std::sin(i / 40.0)};
-            *editor.omniPhaseRows().at<CorrSet_OmniPhaseType>(uint32_t(i)) = {-1, f, 180 + 90 * std::sin(i / 30.0)};
-            auto* az = editor.azimuthRows().at<CorrSet_AzimType>(uint32_t(i));
+            *editor.model().records(FmEditorCorrectionSet::OmniPhase).at<CorrSet_OmniPhaseType>(uint32_t(i)) = {-1, f, 180 + 90 * std::sin(i / 30.0)};
+            auto* az = editor.model().records(FmEditorCorrectionSet::Azimuth).at<CorrSet_AzimType>(uint32_t(i));
             az->used = -1;
             az->freq = f;
             oleaut::SafeArray* values = oleaut::createVector(sizeof(double), kAngles);
@@ -74,9 +74,9 @@ QString fullSetFile() {
         const auto setAzimuth = LUMIVO_BIND(Dorvane, AntCorrSetAzimuth);
         const auto save = LUMIVO_BIND(Dorvane, AntCorrSaveFile);
         const bool ok = create && setHeader && setKFactor && setOmniPhase && setAzimuth && save && create() == 0 &&
-                        setHeader(&header) == 0 && setKFactor(editor.kfactorRows().slot()) == 0 &&
-                        setOmniPhase(editor.omniPhaseRows().slot()) == 0 &&
-                        setAzimuth(editor.azimuthRows().slot()) == 0 && save(name.arg()) == 0;
+                        setHeader(&header) == 0 && setKFactor(editor.model().records(FmEditorCorrectionSet::KFactor).slot()) == 0 &&
+                        setOmniPhase(editor.model().records(FmEditorCorrectionSet::OmniPhase).slot()) == 0 &&
+                        setAzimuth(editor.model().records(FmEditorCorrectionSet::Azimuth).slot()) == 0 && save(name.arg()) == 0;
         oleaut::freeString(header.antennaName);
         oleaut::freeString(header.manufacturerName);
         return ok ? file : QString();
@@ -86,9 +86,9 @@ QString fullSetFile() {
 
 // The editor with the full set loaded, as load() leaves it.
 bool loadedEditor(FmEditorCorrectionSet& editor, const QString& file) {
-    return editor.load(file) && editor.grid(FmEditorCorrectionSet::KFactor).RowCount == kRows &&
-           editor.grid(FmEditorCorrectionSet::OmniPhase).RowCount == kRows &&
-           editor.grid(FmEditorCorrectionSet::Azimuth).RowCount == kRows;
+    return editor.load(file) && editor.table(FmEditorCorrectionSet::KFactor).RowCount == kRows &&
+           editor.table(FmEditorCorrectionSet::OmniPhase).RowCount == kRows &&
+           editor.table(FmEditorCorrectionSet::Azimuth).RowCount == kRows;
 }
 
 void BM_LoadFullCorrectionSet(benchmark::State& state) {
@@ -105,7 +105,7 @@ void BM_LoadFullCorrectionSet(benchmark::State& state) {
     }
     for (auto _ : state) {
         QString path = file;
-        if (!editor.LoadSet(path) || editor.grid(FmEditorCorrectionSet::Azimuth).RowCount != kRows) {
+        if (!editor.LoadSet(path) || editor.table(FmEditorCorrectionSet::Azimuth).RowCount != kRows) {
             state.SkipWithError("the set did not load");
             break;
         }

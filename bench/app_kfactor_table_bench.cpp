@@ -7,7 +7,7 @@
 #include "plain_csv.h"
 #include "editors/editor_state.h"
 #include "editors/kfactor_editor.h"
-#include "editors/kfactor_table_files.h"
+#include "editors/kfactor_table_model.h"
 #include "instrument/file_kinds.h"
 #include "screens/picture_box.h"
 #include "screens/picture_box_drawing.h"
@@ -55,7 +55,7 @@ void BM_OpenThousandRowCsvIntoEditor(benchmark::State& state) {
         state.ResumeTiming();
         const bool ok = editor->load(file);
         state.PauseTiming();
-        if (!ok || EditorKFactorTable.Count != 1000) {
+        if (!ok || editor->table().Count != 1000) {
             state.SkipWithError("the table did not open");
             break;
         }
@@ -124,10 +124,11 @@ void BM_ReadKFactorCsvAgainstPlainCpp(benchmark::State& state) {
     if (file.isEmpty()) return state.SkipWithError("no CSV file");
     const std::string path = file.toStdString();
     auto rows = std::make_unique<std::array<PlainRow, 1000>>();
+    auto table = std::make_unique<KFactorTableModel>();
     runPairedRounds(
         state, "ours_per_plain_cpp",
         [&] {
-            if (!EdReadKFactorCsvFile(file) || EditorKFactorTable.Count != 1000) state.SkipWithError("ours failed");
+            if (!table->ReadCsvFile(file) || table->Count != 1000) state.SkipWithError("ours failed");
         },
         [&] {
             if (plainRead(path, *rows) != 1000) state.SkipWithError("the plain reader failed");
@@ -135,9 +136,9 @@ void BM_ReadKFactorCsvAgainstPlainCpp(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadKFactorCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-std::string plainCsvText(const std::string& nameLabel, const KFactorTableType& table) {
+std::string plainCsvText(const std::string& nameLabel, const KFactorTableModel& table) {
     std::string out = nameLabel + ",Bench\r\nDescription,1000 rows\r\n";
-    for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
+    for (int i = 0; i < KFactorTableModel::kMaxRows; ++i) {
         const KFactorEntryType& e = table.Entries[size_t(i)];
         if (!e.Used) continue;
         out += std::to_string(i + 1) + ",";
@@ -154,23 +155,23 @@ std::string plainCsvText(const std::string& nameLabel, const KFactorTableType& t
 void BM_WriteKFactorCsvAgainstPlainCpp(benchmark::State& state) {
     EdReadValueLimits();
     EdSetEditorKind(filekind::Kfactor);
-    if (!EdReadKFactorCsvFile(fullTableFile())) return state.SkipWithError("no table");
+    auto table = std::make_unique<KFactorTableModel>();
+    if (!table->ReadCsvFile(fullTableFile())) return state.SkipWithError("no table");
     static QTemporaryDir dir;
     const QString ours = dir.filePath("Ours.csv");
     const std::string plain = dir.filePath("Plain.csv").toStdString();
     const std::string nameLabel = LangGetString(ModelInfo.NameLabel).toStdString();
-    if (KFactorCsvBytes("Bench", "1000 rows", EditorKFactorTable).toStdString() !=
-        plainCsvText(nameLabel, EditorKFactorTable))
+    if (table->CsvBytes("Bench", "1000 rows").toStdString() != plainCsvText(nameLabel, *table))
         return state.SkipWithError("the peer writes other bytes");
     runPairedRounds(
         state, "ours_per_plain_cpp",
         [&] {
             QFile::remove(ours);
-            if (!WriteKFactorCSVFile(ours, "Bench", "1000 rows")) state.SkipWithError("ours failed");
+            if (!table->WriteCsvFile(ours, "Bench", "1000 rows")) state.SkipWithError("ours failed");
         },
         [&] {
             std::remove(plain.c_str());
-            if (!plainWrite(plain, plainCsvText(nameLabel, EditorKFactorTable))) state.SkipWithError("the plain writer failed");
+            if (!plainWrite(plain, plainCsvText(nameLabel, *table))) state.SkipWithError("the plain writer failed");
         });
 }
 BENCHMARK(BM_WriteKFactorCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);

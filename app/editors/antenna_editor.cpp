@@ -3,7 +3,7 @@
 #include "editors/editor_frame.h"
 #include "editors/editor_window.h"
 #include "editors/field_validation.h"
-#include "editors/kfactor_table_files.h"
+#include "editors/kfactor_table_model.h"
 #include "editors/memory_list_model.h"
 #include "editors/number_fields.h"
 #include "instrument/file_kinds.h"
@@ -56,11 +56,6 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     return label;
-}
-
-bool loadKFactorTable(const QString& path) {
-    int16_t fileType = 0;
-    return EdLoadKFactorTable(path, fileType);
 }
 
 }  // namespace
@@ -478,25 +473,28 @@ void FmEditorAntenna::setLinkName(QLineEdit* box, QString AntennaItemType::*fiel
     markUsed();
 }
 
-void FmEditorAntenna::takeKFactorRange() {
+bool FmEditorAntenna::takeKFactorRange(const QString& path) {
+    KFactorTableModel table;
+    bool isCsv = false;
+    if (!table.ReadFile(path, isCsv)) return false;
     double f = 0;
-    if (EdKFactorFirstFrequency(f)) {
+    if (table.FirstFrequency(f)) {
         current().StartFrequency = f;
         TbStartFreq->setText(mhz(f));
         markUsed();
     }
-    if (EdKFactorLastFrequency(f)) {
+    if (table.LastFrequency(f)) {
         current().StopFrequency = f;
         TbStopFreq->setText(mhz(f));
         markUsed();
     }
+    return true;
 }
 
 void FmEditorAntenna::selectKFactorTable() {
     EdSetEditorKind(filekind::Kfactor);
     const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (!path.isEmpty() && loadKFactorTable(path)) {
-        takeKFactorRange();
+    if (!path.isEmpty() && takeKFactorRange(path)) {
         ModelInfo.PcPath[size_t(filekind::Kfactor)] = QFileInfo(path).absolutePath();
         setLinkName(TbKfactor, &AntennaItemType::KFactorTableName, QFileInfo(path).completeBaseName());
     }
@@ -508,7 +506,7 @@ void FmEditorAntenna::newKFactorTable() {
     if (!saved.isEmpty()) {
         // The editor leaves a bare file name; it saved the table into its kind's folder.
         const QString path = QDir(ModelInfo.PcPath[size_t(filekind::Kfactor)]).filePath(saved);
-        if (loadKFactorTable(path)) takeKFactorRange();
+        takeKFactorRange(path);
         setLinkName(TbKfactor, &AntennaItemType::KFactorTableName, QFileInfo(saved).completeBaseName());
     }
     EdSetEditorKind(filekind::Antenna);

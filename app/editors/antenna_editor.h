@@ -78,7 +78,9 @@ private:
     // Shows the editor of a kind (nothing while none is registered) and gives back the bare
     // file name it saved, keeping this list's changed flag across it.
     QString runNestedEditor(int16_t kind, QString& savedFile);
-    void takeKFactorRange();
+    // Reads the k-factor table in the file and takes its first and last frequency; false
+    // when the file was not read.
+    bool takeKFactorRange(const QString& path);
     // Puts a table's name into its display field and the current row.
     void setLinkName(QLineEdit* box, QString AntennaItemType::*field, const QString& name);
     bool checkNumberField(QLineEdit* box, bool integerRounded);

@@ -4,13 +4,16 @@
 #include "editors/editor_state.h"
 #include "editors/editor_window.h"
 #include "editors/field_validation.h"
+#include "editors/list_errors.h"
 #include "editors/number_fields.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
-#include "shell/help.h"
+#include "screens/table_graph.h"
 #include "shell/message_service.h"
+#include "shell/status_bar.h"
 #include "shell/text_service.h"
-#include "shell/value_format.h"
+#include "shell/utilities.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -33,14 +36,10 @@
 
 namespace {
 
-constexpr int kHelpTopic = 11999;
-constexpr int kKFactorCellHelp = 10704;
 using namespace corrset;
 
-const oleaut::RecordInfo kKFactorRecord = {"CorrSet_KFactorType", sizeof(CorrSet_KFactorType), nullptr, 0};
-const oleaut::RecordInfo kOmniPhaseRecord = {"CorrSet_OmniPhaseType", sizeof(CorrSet_OmniPhaseType), nullptr, 0};
-const oleaut::RecordField kAzimuthFields[] = {{offsetof(CorrSet_AzimType, values), oleaut::FieldKind::Array}};
-const oleaut::RecordInfo kAzimuthRecord = {"CorrSet_AzimType", sizeof(CorrSet_AzimType), kAzimuthFields, 1};
+constexpr uint8_t kUnitDb = 25;
+constexpr uint8_t kUnitDegree = 11;
 
 void setColour(QWidget* box, const QColor& colour) {
     QPalette p = box->palette();
@@ -51,67 +50,33 @@ void setColour(QWidget* box, const QColor& colour) {
 
 }  // namespace
 
-QString AzimuthFormat(const std::vector<double>& values) {
-    // Whole tables of angles are written at once: the pattern is read once per list.
-    const NumberPattern pattern(kValuePattern);
-    QString text;
-    text.reserve(qsizetype(values.size()) * 10);
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) text += QLatin1String(" | ");
-        pattern.append(text, values[i]);
-    }
-    return text;
-}
-
-bool AzimuthParse(std::vector<double>& values, const QString& text, const QString& delimiter, int16_t& count) {
-    count = 0;
-    if (text.isEmpty()) {
-        values.clear();
-        return true;
-    }
-    values.clear();
-    values.reserve(size_t(text.count(delimiter)) + 1);
-    for (QStringView piece : QStringView(text).tokenize(delimiter)) {
-        double v = 0;
-        if (!EdParseClampedText(piece, v, -kMaxAngle, kMaxAngle)) return false;
-        values.push_back(v);
-    }
-    count = int16_t(std::min<size_t>(values.size(), INT16_MAX));
-    return true;
-}
-
-CorrSetRecords::CorrSetRecords(const oleaut::RecordInfo& info) : info_(info) { erase(); }
-
-CorrSetRecords::~CorrSetRecords() { oleaut::destroy(array_); }
-
-void CorrSetRecords::erase() {
-    oleaut::destroy(array_);
-    array_ = oleaut::createRecordVector(info_, CorrSetGrid::kRows);
-    if (!array_) throw std::bad_alloc();
-}
-
-uint32_t CorrSetRecords::count() const { return oleaut::elementCount(array_); }
-
-CorrSetHeader::~CorrSetHeader() {
-    oleaut::freeString(h.antennaName);
-    oleaut::freeString(h.manufacturerName);
-}
-
-CorrSetModIdent::~CorrSetModIdent() { oleaut::freeString(m.name); }
-
 QString CorrSetGrid::cellText(int row, int column) const {
     // Column 0 of the paged grid is the row number.
-    if (row < 0 || row >= kRows || column < 1 || column > ColumnCount) return QString();
-    return Rows[size_t(row)].Text[size_t(column - 1)];
+    if (row < 0 || row >= CorrSetTable::kRows || column < 1 || column > Table->ColumnCount) return QString();
+    return Table->Rows[size_t(row)].Text[size_t(column - 1)];
 }
 
-FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
-    : ListEditorWindow({filekind::CorrectionSet}, parent),
-      KFactorRows(std::make_unique<CorrSetRecords>(kKFactorRecord)),
-      OmniPhaseRows(std::make_unique<CorrSetRecords>(kOmniPhaseRecord)),
-      AzimuthRows(std::make_unique<CorrSetRecords>(kAzimuthRecord)) {
+FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent) : ListEditorWindow({filekind::CorrectionSet}, parent) {
     setObjectName(QStringLiteral("FmEditorCorrectionSet"));
+    QGridLayout* header = createHeader();
+    createTables();
+    // The Help button sits on the k-factor tab; the window's Help otherwise.
+    BtHelp = KT_BtHelp;
+    QHBoxLayout* buttons =
+        makeButtonRow({{&BtNew, "BtNew"}, {&BtOpen, "BtOpen"}, {&BtSave, "BtSave"}, {&BtClose, "BtClose"}}, true);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(CsTab);
+    layout->addLayout(buttons);
+
+    connectHeader();
+    connectTables();
+}
+
+FmEditorCorrectionSet::~FmEditorCorrectionSet() = default;
+
+QGridLayout* FmEditorCorrectionSet::createHeader() {
     auto label = [this](QLabel*& l, const char* name, const QString& text) {
         l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
@@ -142,6 +107,11 @@ FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
     top->addWidget(label(LbFreqTo, "LbFreqTo", QStringLiteral("to")), 3, 3);
     top->addWidget(box(TbStopFreq, "TbStopFreq"), 3, 4);
     for (QLabel* l : {LbAntName, LbAntCode, LbManufactuerName, LbFreq, LbFreqTo}) l->setTextFormat(Qt::PlainText);
+    nameHeaderBoxes();
+    return top;
+}
+
+void FmEditorCorrectionSet::nameHeaderBoxes() {
     // Screen readers name the boxes by their labels; the stop box by the range's label and "to".
     const std::pair<QLabel*, QLineEdit*> buddies[] = {{LbFileName, TbFileName},
                                                       {LbAntName, TbAntName},
@@ -157,89 +127,36 @@ FmEditorCorrectionSet::FmEditorCorrectionSet(QWidget* parent)
     setTabOrder(TbManufacturerName, CbExt);
     setTabOrder(CbExt, TbStartFreq);
     setTabOrder(TbStartFreq, TbStopFreq);
+}
 
+void FmEditorCorrectionSet::createTables() {
     CsTab = new QTabWidget(this);
     CsTab->setObjectName(QStringLiteral("CsTab"));
     const QStringList tabs = {QStringLiteral("K-Factor"), QStringLiteral("Omniphase"), QStringLiteral("Azimuth")};
-    for (int g = 0; g < 3; ++g) CsTab->addTab(new QWidget(CsTab), tabs[g]);
-    makeGrid(KFactor, CsTab->widget(0), "KT",
-             {{GridColumn::Edit, 10776, 130, Qt::AlignRight, 13},
-              {GridColumn::Edit, 10777, 150, Qt::AlignRight, 6},
-              {GridColumn::Edit, 10778, 150, Qt::AlignRight, 6}},
+    for (const QString& tab : tabs) CsTab->addTab(new QWidget(CsTab), tab);
+    makeGrid(KFactor, "KT",
+             {{GridColumn::Edit, txt::HdrKfactorFrequency, 130, Qt::AlignRight, 13},
+              {GridColumn::Edit, txt::HdrKfactorPassive, 150, Qt::AlignRight, 6},
+              {GridColumn::Edit, txt::HdrKfactorActive, 150, Qt::AlignRight, 6}},
              20);
-    makeGrid(OmniPhase, CsTab->widget(1), "OP",
-             {{GridColumn::Edit, 10930, 130, Qt::AlignRight, 13}, {GridColumn::Edit, 10931, 150, Qt::AlignRight, 6}},
+    makeGrid(OmniPhase, "OP",
+             {{GridColumn::Edit, txt::HdrOmniphaseFrequency, 130, Qt::AlignRight, 13},
+              {GridColumn::Edit, txt::HdrOmniphase, 150, Qt::AlignRight, 6}},
              20);
-    makeGrid(Azimuth, CsTab->widget(2), "AZ",
-             {{GridColumn::Edit, 10932, 130, Qt::AlignRight, 13}, {GridColumn::Memo, 10933, 330, Qt::AlignLeft, 999}},
+    makeGrid(Azimuth, "AZ",
+             {{GridColumn::Edit, txt::HdrAzimuthFrequency, 130, Qt::AlignRight, 13},
+              {GridColumn::Memo, txt::HdrAzimuthList, 330, Qt::AlignLeft, 999}},
              9);
     KT_BtDelete = Grids[KFactor].DeleteButton;
     OP_BtDelete = Grids[OmniPhase].DeleteButton;
     AZ_BtDelete = Grids[Azimuth].DeleteButton;
-
-    QHBoxLayout* buttons =
-        makeButtonRow({{&BtNew, "BtNew"}, {&BtOpen, "BtOpen"}, {&BtSave, "BtSave"}, {&BtClose, "BtClose"}}, true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(CsTab);
-    layout->addLayout(buttons);
-
-    connect(KT_BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
-    EdCheckedCommand(this, KT_BtView, [this] { ViewTable(KFactor); });
-    EdCheckedCommand(this, OP_BtView, [this] { ViewTable(OmniPhase); });
-    EdCheckedCommand(this, KT_BtSort, [this] { SortKFactorTable(); });
-    EdCheckedCommand(this, OP_BtSort, [this] { SortOmniPhaseTable(); });
-    EdCheckedCommand(this, AZ_BtSort, [this] { SortAzimuthTable(); });
-
-    // The set's file name is the list name of the window.
-    LbName = LbFileName;
-    TbName = TbFileName;
-    wireHeader();
-    connect(TbAntName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text != CorrSetText(Header.h.antennaName)) EditorDataChanged = true;
-    });
-    connect(TbManufacturerName, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text != CorrSetText(Header.h.manufacturerName)) EditorDataChanged = true;
-    });
-    for (QLineEdit* b : {TbAntCode, TbStartFreq, TbStopFreq})
-        connect(b, &QLineEdit::textChanged, this, [] { EditorDataChanged = true; });
-    // Names are checked when the set is saved; the numbers when they are left.
-    EdValidateOnLeave(TbAntName, [this] {
-        CheckHeaderField(QStringLiteral("AntName"));
-        return true;
-    });
-    EdValidateOnLeave(TbManufacturerName, [this] {
-        CheckHeaderField(QStringLiteral("ManufacturerName"));
-        return true;
-    });
-    const std::pair<QLineEdit*, QString> numbers[] = {
-        {TbAntCode, QStringLiteral("AntCode")}, {TbStartFreq, QStringLiteral("StartFreq")}, {TbStopFreq, QStringLiteral("StopFreq")}};
-    for (const auto& [field, name] : numbers) {
-        const QString fieldName = name;
-        EdValidateOnLeave(field, [this, fieldName] {
-            if (CheckHeaderField(fieldName)) return true;
-            MsgShow(txt::MsgNotNumeric);
-            return false;
-        });
-    }
-    connect(CsTab, &QTabWidget::currentChanged, this, [this](int g) {
-        ShowGrid(g);
-        if (g < 0 || g > 2 || !isVisible()) return;
-        // The focus goes back to the cell that had it last, on the line it held.
-        PagedGrid* grid = Grids[size_t(g)].Grid;
-        const int line = std::clamp(grid->currentRow() - grid->topRow(), 0, grid->visibleRows() - 1);
-        grid->setCellFocus(grid->topRow() + line, std::max(1, grid->currentColumn()));
-    });
 }
 
-FmEditorCorrectionSet::~FmEditorCorrectionSet() = default;
-
-void FmEditorCorrectionSet::makeGrid(int g, QWidget* page, const char* prefix, std::vector<GridColumn> columns,
-                                     int visibleRows) {
+void FmEditorCorrectionSet::makeGrid(int g, const char* prefix, std::vector<GridColumn> columns, int visibleRows) {
+    QWidget* page = CsTab->widget(g);
     CorrSetGrid& t = Grids[size_t(g)];
+    t.Table = &model_.Tables[size_t(g)];
     t.VisibleRows = int16_t(visibleRows);
-    t.ColumnCount = int16_t(columns.size());
     columns.insert(columns.begin(), GridColumn{GridColumn::Line, 0, 40, Qt::AlignRight, 32767, 1});
     const QString p = QLatin1String(prefix);
     t.Frame = new QGroupBox(page);
@@ -276,28 +193,53 @@ void FmEditorCorrectionSet::makeGrid(int g, QWidget* page, const char* prefix, s
     }
     if (g == KFactor) {
         KT_BtHelp = button(QStringLiteral("BtHelp"));
-        EdSkipValidation(KT_BtHelp);
         row->addWidget(KT_BtHelp);
     }
     row->addStretch();
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(t.Frame);
     pageLayout->addLayout(row);
+}
 
+void FmEditorCorrectionSet::connectHeader() {
+    // The set's file name is the list name of the window.
+    LbName = LbFileName;
+    TbName = TbFileName;
+    wireHeader();
+    connect(TbAntName, &QLineEdit::textChanged, this, &FmEditorCorrectionSet::antennaNameChanged);
+    connect(TbManufacturerName, &QLineEdit::textChanged, this, &FmEditorCorrectionSet::manufacturerNameChanged);
+    for (QLineEdit* b : {TbAntCode, TbStartFreq, TbStopFreq})
+        connect(b, &QLineEdit::textChanged, this, &FmEditorCorrectionSet::headerNumberChanged);
+    // Names are checked when the set is saved; the numbers when they are left.
+    EdValidateOnLeave(TbAntName, [this] { return leaveHeaderName(QStringLiteral("AntName")); });
+    EdValidateOnLeave(TbManufacturerName, [this] { return leaveHeaderName(QStringLiteral("ManufacturerName")); });
+    EdValidateOnLeave(TbAntCode, [this] { return leaveHeaderNumber(QStringLiteral("AntCode")); });
+    EdValidateOnLeave(TbStartFreq, [this] { return leaveHeaderNumber(QStringLiteral("StartFreq")); });
+    EdValidateOnLeave(TbStopFreq, [this] { return leaveHeaderNumber(QStringLiteral("StopFreq")); });
+}
+
+void FmEditorCorrectionSet::connectTables() {
+    command(KT_BtView, [this] { ViewTable(KFactor); });
+    command(OP_BtView, [this] { ViewTable(OmniPhase); });
+    command(KT_BtSort, [this] { SortKFactorTable(); });
+    command(OP_BtSort, [this] { SortOmniPhaseTable(); });
+    command(AZ_BtSort, [this] { SortAzimuthTable(); });
+    for (int g = 0; g < CorrectionSetModel::kTables; ++g) connectGrid(g);
+    connect(CsTab, &QTabWidget::currentChanged, this, &FmEditorCorrectionSet::showTab);
+}
+
+void FmEditorCorrectionSet::connectGrid(int g) {
+    CorrSetGrid& t = Grids[size_t(g)];
     connect(t.DeleteButton, &QPushButton::clicked, this, [this, g] { DeleteRow(g); });
     connect(t.Grid, &PagedGrid::cellEdited, this,
             [this, g](int r, int column, const QString& text) { CellChanged(g, r, column - 1, text); });
-    connect(t.Grid, &PagedGrid::cellFocused, this, [this, g](int r, int) {
-        if (CsTab->currentIndex() != g) CsTab->setCurrentIndex(g);
-        CorrSetGrid& t = Grids[size_t(g)];
-        t.DeleteButton->setEnabled(t.Rows[size_t(r)].Used);
-    });
+    connect(t.Grid, &PagedGrid::cellFocused, this, [this, g](int r, int) { cellFocused(g, r); });
     // A cell's check marks it but never keeps the focus: the table checks report.
     t.Grid->checkTextOnLeave = [this, g](int r, int column, QString& text) {
-        CorrSetGrid& t = Grids[size_t(g)];
-        t.Rows[size_t(r)].Text[size_t(column - 1)] = text;
+        GridRow& row = model_.Tables[size_t(g)].Rows[size_t(r)];
+        row.Text[size_t(column - 1)] = text;
         CheckCell(g, column - 1, r);
-        text = t.Rows[size_t(r)].Text[size_t(column - 1)];
+        text = row.Text[size_t(column - 1)];
         return true;
     };
     t.Grid->cellColour = [this, g](int r, int column, bool focused) { return cellColour(g, r, column - 1, focused); };
@@ -305,9 +247,44 @@ void FmEditorCorrectionSet::makeGrid(int g, QWidget* page, const char* prefix, s
     for (QWidget* w : t.Frame->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
+void FmEditorCorrectionSet::antennaNameChanged(const QString& text) {
+    if (text != CorrSetText(model_.Header.h.antennaName)) EditorDataChanged = true;
+}
+
+void FmEditorCorrectionSet::manufacturerNameChanged(const QString& text) {
+    if (text != CorrSetText(model_.Header.h.manufacturerName)) EditorDataChanged = true;
+}
+
+void FmEditorCorrectionSet::headerNumberChanged() { EditorDataChanged = true; }
+
+bool FmEditorCorrectionSet::leaveHeaderName(const QString& name) {
+    CheckHeaderField(name);
+    return true;
+}
+
+bool FmEditorCorrectionSet::leaveHeaderNumber(const QString& name) {
+    if (CheckHeaderField(name)) return true;
+    MsgShow(txt::MsgNotNumeric);
+    return false;
+}
+
+void FmEditorCorrectionSet::showTab(int g) {
+    ShowGrid(g);
+    if (g < 0 || g > 2 || !isVisible()) return;
+    // The focus goes back to the cell that had it last, on the line it held.
+    PagedGrid* grid = Grids[size_t(g)].Grid;
+    const int line = std::clamp(grid->currentRow() - grid->topRow(), 0, grid->visibleRows() - 1);
+    grid->setCellFocus(grid->topRow() + line, std::max(1, grid->currentColumn()));
+}
+
+void FmEditorCorrectionSet::cellFocused(int g, int row) {
+    if (CsTab->currentIndex() != g) CsTab->setCurrentIndex(g);
+    Grids[size_t(g)].DeleteButton->setEnabled(model_.Tables[size_t(g)].Rows[size_t(row)].Used);
+}
+
 QColor FmEditorCorrectionSet::cellColour(int g, int row, int column, bool focused) const {
     if (focused) return kFocusColour;
-    const GridRow& r = Grids[size_t(g)].Rows[size_t(row)];
+    const GridRow& r = model_.Tables[size_t(g)].Rows[size_t(row)];
     if (column >= 0 && column < 3 && r.CellError[size_t(column)]) return kErrorColour;
     return palette().color(QPalette::Base);
 }
@@ -315,19 +292,8 @@ QColor FmEditorCorrectionSet::cellColour(int g, int row, int column, bool focuse
 QString FmEditorCorrectionSet::savedName() const { return TbFileName->text() + CbExt->currentText().toLower(); }
 
 void FmEditorCorrectionSet::InitEditor() {
-    KFactorRows->erase();
-    OmniPhaseRows->erase();
-    AzimuthRows->erase();
-    const ValueLimitsType& lim = ValueLimits;
-    const CorrSetGrid::Column frequency{GridColumnKind::Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication};
-    Grids[KFactor].Columns = {frequency,
-                              {GridColumnKind::Level, lim.MinKFactorLevel, lim.MaxKFactorLevel},
-                              {GridColumnKind::Level, lim.MinKFactorLevel, lim.MaxKFactorLevel}};
-    Grids[OmniPhase].Columns = {frequency, CorrSetGrid::Column{GridColumnKind::Angle, -kMaxAngle, kMaxAngle}, {}};
-    Grids[Azimuth].Columns = {frequency, CorrSetGrid::Column{GridColumnKind::AzimuthList, -kMaxAngle, kMaxAngle}, {}};
+    model_.Clear();
     for (CorrSetGrid& t : Grids) {
-        std::fill(t.Rows.begin(), t.Rows.end(), GridRow{});
-        t.RowCount = 0;
         t.Grid->invalidate();
         t.Grid->scrollBar()->setPageStep(t.VisibleRows);
         t.Grid->scrollTo(0);
@@ -335,14 +301,6 @@ void FmEditorCorrectionSet::InitEditor() {
         t.DeleteButton->setEnabled(false);
     }
     Filling = false;
-    SetFileName.clear();
-    oleaut::freeString(Header.h.antennaName);
-    oleaut::freeString(Header.h.manufacturerName);
-    Header.h = CorrSet_HeaderType{};
-    Header.h.antennaType = 1;
-    Header.h.year = 2012;
-    Header.h.month = 1;
-    Header.h.day = 1;
     TbFileName->clear();
     TbAntName->clear();
     TbManufacturerName->clear();
@@ -350,7 +308,7 @@ void FmEditorCorrectionSet::InitEditor() {
     CbExt->clear();
     CbExt->addItem(LangGetString(txt::ExtCorrectionSet));
     CbExt->setCurrentIndex(0);
-    for (int g = 0; g < 3; ++g) ShowGrid(g);
+    for (int g = 0; g < CorrectionSetModel::kTables; ++g) ShowGrid(g);
     EditorDataChanged = false;
 }
 
@@ -365,61 +323,18 @@ void FmEditorCorrectionSet::ShowGrid(int g) {
 
 void FmEditorCorrectionSet::CellChanged(int g, int row, int column, const QString& text) {
     if (Filling) return;
-    CorrSetGrid& t = Grids[size_t(g)];
-    GridRow& r = t.Rows[size_t(row)];
-    r.Text[size_t(column)] = text;
     EditorDataChanged = true;
-    int filled = 0;
-    for (int c = 0; c < t.ColumnCount; ++c) filled += r.Text[size_t(c)].isEmpty() ? 0 : 1;
-    if (filled == 0) {
-        r.CellError = {};
-    } else if (filled < t.ColumnCount) {
-        for (int c = 0; c < t.ColumnCount; ++c)
-            if (r.Text[size_t(c)].isEmpty()) r.CellError[size_t(c)] = true;
-    }
-    r.Used = filled > 0;
-    t.DeleteButton->setEnabled(r.Used);
+    CorrSetGrid& t = Grids[size_t(g)];
+    t.DeleteButton->setEnabled(model_.CellChanged(g, row, column, text));
     t.Grid->recolour();
 }
 
 bool FmEditorCorrectionSet::CheckCell(int g, int column, int row) {
     CorrSetGrid& t = Grids[size_t(g)];
-    if (row < 0 || row >= CorrSetGrid::kRows || column < 0 || column >= t.ColumnCount) return true;
-    GridRow& r = t.Rows[size_t(row)];
-    QString& text = r.Text[size_t(column)];
-    bool ok = true;
-    if (!r.Used) {
-        r.CellError[size_t(column)] = false;
-    } else if (text.isEmpty()) {
-        r.CellError[size_t(column)] = true;
-        ok = false;
-    } else {
-        const CorrSetGrid::Column& col = t.Columns[size_t(column)];
-        double value = 0;
-        QString shown;
-        switch (col.Kind) {
-        case GridColumnKind::Frequency:
-            ok = EdCheckNumberText(text, value, col.Min, col.Max, kMHz, NumberShow::Pattern, kMHzPattern, false,
-                                   false, shown);
-            break;
-        case GridColumnKind::Level:
-        case GridColumnKind::Angle:
-            ok = EdCheckNumberText(text, value, col.Min, col.Max, 1, NumberShow::Pattern, kValuePattern, false,
-                                   false, shown);
-            break;
-        case GridColumnKind::AzimuthList: {
-            std::vector<double> values;
-            int16_t count = 0;
-            ok = AzimuthParse(values, text, kAzimuthDelimiter, count);
-            if (ok) shown = AzimuthFormat(values);
-            break;
-        }
-        }
-        if (ok) text = shown;
-        r.CellError[size_t(column)] = !ok;
-    }
+    if (row < 0 || row >= CorrSetTable::kRows || column < 0 || column >= t.Table->ColumnCount) return true;
+    const bool ok = model_.CheckCell(g, column, row);
     const int line = row - t.Grid->topRow();
-    if (line >= 0 && line < t.VisibleRows) t.Grid->setText(line, column + 1, text);
+    if (line >= 0 && line < t.VisibleRows) t.Grid->setText(line, column + 1, t.Table->Rows[size_t(row)].Text[size_t(column)]);
     t.Grid->recolour();
     return ok;
 }
@@ -428,8 +343,8 @@ void FmEditorCorrectionSet::DeleteRow(int g) {
     CorrSetGrid& t = Grids[size_t(g)];
     // The row that had the focus last, wherever the page has been scrolled since.
     const int row = t.Grid->currentRow();
-    if (row < 0 || row >= CorrSetGrid::kRows) return;
-    t.Rows[size_t(row)] = GridRow{};
+    if (row < 0 || row >= CorrSetTable::kRows) return;
+    model_.DeleteRow(g, row);
     t.Grid->invalidate();
     ShowGrid(g);
     t.DeleteButton->setEnabled(false);
@@ -439,7 +354,7 @@ void FmEditorCorrectionSet::DeleteRow(int g) {
 void FmEditorCorrectionSet::FocusCell(int g, int column, int row) {
     if (g < 0 || g > 2) return;
     CorrSetGrid& t = Grids[size_t(g)];
-    row = std::clamp(row, 0, CorrSetGrid::kRows - 1);
+    row = std::clamp(row, 0, CorrSetTable::kRows - 1);
     if (CsTab->currentIndex() != g) CsTab->setCurrentIndex(g);
     const int top = t.Grid->scrollBar()->value();
     if (row < top) t.Grid->scrollTo(row);
@@ -506,27 +421,22 @@ bool FmEditorCorrectionSet::eventFilter(QObject* watched, QEvent* event) {
 
 bool FmEditorCorrectionSet::CheckHeaderField(const QString& name) {
     const ValueLimitsType& lim = ValueLimits;
-    auto setText = [](BSTR& target, const QString& text) {
-        BSTR fresh = oleaut::allocUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-        if (!fresh) throw std::bad_alloc();
-        oleaut::freeString(target);
-        target = fresh;
-    };
+    CorrSet_HeaderType& h = model_.Header.h;
     if (name == QLatin1String("FileName")) {
         if (!CgCheckListName(TbFileName->text())) return false;
-        SetFileName = TbFileName->text();
+        model_.SetFileName = TbFileName->text();
         return true;
     }
     if (name == QLatin1String("AntName")) {
         if (TbAntName->text().isEmpty()) return false;
-        setText(Header.h.antennaName, TbAntName->text());
+        model_.SetAntennaName(TbAntName->text());
         return true;
     }
     if (name == QLatin1String("AntCode")) {
         int16_t code = 0;
         if (!EdCheckIntegerFieldRounded(TbAntCode, code, lim.MinAntennaCode, lim.MaxAntennaCode, false, false))
             return false;
-        Header.h.antennaCode = code;
+        h.antennaCode = code;
         return true;
     }
     if (name == QLatin1String("StartFreq") || name == QLatin1String("StopFreq")) {
@@ -535,12 +445,12 @@ bool FmEditorCorrectionSet::CheckHeaderField(const QString& name) {
         if (!EdCheckScaledField(start ? TbStartFreq : TbStopFreq, f, lim.MinFrequencyApplication,
                                 lim.MaxFrequencyApplication, kMHz, kMHzPattern, false, false))
             return false;
-        (start ? Header.h.startFreq : Header.h.stopFreq) = f;
+        (start ? h.startFreq : h.stopFreq) = f;
         return true;
     }
     if (name == QLatin1String("ManufacturerName")) {
         if (!CgIsFreeOfCsvDelimiters(TbManufacturerName->text())) return false;
-        setText(Header.h.manufacturerName, TbManufacturerName->text());
+        model_.SetManufacturerName(TbManufacturerName->text());
         return true;
     }
     return false;
@@ -553,12 +463,12 @@ bool FmEditorCorrectionSet::CheckHeader() {
         int16_t message;
         QString noun;
     };
-    const Step steps[] = {{"FileName", TbFileName, 12767, LangGetString(12499)},
-                          {"AntName", TbAntName, 12767, QStringLiteral("Antenna")},
+    const Step steps[] = {{"FileName", TbFileName, txt::MsgEnterName, LangGetString(ModelInfo.Noun)},
+                          {"AntName", TbAntName, txt::MsgEnterName, QStringLiteral("Antenna")},
                           {"AntCode", TbAntCode, txt::MsgNotNumeric, {}},
                           {"StartFreq", TbStartFreq, txt::MsgNotNumeric, {}},
                           {"StopFreq", TbStopFreq, txt::MsgNotNumeric, {}},
-                          {"ManufacturerName", TbManufacturerName, 12767, QStringLiteral("Manufacturer")}};
+                          {"ManufacturerName", TbManufacturerName, txt::MsgEnterName, QStringLiteral("Manufacturer")}};
     for (const Step& s : steps) {
         if (CheckHeaderField(QLatin1String(s.name))) continue;
         s.box->setFocus(Qt::OtherFocusReason);
@@ -569,22 +479,112 @@ bool FmEditorCorrectionSet::CheckHeader() {
     return true;
 }
 
+void FmEditorCorrectionSet::showHeader() {
+    const CorrSet_HeaderType& h = model_.Header.h;
+    TbAntName->setText(CorrSetText(h.antennaName));
+    TbAntCode->setText(QString::number(h.antennaCode));
+    TbStartFreq->setText(EdRegionalText(h.startFreq / kMHz));
+    TbStopFreq->setText(EdRegionalText(h.stopFreq / kMHz));
+    TbManufacturerName->setText(CorrSetText(h.manufacturerName));
+}
+
+bool FmEditorCorrectionSet::LoadSet(QString& path) {
+    // Nothing here changes when the library refuses the file.
+    if (!CorrectionSetModel::LoadFile(path)) return false;
+    InitEditor();
+    if (!model_.ReadFromLibrary(path)) return false;
+    showHeader();
+    TbFileName->setText(QFileInfo(path).completeBaseName());
+    for (int g = 0; g < CorrectionSetModel::kTables; ++g) {
+        Grids[size_t(g)].Grid->invalidate();
+        Grids[size_t(g)].Grid->scrollTo(0);
+        ShowGrid(g);
+    }
+    EditorDataChanged = false;
+    return true;
+}
+
+bool FmEditorCorrectionSet::sortTable(int g) {
+    int row = 0, column = 0;
+    if (!model_.RowsToRecords(g, row, column) || !model_.CheckRecords(g, row, column)) {
+        FocusCell(g, column, row);
+        return false;
+    }
+    const bool busy = StatusSetBusy(true);
+    MouseUpdate();
+    const int16_t err = model_.SortInLibrary(g);
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+    } else {
+        PagedGrid* grid = Grids[size_t(g)].Grid;
+        grid->invalidate();
+        grid->scrollTo(0);
+        ShowGrid(g);
+        EditorDataChanged = true;
+    }
+    StatusSetBusy(busy);
+    MouseUpdate();
+    return err == 0;
+}
+
+bool FmEditorCorrectionSet::SortKFactorTable() { return sortTable(KFactor); }
+bool FmEditorCorrectionSet::SortOmniPhaseTable() { return sortTable(OmniPhase); }
+bool FmEditorCorrectionSet::SortAzimuthTable() { return sortTable(Azimuth); }
+
+void FmEditorCorrectionSet::ViewTable(int g) {
+    if (g != KFactor && g != OmniPhase) return;
+    if (!sortTable(g)) return;
+    const CorrSetRecords& records = model_.records(g);
+    std::vector<DvRow> rows;
+    for (uint32_t i = 0; i < uint32_t(model_.Tables[size_t(g)].RowCount); ++i) {
+        if (g == KFactor) {
+            const auto& rec = *records.at<CorrSet_KFactorType>(i);
+            rows.push_back(DvRow{rec.frequency, {rec.passive, rec.active, 0}});
+        } else {
+            const auto& rec = *records.at<CorrSet_OmniPhaseType>(i);
+            rows.push_back(DvRow{rec.frequency, {rec.value, 0, 0}});
+        }
+    }
+    EdShowTableGraph(windowTitle(), g == KFactor ? kUnitDb : kUnitDegree, rows);
+}
+
+bool FmEditorCorrectionSet::checkDocument() {
+    if (!CheckHeader()) return false;
+    if (!SortKFactorTable() || !SortOmniPhaseTable() || !SortAzimuthTable()) return false;
+    if (!model_.WriteHeaderToLibrary()) {
+        MsgShowText(QStringLiteral("Error setting header"), 0);
+        return false;
+    }
+    return true;
+}
+
+bool FmEditorCorrectionSet::writeDocument(const QString& path) {
+    // An existing set is replaced only when the user agrees; a failed write is reported.
+    if (!EdMayReplaceFile(path)) return false;
+    if (!CorrectionSetModel::WriteFile(path)) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    EditorDataChanged = false;
+    return true;
+}
+
 QStringList FmEditorCorrectionSet::fileTypes() const { return {LangGetString(txt::ExtCorrectionSet)}; }
 
 void FmEditorCorrectionSet::applyTexts() {
-    EdApplyButtonTexts({{KT_BtDelete, 10711},
-                        {OP_BtDelete, 10711},
-                        {AZ_BtDelete, 10711},
-                        {KT_BtSort, 10723},
-                        {OP_BtSort, 10723},
-                        {AZ_BtSort, 10723},
-                        {KT_BtView, 10725},
-                        {OP_BtView, 10725},
-                        {KT_BtHelp, 10733}});
-    setProperty("helpContextId", 10737);
-    TbAntName->setProperty("helpContextId", 10745);
-    TbFileName->setProperty("helpContextId", 10774);
-    for (QWidget* w : Grids[KFactor].Grid->findChildren<QWidget*>()) w->setProperty("helpContextId", kKFactorCellHelp);
+    EdApplyButtonTexts({{KT_BtDelete, txt::CaptionDelete},
+                        {OP_BtDelete, txt::CaptionDelete},
+                        {AZ_BtDelete, txt::CaptionDelete},
+                        {KT_BtSort, txt::CaptionSort},
+                        {OP_BtSort, txt::CaptionSort},
+                        {AZ_BtSort, txt::CaptionSort},
+                        {KT_BtView, txt::CaptionView},
+                        {OP_BtView, txt::CaptionView}});
+    setProperty("helpContextId", hlp::CorrectionSetEditor);
+    TbAntName->setProperty("helpContextId", hlp::EditorDescription);
+    TbFileName->setProperty("helpContextId", hlp::CorrectionSetEditorName);
+    for (QWidget* w : Grids[KFactor].Grid->findChildren<QWidget*>())
+        w->setProperty("helpContextId", hlp::CorrectionSetEditorGrid);
 }
 
 bool FmEditorCorrectionSet::readDocument(const QString& path) {
@@ -602,9 +602,7 @@ void FmEditorCorrectionSet::savedOnClose() { NewCorrectionSetFile = savedName();
 
 void FmEditorCorrectionSet::dlgUnload() {
     ListEditorWindow::dlgUnload();
-    KFactorRows->erase();
-    OmniPhaseRows->erase();
-    AzimuthRows->erase();
+    model_.EraseRecords();
 }
 
 void EdShowCorrectionSetEditor(const QString& path) { EdOpenListEditor<FmEditorCorrectionSet>(filekind::CorrectionSet, path); }

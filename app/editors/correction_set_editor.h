@@ -6,116 +6,36 @@
 // own. Cells hold texts; a partly filled row marks its empty cells, and a cell check rewrites
 // a number clamped to its limits but never keeps the focus: what is wrong is reported when
 // a table is sorted, viewed or saved. The set is exchanged with the list library, which owns
-// the one correction set and its file, only when it is loaded, sorted or saved.
+// the one correction set and its file, only when it is loaded, sorted or saved; the set
+// itself is the model's (correction_set_model.h).
+#include "editors/correction_set_model.h"
 #include "editors/editor_window.h"
 #include "editors/paged_grid.h"
 
-#include <dorvane.h>
-
-#include "oleaut/bstr.h"
-#include "oleaut/safearray.h"
-
+#include <QColor>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace corrset {
-inline constexpr double kMHz = 1e6;
-inline constexpr double kMaxAngle = 360.0;
-// Frequencies are shown in MHz, levels and angles with two decimals.
-inline const QString kMHzPattern = QStringLiteral("#0.000000");
-inline const QString kValuePattern = QStringLiteral("#0.00");
-inline const QString kAzimuthDelimiter = QStringLiteral("|");
-}  // namespace corrset
-
-// Each value "#0.00", the values joined by " | "; empty for no values.
-QString AzimuthFormat(const std::vector<double>& values);
-// Splits the text at the delimiter; every piece a number (blanks around it ignored), clamped
-// to -360 .. 360. An empty text gives no values. False, count 0, at the first piece that is
-// no number.
-bool AzimuthParse(std::vector<double>& values, const QString& text, const QString& delimiter, int16_t& count);
-
-// A text the library handed over, read without taking it.
-inline QString CorrSetText(BSTR s) {
-    const std::u16string_view v = oleaut::utf16View(s);
-    return QString::fromUtf16(v.data(), qsizetype(v.size()));
-}
-
-// One of the library's arrays of records, owned here, 1000 records when made.
-class CorrSetRecords {
-public:
-    explicit CorrSetRecords(const oleaut::RecordInfo& info);
-    ~CorrSetRecords();
-    CorrSetRecords(const CorrSetRecords&) = delete;
-    CorrSetRecords& operator=(const CorrSetRecords&) = delete;
-    // Every record free and zero again (owned value arrays released).
-    void erase();
-    // The slot the library's exports take.
-    oleaut::SafeArray** slot() { return &array_; }
-    uint32_t count() const;
-    template <class T>
-    T* at(uint32_t i) const {
-        return oleaut::elementAs<T>(array_, i);
-    }
-
-private:
-    const oleaut::RecordInfo& info_;
-    oleaut::SafeArray* array_ = nullptr;
-};
-
-// The header and module identification as the library hands them over, owning their texts.
-struct CorrSetHeader {
-    CorrSet_HeaderType h{};
-    CorrSetHeader() = default;
-    ~CorrSetHeader();
-    CorrSetHeader(const CorrSetHeader&) = delete;
-    CorrSetHeader& operator=(const CorrSetHeader&) = delete;
-};
-struct CorrSetModIdent {
-    CorrSet_ModIdentType m{};
-    CorrSetModIdent() = default;
-    ~CorrSetModIdent();
-    CorrSetModIdent(const CorrSetModIdent&) = delete;
-    CorrSetModIdent& operator=(const CorrSetModIdent&) = delete;
-};
-
-enum class GridColumnKind : int16_t { Frequency = 0, Level = 1, Angle = 2, AzimuthList = 3 };
-
-// Texts of one table row.
-struct GridRow {
-    bool Used = false;                 // at least one cell holds text
-    std::array<QString, 3> Text;       // the cells' texts
-    std::array<bool, 3> CellError{};   // empty in a used row, or failed its check
-};
-
-// One table's grid. Columns are the table's (0 frequency ...); the paged grid shows them
-// after its row-number column.
+// One table's grid on its tab, showing the model's rows after its row-number column.
 struct CorrSetGrid : public GridRowSource {
-    static constexpr int kRows = 1000;
-    struct Column {
-        GridColumnKind Kind = GridColumnKind::Frequency;
-        double Min = 0, Max = 0;
-    };
-    int16_t RowCount = 0;     // rows the library returned at the last load or sort
+    const CorrSetTable* Table = nullptr;
     int16_t VisibleRows = 20;
-    int16_t ColumnCount = 0;
-    std::array<Column, 3> Columns{};
-    std::vector<GridRow> Rows = std::vector<GridRow>(kRows);
     PagedGrid* Grid = nullptr;
     QGroupBox* Frame = nullptr;
     QPushButton* DeleteButton = nullptr;
 
-    int rowCount() const override { return kRows; }
+    int rowCount() const override { return CorrSetTable::kRows; }
     QString cellText(int row, int column) const override;
     bool cellChecked(int, int) const override { return false; }
 };
@@ -123,7 +43,7 @@ struct CorrSetGrid : public GridRowSource {
 class FmEditorCorrectionSet : public ListEditorWindow {
     Q_OBJECT
 public:
-    enum Table { KFactor = 0, OmniPhase = 1, Azimuth = 2 };
+    using enum CorrectionSetModel::Table;
 
     explicit FmEditorCorrectionSet(QWidget* parent = nullptr);
     ~FmEditorCorrectionSet() override;
@@ -133,14 +53,8 @@ public:
     // Wheel over a shown grid's frame: that grid moves by a page (delta > 0 up).
     void MouseWheel(int32_t keys, int32_t delta, int32_t x, int32_t y);
 
-    // Load and save.
+    // Load and save; the set moves through the list library in the model.
     bool LoadSet(QString& path);
-    bool WriteSetFile(const QString& path);
-    void RecordsToRows(int grid);
-    bool RowsToRecords(int grid, int& row, int& column);
-    bool CheckKFactorRecords(int& row, int& column);
-    bool CheckOmniPhaseRecords(int& row, int& column);
-    bool CheckAzimuthRecords(int& row, int& column);
     bool SortKFactorTable();
     bool SortOmniPhaseTable();
     bool SortAzimuthTable();
@@ -156,11 +70,8 @@ public:
     void FocusCell(int grid, int column, int row);
 
     CorrSetGrid& grid(int g) { return Grids[size_t(g)]; }
-    const CorrSetHeader& header() const { return Header; }
-    const CorrSetModIdent& modIdent() const { return ModIdent; }
-    CorrSetRecords& kfactorRows() { return *KFactorRows; }
-    CorrSetRecords& omniPhaseRows() { return *OmniPhaseRows; }
-    CorrSetRecords& azimuthRows() { return *AzimuthRows; }
+    const CorrSetTable& table(int g) const { return model_.Tables[size_t(g)]; }
+    CorrectionSetModel& model() { return model_; }
 
     static inline const QColor kFocusColour{221, 221, 119};
     static inline const QColor kErrorColour{221, 119, 119};
@@ -176,17 +87,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void makeGrid(int g, QWidget* page, const char* prefix, std::vector<GridColumn> columns, int visibleRows);
+    QGridLayout* createHeader();
+    void nameHeaderBoxes();
+    void createTables();
+    void makeGrid(int g, const char* prefix, std::vector<GridColumn> columns, int visibleRows);
+    void connectHeader();
+    void connectTables();
+    void connectGrid(int g);
+
+    void antennaNameChanged(const QString& text);
+    void manufacturerNameChanged(const QString& text);
+    void headerNumberChanged();
+    // Leaving a header box: names are only taken, numbers refused with a message.
+    bool leaveHeaderName(const QString& name);
+    bool leaveHeaderNumber(const QString& name);
+    // A tab shown: its grid, the focus in the cell it had last.
+    void showTab(int grid);
+    void cellFocused(int grid, int row);
     void CellChanged(int grid, int row, int column, const QString& text);
     QColor cellColour(int grid, int row, int column, bool focused) const;
-    bool checkRecords(int grid, int& row, int& column);
     bool sortTable(int grid);
     void clearDocument() override { InitEditor(); }
     bool readDocument(const QString& path) override;
     // The header and the three tables, checked and sorted, handed to the library.
     bool checkDocument() override;
     bool writeDocument(const QString& path) override;
-    bool nameDiffers(const QString& text) const override { return text != SetFileName; }
+    bool nameDiffers(const QString& text) const override { return text != model_.SetFileName; }
     // A set that could not be loaded is reported; what was shown stays.
     void openFailed(const QString& path) override;
     void closing() override;
@@ -197,11 +123,8 @@ private:
     QString savedName() const;
     void showHeader();
 
-    QString SetFileName;
-    CorrSetHeader Header;
-    CorrSetModIdent ModIdent;
-    std::unique_ptr<CorrSetRecords> KFactorRows, OmniPhaseRows, AzimuthRows;
-    std::array<CorrSetGrid, 3> Grids;
+    CorrectionSetModel model_;
+    std::array<CorrSetGrid, CorrectionSetModel::kTables> Grids;
     bool Filling = false;
 };
 

@@ -13,7 +13,6 @@ QString NewKFactorFile;
 QString NewCorrectionSetFile;
 ValueLimitsType ValueLimits;
 MemoryItemType MemoryItemEdit;
-KFactorTableType EditorKFactorTable;
 
 namespace {
 
@@ -64,18 +63,4 @@ void EdSetEditorKind(int16_t kind) {
     EditorKind.MaxEntries = list ? list->editorMaxEntries : 0;
     EditorKind.Extension = list ? LangGetString(list->extensionId).toLower() : QString();
     EditorKind.Kind = kind;
-}
-
-bool EdKFactorFirstFrequency(double& frequency) {
-    if (EditorKFactorTable.Count <= 0) return false;
-    frequency = EditorKFactorTable.Entries[0].Frequency;
-    return true;
-}
-
-bool EdKFactorLastFrequency(double& frequency) {
-    const int16_t n = EditorKFactorTable.Count;
-    if (n <= 0) return false;
-    // A count read from a file never indexes past the table.
-    frequency = EditorKFactorTable.Entries[size_t(std::min<int>(n, int(EditorKFactorTable.Entries.size())) - 1)].Frequency;
-    return true;
 }

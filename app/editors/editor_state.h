@@ -71,26 +71,3 @@ struct MemoryItemType {
 };
 // The memory the memory list editor and its entry dialog exchange.
 extern MemoryItemType MemoryItemEdit;
-
-// The one k-factor table in memory, shared by the k-factor editor, the antenna editor's
-// k-factor choice and the table plot.
-struct KFactorEntryType {
-    bool Used = false;
-    double Frequency = 0;
-    double Passive = 0;
-    double Active = 0;
-};
-struct KFactorTableType {
-    static constexpr int kMaxRows = 1000;
-    QString Name;
-    QString Description;
-    int16_t TopRow = 0;
-    int16_t Count = 0;  // entries 0 .. Count - 1 hold the rows the last reading filled
-    bool Checked = false;
-    std::array<KFactorEntryType, kMaxRows> Entries{};
-};
-extern KFactorTableType EditorKFactorTable;
-
-// The frequency of the table's first or last row; false (frequency untouched) when empty.
-bool EdKFactorFirstFrequency(double& frequency);
-bool EdKFactorLastFrequency(double& frequency);

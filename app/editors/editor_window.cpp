@@ -7,6 +7,7 @@
 #include "editors/editor_state.h"
 #include "editors/field_validation.h"
 #include "editors/list_errors.h"
+#include "editors/list_library.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "shell/help.h"
@@ -311,7 +312,8 @@ void EdReportUnreadableFile(const QString& path) {
     else MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
 }
 
-bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path)) {
+bool EdLoadListFileIntoLibrary(const QString& path, const std::function<int16_t()>& clear,
+                               const std::function<int16_t(const char** path)>& load) {
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
     if (!QFileInfo::exists(path) || !file) {
@@ -327,7 +329,7 @@ bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t 
     return true;
 }
 
-bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** path), int16_t errorRow) {
+bool EdSaveLibraryListFile(const QString& path, const std::function<int16_t(const char** path)>& save, int16_t errorRow) {
     libs::AnsiText file(path);
     if (!file) {
         MsgShow1(txt::MsgWriteError, path);
@@ -339,6 +341,19 @@ bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** pat
         return false;
     }
     return true;
+}
+
+bool EdLoadListFileIntoLibrary(const QString& path, const ListKind& kind) {
+    const auto& lib = kind.listLibrary;
+    return EdLoadListFileIntoLibrary(
+        path, [&lib] { return listlib::call(lib.clear.bind()); },
+        [&lib](const char** file) { return listlib::call(lib.load.bind(), file); });
+}
+
+bool EdSaveLibraryListFile(const QString& path, const ListKind& kind, int16_t errorRow) {
+    const auto& lib = kind.listLibrary;
+    return EdSaveLibraryListFile(
+        path, [&lib](const char** file) { return listlib::call(lib.save.bind(), file); }, errorRow);
 }
 
 bool EdIsCsvPath(const QString& path) {

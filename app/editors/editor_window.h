@@ -171,11 +171,15 @@ void EdReportUnreadableFile(const QString& path);
 
 // Clears the library's list and loads the file into it (clear and load are exports taking
 // the error code and, for load, the path); false with the message of what failed.
-bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path));
+bool EdLoadListFileIntoLibrary(const QString& path, const std::function<int16_t()>& clear,
+                               const std::function<int16_t(const char** path)>& load);
 
 // Writes the library's list to a binary list file (save is the export taking the path); a
 // refused save shows its message with errorRow. False after the message of what failed.
-bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** path), int16_t errorRow);
+bool EdSaveLibraryListFile(const QString& path, const std::function<int16_t(const char** path)>& save, int16_t errorRow);
+// The same with the list library's calls of the kind's row.
+bool EdLoadListFileIntoLibrary(const QString& path, const ListKind& kind);
+bool EdSaveLibraryListFile(const QString& path, const ListKind& kind, int16_t errorRow);
 
 // True when the path's extension is the CSV one (text 10747), in any letter case.
 bool EdIsCsvPath(const QString& path);

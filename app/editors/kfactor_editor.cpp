@@ -3,10 +3,6 @@
 #include "editors/editor_frame.h"
 #include "editors/editor_window.h"
 #include "editors/field_validation.h"
-#include "editors/kfactor_table_files.h"
-#include "editors/list_errors.h"
-#include "editors/list_library.h"
-#include "editors/memory_list_model.h"
 #include "editors/number_fields.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
@@ -15,9 +11,10 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
-#include "text_ids.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,20 +29,14 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <unordered_set>
 
 namespace {
 
-constexpr int16_t kTooFewRows = 12772;
-constexpr int16_t kEqualFrequency = 12768;
-constexpr int kCellHelp = 10701;
 constexpr double kMHz = 1e6;
 const QString kMHzPattern = QStringLiteral("#0.000000");
 const QString kDbPattern = QStringLiteral("#0.00");
 
 QString shown(double v, double scale, const QString& pattern) { return EdFormatScaled(v, scale, pattern); }
-
-KFactorTableType& table() { return EditorKFactorTable; }
 
 }  // namespace
 
@@ -55,9 +46,9 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : ListEditorWindow({filekind::
 
     KFactorTableGroupBox = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 0, 40, Qt::AlignRight, 32767, 1},
-                           {GridColumn::Edit, 10776, 130, Qt::AlignRight, 13},
-                           {GridColumn::Edit, 10777, 150, Qt::AlignRight, 6},
-                           {GridColumn::Edit, 10778, 150, Qt::AlignRight, 6}},
+                           {GridColumn::Edit, txt::HdrKfactorFrequency, 130, Qt::AlignRight, 13},
+                           {GridColumn::Edit, txt::HdrKfactorPassive, 150, Qt::AlignRight, 6},
+                           {GridColumn::Edit, txt::HdrKfactorActive, 150, Qt::AlignRight, 6}},
                           kVisibleRows, this, KFactorTableGroupBox);
     grid_->setMarking(PagedGrid::Marking::FocusedCell);
     auto* frame = new QVBoxLayout(KFactorTableGroupBox);
@@ -91,15 +82,15 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : ListEditorWindow({filekind::
         const int k = row - grid_->topRow();
         bool any = false;
         for (int c : {ColFrequency, ColPassive, ColActive}) any = any || !grid_->editCell(k, c)->text().isEmpty();
-        table().Entries[size_t(row)].Used = any;
+        table_.Entries[size_t(row)].Used = any;
         BtDelete->setEnabled(any);
     });
     connect(grid_, &PagedGrid::cellFocused, this,
-            [this](int row, int) { BtDelete->setEnabled(table().Entries[size_t(row)].Used); });
+            [this](int row, int) { BtDelete->setEnabled(table_.Entries[size_t(row)].Used); });
 }
 
 QString FmEditorKfactor::cellText(int row, int column) const {
-    const KFactorEntryType& e = table().Entries[size_t(row)];
+    const KFactorEntryType& e = table_.Entries[size_t(row)];
     if (!e.Used) return QString();
     switch (column) {
     case ColFrequency: return shown(e.Frequency, kMHz, kMHzPattern);
@@ -115,12 +106,8 @@ bool FmEditorKfactor::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
-bool FmEditorKfactor::nameDiffers(const QString& text) const { return text != table().Name; }
-
-bool FmEditorKfactor::descriptionDiffers(const QString& text) const { return text != table().Description; }
-
 void FmEditorKfactor::descriptionChecked(bool ok) {
-    if (!ok) table().Checked = true;
+    if (!ok) table_.Checked = true;
 }
 
 void FmEditorKfactor::closing() {
@@ -136,7 +123,7 @@ void FmEditorKfactor::ShowKFactorRows() {
 }
 
 void FmEditorKfactor::ClearKFactorTable() {
-    table() = KFactorTableType{};
+    table_.Clear();
     {
         const QSignalBlocker a(TbName), b(TbDescr);
         TbName->clear();
@@ -149,13 +136,13 @@ void FmEditorKfactor::ClearKFactorTable() {
 }
 
 void FmEditorKfactor::applyTexts() {
-    KFactorTableGroupBox->setTitle(LangGetString(10779));
-    EdApplyButtonTexts({{BtSort, 10723}, {BtView, 10725}, {BtDelete, 10711}});
-    setProperty("helpContextId", 10736);
-    TbDescr->setProperty("helpContextId", 10745);
-    TbName->setProperty("helpContextId", 10759);
-    CbExt->setProperty("helpContextId", 10759);
-    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kCellHelp);
+    KFactorTableGroupBox->setTitle(LangGetString(txt::FrameKfactorEditorTable));
+    EdApplyButtonTexts({{BtSort, txt::CaptionSort}, {BtView, txt::CaptionView}, {BtDelete, txt::CaptionDelete}});
+    setProperty("helpContextId", hlp::KfactorEditor);
+    TbDescr->setProperty("helpContextId", hlp::EditorDescription);
+    TbName->setProperty("helpContextId", hlp::KfactorEditorName);
+    CbExt->setProperty("helpContextId", hlp::KfactorEditorName);
+    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", hlp::KfactorEditorGrid);
 }
 
 bool FmEditorKfactor::readDocument(const QString& path) {
@@ -165,11 +152,11 @@ bool FmEditorKfactor::readDocument(const QString& path) {
 
 bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
     EditorDataChanged = false;
-    int16_t fileType = 0;
-    if (!EdLoadKFactorTable(path, fileType)) return false;
-    CbExt->setCurrentIndex(fileType == 1 ? 1 : 0);
-    TbName->setText(table().Name);
-    TbDescr->setText(table().Description);
+    bool isCsv = false;
+    if (!table_.ReadFile(path, isCsv)) return false;
+    CbExt->setCurrentIndex(isCsv ? 1 : 0);
+    TbName->setText(table_.Name);
+    TbDescr->setText(table_.Description);
     grid_->invalidate();
     grid_->scrollTo(0);
     ShowKFactorRows();
@@ -177,7 +164,7 @@ bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
 }
 
 bool FmEditorKfactor::checkCell(int row, int column, QLineEdit* cell) {
-    KFactorEntryType& e = table().Entries[size_t(row)];
+    KFactorEntryType& e = table_.Entries[size_t(row)];
     if (!e.Used) return true;
     const ValueLimitsType& lim = ValueLimits;
     switch (column) {
@@ -193,22 +180,20 @@ bool FmEditorKfactor::checkCell(int row, int column, QLineEdit* cell) {
 }
 
 bool FmEditorKfactor::CheckKFactorTable() {
-    KFactorTableType& t = table();
-    t.Checked = false;
+    table_.Checked = false;
     if (!CgCheckListName(TbName->text())) {
-        t.Checked = true;
+        table_.Checked = true;
         TbName->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (!EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
-        t.Checked = true;
+        table_.Checked = true;
         TbDescr->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const auto used = std::count_if(t.Entries.begin(), t.Entries.end(), [](const KFactorEntryType& e) { return e.Used; });
-    if (used < 2) {
+    if (table_.UsedCount() < 2) {
         grid_->setCellFocus(grid_->topRow(), ColPassive);
-        MsgShow(kTooFewRows);
+        MsgShow(txt::MsgTooFewValues);
         return false;
     }
     for (int k = 0; k < kVisibleRows; ++k)
@@ -219,12 +204,10 @@ bool FmEditorKfactor::CheckKFactorTable() {
                 return false;
             }
         }
-    std::unordered_set<double> seen;
-    for (const KFactorEntryType& e : t.Entries)
-        if (e.Used && !seen.insert(e.Frequency).second) {
-            MsgShow(kEqualFrequency);
-            return false;
-        }
+    if (table_.HasEqualFrequencies()) {
+        MsgShow(txt::MsgEqualFrequencyLines);
+        return false;
+    }
     return true;
 }
 
@@ -232,12 +215,7 @@ bool FmEditorKfactor::SortKFactorTable() {
     if (!CheckKFactorTable()) return false;
     const bool busy = StatusSetBusy(true);
     MouseUpdate();
-    bool sorted = WriteKFactorDll(TbName->text(), TbDescr->text());
-    if (sorted) {
-        const int16_t err = LISTLIB_CALL(KfactorTableSort);
-        if (err != 0) EdShowListError(err, -1, true);
-        sorted = err == 0 && EdKFactorTableFromLibrary();
-    }
+    const bool sorted = table_.Sort(TbName->text(), TbDescr->text());
     if (sorted) {
         grid_->invalidate();
         grid_->scrollTo(0);
@@ -249,8 +227,7 @@ bool FmEditorKfactor::SortKFactorTable() {
 }
 
 bool FmEditorKfactor::SaveKFactorFile(const QString& path) {
-    const bool written = EdIsCsvPath(path) ? WriteKFactorCSVFile(path, TbName->text(), TbDescr->text())
-                                           : WriteKFactorNKFile(path, TbName->text(), TbDescr->text());
+    const bool written = table_.WriteFile(path, TbName->text(), TbDescr->text());
     // The table counts as saved only once its file was written.
     if (written) EditorDataChanged = false;
     return written;
@@ -259,8 +236,8 @@ bool FmEditorKfactor::SaveKFactorFile(const QString& path) {
 void FmEditorKfactor::viewTable() {
     if (!SortKFactorTable()) return;
     std::vector<DvRow> rows;
-    for (int i = 0; i < std::min<int>(table().Count, KFactorTableType::kMaxRows); ++i) {
-        const KFactorEntryType& e = table().Entries[size_t(i)];
+    for (int i = 0; i < std::min<int>(table_.Count, KFactorTableModel::kMaxRows); ++i) {
+        const KFactorEntryType& e = table_.Entries[size_t(i)];
         rows.push_back(DvRow{e.Frequency, {e.Passive, e.Active, 0}});
     }
     EdShowTableGraph(windowTitle(), 25, rows);
@@ -268,8 +245,8 @@ void FmEditorKfactor::viewTable() {
 
 void FmEditorKfactor::deleteRow() {
     const int row = grid_->currentRow();
-    if (row < 0 || row >= KFactorTableType::kMaxRows) return;
-    KFactorEntryType& e = table().Entries[size_t(row)];
+    if (row < 0 || row >= KFactorTableModel::kMaxRows) return;
+    KFactorEntryType& e = table_.Entries[size_t(row)];
     // The values stay in the entry; the row no longer counts.
     if (e.Used) EditorDataChanged = true;
     e.Used = false;

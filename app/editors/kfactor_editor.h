@@ -1,12 +1,13 @@
 #pragma once
 // The k-factor table editor: name, description and up to 1000 rows (frequency in MHz,
-// passive and active k-factor in dB) of EditorKFactorTable in a paged grid of 20 rows.
+// passive and active k-factor in dB) of its table in a paged grid of 20 rows.
 // Sort, Save and View first check the table, pass it through the list library, let it sort
 // the rows by frequency and read them back, so a saved or viewed table is sorted and
 // without gaps. View plots the table in the table graph. Close leaves the saved file's name
 // in NewKFactorFile.
 #include "editors/editor_state.h"
 #include "editors/editor_window.h"
+#include "editors/kfactor_table_model.h"
 #include "editors/paged_grid.h"
 
 class QComboBox;
@@ -29,6 +30,7 @@ public:
     void ShowKFactorRows();
 
     PagedGrid* grid() const { return grid_; }
+    const KFactorTableModel& table() const { return table_; }
 
     QGroupBox* KFactorTableGroupBox;
     QPushButton *BtSort, *BtView, *BtDelete;
@@ -37,7 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int rowCount() const override { return KFactorTableType::kMaxRows; }
+    int rowCount() const override { return KFactorTableModel::kMaxRows; }
     QString cellText(int row, int column) const override;
     bool cellChecked(int, int) const override { return false; }
 
@@ -47,8 +49,8 @@ private:
     bool checkDocument() override { return SortKFactorTable(); }
     bool writeDocument(const QString& path) override { return SaveKFactorFile(path); }
     void descriptionChecked(bool ok) override;
-    bool nameDiffers(const QString& text) const override;
-    bool descriptionDiffers(const QString& text) const override;
+    bool nameDiffers(const QString& text) const override { return text != table_.Name; }
+    bool descriptionDiffers(const QString& text) const override { return text != table_.Description; }
     void closing() override;
     void savedOnClose() override { NewKFactorFile = savedName(); }
     void applyTexts() override;
@@ -61,6 +63,7 @@ private:
     bool checkCell(int row, int column, QLineEdit* cell);
     QString savedName() const;
 
+    KFactorTableModel table_;
     PagedGrid* grid_;
 };
 

@@ -5,7 +5,7 @@
 #include "csv_fuzz_input.h"
 #include "editors/csv_header.h"
 #include "editors/editor_state.h"
-#include "editors/kfactor_table_files.h"
+#include "editors/kfactor_table_model.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!csvFuzzInput(data, size, in)) return 0;
     const QString& separator = in.separator;
     const QStringList& lines = in.lines;
-    static KFactorTableType table;
-    table = KFactorTableType{};
+    static KFactorTableModel table;
+    table = KFactorTableModel{};
     try {
         KFactorCsvParseRows(lines, separator, 0, table);
     } catch (const CsvLineFailure&) {
     }
-    if (table.Count < 0 || table.Count > KFactorTableType::kMaxRows) std::abort();
-    for (int i = 0; i < KFactorTableType::kMaxRows; ++i)
+    if (table.Count < 0 || table.Count > KFactorTableModel::kMaxRows) std::abort();
+    for (int i = 0; i < KFactorTableModel::kMaxRows; ++i)
         if (table.Entries[size_t(i)].Used != (i < table.Count)) std::abort();
     return 0;
 }

@@ -188,8 +188,8 @@ TEST_F(CorrectionSetEditor, CellChecksRewriteClampAndMarkButNeverHoldTheFocus) {
             type(ed, c.grid, row, c.column, c.typed);
             ed->TbAntName->setFocus();
             EXPECT_EQ(shown(ed, c.grid, row, c.column), c.shown);
-            EXPECT_EQ(ed->grid(c.grid).Rows[size_t(row)].Text[size_t(c.column)], c.shown);
-            EXPECT_FALSE(ed->grid(c.grid).Rows[size_t(row)].CellError[size_t(c.column)]);
+            EXPECT_EQ(ed->table(c.grid).Rows[size_t(row)].Text[size_t(c.column)], c.shown);
+            EXPECT_FALSE(ed->table(c.grid).Rows[size_t(row)].CellError[size_t(c.column)]);
             ++row;
         }
         EXPECT_TRUE(messageIds().empty());
@@ -200,7 +200,7 @@ TEST_F(CorrectionSetEditor, CellChecksRewriteClampAndMarkButNeverHoldTheFocus) {
         EXPECT_EQ(grid(ed, Ed::KFactor)->currentRow(), 21);
         EXPECT_EQ(QApplication::focusWidget(), cellWidget(ed, Ed::KFactor, 21, 1));
         EXPECT_EQ(shown(ed, Ed::KFactor, 20, 1), "abc");
-        EXPECT_TRUE(ed->grid(Ed::KFactor).Rows[20].CellError[1]);
+        EXPECT_TRUE(ed->table(Ed::KFactor).Rows[20].CellError[1]);
         EXPECT_EQ(cellWidget(ed, Ed::KFactor, 20, 1)->palette().color(QPalette::Base), Ed::kErrorColour);
         EXPECT_FALSE(ed->CheckCell(Ed::KFactor, 1, 20));
         EXPECT_TRUE(messageIds().empty());
@@ -211,7 +211,7 @@ TEST_F(CorrectionSetEditor, CellChecksRewriteClampAndMarkButNeverHoldTheFocus) {
 TEST_F(CorrectionSetEditor, ARowPartlyFilledMarksItsEmptyCellsAndClearedIsFreeAgain) {
     run(QString(), [&](Ed* ed) {
         type(ed, Ed::KFactor, 5, 0, "7");
-        const GridRow& r = ed->grid(Ed::KFactor).Rows[5];
+        const GridRow& r = ed->table(Ed::KFactor).Rows[5];
         EXPECT_TRUE(r.Used);
         EXPECT_TRUE(r.CellError[1]);
         EXPECT_TRUE(r.CellError[2]);
@@ -265,8 +265,8 @@ TEST_F(CorrectionSetEditor, MovingKeysPageAndStopAndMultiLineCellsKeepUpAndEnter
         c.setPosition(1);
         memo->setTextCursor(c);
         key(Qt::Key_Enter);
-        EXPECT_EQ(ed->grid(Ed::Azimuth).Rows[3].Text[1], "10.00 | 20.00 | 30.00 | 40.00 | 50.00 | 60.00 | 70.00 | 80.00 | 90.00");
-        EXPECT_FALSE(ed->grid(Ed::Azimuth).Rows[3].CellError[1]);
+        EXPECT_EQ(ed->table(Ed::Azimuth).Rows[3].Text[1], "10.00 | 20.00 | 30.00 | 40.00 | 50.00 | 60.00 | 70.00 | 80.00 | 90.00");
+        EXPECT_FALSE(ed->table(Ed::Azimuth).Rows[3].CellError[1]);
         EXPECT_EQ(a->currentRow(), 4);
         EXPECT_FALSE(memo->toPlainText().contains('\n'));
     });
@@ -284,10 +284,10 @@ TEST_F(CorrectionSetEditor, DeleteAfterScrollingClearsTheFocusedRow) {
         EditorDataChanged = false;
         ed->KT_BtDelete->click();
         EXPECT_TRUE(EditorDataChanged);
-        EXPECT_FALSE(ed->grid(Ed::KFactor).Rows[2].Used);
+        EXPECT_FALSE(ed->table(Ed::KFactor).Rows[2].Used);
         EXPECT_EQ(shown(ed, Ed::KFactor, 2, 0), "");
         EXPECT_EQ(shown(ed, Ed::KFactor, 3, 0), "30.000000");
-        EXPECT_EQ(ed->grid(Ed::KFactor).Rows[3].Text[2], "4.00");
+        EXPECT_EQ(ed->table(Ed::KFactor).Rows[3].Text[2], "4.00");
         EXPECT_FALSE(ed->KT_BtDelete->isEnabled());
     });
     EXPECT_TRUE(opened);
@@ -392,7 +392,7 @@ TEST_F(CorrectionSetEditor, ViewSortsTheTableIntoTheGridAndCountsAsAChange) {
                                          {"", "", ""}};
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 3; ++c) EXPECT_EQ(shown(ed, Ed::KFactor, r, c), expected[r][c]) << r << "," << c;
-            EXPECT_FALSE(ed->grid(Ed::KFactor).Rows[9].Used);
+            EXPECT_FALSE(ed->table(Ed::KFactor).Rows[9].Used);
             EXPECT_TRUE(EditorDataChanged);
         },
         [&](FmDatasetViewer*) {
@@ -501,7 +501,7 @@ TEST_F(CorrectionSetEditor, ASavedSetReadsBackThroughTheLibraryAndTheEditor) {
             {Ed::Azimuth, 0, 0, "400.000000"}, {Ed::Azimuth, 0, 1, "1.50 | 2.00 | 359.50 | 0.00"},
             {Ed::Azimuth, 1, 1, "10.00 | 20.50 | 30.00"}, {Ed::Azimuth, 2, 1, ""},
         };
-        for (const auto& c : cells) EXPECT_EQ(ed->grid(c.grid).Rows[size_t(c.row)].Text[size_t(c.column)], c.text);
+        for (const auto& c : cells) EXPECT_EQ(ed->table(c.grid).Rows[size_t(c.row)].Text[size_t(c.column)], c.text);
         EXPECT_EQ(shown(ed, Ed::KFactor, 1, 0), "300.000000");
         EXPECT_EQ(shown(ed, Ed::Azimuth, 1, 1), "10.00 | 20.50 | 30.00");
         EXPECT_FALSE(EditorDataChanged);

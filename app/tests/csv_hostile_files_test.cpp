@@ -4,7 +4,7 @@
 #include "editors/antenna_list_model.h"
 #include "editors/csv_lines.h"
 #include "editors/csv_recognition.h"
-#include "editors/kfactor_table_files.h"
+#include "editors/kfactor_table_model.h"
 #include "editors/memory_list_model.h"
 #include "editors/suppress_list_model.h"
 #include "editor_test_support.h"
@@ -59,7 +59,10 @@ const Kind kKinds[] = {
          for (int i = 1; i <= 1000; ++i) out += QByteArray::number(i) + ", 20000000, 1, 1\r\n";
          return out + repeated("x,y\r\n", kManyLines);
      },
-     [](const QString& p) { return EdReadKFactorCsvFile(p); }},
+     [](const QString& p) {
+         KFactorTableModel m;
+         return m.ReadCsvFile(p);
+     }},
     {"suppress", filekind::Suppress, "Suppress List Name,Many\r\nDescription,\r\n",
      [] { return repeated("3,On, 1000, 2000,x\r\n", kManyLines); },
      [](const QString& p) {

@@ -1,6 +1,7 @@
 // Numbers typed into editor fields: "," and "." both as the decimal point under any
 // regional settings, clamping without a message, and the two refusals.
 #include "editors/editor_frame.h"
+#include "editors/kfactor_table_model.h"
 #include "editors/list_errors.h"
 #include "shell/file_menu.h"
 #include "editors/number_fields.h"
@@ -303,19 +304,18 @@ TEST_F(EditorNumbers, OpenFilterOfTheKindInQtForm) {
 }
 
 TEST_F(EditorNumbers, KFactorTableEnds) {
-    EditorKFactorTable = KFactorTableType{};
+    KFactorTableModel table;
     double f = -1;
-    EXPECT_FALSE(EdKFactorFirstFrequency(f));
-    EXPECT_FALSE(EdKFactorLastFrequency(f));
+    EXPECT_FALSE(table.FirstFrequency(f));
+    EXPECT_FALSE(table.LastFrequency(f));
     EXPECT_EQ(f, -1);
-    EditorKFactorTable.Count = 3;
-    EditorKFactorTable.Entries[0].Frequency = 10;
-    EditorKFactorTable.Entries[2].Frequency = 30;
-    EXPECT_TRUE(EdKFactorFirstFrequency(f));
+    table.Count = 3;
+    table.Entries[0].Frequency = 10;
+    table.Entries[2].Frequency = 30;
+    EXPECT_TRUE(table.FirstFrequency(f));
     EXPECT_EQ(f, 10);
-    EXPECT_TRUE(EdKFactorLastFrequency(f));
+    EXPECT_TRUE(table.LastFrequency(f));
     EXPECT_EQ(f, 30);
-    EditorKFactorTable = KFactorTableType{};
 }
 
 }  // namespace

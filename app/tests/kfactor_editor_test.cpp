@@ -98,8 +98,8 @@ TEST_F(KfactorEditor, OpensEditsRefusesSortsViewsSavesAndReopens) {
         EXPECT_EQ(passive->text(), "99.90");
         QTest::keyClicks(QApplication::focusWidget(), "-3,5");
         key(Qt::Key_Up);
-        EXPECT_EQ(EditorKFactorTable.Entries[2].Frequency, 99999999999.0);
-        EXPECT_EQ(EditorKFactorTable.Entries[2].Active, -3.5);
+        EXPECT_EQ(ed->table().Entries[2].Frequency, 99999999999.0);
+        EXPECT_EQ(ed->table().Entries[2].Active, -3.5);
         EXPECT_EQ(g->currentRow(), 1);
         EXPECT_TRUE(EditorDataChanged);
 
@@ -113,9 +113,9 @@ TEST_F(KfactorEditor, OpensEditsRefusesSortsViewsSavesAndReopens) {
         // View sorts through the library and shows the graph.
         ed->BtView->click();
         EXPECT_TRUE(viewed);
-        EXPECT_EQ(EditorKFactorTable.Entries[0].Frequency, 20e6);
-        EXPECT_EQ(EditorKFactorTable.Entries[1].Passive, 11);
-        EXPECT_EQ(EditorKFactorTable.Entries[2].Passive, double(99.9f));
+        EXPECT_EQ(ed->table().Entries[0].Frequency, 20e6);
+        EXPECT_EQ(ed->table().Entries[1].Passive, 11);
+        EXPECT_EQ(ed->table().Entries[2].Passive, double(99.9f));
         EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "20.000000");
         EXPECT_TRUE(messageIds().empty());
 
@@ -192,7 +192,7 @@ TEST_F(KfactorEditor, ChecksBeforeSortNameRowsAndEqualFrequencies) {
         // A deleted row no longer counts as a duplicate; one row left is too few.
         g->setCellFocus(1, FmEditorKfactor::ColFrequency);
         ed->BtDelete->click();
-        EXPECT_FALSE(EditorKFactorTable.Entries[1].Used);
+        EXPECT_FALSE(ed->table().Entries[1].Used);
         ed->BtSort->click();
         EXPECT_EQ(messageIds(), (std::vector<int>{12770, 12772, 12768, 12772}));
         seam::scriptMessages({Press::No});

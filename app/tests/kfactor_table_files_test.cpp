@@ -1,7 +1,7 @@
 // The k-factor table and its files without a window: CSV files byte for byte against an
 // expectation built in Python, the data-line rules, clamping, and the list library's copy
 // in single precision.
-#include "editors/kfactor_table_files.h"
+#include "editors/kfactor_table_model.h"
 #include "editor_test_support.h"
 #include "list_csv_expect.h"
 
@@ -17,7 +17,6 @@ protected:
         EditorTest::SetUp();
         EdSetEditorKind(filekind::Kfactor);
         ASSERT_TRUE(dir.isValid());
-        EditorKFactorTable = KFactorTableType{};
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     static void writeBytes(const QString& file, const QByteArray& bytes) {
@@ -30,7 +29,7 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    static void setRow(int i, double f, double p, double a) { EditorKFactorTable.Entries[size_t(i)] = {true, f, p, a}; }
+    void setRow(int i, double f, double p, double a) { table.Entries[size_t(i)] = {true, f, p, a}; }
     static std::vector<int> messageIds() {
         std::vector<int> ids;
         for (const auto& [id, text] : takeMessages()) ids.push_back(id);
@@ -38,6 +37,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    KFactorTableModel table;
 };
 
 TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
@@ -45,7 +45,7 @@ TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
         {{20e6, 10.5, 12}, {30e6, 11, -1.25}, {99999999999.0, -99.9, 0.5}, {123.456, 0, -0.125}}};
     for (size_t i = 0; i < rows.size(); ++i) setRow(int(i), rows[i][0], rows[i][1], rows[i][2]);
     const QString file = path("ANT1.csv");
-    ASSERT_TRUE(WriteKFactorCSVFile(file, "ANT1", "Test"));
+    ASSERT_TRUE(table.WriteCsvFile(file, "ANT1", "Test"));
     QJsonArray json;
     for (const auto& r : rows) json.append(QJsonObject{{"frequency", r[0]}, {"passive", r[1]}, {"active", r[2]}});
     const QByteArray want = expectedCsv("kfactor", {{"name", "ANT1"}, {"description", "Test"}, {"rows", json}});
@@ -55,17 +55,17 @@ TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
                                          "2, 30000000, 11,-1.25\r\n"));
     ASSERT_EQ(csvJudge(file).size(), 6);
 
-    const KFactorTableType written = EditorKFactorTable;
-    EditorKFactorTable = KFactorTableType{};
-    int16_t type = -1;
-    ASSERT_TRUE(EdLoadKFactorTable(file, type));
-    EXPECT_EQ(type, 1);
+    const KFactorTableModel written = table;
+    table.Clear();
+    bool type = false;
+    ASSERT_TRUE(table.ReadFile(file, type));
+    EXPECT_TRUE(type);
     EXPECT_TRUE(takeMessages().empty());
-    EXPECT_EQ(EditorKFactorTable.Name, "ANT1");
-    EXPECT_EQ(EditorKFactorTable.Description, "Test");
-    EXPECT_EQ(EditorKFactorTable.Count, 4);
-    for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
-        const KFactorEntryType &a = EditorKFactorTable.Entries[size_t(i)], &b = written.Entries[size_t(i)];
+    EXPECT_EQ(table.Name, "ANT1");
+    EXPECT_EQ(table.Description, "Test");
+    EXPECT_EQ(table.Count, 4);
+    for (int i = 0; i < KFactorTableModel::kMaxRows; ++i) {
+        const KFactorEntryType &a = table.Entries[size_t(i)], &b = written.Entries[size_t(i)];
         ASSERT_EQ(a.Used, b.Used) << i;
         ASSERT_EQ(a.Frequency, b.Frequency) << i;
         ASSERT_EQ(a.Passive, b.Passive) << i;
@@ -76,10 +76,10 @@ TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
 TEST_F(KFactorTableFiles, ValuesOutsideTheLimitsAreClampedAndTheLibraryKeepsSinglePrecision) {
     const QString file = path("clamp.csv");
     writeBytes(file, "K-Factor Table Name,C\r\nDescription,D\r\n1,-5,150,-150\r\n2, 2e11, 10.1, 0.3\r\n");
-    int16_t type = 0;
-    ASSERT_TRUE(EdLoadKFactorTable(file, type));
+    bool type = false;
+    ASSERT_TRUE(table.ReadFile(file, type));
     EXPECT_TRUE(takeMessages().empty());
-    const KFactorTableType& t = EditorKFactorTable;
+    const KFactorTableModel& t = table;
     EXPECT_EQ(t.Entries[0].Frequency, 0);
     EXPECT_EQ(t.Entries[0].Passive, ValueLimits.MaxKFactorLevel);
     EXPECT_EQ(t.Entries[0].Active, ValueLimits.MinKFactorLevel);
@@ -89,10 +89,10 @@ TEST_F(KFactorTableFiles, ValuesOutsideTheLimitsAreClampedAndTheLibraryKeepsSing
 
     // Through the list library and a list file: the k-factors come back in single precision.
     const QString list = path("C.kfctab");
-    ASSERT_TRUE(WriteKFactorNKFile(list, "C", "D"));
-    EditorKFactorTable = KFactorTableType{};
-    ASSERT_TRUE(EdLoadKFactorTable(list, type));
-    EXPECT_EQ(type, 0);
+    ASSERT_TRUE(table.WriteListFile(list, "C", "D"));
+    table.Clear();
+    ASSERT_TRUE(table.ReadFile(list, type));
+    EXPECT_FALSE(type);
     EXPECT_EQ(t.Count, 2);
     EXPECT_EQ(t.Name, "C");
     EXPECT_EQ(t.Entries[1].Passive, double(10.1f));
@@ -130,26 +130,26 @@ TEST_F(KFactorTableFiles, DataLinesStopAtTheFirstBadLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A table read before leaves nothing behind.
-        for (int i = 0; i < KFactorTableType::kMaxRows; ++i) setRow(i, 7, 7, 7);
+        for (int i = 0; i < KFactorTableModel::kMaxRows; ++i) setRow(i, 7, 7, 7);
         const QByteArray sep = c.lines.startsWith("1;") ? ";" : ",";
         if (c.lines.isNull())
             writeBytes(file, "K-Factor Table Name,K\r\n1, 5, 6, 7\r\n");
         else
             writeBytes(file, "K-Factor Table Name" + sep + "K\r\nDescription" + sep + "D\r\n" + c.lines);
-        EXPECT_EQ(EdReadKFactorCsvFile(file), c.read);
+        EXPECT_EQ(table.ReadCsvFile(file), c.read);
         const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), c.messages.size());
         if (!shown.empty()) {
             EXPECT_EQ(shown[0].first, c.messages[0]);
             EXPECT_TRUE(shown[0].second.contains(c.number)) << shown[0].second.toStdString();
         }
-        EXPECT_EQ(EditorKFactorTable.Count, c.count);
-        for (int i = 0; i < KFactorTableType::kMaxRows; ++i)
-            ASSERT_EQ(EditorKFactorTable.Entries[size_t(i)].Used, i < c.count) << i;
-        if (c.count > 0 && c.count < 1000) EXPECT_NE(EditorKFactorTable.Entries[0].Frequency, 7);
+        EXPECT_EQ(table.Count, c.count);
+        for (int i = 0; i < KFactorTableModel::kMaxRows; ++i)
+            ASSERT_EQ(table.Entries[size_t(i)].Used, i < c.count) << i;
+        if (c.count > 0 && c.count < 1000) EXPECT_NE(table.Entries[0].Frequency, 7);
     }
-    EXPECT_EQ(EditorKFactorTable.Description, "");
-    EXPECT_EQ(EditorKFactorTable.Entries[0].Active, 7);
+    EXPECT_EQ(table.Description, "");
+    EXPECT_EQ(table.Entries[0].Active, 7);
 }
 
 TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable) {
@@ -160,14 +160,14 @@ TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable
     std::vector<int> ids;
     for (const QByteArray& bytes : files) {
         setRow(0, 1, 1, 1);
-        EditorKFactorTable.Count = 1;
-        EditorKFactorTable.Name = "Old";
+        table.Count = 1;
+        table.Name = "Old";
         if (bytes.isEmpty()) QFile::remove(file);
         else writeBytes(file, bytes);
-        EXPECT_FALSE(EdReadKFactorCsvFile(file));
-        EXPECT_EQ(EditorKFactorTable.Count, 0);
-        EXPECT_FALSE(EditorKFactorTable.Entries[0].Used);
-        EXPECT_EQ(EditorKFactorTable.Name, "");
+        EXPECT_FALSE(table.ReadCsvFile(file));
+        EXPECT_EQ(table.Count, 0);
+        EXPECT_FALSE(table.Entries[0].Used);
+        EXPECT_EQ(table.Name, "");
         for (int id : messageIds()) ids.push_back(id);
     }
     EXPECT_EQ(ids, (std::vector<int>{12780, 12777, 12770, 12776}));
@@ -175,7 +175,7 @@ TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable
     // A read-only file is not replaced.
     writeBytes(file, "old");
     QFile::setPermissions(file, QFileDevice::ReadOwner);
-    EXPECT_FALSE(WriteKFactorCSVFile(file, "K", "D"));
+    EXPECT_FALSE(table.WriteCsvFile(file, "K", "D"));
     EXPECT_EQ(messageIds(), std::vector<int>{12728});
     EXPECT_EQ(bytesOf(file), "old");
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -184,21 +184,21 @@ TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable
 TEST_F(KFactorTableFiles, TheLibrarysTableIsCopiedRowByRowAndRefusalsNameTheRow) {
     setRow(0, 30e6, 1, 2);
     setRow(4, 20e6, 3, 4);  // a gap: the library gets the rows in order without it
-    ASSERT_TRUE(WriteKFactorDll("Lib", "Desc"));
-    EditorKFactorTable = KFactorTableType{};
-    ASSERT_TRUE(EdKFactorTableFromLibrary());
-    EXPECT_EQ(EditorKFactorTable.Count, 2);
-    EXPECT_EQ(EditorKFactorTable.Entries[1].Frequency, 20e6);
-    EXPECT_EQ(EditorKFactorTable.Name, "Lib");
+    ASSERT_TRUE(table.WriteToLibrary("Lib", "Desc"));
+    table.Clear();
+    ASSERT_TRUE(table.ReadFromLibrary());
+    EXPECT_EQ(table.Count, 2);
+    EXPECT_EQ(table.Entries[1].Frequency, 20e6);
+    EXPECT_EQ(table.Name, "Lib");
 
     // One row cannot be written as a list file; a frequency the library refuses names its row.
-    EditorKFactorTable = KFactorTableType{};
+    table.Clear();
     setRow(0, 30e6, 1, 2);
-    EXPECT_FALSE(WriteKFactorNKFile(path("one.kfctab"), "One", ""));
+    EXPECT_FALSE(table.WriteListFile(path("one.kfctab"), "One", ""));
     EXPECT_EQ(messageIds().size(), 1u);
     EXPECT_FALSE(QFile::exists(path("one.kfctab")));
     setRow(5, -1, 1, 2);
-    EXPECT_FALSE(WriteKFactorDll("Bad", ""));
+    EXPECT_FALSE(table.WriteToLibrary("Bad", ""));
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, 12842);

@@ -1,15 +1,16 @@
-#include "editors/kfactor_table_files.h"
+#include "editors/kfactor_table_model.h"
 
 #include "editors/csv_header.h"
 #include "editors/csv_lines.h"
 #include "editors/csv_recognition.h"
+#include "editors/editor_state.h"
 #include "editors/editor_window.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
-#include "editors/memory_list_model.h"
 #include "editors/number_fields.h"
 #include "instrument/file_kinds.h"
 #include "shell/file_menu.h"
+#include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
@@ -19,27 +20,30 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-
+#include <unordered_set>
 
 namespace {
 
-constexpr int16_t kBadFrequency = txt::MsgCsvMemoryFrequency, kBadPassive = 12793, kBadActive = 12794;
+constexpr int16_t kBadFrequency = txt::MsgCsvMemoryFrequency, kBadPassive = txt::MsgCsvKfactorPassive,
+                  kBadActive = txt::MsgCsvKfactorActive;
 
-void clearFrom(KFactorTableType& table, int first) {
-    for (int i = std::max(first, 0); i < KFactorTableType::kMaxRows; ++i) table.Entries[size_t(i)] = KFactorEntryType{};
+void clearFrom(KFactorTableModel& table, int first) {
+    for (int i = std::max(first, 0); i < KFactorTableModel::kMaxRows; ++i) table.Entries[size_t(i)] = KFactorEntryType{};
 }
+
+const ListKind& kfactorKind() { return *ListOf(filekind::Kfactor); }
 
 }  // namespace
 
 KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& separator, int16_t first,
-                                   KFactorTableType& table) {
+                                   KFactorTableModel& table) {
     const ValueLimitsType& lim = ValueLimits;
     table.Count = 0;
     QList<QStringView> f;
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         EdCsvFieldViews(lines[li], separator, f);
-        if (table.Count >= KFactorTableType::kMaxRows) {
+        if (table.Count >= KFactorTableModel::kMaxRows) {
             if (f.size() >= 2) return {txt::MsgCsvTooManyLines, -1};
             return {};
         }
@@ -60,23 +64,30 @@ KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& sepa
     return {};
 }
 
-bool EdReadKFactorCsvFile(const QString& path) {
-    KFactorTableType& table = EditorKFactorTable;
+void KFactorTableModel::Clear() {
+    Name.clear();
+    Description.clear();
+    Count = 0;
+    Checked = false;
+    clearFrom(*this, 0);
+}
+
+bool KFactorTableModel::ReadCsvFile(const QString& path) {
     // Nothing of a table read before survives a reading.
-    table.Name.clear();
-    table.Description.clear();
-    table.Count = 0;
-    clearFrom(table, 0);
+    Name.clear();
+    Description.clear();
+    Count = 0;
+    clearFrom(*this, 0);
     if (!QFileInfo::exists(path)) {
         MsgShow(txt::MsgFileMissing);
         return false;
     }
     try {
         EdCsvHead head;
-        if (!EdReadCsvHead(path, head, KFactorTableType::kMaxRows)) return false;
-        table.Name = head.name;
-        table.Description = head.description;
-        const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, table);
+        if (!EdReadCsvHead(path, head, kMaxRows)) return false;
+        Name = head.name;
+        Description = head.description;
+        const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, *this);
         if (stop.messageId != 0) {
             if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
             else MsgShow(stop.messageId);
@@ -88,16 +99,13 @@ bool EdReadKFactorCsvFile(const QString& path) {
     }
 }
 
-bool EdLoadKFactorListFile(const QString& path) {
-    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(KfactorTableClear); },
-                                   [](const char** file) { return LISTLIB_CALL(KfactorTableLoadFile, file); }))
-        return false;
-    EdKFactorTableFromLibrary();
+bool KFactorTableModel::ReadListFile(const QString& path) {
+    if (!EdLoadListFileIntoLibrary(path, kfactorKind())) return false;
+    ReadFromLibrary();
     return true;
 }
 
-bool EdKFactorTableFromLibrary() {
-    KFactorTableType& table = EditorKFactorTable;
+bool KFactorTableModel::ReadFromLibrary() {
     int16_t err = 0;
     const QString name = LISTLIB_TEXT(err, KfactorTableGetName);
     QString description;
@@ -106,55 +114,51 @@ bool EdKFactorTableFromLibrary() {
         EdShowListError(err, -1, true);
         return false;
     }
-    table.Name = name;
-    table.Description = description;
-    table.Count = 0;
+    Name = name;
+    Description = description;
+    Count = 0;
     int16_t n = 0;
     err = LISTLIB_CALL(KfactorTableGetNumberOfKFactors, &n);
     if (err != 0) {
         EdShowListError(err, -1, true);
-        clearFrom(table, 0);
+        clearFrom(*this, 0);
         return false;
     }
     // The library's count is checked before it indexes the entries: 1000 at most come over.
-    if (n > KFactorTableType::kMaxRows) {
+    if (n > kMaxRows) {
         MsgShow(txt::MsgCsvTooManyLines);
-        n = KFactorTableType::kMaxRows;
+        n = kMaxRows;
     }
     for (int16_t i = 0; i < n; ++i) {
-        KFactorEntryType& e = table.Entries[size_t(i)];
+        KFactorEntryType& e = Entries[size_t(i)];
         e.Used = true;
         err = LISTLIB_CALL(KfactorGetFrequency, i, &e.Frequency);
         if (err == 0) err = LISTLIB_CALL(KfactorGetPassive, i, &e.Passive);
         if (err == 0) err = LISTLIB_CALL(KfactorGetActive, i, &e.Active);
         if (err != 0) {
             EdShowListError(err, i, true);
-            clearFrom(table, table.Count);
+            clearFrom(*this, Count);
             return false;
         }
-        ++table.Count;
+        ++Count;
     }
-    clearFrom(table, table.Count);
+    clearFrom(*this, Count);
     return true;
 }
 
-bool EdLoadKFactorTable(const QString& path, int16_t& fileType) {
-    if (EdIsCsvPath(path)) {
-        fileType = 1;
-        return EdReadKFactorCsvFile(path);
-    }
-    fileType = 0;
-    return EdLoadKFactorListFile(path);
+bool KFactorTableModel::ReadFile(const QString& path, bool& isCsv) {
+    isCsv = EdIsCsvPath(path);
+    return isCsv ? ReadCsvFile(path) : ReadListFile(path);
 }
 
-QByteArray KFactorCsvBytes(const QString& name, const QString& description, const KFactorTableType& table) {
+QByteArray KFactorTableModel::CsvBytes(const QString& name, const QString& description) const {
     const QString eol = QStringLiteral("\r\n");
     const QChar sep = QLatin1Char(',');
     QString out;
     out += LangGetString(ModelInfo.NameLabel) + sep + name + eol;
     out += LangGetString(txt::LabelDescription) + sep + description + eol;
-    for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
-        const KFactorEntryType& e = table.Entries[size_t(i)];
+    for (int i = 0; i < kMaxRows; ++i) {
+        const KFactorEntryType& e = Entries[size_t(i)];
         if (!e.Used) continue;
         out += QString::number(i + 1) + sep + ModNumberToText(e.Frequency, false) + sep +
                ModNumberToText(e.Passive, false) + sep + ModNumberToText(e.Active, false) + eol;
@@ -162,29 +166,30 @@ QByteArray KFactorCsvBytes(const QString& name, const QString& description, cons
     return EdCsvAnsiBytes(out);
 }
 
-bool WriteKFactorCSVFile(const QString& path, const QString& name, const QString& description) {
+bool KFactorTableModel::WriteCsvFile(const QString& path, const QString& name, const QString& description) const {
     if (!EdMayReplaceFile(path)) return false;
     // Written beside the target and renamed over it: a failed write keeps the old file.
-    if (!FileWriteWhole(path, KFactorCsvBytes(name, description, EditorKFactorTable))) {
+    if (!FileWriteWhole(path, CsvBytes(name, description))) {
         MsgShow1(txt::MsgWriteError, path);
         return false;
     }
     return true;
 }
 
-bool WriteKFactorDll(const QString& name, const QString& description) {
+bool KFactorTableModel::WriteToLibrary(const QString& name, const QString& description) const {
     libs::AnsiText nameText(name);
     libs::AnsiText descriptionText(description);
-    int16_t err = LISTLIB_CALL(KfactorTableClear);
-    if (err == 0) err = LISTLIB_CALL(KfactorTableSetName, nameText.arg());
+    const auto& lib = kfactorKind().listLibrary;
+    int16_t err = listlib::call(lib.clear.bind());
+    if (err == 0) err = listlib::call(lib.setName.bind(), nameText.arg());
     if (err == 0) err = LISTLIB_CALL(KfactorTableSetDescription, descriptionText.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
     }
     int16_t row = 0;
-    for (int i = 0; i < KFactorTableType::kMaxRows; ++i) {
-        const KFactorEntryType& e = EditorKFactorTable.Entries[size_t(i)];
+    for (int i = 0; i < kMaxRows; ++i) {
+        const KFactorEntryType& e = Entries[size_t(i)];
         if (!e.Used) continue;
         err = LISTLIB_CALL(KfactorInsert);
         if (err == 0) err = LISTLIB_CALL(KfactorSetFrequency, row, e.Frequency);
@@ -199,8 +204,46 @@ bool WriteKFactorDll(const QString& name, const QString& description) {
     return true;
 }
 
-bool WriteKFactorNKFile(const QString& path, const QString& name, const QString& description) {
+bool KFactorTableModel::WriteListFile(const QString& path, const QString& name, const QString& description) const {
     if (!EdMayReplaceFile(path)) return false;
-    if (!WriteKFactorDll(name, description)) return false;
-    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(KfactorTableSaveFile, file); }, -1);
+    if (!WriteToLibrary(name, description)) return false;
+    return EdSaveLibraryListFile(path, kfactorKind(), -1);
+}
+
+bool KFactorTableModel::WriteFile(const QString& path, const QString& name, const QString& description) const {
+    return EdIsCsvPath(path) ? WriteCsvFile(path, name, description) : WriteListFile(path, name, description);
+}
+
+bool KFactorTableModel::Sort(const QString& name, const QString& description) {
+    if (!WriteToLibrary(name, description)) return false;
+    const int16_t err = LISTLIB_CALL(KfactorTableSort);
+    if (err != 0) {
+        EdShowListError(err, -1, true);
+        return false;
+    }
+    return ReadFromLibrary();
+}
+
+int KFactorTableModel::UsedCount() const {
+    return int(std::count_if(Entries.begin(), Entries.end(), [](const KFactorEntryType& e) { return e.Used; }));
+}
+
+bool KFactorTableModel::HasEqualFrequencies() const {
+    std::unordered_set<double> seen;
+    for (const KFactorEntryType& e : Entries)
+        if (e.Used && !seen.insert(e.Frequency).second) return true;
+    return false;
+}
+
+bool KFactorTableModel::FirstFrequency(double& frequency) const {
+    if (Count <= 0) return false;
+    frequency = Entries[0].Frequency;
+    return true;
+}
+
+bool KFactorTableModel::LastFrequency(double& frequency) const {
+    if (Count <= 0) return false;
+    // A count read from a file never indexes past the table.
+    frequency = Entries[size_t(std::min<int>(Count, kMaxRows) - 1)].Frequency;
+    return true;
 }
