@@ -287,3 +287,13 @@ bool AntennaListModel::ReadAntennaNKFile(const QString& path) {
     }
     return true;
 }
+
+int AntennaListModel::CsvDelimiterRow() const {
+    for (int r = 0; r < kRowCount; ++r) {
+        const AntennaItemType& a = Antennas[size_t(r)];
+        if (!a.Used) continue;
+        for (const QString* text : {&a.Name, &a.KFactorTableName, &a.CorrectionSetName})
+            if (!CgIsFreeOfCsvDelimiters(*text)) return r;
+    }
+    return -1;
+}

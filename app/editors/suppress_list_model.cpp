@@ -1,21 +1,42 @@
-// The suppress list editor's rows and their transfers through the list library.
+// The suppress list editor's document: its rows, their transfers through the list library,
+// binary suppress list files through the library and CSV files written and read here.
 #include "editors/suppress_list_model.h"
 
+#include "editors/csv_header.h"
+#include "editors/csv_lines.h"
+#include "editors/csv_recognition.h"
+#include "editors/editor_state.h"
+#include "editors/editor_window.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
 #include "editors/memory_list_model.h"
+#include "editors/number_fields.h"
+#include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
+#include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
 
 constexpr uint32_t kOn = 10860;
 constexpr uint32_t kOff = 10861;
+
+// A later line may overwrite a row, so the rows bound no count of lines; as many as the
+// longest list holds are read, and a file that goes on is refused past them.
+constexpr qsizetype kCsvMaxDataLines = MemoryListModel::kMemoryCount;
+
+namespace msg {
+constexpr int16_t Format = txt::MsgCsvLineFormat, Number = 12783, Start = 12784, Stop = 12785, Include = 12787,
+                  Description = txt::MsgCsvMemoryDescription, StartAboveStop = 12813;
+}  // namespace msg
 
 }  // namespace
 
@@ -125,4 +146,102 @@ int SuppressListModel::CsvDelimiterRow() const {
     for (int i = 0; i < kRowCount; ++i)
         if (Items[size_t(i)].Used != 0 && !CgIsFreeOfCsvDelimiters(Items[size_t(i)].Description)) return i;
     return -1;
+}
+
+QByteArray SuppressListModel::CsvBytes() const {
+    const QString eol = QStringLiteral("\r\n");
+    const QChar sep = QLatin1Char(',');
+    QString out;
+    out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
+    out += LangGetString(txt::LabelDescription) + sep + Description + eol;
+    for (int i = 0; i < kRowCount; ++i) {
+        const SuppressItemType& s = Items[size_t(i)];
+        if (s.Used == 0) continue;
+        out += QString::number(i) + sep + IncludeToStr(s.Include) + sep + ModNumberToText(s.StartFrequency, false) +
+               sep + ModNumberToText(s.StopFrequency, false) + sep + s.Description + eol;
+    }
+    return EdCsvAnsiBytes(out);
+}
+
+bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
+    if (!EdMayReplaceFile(path)) return false;
+    // Written beside the target and renamed over it: a failed write keeps the old file.
+    if (!FileWriteWhole(path, CsvBytes())) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    return true;
+}
+
+bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
+    if (!EdMayReplaceFile(path)) return false;
+    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(SuppressListSaveFile, file); }, -1);
+}
+
+bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
+    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(SuppressListClear); },
+                                   [](const char** file) { return LISTLIB_CALL(SuppressListLoadFile, file); }))
+        return false;
+    return ReadSuppressListDll();
+}
+
+bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
+    // A file that is missing or whose header is refused was not read: the caller learns it.
+    if (!QFileInfo::exists(path)) {
+        MsgShow(txt::MsgFileMissing);
+        return false;
+    }
+    try {
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head, kCsvMaxDataLines)) return false;
+        Name = head.name;
+        Description = head.description;
+        const SuppressCsvStop stop = ParseSuppressCsvLines(head.lines, head.separator, head.first, Items);
+        // A bad data line ends the reading; the rows before it are shown.
+        if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
+        else if (head.more) MsgShow(txt::MsgCsvTooManyLines);
+        return true;
+    } catch (const CsvLineFailure&) {
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+        return false;
+    }
+}
+
+SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& separator, int16_t first,
+                                      SuppressListModel::Rows& items) {
+    items.fill(SuppressItemType{});
+    const ValueLimitsType& lim = ValueLimits;
+    QString previous = QStringLiteral("0");
+    // The remainder after the final CR LF (or a last line without one) is not read.
+    for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
+        if (CsvLineTooLong(lines[li])) return {msg::Format, previous};
+        const QStringList f = EdCsvFields(lines[li], separator);
+        double number = 0;
+        if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
+        if (f.size() < 5) return {msg::Format, previous};
+        // The row number is range-checked before it is narrowed or indexes the rows.
+        const double rounded = std::nearbyint(number);
+        const QString shown = QString::number(rounded, 'f', 0);
+        if (!(rounded >= 0 && rounded < SuppressListModel::kRowCount)) return {msg::Number, shown};
+        SuppressItemType& s = items[size_t(rounded)];
+        s.Used = -1;
+        const uint8_t include = IncludeStrToStatus(f[1]);
+        if (include == 255) {
+            s.Include = 0;
+            return {msg::Include, shown};
+        }
+        s.Include = include;
+        double value = 0;
+        if (!EdParseClampedText(f[2], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
+            return {msg::Start, shown};
+        s.StartFrequency = value;
+        if (!EdParseClampedText(f[3], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
+            return {msg::Stop, shown};
+        s.StopFrequency = value;
+        if (!CgIsFreeOfCsvDelimiters(f[4])) return {msg::Description, shown};
+        s.Description = f[4];
+        if (s.StopFrequency < s.StartFrequency) return {msg::StartAboveStop, shown};
+        previous = shown;
+    }
+    return {};
 }
