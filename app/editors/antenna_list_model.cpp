@@ -1,5 +1,5 @@
-// The antenna list editor's rows and files: CSV files written and parsed here, binary list
-// files through the list library.
+// The antenna list editor's document: its rows, CSV files written and parsed here, binary
+// list files through the list library.
 #include "editors/antenna_list_model.h"
 
 #include "editors/csv_header.h"
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-
 
 namespace {
 
