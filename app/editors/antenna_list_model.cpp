@@ -191,8 +191,8 @@ bool AntennaListModel::WriteAntennaNKFile(const QString& path) {
     // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.
     libs::AnsiText name(Name);
     libs::AnsiText description(Description);
-    int16_t err = listlib::firstError([] { return LISTLIB_CALL(AntennaListClear); },
-                                      [&] { return LISTLIB_CALL(AntennaListSetName, name.arg()); },
+    int16_t err = listlib::firstError([] { return listlib::clearList(kKind); },
+                                      [&] { return listlib::setListName(kKind, name.arg()); },
                                       [&] { return LISTLIB_CALL(AntennaListSetDescription, description.arg()); });
     if (err != 0) {
         EdShowListError(err, -1, true);
@@ -219,7 +219,7 @@ bool AntennaListModel::WriteAntennaNKFile(const QString& path) {
             return false;
         }
     }
-    err = LISTLIB_CALL(AntennaListSaveFile, file.arg());
+    err = listlib::saveList(kKind, file.arg());
     if (err != 0) {
         EdShowListError(err, 100, true);
         return false;
@@ -228,19 +228,9 @@ bool AntennaListModel::WriteAntennaNKFile(const QString& path) {
 }
 
 bool AntennaListModel::ReadAntennaNKFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
-    // A path Windows-1252 cannot hold would name another file: it is not handed over.
-    libs::AnsiText file(path);
-    if (!file) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
-    int16_t err = listlib::firstError([] { return LISTLIB_CALL(AntennaListClear); },
-                                      [&] { return LISTLIB_CALL(AntennaListLoadFile, file.arg()); });
-    if (err == 0) ListName = LISTLIB_TEXT(err, AntennaListGetName);
+    if (!EdLoadListFileIntoLibrary(path, kKind)) return false;
+    int16_t err = 0;
+    ListName = LISTLIB_TEXT(err, AntennaListGetName);
     if (err == 0) ListDescription = LISTLIB_TEXT(err, AntennaListGetDescription);
     int16_t count = 0;
     if (err == 0) err = LISTLIB_CALL(AntennaListGetMaxNumberOfItems, &count);

@@ -4,6 +4,8 @@
 // their files. CSV files are written straight from the rows and parsed here (Windows-1252,
 // CR LF, "," separated, never quoted); binary list files pass every row through the list
 // library's antenna functions. Every failure is reported by its message here.
+#include "shell/list_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,7 @@ QString BitsToStr(int16_t bits);
 
 class AntennaListModel {
 public:
+    static constexpr FileKind kKind = filekind::Antenna;
     static constexpr int kRowCount = 99;
     using Rows = std::array<AntennaItemType, kRowCount>;
 

@@ -7,6 +7,7 @@
 #include "editors/editor_state.h"
 #include "editors/field_validation.h"
 #include "editors/list_errors.h"
+#include "editors/list_library.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "shell/help.h"
@@ -308,15 +309,15 @@ void EdReportUnreadableFile(const QString& path) {
     else MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
 }
 
-bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path)) {
+bool EdLoadListFileIntoLibrary(const QString& path, FileKind kind) {
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
     if (!QFileInfo::exists(path) || !file) {
         EdReportUnreadableFile(path);
         return false;
     }
-    int16_t err = clear();
-    if (err == 0) err = load(file.arg());
+    int16_t err = listlib::clearList(kind);
+    if (err == 0) err = listlib::loadList(kind, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -324,13 +325,13 @@ bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t 
     return true;
 }
 
-bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** path), int16_t errorRow) {
+bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow) {
     libs::AnsiText file(path);
     if (!file) {
         MsgShow1(txt::MsgWriteError, path);
         return false;
     }
-    const int16_t err = save(file.arg());
+    const int16_t err = listlib::saveList(kind, file.arg());
     if (err != 0) {
         EdShowListError(err, errorRow, true);
         return false;

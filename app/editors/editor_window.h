@@ -161,13 +161,13 @@ QString EdAskSaveFolder(QWidget* window, const QString& name, const QString& ext
 // Tells why a file could not be read: it is missing, or 12819 with its name.
 void EdReportUnreadableFile(const QString& path);
 
-// Clears the library's list and loads the file into it (clear and load are exports taking
-// the error code and, for load, the path); false with the message of what failed.
-bool EdLoadListFileIntoLibrary(const QString& path, int16_t (*clear)(), int16_t (*load)(const char** path));
+// Clears the library's list of the kind and loads the file into it; false with the message
+// of what failed.
+bool EdLoadListFileIntoLibrary(const QString& path, FileKind kind);
 
-// Writes the library's list to a binary list file (save is the export taking the path); a
-// refused save shows its message with errorRow. False after the message of what failed.
-bool EdSaveLibraryListFile(const QString& path, int16_t (*save)(const char** path), int16_t errorRow);
+// Writes the library's list of the kind to a binary list file; a refused save shows its
+// message with errorRow. False after the message of what failed.
+bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow);
 
 // True when the path's extension is the CSV one (text 10747), in any letter case.
 bool EdIsCsvPath(const QString& path);

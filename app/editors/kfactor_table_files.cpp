@@ -89,9 +89,7 @@ bool EdReadKFactorCsvFile(const QString& path) {
 }
 
 bool EdLoadKFactorListFile(const QString& path) {
-    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(KfactorTableClear); },
-                                   [](const char** file) { return LISTLIB_CALL(KfactorTableLoadFile, file); }))
-        return false;
+    if (!EdLoadListFileIntoLibrary(path, filekind::Kfactor)) return false;
     EdKFactorTableFromLibrary();
     return true;
 }
@@ -202,5 +200,5 @@ bool WriteKFactorDll(const QString& name, const QString& description) {
 bool WriteKFactorNKFile(const QString& path, const QString& name, const QString& description) {
     if (!EdMayReplaceFile(path)) return false;
     if (!WriteKFactorDll(name, description)) return false;
-    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(KfactorTableSaveFile, file); }, -1);
+    return EdSaveLibraryListFile(path, filekind::Kfactor, -1);
 }

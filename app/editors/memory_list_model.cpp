@@ -72,8 +72,8 @@ bool MemoryListModel::WriteMemoryListDll() {
     // Characters Windows-1252 cannot hold reach the library as "?", as they would read back.
     libs::AnsiText name(Name);
     libs::AnsiText description(Description);
-    int16_t err = listlib::firstError([] { return LISTLIB_CALL(MemoryListClear); },
-                             [&] { return LISTLIB_CALL(MemoryListSetName, name.arg()); },
+    int16_t err = listlib::firstError([] { return listlib::clearList(kKind); },
+                             [&] { return listlib::setListName(kKind, name.arg()); },
                              [&] { return LISTLIB_CALL(MemoryListSetDescription, description.arg()); });
     if (err != 0) {
         EdShowListError(err, 0, true);
@@ -169,7 +169,7 @@ bool MemoryListModel::ReadMemoryListDll() {
 }
 
 bool MemoryListModel::Clear() {
-    const int16_t err = LISTLIB_CALL(MemoryListClear);
+    const int16_t err = listlib::clearList(kKind);
     if (err != 0) {
         EdShowListError(err, 0, true);
         return false;
@@ -229,17 +229,13 @@ void MemoryListModel::NumberUnreadRows() {
 }
 
 bool MemoryListModel::ReadMemoryListNKFile(const QString& path) {
-    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(MemoryListClear); },
-                                   [](const char** file) { return LISTLIB_CALL(MemoryListLoadFile, file); }))
-        return false;
-    return ReadMemoryListDll();
+    return EdLoadListFileIntoLibrary(path, kKind) && ReadMemoryListDll();
 }
 
 bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
     RowCount = -2;
     if (!EdMayReplaceFile(path)) return false;
-    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(MemoryListSaveFile, file); },
-                                 RowCount);
+    return EdSaveLibraryListFile(path, kKind, RowCount);
 }
 
 QByteArray MemoryListModel::CsvBytes() const {

@@ -31,6 +31,7 @@ int16_t StrToDFSquelchStatus(QAnyStringView text);
 
 class MemoryListModel {
 public:
+    static constexpr FileKind kKind = filekind::Memory;
     static constexpr int kMemoryCount = 1024;
 
     using Rows = std::array<MemoryItemType, kMemoryCount>;

@@ -57,8 +57,8 @@ void SuppressListModel::ClearSuppressItems() { Items.fill(SuppressItemType{}); }
 bool SuppressListModel::WriteSuppressListDll() {
     libs::AnsiText name(Name);
     libs::AnsiText description(Description);
-    int16_t err = LISTLIB_CALL(SuppressListClear);
-    if (err == 0) err = LISTLIB_CALL(SuppressListSetName, name.arg());
+    int16_t err = listlib::clearList(kKind);
+    if (err == 0) err = listlib::setListName(kKind, name.arg());
     if (err == 0) err = LISTLIB_CALL(SuppressListSetDescription, description.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
@@ -175,14 +175,11 @@ bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
 
 bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
     if (!EdMayReplaceFile(path)) return false;
-    return EdSaveLibraryListFile(path, [](const char** file) { return LISTLIB_CALL(SuppressListSaveFile, file); }, -1);
+    return EdSaveLibraryListFile(path, kKind, -1);
 }
 
 bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
-    if (!EdLoadListFileIntoLibrary(path, [] { return LISTLIB_CALL(SuppressListClear); },
-                                   [](const char** file) { return LISTLIB_CALL(SuppressListLoadFile, file); }))
-        return false;
-    return ReadSuppressListDll();
+    return EdLoadListFileIntoLibrary(path, kKind) && ReadSuppressListDll();
 }
 
 bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {

@@ -5,6 +5,8 @@
 // into it and read them back, so row i always holds row i of the library's list.
 // Files: binary suppress list files through the library, CSV files written and read here
 // (Windows-1252, CR LF, "," separated, never quoted). Every failure is reported here.
+#include "shell/list_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,7 @@ uint8_t IncludeStrToStatus(const QString& text);
 
 class SuppressListModel {
 public:
+    static constexpr FileKind kKind = filekind::Suppress;
     static constexpr int kRowCount = 100;
 
     using Rows = std::array<SuppressItemType, kRowCount>;
