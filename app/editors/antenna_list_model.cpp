@@ -31,6 +31,9 @@ constexpr qsizetype kLastDataLineIndex = 100;
 
 QString number(double v) { return ModNumberToText(v, false); }
 
+// A frequency as its number text holds it (15 significant digits).
+double asNumberText(double v) { return QString::number(v, 'g', 15).toDouble(); }
+
 }  // namespace
 
 QString ModBitPatternToStr(int16_t bits) {
@@ -130,7 +133,7 @@ AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& sepa
         if (!EdTryParseNumber(EdCsvField(f, 0), value)) throw CsvLineFailure("antenna number is no number");
         const double antenna = std::nearbyint(value);
         // Every number indexes a row, also that of a line that changes nothing.
-        if (!(antenna >= 1 && antenna <= AntennaListModel::kRowCount)) return fail(txt::MsgCsvAntennaNumber);
+        if (!(antenna >= 1 && antenna <= AntennaListModel::kRowCount)) return fail(txt::MsgCsvWrongNumber);
         if (f.size() == 1) continue;
         AntennaItemType& a = rows[size_t(antenna) - 1];
         auto real = [&f](qsizetype i, double& field, double min, double max) {
@@ -150,9 +153,9 @@ AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& sepa
             return true;
         };
         if (!real(3, a.StartFrequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
-            return fail(txt::MsgCsvAntennaStart);
+            return fail(txt::MsgCsvWrongStart);
         if (!real(4, a.StopFrequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
-            return fail(txt::MsgCsvAntennaStop);
+            return fail(txt::MsgCsvWrongStop);
         if (!real(5, a.FrequencyOffset, lim.MinAntennaConverterOffset, lim.MaxAntennaConverterOffset))
             return fail(txt::MsgCsvAntennaOffset);
         a.Used = true;
@@ -166,7 +169,7 @@ AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& sepa
         a.AntennaCode = EdRoundInteger(code);
         if (!real(10, a.NorthOffset, lim.MinNorthOffset, lim.MaxNorthOffset)) return fail(txt::MsgCsvAntennaNorthOffset);
         if (!text(11, a.CorrectionSetName)) return fail(txt::MsgCsvLineFormat);
-        if (a.StopFrequency < a.StartFrequency) return fail(txt::MsgCsvAntennaStartAboveStop);
+        if (a.StopFrequency < a.StartFrequency) return fail(txt::MsgCsvStartAboveStop);
     }
     return tooMany;
 }
@@ -285,4 +288,34 @@ int AntennaListModel::CsvDelimiterRow() const {
             if (!CgIsFreeOfCsvDelimiters(*text)) return r;
     }
     return -1;
+}
+
+AntennaRowsCheck AntennaListModel::CheckRows() {
+    const ValueLimitsType& lim = ValueLimits;
+    AntennaRowsCheck check;
+    int included = 0;
+    for (int r = 0; r < kRowCount; ++r) {
+        AntennaItemType& a = Antennas[size_t(r)];
+        if (!a.Used) continue;
+        if (a.Include != 0 && ++included >= lim.MaxAntennasIncluded) {
+            check.messageId = txt::MsgTooManyIncluded;
+            return check;
+        }
+        a.StartFrequency = asNumberText(a.StartFrequency);
+        a.StopFrequency = asNumberText(a.StopFrequency);
+        if (a.StopFrequency < a.StartFrequency) {
+            std::swap(a.StartFrequency, a.StopFrequency);
+            check.exchanged = true;
+        }
+        for (bool stop : {false, true}) {
+            const double f = stop ? a.StopFrequency : a.StartFrequency;
+            if (f < lim.MinFrequencyApplication || f > lim.MaxFrequencyApplication) {
+                check.messageId = txt::MsgEnterFrequency;
+                check.row = r;
+                check.stopFrequency = stop;
+                return check;
+            }
+        }
+    }
+    return check;
 }

@@ -26,7 +26,8 @@ QByteArray EdCsvAnsiBytes(const QString& text);
 const QString& EdCsvField(const QStringList& fields, qsizetype i);
 QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i);
 
-// The last ";" or "," of the first line; 12775 for fewer than three lines, 12776 for none.
+// The last ";" or "," of the first line; txt::MsgCsvLineCount for fewer than three lines,
+// txt::MsgCsvNoSeparator for none.
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator);
 // Name and description; lineIndex then points to the first data line.
 bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,

@@ -19,6 +19,7 @@
 #include "text_ids.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +55,9 @@ void ListEditorWindow::wireHeader() {
             descriptionChecked(ok);
             return ok;
         });
+        TbDescr->installEventFilter(this);
     }
+    TbName->installEventFilter(this);
     // Also when a read file chooses the type.
     connect(CbExt, &QComboBox::currentIndexChanged, this, [this] {
         setCaption();
@@ -107,6 +110,11 @@ bool ListEditorWindow::load() {
     setCaption(EditorFilePath);
     LangApplyControl(LbName, ListNameTextId(row_));
     if (LbDescr) LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
+    // A header box's help follows its label's text; the file-type box shares the name box's
+    // where it offers a choice.
+    TbName->setProperty("helpContextId", int(ListNameTextId(row_) + 1));
+    if (row_.versionedFile) CbExt->setProperty("helpContextId", int(ListNameTextId(row_) + 1));
+    if (TbDescr) TbDescr->setProperty("helpContextId", int(txt::LabelDescription + 1));
     EdApplyButtonTexts({{BtNew, txt::CaptionNew}, {BtOpen, txt::CaptionOpen}, {BtSave, txt::CaptionSave}});
     for (auto [b, id] : {std::pair{BtHelp, txt::CaptionHelp}, std::pair{BtClose, txt::CaptionClose}})
         if (b) EdApplyButtonTexts({{b, id}});
@@ -169,6 +177,18 @@ bool ListEditorWindow::openFile(const QString& path) {
     return read;
 }
 
+bool ListEditorWindow::checkHeader() {
+    if (!CgCheckListName(TbName->text())) {
+        TbName->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (TbDescr && !EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
+        TbDescr->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 bool ListEditorWindow::saveList() {
     if (!checkDocument()) {
         setCaption();
@@ -201,6 +221,12 @@ bool ListEditorWindow::saveList() {
 bool ListEditorWindow::dlgQueryUnload() { return askToSave(true); }
 
 void ListEditorWindow::dlgUnload() { EditorFilePath.clear(); }
+
+bool ListEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (rowDelete_ && event->type() == QEvent::FocusIn && (watched == TbName || watched == TbDescr))
+        rowDelete_->setEnabled(false);
+    return StackedDialog::eventFilter(watched, event);
+}
 
 EdListHeader EdMakeListHeader(QWidget* window) {
     EdListHeader h;

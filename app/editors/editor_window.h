@@ -43,6 +43,7 @@ public:
     bool saveList();
     bool dlgQueryUnload() override;
     void dlgUnload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     // The caption, the name box's label and what BtHelp opens are the kind's (its row in the
@@ -66,6 +67,12 @@ protected:
                                bool skipCheckOnNewOpen = false);
     // A button of the editor whose click first checks the focused field.
     void command(QPushButton* button, std::function<void()> fn);
+    // The editor's button that empties the current row: the name and description boxes name
+    // no row, so it is disabled while they take the focus.
+    void setRowDeleteButton(QPushButton* button) { rowDelete_ = button; }
+    // The first checks of Save: the list name (its own messages) and the description (no CSV
+    // delimiters); false with the focus on the refused box.
+    bool checkHeader();
 
     // The caption text alone, or followed by " - " and the suffix.
     void setCaption(const QString& suffix = QString());
@@ -111,6 +118,7 @@ private:
 
     Setup setup_;
     const ListKind& row_;
+    QPushButton* rowDelete_ = nullptr;
 };
 
 struct EdListHeader {
@@ -158,7 +166,7 @@ bool EdCheckFreeOfCsvDelimiters(const QString& text);
 // list name and the file-type box's text; "" when cancelled.
 QString EdAskSaveFolder(QWidget* window, const QString& name, const QString& extension);
 
-// Tells why a file could not be read: it is missing, or 12819 with its name.
+// Tells why a file could not be read: it is missing, or txt::MsgCsvReadError with its name.
 void EdReportUnreadableFile(const QString& path);
 
 // Clears the library's list of the kind and loads the file into it; false with the message
@@ -169,10 +177,11 @@ bool EdLoadListFileIntoLibrary(const QString& path, FileKind kind);
 // message with errorRow. False after the message of what failed.
 bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow);
 
-// True when the path's extension is the CSV one (text 10747), in any letter case.
+// True when the path's extension is the CSV one (txt::EditorExtCsv), in any letter case.
 bool EdIsCsvPath(const QString& path);
-// Asks before an existing file is replaced: a read-only one is refused (12728, the
-// path), otherwise 12734 with the file name, No refusing. True when writing may go on.
+// Asks before an existing file is replaced: a read-only one is refused (txt::MsgReadOnly,
+// the path), otherwise txt::MsgOverwriteFile with the file name, No refusing. True when
+// writing may go on.
 bool EdMayReplaceFile(const QString& path);
 
 // A CSV file's lines, separator and header; first is the first data line. Lines past the

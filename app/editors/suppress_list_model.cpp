@@ -26,29 +26,21 @@
 
 namespace {
 
-constexpr uint32_t kOn = 10860;
-constexpr uint32_t kOff = 10861;
-
 // A later line may overwrite a row, so the rows bound no count of lines; as many as the
 // longest list holds are read, and a file that goes on is refused past them.
 constexpr qsizetype kCsvMaxDataLines = MemoryListModel::kMemoryCount;
 
-namespace msg {
-constexpr int16_t Format = txt::MsgCsvLineFormat, Number = 12783, Start = 12784, Stop = 12785, Include = 12787,
-                  Description = txt::MsgCsvMemoryDescription, StartAboveStop = 12813;
-}  // namespace msg
-
 }  // namespace
 
 QString IncludeToStr(int16_t include) {
-    if (include == 0) return LangGetString(kOff);
-    if (include == 1) return LangGetString(kOn);
+    if (include == 0) return LangGetString(txt::IncludeOff);
+    if (include == 1) return LangGetString(txt::IncludeOn);
     return QString();
 }
 
 uint8_t IncludeStrToStatus(const QString& text) {
-    if (text == LangGetString(kOff)) return 0;
-    if (text == LangGetString(kOn)) return 1;
+    if (text == LangGetString(txt::IncludeOff)) return 0;
+    if (text == LangGetString(txt::IncludeOn)) return 1;
     return 255;
 }
 
@@ -211,33 +203,33 @@ SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& s
     QString previous = QStringLiteral("0");
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
-        if (CsvLineTooLong(lines[li])) return {msg::Format, previous};
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, previous};
         const QStringList f = EdCsvFields(lines[li], separator);
         double number = 0;
         if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
-        if (f.size() < 5) return {msg::Format, previous};
+        if (f.size() < 5) return {txt::MsgCsvLineFormat, previous};
         // The row number is range-checked before it is narrowed or indexes the rows.
         const double rounded = std::nearbyint(number);
         const QString shown = QString::number(rounded, 'f', 0);
-        if (!(rounded >= 0 && rounded < SuppressListModel::kRowCount)) return {msg::Number, shown};
+        if (!(rounded >= 0 && rounded < SuppressListModel::kRowCount)) return {txt::MsgCsvWrongNumber, shown};
         SuppressItemType& s = items[size_t(rounded)];
         s.Used = -1;
         const uint8_t include = IncludeStrToStatus(f[1]);
         if (include == 255) {
             s.Include = 0;
-            return {msg::Include, shown};
+            return {txt::MsgCsvWrongInclude, shown};
         }
         s.Include = include;
         double value = 0;
         if (!EdParseClampedText(f[2], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
-            return {msg::Start, shown};
+            return {txt::MsgCsvWrongStart, shown};
         s.StartFrequency = value;
         if (!EdParseClampedText(f[3], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
-            return {msg::Stop, shown};
+            return {txt::MsgCsvWrongStop, shown};
         s.StopFrequency = value;
-        if (!CgIsFreeOfCsvDelimiters(f[4])) return {msg::Description, shown};
+        if (!CgIsFreeOfCsvDelimiters(f[4])) return {txt::MsgCsvMemoryDescription, shown};
         s.Description = f[4];
-        if (s.StopFrequency < s.StartFrequency) return {msg::StartAboveStop, shown};
+        if (s.StopFrequency < s.StartFrequency) return {txt::MsgCsvStartAboveStop, shown};
         previous = shown;
     }
     return {};

@@ -55,7 +55,7 @@ public:
     bool SortAndMergeSuppressList();
 
     // Pushes the rows, reads them back, then writes a CSV or a list file by the extension;
-    // a refused push or read-back shows 12726 with the path.
+    // a refused push or read-back shows txt::MsgWriteError with the path.
     bool WriteSuppressListFile(const QString& path);
     // Reads a CSV or a list file by the extension; isCsv tells which reader ran.
     bool ReadSuppressListFile(const QString& path, bool& isCsv);
