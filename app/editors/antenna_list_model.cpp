@@ -18,8 +18,6 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -59,11 +57,7 @@ void AntennaListModel::ClearAntennas() {
 }
 
 QByteArray AntennaListModel::CsvBytes() const {
-    const QString eol = QStringLiteral("\r\n");
-    const QChar sep = QLatin1Char(',');
-    QString out;
-    out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
-    out += LangGetString(txt::LabelDescription) + sep + Description + eol;
+    QString out = EdCsvHeaderLines(Name, Description);
     for (int r = 0; r < kRowCount; ++r) {
         const AntennaItemType& a = Antennas[size_t(r)];
         if (!a.Used) continue;
@@ -79,8 +73,7 @@ QByteArray AntennaListModel::CsvBytes() const {
                                   QString::number(a.AntennaCode),
                                   number(a.NorthOffset),
                                   a.CorrectionSetName};
-        out += QStringList(std::begin(fields), std::end(fields)).join(sep);
-        out += eol;
+        EdCsvAppendLine(out, fields);
     }
     return EdCsvAnsiBytes(out);
 }
@@ -97,20 +90,9 @@ bool AntennaListModel::WriteAntennaCSVFile(const QString& path) {
 
 bool AntennaListModel::ReadAntennaCSVFile(const QString& path) {
     // A file that stops before its data lines still counts as read.
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return true;
-    }
-    try {
-        EdCsvHead head;
-        if (!EdReadCsvHead(path, head, kRowCount)) return true;
-        Name = head.name;
-        Description = head.description;
+    return EdReadCsvListFile(path, kRowCount, true, Name, Description, [this](const EdCsvHead& head) {
         return ReadAttennaData(head.lines, head.separator, head.first);
-    } catch (const CsvLineFailure&) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
+    });
 }
 
 AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& separator, int16_t firstLine,

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 // A line the readers cannot take apart at all (an empty line where fields must be); the
@@ -20,6 +21,10 @@ QStringList EdCsvFields(const QString& line, const QString& separator);
 // The same fields as views into the line, for a reader of many lines: no text is copied
 // and fields keeps its room from line to line.
 void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStringView>& fields);
+// The two header lines of a file of the current kind, each ended by CR LF.
+QString EdCsvHeaderLines(const QString& name, const QString& description);
+// Appends one data line: the fields joined by "," and ended by CR LF.
+void EdCsvAppendLine(QString& out, std::span<const QString> fields);
 // A whole CSV text as the Windows-1252 bytes of the file.
 QByteArray EdCsvAnsiBytes(const QString& text);
 // Field i of a line; CsvLineFailure when the line has no such field.

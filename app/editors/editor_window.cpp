@@ -387,3 +387,21 @@ bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines)
     return EdFindCsvSeparator(head.lines, head.separator) &&
            EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);
 }
+
+bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refusedHead, QString& name,
+                       QString& description, const std::function<bool(const EdCsvHead&)>& readData) {
+    if (!QFileInfo::exists(path)) {
+        MsgShow(txt::MsgFileMissing);
+        return refusedHead;
+    }
+    try {
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head, maxDataLines)) return refusedHead;
+        name = head.name;
+        description = head.description;
+        return readData(head);
+    } catch (const CsvLineFailure&) {
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+        return false;
+    }
+}

@@ -195,3 +195,11 @@ struct EdCsvHead {
     bool more = false;
 };
 bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines);
+
+// Reads a list's CSV file: its header into name and description, then its head with the
+// data lines to readData, whose result is the reading's. A missing file and a refused
+// header show their messages and give refusedHead; a file that cannot be read at all, or a
+// line that readData cannot make sense of (CsvLineFailure), shows txt::MsgCsvReadError with
+// the file's name and gives false.
+bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refusedHead, QString& name,
+                       QString& description, const std::function<bool(const EdCsvHead&)>& readData);

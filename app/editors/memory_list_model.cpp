@@ -239,12 +239,9 @@ bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
 }
 
 QByteArray MemoryListModel::CsvBytes() const {
-    const QString eol = QStringLiteral("\r\n");
-    const QChar sep = QLatin1Char(',');
     QString out;
     out.reserve(kMemoryCount * 120);
-    out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
-    out += LangGetString(txt::LabelDescription) + sep + Description + eol;
+    out += EdCsvHeaderLines(Name, Description);
     for (int i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
         const QString fields[] = {
@@ -268,11 +265,7 @@ QByteArray MemoryListModel::CsvBytes() const {
             SuDfStepToStr(m.DfStep),
             SuDfBandwidthToStr(m.DfBandwidth),
         };
-        for (const QString& field : fields) {
-            if (&field != fields) out += sep;
-            out += field;
-        }
-        out += eol;
+        EdCsvAppendLine(out, fields);
     }
     return EdCsvAnsiBytes(out);
 }
@@ -291,20 +284,9 @@ bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
 
 bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
     if (!Clear()) return false;
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
-    try {
-        EdCsvHead head;
-        if (!EdReadCsvHead(path, head, kMemoryCount)) return false;
-        Name = head.name;
-        Description = head.description;
+    return EdReadCsvListFile(path, kMemoryCount, false, Name, Description, [this](const EdCsvHead& head) {
         return ReadMemoryListCSVData(head.lines, head.separator, head.first);
-    } catch (const CsvLineFailure&) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
+    });
 }
 
 MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separator, int16_t first,

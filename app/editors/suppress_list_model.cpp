@@ -18,8 +18,6 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -141,16 +139,13 @@ int SuppressListModel::CsvDelimiterRow() const {
 }
 
 QByteArray SuppressListModel::CsvBytes() const {
-    const QString eol = QStringLiteral("\r\n");
-    const QChar sep = QLatin1Char(',');
-    QString out;
-    out += LangGetString(ModelInfo.NameLabel) + sep + Name + eol;
-    out += LangGetString(txt::LabelDescription) + sep + Description + eol;
+    QString out = EdCsvHeaderLines(Name, Description);
     for (int i = 0; i < kRowCount; ++i) {
         const SuppressItemType& s = Items[size_t(i)];
         if (s.Used == 0) continue;
-        out += QString::number(i) + sep + IncludeToStr(s.Include) + sep + ModNumberToText(s.StartFrequency, false) +
-               sep + ModNumberToText(s.StopFrequency, false) + sep + s.Description + eol;
+        const QString fields[] = {QString::number(i), IncludeToStr(s.Include), ModNumberToText(s.StartFrequency, false),
+                                  ModNumberToText(s.StopFrequency, false), s.Description};
+        EdCsvAppendLine(out, fields);
     }
     return EdCsvAnsiBytes(out);
 }
@@ -176,24 +171,13 @@ bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
 
 bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
     // A file that is missing or whose header is refused was not read: the caller learns it.
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
-    try {
-        EdCsvHead head;
-        if (!EdReadCsvHead(path, head, kCsvMaxDataLines)) return false;
-        Name = head.name;
-        Description = head.description;
+    return EdReadCsvListFile(path, kCsvMaxDataLines, false, Name, Description, [this](const EdCsvHead& head) {
         const SuppressCsvStop stop = ParseSuppressCsvLines(head.lines, head.separator, head.first, Items);
         // A bad data line ends the reading; the rows before it are shown.
         if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
         else if (head.more) MsgShow(txt::MsgCsvTooManyLines);
         return true;
-    } catch (const CsvLineFailure&) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
+    });
 }
 
 SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& separator, int16_t first,
