@@ -69,16 +69,16 @@ private:
     bool descriptionDiffers(const QString& text) const override { return text != model_.ListDescription; }
     void applyTexts() override;
 
-    // The window's parts, made and wired by the constructor.
+    // The controls of a frame that links the current row to a table by its name.
     struct LinkPane {
         QGroupBox* frame;
         QLabel* label;
         QLineEdit* box;
         QPushButton *select, *make;
     };
+    // The window's parts, made and wired by the constructor.
     void createGrid();
     void createPropertyPanel();
-    // A frame of the panel that links the current row to a table by its name.
     LinkPane createLinkPane(const char* labelName, const char* boxName, const char* selectName, const char* makeName);
     void layOut(QGridLayout* header, QHBoxLayout* buttons);
     void connectCommands();
