@@ -104,14 +104,6 @@ QString EdCsvHeaderLines(const QString& name, const QString& description) {
            description + eol;
 }
 
-void EdCsvAppendLine(QString& out, std::span<const QString> fields) {
-    for (const QString& field : fields) {
-        if (&field != fields.data()) out += QLatin1Char(',');
-        out += field;
-    }
-    out += QLatin1String("\r\n");
-}
-
 QByteArray EdCsvAnsiBytes(const QString& text) {
     // Characters Windows-1252 holds at their own code need no table: most files are all of them.
     QByteArray out(text.size(), Qt::Uninitialized);

@@ -24,7 +24,14 @@ void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStrin
 // The two header lines of a file of the current kind, each ended by CR LF.
 QString EdCsvHeaderLines(const QString& name, const QString& description);
 // Appends one data line: the fields joined by "," and ended by CR LF.
-void EdCsvAppendLine(QString& out, std::span<const QString> fields);
+inline void EdCsvAppendLine(QString& out, std::span<const QString> fields) {
+    for (const QString& field : fields) {
+        if (&field != fields.data()) out += QChar(u',');
+        out += field;
+    }
+    out += QChar(u'\r');
+    out += QChar(u'\n');
+}
 // A whole CSV text as the Windows-1252 bytes of the file.
 QByteArray EdCsvAnsiBytes(const QString& text);
 // Field i of a line; CsvLineFailure when the line has no such field.
