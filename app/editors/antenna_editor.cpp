@@ -14,6 +14,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -35,14 +36,10 @@
 
 namespace {
 
-constexpr int kGridHelp = 10700;
 constexpr double kMHz = 1e6;
 const QString kFrequencyPattern = QStringLiteral("#0.000000");
 
 QString mhz(double hz) { return EdFormatMHz(hz); }
-
-// A frequency as its number text holds it (15 significant digits).
-double asNumberText(double v) { return QString::number(v, 'g', 15).toDouble(); }
 
 QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength, bool right = false) {
     auto* box = new QLineEdit(parent);
@@ -62,15 +59,31 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
 
 FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::Antenna}, parent) {
     setObjectName(QStringLiteral("FmEditorAntenna"));
-    QGridLayout* top = makeHeader();
+    QGridLayout* header = makeHeader();
+    createGrid();
+    createPropertyPanel();
+    QHBoxLayout* buttons = makeButtonRow({{&BtNew, "BtNew"},
+                                          {&BtOpen, "BtOpen"},
+                                          {&BtSave, "BtSave"},
+                                          {&BtDelete, "BtDelete"},
+                                          {&BtHelp, "BtHelp"},
+                                          {&BtClose, "BtClose"}});
+    layOut(header, buttons);
+    connectCommands();
+    connectGrid();
+    connectPropertyPanel();
+}
 
+void FmEditorAntenna::createGrid() {
     FrAntennaList = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, txt::HdrAntennaNumber, 50, Qt::AlignRight, 32767, 1},
                            {GridColumn::Check, txt::HdrAntennaInclude, 50},
                            {GridColumn::Edit, txt::HdrAntennaName, 220, Qt::AlignLeft, 32}},
                           kVisibleRows, this, FrAntennaList);
     (new QVBoxLayout(FrAntennaList))->addWidget(grid_);
+}
 
+void FmEditorAntenna::createPropertyPanel() {
     FrProperties = new QGroupBox(this);
     auto* panel = new QGridLayout(FrProperties);
     LbAntennaName = makeLabel(FrProperties, "LbAntennaName");
@@ -109,101 +122,121 @@ FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::
         if (unit) panel->addWidget(unit, line, 2);
         ++line;
     }
-    auto linkFrame = [&](QGroupBox*& frame, QLabel*& label, const char* labelName, QLineEdit*& box,
-                         const char* boxName, QPushButton*& select, const char* selectName, QPushButton*& make,
-                         const char* makeName) {
-        frame = new QGroupBox(FrProperties);
-        auto* l = new QGridLayout(frame);
-        label = makeLabel(frame, labelName);
-        box = makeBox(frame, boxName, 40);
-        box->setEnabled(false);
-        select = FrmMakeButton(frame, selectName, QString());
-        make = FrmMakeButton(frame, makeName, QString());
-        l->addWidget(label, 0, 0);
-        l->addWidget(box, 0, 1, 1, 2);
-        l->addWidget(select, 1, 1);
-        l->addWidget(make, 1, 2);
-        panel->addWidget(frame, line++, 0, 1, 3);
-    };
-    linkFrame(FrKfactorTable, LbFileName, "LbFileName", TbKfactor, "TbKfactor", BtSelectKfactor, "BtSelectKfactor",
-              BtNewKfactor, "BtNewKfactor");
-    linkFrame(FrCorrectionSet, LbCorrectionSetFileName, "LbCorrectionSetFileName", TbCorrectionSet,
-              "TbCorrectionSet", BtSelectCorrectionSet, "BtSelectCorrectionSet", BtNewCorrectionSet,
-              "BtNewCorrectionSet");
+    const LinkPane kfactor = createLinkPane("LbFileName", "TbKfactor", "BtSelectKfactor", "BtNewKfactor");
+    FrKfactorTable = kfactor.frame;
+    LbFileName = kfactor.label;
+    TbKfactor = kfactor.box;
+    BtSelectKfactor = kfactor.select;
+    BtNewKfactor = kfactor.make;
+    const LinkPane set =
+        createLinkPane("LbCorrectionSetFileName", "TbCorrectionSet", "BtSelectCorrectionSet", "BtNewCorrectionSet");
+    FrCorrectionSet = set.frame;
+    LbCorrectionSetFileName = set.label;
+    TbCorrectionSet = set.box;
+    BtSelectCorrectionSet = set.select;
+    BtNewCorrectionSet = set.make;
+    panel->addWidget(FrKfactorTable, line++, 0, 1, 3);
+    panel->addWidget(FrCorrectionSet, line++, 0, 1, 3);
+}
 
+FmEditorAntenna::LinkPane FmEditorAntenna::createLinkPane(const char* labelName, const char* boxName,
+                                                          const char* selectName, const char* makeName) {
+    LinkPane pane;
+    pane.frame = new QGroupBox(FrProperties);
+    auto* layout = new QGridLayout(pane.frame);
+    pane.label = makeLabel(pane.frame, labelName);
+    pane.box = makeBox(pane.frame, boxName, 40);
+    pane.box->setEnabled(false);
+    pane.select = FrmMakeButton(pane.frame, selectName, QString());
+    pane.make = FrmMakeButton(pane.frame, makeName, QString());
+    layout->addWidget(pane.label, 0, 0);
+    layout->addWidget(pane.box, 0, 1, 1, 2);
+    layout->addWidget(pane.select, 1, 1);
+    layout->addWidget(pane.make, 1, 2);
+    return pane;
+}
+
+void FmEditorAntenna::layOut(QGridLayout* header, QHBoxLayout* buttons) {
     auto* middle = new QHBoxLayout;
     middle->addWidget(FrAntennaList);
     middle->addWidget(FrProperties);
-
-    QHBoxLayout* buttons = makeButtonRow({{&BtNew, "BtNew"},
-                                          {&BtOpen, "BtOpen"},
-                                          {&BtSave, "BtSave"},
-                                          {&BtDelete, "BtDelete"},
-                                          {&BtHelp, "BtHelp"},
-                                          {&BtClose, "BtClose"}});
-
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(header);
     layout->addLayout(middle);
     layout->addLayout(buttons);
+}
 
+void FmEditorAntenna::connectCommands() {
+    setRowDeleteButton(BtDelete);
     command(BtDelete, [this] { deleteRow(); });
     command(BtSelectKfactor, [this] { selectKFactorTable(); });
     command(BtNewKfactor, [this] { newKFactorTable(); });
     command(BtSelectCorrectionSet, [this] { selectCorrectionSet(); });
     command(BtNewCorrectionSet, [this] { newCorrectionSet(); });
+}
 
-    // Grid.
+void FmEditorAntenna::connectGrid() {
     grid_->mayLeaveRow = [this] { return LineValid(); };
     grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) {
-        return column != ColName || !model_.Antennas[size_t(row)].Used || checkTextField(cell);
+        return column != ColName || !model_.Antennas[size_t(row)].Used || EdCheckFreeOfCsvDelimiters(cell->text());
     };
-    connect(grid_, &PagedGrid::rowSelected, this, [this](int row) { showPanel(row); });
-    connect(grid_, &PagedGrid::checkClicked, this, [this](int row, int, bool on) {
-        EditorDataChanged = true;
-        if (row != grid_->currentRow()) return;
-        current().Include = on ? 255 : 0;
-        markUsed();
-    });
-    connect(grid_, &PagedGrid::cellEdited, this, [this](int row, int, const QString& text) {
-        if (row != grid_->currentRow()) return;
-        current().Name = text;
-        markUsed();
-        Refreshing = true;
-        TbAntennaName->setText(text);
-        Refreshing = false;
-        EditorDataChanged = true;
-    });
+    connect(grid_, &PagedGrid::rowSelected, this, &FmEditorAntenna::showPanel);
+    connect(grid_, &PagedGrid::checkClicked, this, &FmEditorAntenna::includeClicked);
+    connect(grid_, &PagedGrid::cellEdited, this, &FmEditorAntenna::nameCellEdited);
+}
 
-    // Property panel.
-    connect(TbAntennaName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        EditorDataChanged = true;
-        if (text == current().Name) return;
-        current().Name = text;
-        markUsed();
-        const int k = grid_->currentRow() - grid_->topRow();
-        if (k >= 0 && k < kVisibleRows) grid_->editCell(k, ColName)->setText(text);
-    });
-    EdValidateOnLeave(TbAntennaName, [this] { return !current().Used || checkTextField(TbAntennaName); });
-    for (QLineEdit* box : {TbStartFreq, TbStopFreq, TbFreqOffset, TbAntennaCode, TbNorthOffset}) {
-        connect(box, &QLineEdit::textEdited, this, [this] {
-            if (Refreshing) return;
-            markUsed();
-            EditorDataChanged = true;
-        });
+void FmEditorAntenna::connectPropertyPanel() {
+    connect(TbAntennaName, &QLineEdit::textEdited, this, &FmEditorAntenna::antennaNameEdited);
+    EdValidateOnLeave(TbAntennaName,
+                      [this] { return !current().Used || EdCheckFreeOfCsvDelimiters(TbAntennaName->text()); });
+    for (QLineEdit* box : numberFields()) {
+        connect(box, &QLineEdit::textEdited, this, &FmEditorAntenna::numberFieldEdited);
         EdValidateOnLeave(box, [this, box] { return !current().Used || checkNumberField(box, true); });
-        box->installEventFilter(this);
     }
-    for (QComboBox* bits : {CbPassiveBits, CbActiveBits}) {
-        connect(bits, &QComboBox::activated, this, [this, bits](int index) {
-            int16_t& pattern = bits == CbPassiveBits ? current().PassiveBits : current().ActiveBits;
-            if (index == pattern) return;
-            pattern = int16_t(index);
-            markUsed();
-            EditorDataChanged = true;
-        });
-    }
-    for (QLineEdit* box : {TbAntennaName, TbName, TbDescr}) box->installEventFilter(this);
+    for (QComboBox* bits : {CbPassiveBits, CbActiveBits})
+        connect(bits, &QComboBox::activated, this, [this, bits](int index) { bitPatternChosen(bits, index); });
+    TbAntennaName->installEventFilter(this);
+    for (QLineEdit* box : numberFields()) box->installEventFilter(this);
+}
+
+void FmEditorAntenna::includeClicked(int row, int, bool on) {
+    EditorDataChanged = true;
+    if (row != grid_->currentRow()) return;
+    current().Include = on ? 255 : 0;
+    markUsed();
+}
+
+void FmEditorAntenna::nameCellEdited(int row, int, const QString& text) {
+    if (row != grid_->currentRow()) return;
+    current().Name = text;
+    markUsed();
+    Refreshing = true;
+    TbAntennaName->setText(text);
+    Refreshing = false;
+    EditorDataChanged = true;
+}
+
+void FmEditorAntenna::antennaNameEdited(const QString& text) {
+    EditorDataChanged = true;
+    if (text == current().Name) return;
+    current().Name = text;
+    markUsed();
+    const int k = grid_->currentRow() - grid_->topRow();
+    if (k >= 0 && k < kVisibleRows) grid_->editCell(k, ColName)->setText(text);
+}
+
+void FmEditorAntenna::numberFieldEdited() {
+    if (Refreshing) return;
+    markUsed();
+    EditorDataChanged = true;
+}
+
+void FmEditorAntenna::bitPatternChosen(QComboBox* bits, int index) {
+    int16_t& pattern = bits == CbPassiveBits ? current().PassiveBits : current().ActiveBits;
+    if (index == pattern) return;
+    pattern = int16_t(index);
+    markUsed();
+    EditorDataChanged = true;
 }
 
 QString FmEditorAntenna::cellText(int row, int column) const {
@@ -214,10 +247,10 @@ bool FmEditorAntenna::cellChecked(int row, int) const { return model_.Antennas[s
 
 bool FmEditorAntenna::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn) {
-        if (watched == TbName || watched == TbDescr) BtDelete->setEnabled(false);
-        else if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
-    } else if (type == QEvent::KeyPress && watched != TbName && watched != TbDescr && watched != TbAntennaName) {
+    const bool panelField = watched != TbName && watched != TbDescr;
+    if (type == QEvent::FocusIn && panelField) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
+    } else if (type == QEvent::KeyPress && panelField && watched != TbAntennaName) {
         // Enter in a number field moves on like Tab.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -225,7 +258,7 @@ bool FmEditorAntenna::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return StackedDialog::eventFilter(watched, event);
+    return ListEditorWindow::eventFilter(watched, event);
 }
 
 void FmEditorAntenna::markUsed() {
@@ -287,12 +320,6 @@ void FmEditorAntenna::showPanel(int row) {
     EditorDataChanged = changed;
 }
 
-bool FmEditorAntenna::checkTextField(QLineEdit* box) {
-    if (EdCheckFreeOfCsvDelimiters(box->text())) return true;
-    InputInvalid = true;
-    return false;
-}
-
 bool FmEditorAntenna::checkNumberField(QLineEdit* box, bool integerRounded) {
     const ValueLimitsType& lim = ValueLimits;
     AntennaItemType& a = current();
@@ -323,48 +350,21 @@ bool FmEditorAntenna::LineValid() {
 }
 
 bool FmEditorAntenna::CheckBeforeSave() {
-    InputInvalid = false;
-    if (!CgCheckListName(TbName->text())) {
-        InputInvalid = true;
-        TbName->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (!checkTextField(TbDescr)) {
-        TbDescr->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    if (!checkHeader()) return false;
     if (!EdCheckFreeOfCsvDelimiters(TbAntennaName->text())) {
         TbAntennaName->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const ValueLimitsType& lim = ValueLimits;
-    int included = 0;
-    for (int r = 0; r < AntennaListModel::kRowCount; ++r) {
-        AntennaItemType& a = model_.Antennas[size_t(r)];
-        if (!a.Used) continue;
-        // The library's default antenna is one of the included ones.
-        if (a.Include != 0 && ++included >= lim.MaxAntennasIncluded) {
-            MsgShow(txt::MsgTooManyIncluded);
-            return false;
-        }
-        a.StartFrequency = asNumberText(a.StartFrequency);
-        a.StopFrequency = asNumberText(a.StopFrequency);
-        if (a.StopFrequency < a.StartFrequency) {
-            std::swap(a.StartFrequency, a.StopFrequency);
-            ShowPage(true);
-        }
-        for (QLineEdit* box : {TbStartFreq, TbStopFreq}) {
-            const double f = box == TbStartFreq ? a.StartFrequency : a.StopFrequency;
-            if (f < lim.MinFrequencyApplication || f > lim.MaxFrequencyApplication) {
-                MsgShow(txt::MsgEnterFrequency);
-                ShowRow(r);
-                box->setFocus(Qt::OtherFocusReason);
-                return false;
-            }
-        }
+    const AntennaRowsCheck check = model_.CheckRows();
+    // The panel shows the current row's frequencies exchanged.
+    if (check.exchanged || check.messageId == 0) ShowPage(true);
+    if (check.messageId == 0) return true;
+    MsgShow(check.messageId);
+    if (check.row >= 0) {
+        ShowRow(check.row);
+        (check.stopFrequency ? TbStopFreq : TbStartFreq)->setFocus(Qt::OtherFocusReason);
     }
-    ShowPage(true);
-    return true;
+    return false;
 }
 
 void FmEditorAntenna::applyTexts() {
@@ -396,10 +396,10 @@ void FmEditorAntenna::applyTexts() {
     // Screen readers name each field by its own label rather than by the pane around it, and
     // a choice by its label rather than by its current value.
     const std::pair<QLabel*, QWidget*> labelled[] = {
-        {LbName, TbName},           {LbDescr, TbDescr},           {LbAntennaName, TbAntennaName},
-        {LbStartFreq, TbStartFreq}, {LbStopFreq, TbStopFreq},     {LbFreqOffset, TbFreqOffset},
-        {LbPassiveBits, CbPassiveBits}, {LbActiveBits, CbActiveBits}, {LbAntennaCode, TbAntennaCode},
-        {LbNorthOffset, TbNorthOffset}, {LbFileName, TbKfactor},  {LbCorrectionSetFileName, TbCorrectionSet}};
+        {LbAntennaName, TbAntennaName}, {LbStartFreq, TbStartFreq},     {LbStopFreq, TbStopFreq},
+        {LbFreqOffset, TbFreqOffset},   {LbPassiveBits, CbPassiveBits}, {LbActiveBits, CbActiveBits},
+        {LbAntennaCode, TbAntennaCode}, {LbNorthOffset, TbNorthOffset}, {LbFileName, TbKfactor},
+        {LbCorrectionSetFileName, TbCorrectionSet}};
     for (auto [label, field] : labelled) label->setBuddy(field);
     CbPassiveBits->setAccessibleName(LbPassiveBits->text());
     CbActiveBits->setAccessibleName(LbActiveBits->text());
@@ -409,15 +409,12 @@ void FmEditorAntenna::applyTexts() {
                         {BtSelectCorrectionSet, txt::CaptionSelectCorrectionSet},
                         {BtNewCorrectionSet, txt::CaptionNewCorrectionSet},
                         {BtDelete, txt::CaptionDelete}});
-    setProperty("helpContextId", 10735);
-    TbName->setProperty("helpContextId", 10754);
-    CbExt->setProperty("helpContextId", 10754);
-    TbDescr->setProperty("helpContextId", 10745);
-    FrAntennaList->setProperty("helpContextId", 10787);
-    FrProperties->setProperty("helpContextId", 10792);
-    FrKfactorTable->setProperty("helpContextId", 10805);
-    FrCorrectionSet->setProperty("helpContextId", 10807);
-    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kGridHelp);
+    setProperty("helpContextId", hlp::AntennaEditor);
+    FrAntennaList->setProperty("helpContextId", hlp::AntennaEditorList);
+    FrProperties->setProperty("helpContextId", hlp::AntennaEditorProperties);
+    FrKfactorTable->setProperty("helpContextId", hlp::AntennaEditorKfactorTable);
+    FrCorrectionSet->setProperty("helpContextId", hlp::AntennaEditorCorrectionSet);
+    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", hlp::AntennaEditorGrid);
     BtDelete->setEnabled(false);
 }
 

@@ -9,10 +9,13 @@
 #include "editors/paged_grid.h"
 
 #include <cstdint>
+#include <array>
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,10 +65,35 @@ private:
     bool writeDocument(const QString& path) override { return WriteFile(path); }
     int csvDelimiterRow() const override { return model_.CsvDelimiterRow(); }
     void showRow(int row) override;
-    void descriptionChecked(bool ok) override { InputInvalid = InputInvalid || !ok; }
     bool nameDiffers(const QString& text) const override { return text != model_.ListName; }
     bool descriptionDiffers(const QString& text) const override { return text != model_.ListDescription; }
     void applyTexts() override;
+
+    // The controls of a frame that links the current row to a table by its name.
+    struct LinkPane {
+        QGroupBox* frame;
+        QLabel* label;
+        QLineEdit* box;
+        QPushButton *select, *make;
+    };
+    // The window's parts, made and wired by the constructor.
+    void createGrid();
+    void createPropertyPanel();
+    LinkPane createLinkPane(const char* labelName, const char* boxName, const char* selectName, const char* makeName);
+    void layOut(QGridLayout* header, QHBoxLayout* buttons);
+    void connectCommands();
+    void connectGrid();
+    void connectPropertyPanel();
+    std::array<QLineEdit*, 5> numberFields() const {
+        return {TbStartFreq, TbStopFreq, TbFreqOffset, TbAntennaCode, TbNorthOffset};
+    }
+
+    // Edits in the grid and the panel.
+    void includeClicked(int row, int column, bool on);
+    void nameCellEdited(int row, int column, const QString& text);
+    void antennaNameEdited(const QString& text);
+    void numberFieldEdited();
+    void bitPatternChosen(QComboBox* bits, int index);
 
     void clearAntennas();
     void showPanel(int row);
@@ -84,12 +112,10 @@ private:
     // Puts a table's name into its display field and the current row.
     void setLinkName(QLineEdit* box, QString AntennaItemType::*field, const QString& name);
     bool checkNumberField(QLineEdit* box, bool integerRounded);
-    bool checkTextField(QLineEdit* box);
 
     AntennaListModel model_;
     PagedGrid* grid_;
     bool Refreshing = false;
-    bool InputInvalid = false;
 };
 
 // Opens the antenna list editor on the file at path (empty: a new list).

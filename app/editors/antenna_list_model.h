@@ -4,6 +4,8 @@
 // their files. CSV files are written straight from the rows and parsed here (Windows-1252,
 // CR LF, "," separated, never quoted); binary list files pass every row through the list
 // library's antenna functions. Every failure is reported by its message here.
+#include "shell/list_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,8 +38,17 @@ int16_t ModStrToBitPattern(QString& text);
 // The decimal text padded with "0" to at least four characters.
 QString BitsToStr(int16_t bits);
 
+// Where the checks of Save over the rows stopped: no message when every row passed.
+struct AntennaRowsCheck {
+    uint32_t messageId = 0;
+    int row = -1;  // the row of a refused frequency
+    bool stopFrequency = false;  // which of its two
+    bool exchanged = false;  // a row's start and stop frequency were exchanged
+};
+
 class AntennaListModel {
 public:
+    static constexpr FileKind kKind = filekind::Antenna;
     static constexpr int kRowCount = 99;
     using Rows = std::array<AntennaItemType, kRowCount>;
 
@@ -55,7 +66,7 @@ public:
     void ClearAntennas();
 
     // CSV files; reading is true also after a message on a bad line, false only after an
-    // unexpected failure (reported with 12819).
+    // unexpected failure (reported with txt::MsgCsvReadError).
     QByteArray CsvBytes() const;
     bool WriteAntennaCSVFile(const QString& path);
     bool ReadAntennaCSVFile(const QString& path);
@@ -63,6 +74,11 @@ public:
     // The first used row whose name, k-factor table or correction set name holds a CSV
     // delimiter; -1 for none.
     int CsvDelimiterRow() const;
+    // The checks of Save over the used rows, in order: more included rows than the library
+    // takes (its default antenna is one of them), then each row's frequencies, taken through
+    // their number text, exchanged where the stop lies below the start, refused outside the
+    // limits.
+    AntennaRowsCheck CheckRows();
     // Binary list files through the list library.
     bool WriteAntennaNKFile(const QString& path);
     bool ReadAntennaNKFile(const QString& path);

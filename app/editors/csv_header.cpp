@@ -97,6 +97,13 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
     return true;
 }
 
+QString EdCsvHeaderLines(const QString& name, const QString& description) {
+    const QString eol = QStringLiteral("\r\n");
+    const QChar sep = QLatin1Char(',');
+    return LangGetString(ModelInfo.NameLabel) + sep + name + eol + LangGetString(txt::LabelDescription) + sep +
+           description + eol;
+}
+
 QByteArray EdCsvAnsiBytes(const QString& text) {
     // Characters Windows-1252 holds at their own code need no table: most files are all of them.
     QByteArray out(text.size(), Qt::Uninitialized);

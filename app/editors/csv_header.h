@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 // A line the readers cannot take apart at all (an empty line where fields must be); the
@@ -20,13 +21,25 @@ QStringList EdCsvFields(const QString& line, const QString& separator);
 // The same fields as views into the line, for a reader of many lines: no text is copied
 // and fields keeps its room from line to line.
 void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStringView>& fields);
+// The two header lines of a file of the current kind, each ended by CR LF.
+QString EdCsvHeaderLines(const QString& name, const QString& description);
+// Appends one data line: the fields joined by "," and ended by CR LF.
+inline void EdCsvAppendLine(QString& out, std::span<const QString> fields) {
+    for (const QString& field : fields) {
+        if (&field != fields.data()) out += QChar(u',');
+        out += field;
+    }
+    out += QChar(u'\r');
+    out += QChar(u'\n');
+}
 // A whole CSV text as the Windows-1252 bytes of the file.
 QByteArray EdCsvAnsiBytes(const QString& text);
 // Field i of a line; CsvLineFailure when the line has no such field.
 const QString& EdCsvField(const QStringList& fields, qsizetype i);
 QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i);
 
-// The last ";" or "," of the first line; 12775 for fewer than three lines, 12776 for none.
+// The last ";" or "," of the first line; txt::MsgCsvLineCount for fewer than three lines,
+// txt::MsgCsvNoSeparator for none.
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator);
 // Name and description; lineIndex then points to the first data line.
 bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& description, const QString& separator,

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,7 +59,9 @@ void ListEditorWindow::wireHeader() {
             descriptionChecked(ok);
             return ok;
         });
+        TbDescr->installEventFilter(this);
     }
+    TbName->installEventFilter(this);
     // Also when a read file chooses the type.
     connect(CbExt, &QComboBox::currentIndexChanged, this, [this] {
         setCaption();
@@ -112,6 +115,11 @@ bool ListEditorWindow::load(const QString& path) {
     setCaption(path);
     LangApplyControl(LbName, ListNameTextId(row_));
     if (LbDescr) LbDescr->setText(LangGetString(txt::LabelDescription) + LangGetString(txt::LabelOptional));
+    // A header box's help follows its label's text; the file-type box shares the name box's
+    // where it offers a choice.
+    TbName->setProperty("helpContextId", int(ListNameTextId(row_) + 1));
+    if (row_.versionedFile) CbExt->setProperty("helpContextId", int(ListNameTextId(row_) + 1));
+    if (TbDescr) TbDescr->setProperty("helpContextId", int(txt::LabelDescription + 1));
     EdApplyButtonTexts({{BtNew, txt::CaptionNew}, {BtOpen, txt::CaptionOpen}, {BtSave, txt::CaptionSave}});
     for (auto [b, id] : {std::pair{BtHelp, txt::CaptionHelp}, std::pair{BtClose, txt::CaptionClose}})
         if (b) EdApplyButtonTexts({{b, id}});
@@ -173,6 +181,18 @@ bool ListEditorWindow::openFile(const QString& path) {
     return read;
 }
 
+bool ListEditorWindow::checkHeader() {
+    if (!CgCheckListName(TbName->text())) {
+        TbName->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (TbDescr && !EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
+        TbDescr->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
 bool ListEditorWindow::saveList() {
     if (!checkDocument()) {
         setCaption();
@@ -217,6 +237,12 @@ void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*ma
     if (editor->load(path)) DlgShow(editor.get());
     editor.reset();
     StatusEndAction();
+}
+
+bool ListEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (rowDelete_ && event->type() == QEvent::FocusIn && (watched == TbName || watched == TbDescr))
+        rowDelete_->setEnabled(false);
+    return StackedDialog::eventFilter(watched, event);
 }
 
 EdListHeader EdMakeListHeader(QWidget* window) {
@@ -312,16 +338,15 @@ void EdReportUnreadableFile(const QString& path) {
     else MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
 }
 
-bool EdLoadListFileIntoLibrary(const QString& path, const std::function<int16_t()>& clear,
-                               const std::function<int16_t(const char** path)>& load) {
+bool EdLoadListFileIntoLibrary(const QString& path, FileKind kind) {
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
     if (!QFileInfo::exists(path) || !file) {
         EdReportUnreadableFile(path);
         return false;
     }
-    int16_t err = clear();
-    if (err == 0) err = load(file.arg());
+    int16_t err = listlib::clearList(kind);
+    if (err == 0) err = listlib::loadList(kind, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
         return false;
@@ -329,31 +354,18 @@ bool EdLoadListFileIntoLibrary(const QString& path, const std::function<int16_t(
     return true;
 }
 
-bool EdSaveLibraryListFile(const QString& path, const std::function<int16_t(const char** path)>& save, int16_t errorRow) {
+bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow) {
     libs::AnsiText file(path);
     if (!file) {
         MsgShow1(txt::MsgWriteError, path);
         return false;
     }
-    const int16_t err = save(file.arg());
+    const int16_t err = listlib::saveList(kind, file.arg());
     if (err != 0) {
         EdShowListError(err, errorRow, true);
         return false;
     }
     return true;
-}
-
-bool EdLoadListFileIntoLibrary(const QString& path, const ListKind& kind) {
-    const auto& lib = kind.listLibrary;
-    return EdLoadListFileIntoLibrary(
-        path, [&lib] { return listlib::call(lib.clear.bind()); },
-        [&lib](const char** file) { return listlib::call(lib.load.bind(), file); });
-}
-
-bool EdSaveLibraryListFile(const QString& path, const ListKind& kind, int16_t errorRow) {
-    const auto& lib = kind.listLibrary;
-    return EdSaveLibraryListFile(
-        path, [&lib](const char** file) { return listlib::call(lib.save.bind(), file); }, errorRow);
 }
 
 bool EdIsCsvPath(const QString& path) {
@@ -377,4 +389,22 @@ bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines)
     head.first = 0;
     return EdFindCsvSeparator(head.lines, head.separator) &&
            EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);
+}
+
+bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refusedHead, QString& name,
+                       QString& description, const std::function<bool(const EdCsvHead&)>& readData) {
+    if (!QFileInfo::exists(path)) {
+        MsgShow(txt::MsgFileMissing);
+        return refusedHead;
+    }
+    try {
+        EdCsvHead head;
+        if (!EdReadCsvHead(path, head, maxDataLines)) return refusedHead;
+        name = head.name;
+        description = head.description;
+        return readData(head);
+    } catch (const CsvLineFailure&) {
+        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+        return false;
+    }
 }

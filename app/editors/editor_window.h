@@ -44,6 +44,7 @@ public:
     bool saveList();
     bool dlgQueryUnload() override;
     void dlgUnload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     // The caption, the name box's label and what BtHelp opens are the kind's (its row in the
@@ -67,6 +68,12 @@ protected:
                                bool skipCheckOnNewOpen = false);
     // A button of the editor whose click first checks the focused field.
     void command(QPushButton* button, std::function<void()> fn);
+    // The editor's button that empties the current row: the name and description boxes name
+    // no row, so it is disabled while they take the focus.
+    void setRowDeleteButton(QPushButton* button) { rowDelete_ = button; }
+    // The first checks of Save: the list name (its own messages) and the description (no CSV
+    // delimiters); false with the focus on the refused box.
+    bool checkHeader();
 
     // The caption text alone, or followed by " - " and the suffix.
     void setCaption(const QString& suffix = QString());
@@ -112,6 +119,7 @@ private:
 
     Setup setup_;
     const ListKind& row_;
+    QPushButton* rowDelete_ = nullptr;
 };
 
 // Opens the editor window that make builds for the kind on the file at path (empty: a new
@@ -166,25 +174,22 @@ bool EdCheckFreeOfCsvDelimiters(const QString& text);
 // list name and the file-type box's text; "" when cancelled.
 QString EdAskSaveFolder(QWidget* window, const QString& name, const QString& extension);
 
-// Tells why a file could not be read: it is missing, or 12819 with its name.
+// Tells why a file could not be read: it is missing, or txt::MsgCsvReadError with its name.
 void EdReportUnreadableFile(const QString& path);
 
-// Clears the library's list and loads the file into it (clear and load are exports taking
-// the error code and, for load, the path); false with the message of what failed.
-bool EdLoadListFileIntoLibrary(const QString& path, const std::function<int16_t()>& clear,
-                               const std::function<int16_t(const char** path)>& load);
+// Clears the library's list of the kind and loads the file into it; false with the message
+// of what failed.
+bool EdLoadListFileIntoLibrary(const QString& path, FileKind kind);
 
-// Writes the library's list to a binary list file (save is the export taking the path); a
-// refused save shows its message with errorRow. False after the message of what failed.
-bool EdSaveLibraryListFile(const QString& path, const std::function<int16_t(const char** path)>& save, int16_t errorRow);
-// The same with the list library's calls of the kind's row.
-bool EdLoadListFileIntoLibrary(const QString& path, const ListKind& kind);
-bool EdSaveLibraryListFile(const QString& path, const ListKind& kind, int16_t errorRow);
+// Writes the library's list of the kind to a binary list file; a refused save shows its
+// message with errorRow. False after the message of what failed.
+bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow);
 
-// True when the path's extension is the CSV one (text 10747), in any letter case.
+// True when the path's extension is the CSV one (txt::EditorExtCsv), in any letter case.
 bool EdIsCsvPath(const QString& path);
-// Asks before an existing file is replaced: a read-only one is refused (12728, the
-// path), otherwise 12734 with the file name, No refusing. True when writing may go on.
+// Asks before an existing file is replaced: a read-only one is refused (txt::MsgReadOnly,
+// the path), otherwise txt::MsgOverwriteFile with the file name, No refusing. True when
+// writing may go on.
 bool EdMayReplaceFile(const QString& path);
 
 // A CSV file's lines, separator and header; first is the first data line. Lines past the
@@ -198,3 +203,11 @@ struct EdCsvHead {
     bool more = false;
 };
 bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines);
+
+// Reads a list's CSV file: its header into name and description, then its head with the
+// data lines to readData, whose result is the reading's. A missing file and a refused
+// header show their messages and give refusedHead; a file that cannot be read at all, or a
+// line that readData cannot make sense of (CsvLineFailure), shows txt::MsgCsvReadError with
+// the file's name and gives false.
+bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refusedHead, QString& name,
+                       QString& description, const std::function<bool(const EdCsvHead&)>& readData);

@@ -24,7 +24,7 @@ inline constexpr CodeTextTable DfStep{txt::DfStep625mHz, 34};
 inline constexpr CodeTextTable DfBandwidth{txt::DfBandwidthAuto, 33};
 }  // namespace codetables
 
-// The text of a code; text 13500 "Unknown" for a code outside the table.
+// The text of a code; txt::UnknownValue "Unknown" for a code outside the table.
 QString SuCodeToStr(const CodeTextTable& table, int32_t code);
 // The code of the first equal text; table.size when none is equal.
 int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text);

@@ -31,8 +31,6 @@ void clearFrom(KFactorTableModel& table, int first) {
     for (int i = std::max(first, 0); i < KFactorTableModel::kMaxRows; ++i) table.Entries[size_t(i)] = KFactorEntryType{};
 }
 
-const ListKind& kfactorKind() { return *ListOf(filekind::Kfactor); }
-
 }  // namespace
 
 KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& separator, int16_t first,
@@ -100,7 +98,7 @@ bool KFactorTableModel::ReadCsvFile(const QString& path) {
 }
 
 bool KFactorTableModel::ReadListFile(const QString& path) {
-    if (!EdLoadListFileIntoLibrary(path, kfactorKind())) return false;
+    if (!EdLoadListFileIntoLibrary(path, filekind::Kfactor)) return false;
     ReadFromLibrary();
     return true;
 }
@@ -179,9 +177,8 @@ bool KFactorTableModel::WriteCsvFile(const QString& path, const QString& name, c
 bool KFactorTableModel::WriteToLibrary(const QString& name, const QString& description) const {
     libs::AnsiText nameText(name);
     libs::AnsiText descriptionText(description);
-    const auto& lib = kfactorKind().listLibrary;
-    int16_t err = listlib::call(lib.clear.bind());
-    if (err == 0) err = listlib::call(lib.setName.bind(), nameText.arg());
+    int16_t err = listlib::clearList(filekind::Kfactor);
+    if (err == 0) err = listlib::setListName(filekind::Kfactor, nameText.arg());
     if (err == 0) err = LISTLIB_CALL(KfactorTableSetDescription, descriptionText.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
@@ -207,7 +204,7 @@ bool KFactorTableModel::WriteToLibrary(const QString& name, const QString& descr
 bool KFactorTableModel::WriteListFile(const QString& path, const QString& name, const QString& description) const {
     if (!EdMayReplaceFile(path)) return false;
     if (!WriteToLibrary(name, description)) return false;
-    return EdSaveLibraryListFile(path, kfactorKind(), -1);
+    return EdSaveLibraryListFile(path, filekind::Kfactor, -1);
 }
 
 bool KFactorTableModel::WriteFile(const QString& path, const QString& name, const QString& description) const {

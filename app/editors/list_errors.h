@@ -1,12 +1,12 @@
 #pragma once
 // List-library error codes as the user sees them: one message per code, by string id.
-// Codes without a message of their own (7 among them) show 12827 with the text of the
-// library's last exception.
+// Codes without a message of their own (7 among them) show txt::MsgListIoUnspecified with
+// the text of the library's last exception.
 #include <QString>
 
 #include <cstdint>
 
-// The message id of a code; 12827 for a code without a message of its own.
+// The message id of a code; txt::MsgListIoUnspecified for a code without a message of its own.
 int16_t EdListErrorMessageId(int16_t code);
 // Shows the code's message; line >= 0 fills its "%s", a negative line leaves it.
 void EdShowListError(int16_t code, int16_t line, bool show);

@@ -5,6 +5,7 @@
 // return it. An export that cannot be bound answers code 7, like any failure inside the
 // library.
 #include "shell/library_bindings.h"
+#include "shell/list_kinds.h"
 
 #include <QString>
 
@@ -39,6 +40,25 @@ int16_t firstError(Calls&&... calls) {
     int16_t err = 0;
     ((err == 0 ? (void)(err = calls()) : void()), ...);
     return err;
+}
+
+// The calls every list kind of the versioned files has (clear, load, name, save), from the
+// kind's row of the kind table; a kind without a row answers code 7.
+inline int16_t clearList(FileKind kind) {
+    const ListKind* k = ListOf(kind);
+    return k ? call(k->listLibrary.clear.bind()) : kUnbound;
+}
+inline int16_t loadList(FileKind kind, const char** path) {
+    const ListKind* k = ListOf(kind);
+    return k ? call(k->listLibrary.load.bind(), path) : kUnbound;
+}
+inline int16_t setListName(FileKind kind, const char** name) {
+    const ListKind* k = ListOf(kind);
+    return k ? call(k->listLibrary.setName.bind(), name) : kUnbound;
+}
+inline int16_t saveList(FileKind kind, const char** path) {
+    const ListKind* k = ListOf(kind);
+    return k ? call(k->listLibrary.save.bind(), path) : kUnbound;
 }
 
 }  // namespace listlib

@@ -14,6 +14,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QApplication>
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int kCellHelp = 10702;
 constexpr double kMHz = 1e6;
 
 QString mhz(double hz) { return EdFormatMHz(hz); }
@@ -76,7 +76,7 @@ FmEditorMemory::FmEditorMemory(QWidget* parent)
     command(BtDel, [this] { deleteMemory(); });
     command(BtSort, [this] { sortButton(); });
     command(BtEdit, [this] { ShowEditorDialog(); });
-    for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
+    setRowDeleteButton(BtDel);
     connect(CbSort, &QComboBox::activated, this, [] { EditorDataChanged = true; });
 
     grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) { return checkCell(row, column, cell); };
@@ -130,12 +130,6 @@ bool FmEditorMemory::cellChecked(int row, int) const {
     return m.Used && m.Suppressed != 0;
 }
 
-bool FmEditorMemory::eventFilter(QObject* watched, QEvent* event) {
-    // The name and description boxes name no memory that Delete could remove.
-    if (event->type() == QEvent::FocusIn && (watched == TbName || watched == TbDescr)) BtDel->setEnabled(false);
-    return StackedDialog::eventFilter(watched, event);
-}
-
 void FmEditorMemory::enableDelete() {
     const int row = grid_->currentRow();
     const bool visible = row >= grid_->topRow() && row < grid_->topRow() + kVisibleRows;
@@ -158,11 +152,8 @@ void FmEditorMemory::applyTexts() {
     CbSort->setCurrentIndex(0);
     FrMemoryLst->setTitle(LangGetString(txt::FrameMemoryList));
     EdApplyButtonTexts({{BtDel, txt::CaptionDelete}, {BtSort, txt::CaptionSort}, {BtEdit, txt::CaptionEdit}});
-    setProperty("helpContextId", 10738);
-    TbName->setProperty("helpContextId", 10764);
-    CbExt->setProperty("helpContextId", 10764);
-    TbDescr->setProperty("helpContextId", 10745);
-    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", kCellHelp);
+    setProperty("helpContextId", hlp::MemoryEditor);
+    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", hlp::MemoryEditorGrid);
 }
 
 void FmEditorMemory::clearDocument() {
@@ -201,16 +192,7 @@ bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
 }
 
 bool FmEditorMemory::checkDocument() {
-    InputInvalid = false;
-    if (!CgCheckListName(TbName->text())) {
-        InputInvalid = true;
-        TbName->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (!EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
-        TbDescr->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    if (!checkHeader()) return false;
     // The shown rows' cells, as leaving each would check it.
     for (int k = 0; k < kVisibleRows; ++k)
         for (int c : {ColFrequency, ColDescription}) {

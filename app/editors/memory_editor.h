@@ -2,7 +2,8 @@
 // The memory list editor: name, description and the 1024 memories of one memory list in a
 // paged grid of 20 rows. Status, frequency and description are edited in the grid, every
 // other setting in the memory entry dialog. New, Open, Save (list file or CSV), Delete and
-// Sort work on the rows through MemoryListModel; Close asks 12769 while there are changes.
+// Sort work on the rows through MemoryListModel; Close asks whether to save while there are
+// changes.
 #include "editors/editor_window.h"
 #include "editors/memory_list_model.h"
 #include "editors/paged_grid.h"
@@ -44,9 +45,6 @@ public:
     QComboBox* CbSort;
     QPushButton *BtDel, *BtSort, *BtEdit;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     int rowCount() const override { return MemoryListModel::kMemoryCount; }
     QString cellText(int row, int column) const override;
@@ -58,7 +56,6 @@ private:
     bool writeDocument(const QString& path) override;
     int csvDelimiterRow() const override { return model_.CsvDelimiterRow(); }
     void showRow(int row) override;
-    void descriptionChecked(bool ok) override { InputInvalid = InputInvalid || !ok; }
     void startFileRead(const QString& path) override;
     void applyTexts() override;
 
@@ -72,7 +69,6 @@ private:
 
     MemoryListModel model_;
     PagedGrid* grid_;
-    bool InputInvalid = false;
 };
 
 // Opens the memory list editor on the file at path (empty: a new list).

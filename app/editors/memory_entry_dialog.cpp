@@ -14,6 +14,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
 #include "text_ids.h"
 
 #include <QComboBox>
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int kHelpTopic = 11995;
-constexpr int kFieldHelp = 10825;
 constexpr double kMHz = 1e6;
 
 QString formatted(double v, const char* pattern) {
@@ -52,7 +51,7 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     auto line = [&](uint32_t labelId, QWidget* field, uint32_t unitId, const char* name) {
         auto* label = new QLabel(LangGetString(labelId), this);
         field->setObjectName(QLatin1String(name));
-        field->setProperty("helpContextId", kFieldHelp);
+        field->setProperty("helpContextId", hlp::MemoryEntryFields);
         // Screen readers name each field by its label; a choice would otherwise be read as its value.
         label->setBuddy(field);
         field->setAccessibleName(label->text());
@@ -115,7 +114,7 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     });
     connect(BtCancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(BtDelete, &QPushButton::clicked, this, [this] { deleteEntry(); });
-    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, kHelpTopic); });
+    connect(BtHelp, &QPushButton::clicked, this, [this] { HelpShowContext(this, hlp::MemoryEntryTopic); });
 
     // Leaving a field checks it and shows the clamped value; nothing is stored yet.
     EdValidateOnLeave(TbFrequency, [this] { double v = 0; return checkFrequency(v, true); });
@@ -158,16 +157,11 @@ bool fmEditorMemoryListProp::eventFilter(QObject* watched, QEvent* event) {
 
 void fmEditorMemoryListProp::dlgLoad() {
     LangApplyForm(this, txt::CaptionEditMemoryItem, txt::CaptionEditMemoryItem);
-    setProperty("helpContextId", 10739);
-    const std::pair<QPushButton*, uint32_t> buttons[] = {{BtOk, txt::CaptionOk},
-                                                         {BtCancel, txt::CaptionCancel},
-                                                         {BtDelete, txt::CaptionDelete},
-                                                         {BtHelp, txt::CaptionHelp}};
-    for (auto [b, id] : buttons) {
-        LangApplyControl(b, id);
-        b->setProperty("helpContextId", int(id + 1));
-    }
-    BtDelete->setProperty("helpContextId", 10712);
+    setProperty("helpContextId", hlp::MemoryEntry);
+    EdApplyButtonTexts({{BtOk, txt::CaptionOk},
+                        {BtCancel, txt::CaptionCancel},
+                        {BtDelete, txt::CaptionDelete},
+                        {BtHelp, txt::CaptionHelp}});
 
     EdFillDemodulationCombo(CbModulation);
     CbBandwidth->addItems(SuTableTexts(codetables::IfBandwidth));

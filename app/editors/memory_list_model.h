@@ -31,6 +31,7 @@ int16_t StrToDFSquelchStatus(QAnyStringView text);
 
 class MemoryListModel {
 public:
+    static constexpr FileKind kKind = filekind::Memory;
     static constexpr int kMemoryCount = 1024;
 
     using Rows = std::array<MemoryItemType, kMemoryCount>;
@@ -74,8 +75,8 @@ public:
 };
 
 // Where parsing the data lines of a memory list CSV file stopped, and its message: none
-// when all 1024 memories were read, 12817 when the lines ran out before, else the message
-// of the first bad line with its number. An unexpected failure (a line number that is no
+// when all 1024 memories were read, txt::MsgCsvFewerLines when the lines ran out before,
+// else the message of the first bad line with its number. An unexpected failure (a line number that is no
 // number, 14 to 18 fields, an empty line) throws CsvLineFailure.
 struct MemoryCsvStop {
     int16_t messageId = 0;

@@ -3,8 +3,9 @@
 // both taken as the decimal point, whatever the regional settings: with a "," present every
 // "." is dropped (a thousands mark) and the "," is the point, else the "." is. The result is
 // then read by the regional-settings conversion (blanks around it and an exponent allowed).
-// Values outside the limits are clamped without a message; only an empty field (12771) and
-// a text that is no number (12765) are refused, each only when the caller asks.
+// Values outside the limits are clamped without a message; only an empty field
+// (txt::MsgFieldEmpty) and a text that is no number (txt::MsgNotNumeric) are refused, each
+// only when the caller asks.
 #include <QString>
 
 #include <cstdint>

@@ -12,9 +12,10 @@
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
-#include "text_ids.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
+#include "help_ids.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int kCellHelp = 10769;
 constexpr double kMHz = 1e6;
 const QString kMHzPattern = QStringLiteral("#0.000000");
 
@@ -47,11 +47,11 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : ListEditorWindow({filekind
     QGridLayout* top = makeHeader();
 
     FrSuppressLst = new QGroupBox(this);
-    grid_ = new PagedGrid({{GridColumn::Line, 10780, 40, Qt::AlignRight},
-                           {GridColumn::Check, 10781, 60},
-                           {GridColumn::Edit, 10782, 130, Qt::AlignRight, 13},
-                           {GridColumn::Edit, 10783, 130, Qt::AlignRight, 13},
-                           {GridColumn::Edit, 10784, 180, Qt::AlignLeft, 20}},
+    grid_ = new PagedGrid({{GridColumn::Line, txt::HdrSuppressNumber, 40, Qt::AlignRight},
+                           {GridColumn::Check, txt::HdrSuppressInclude, 60},
+                           {GridColumn::Edit, txt::HdrSuppressStart, 130, Qt::AlignRight, 13},
+                           {GridColumn::Edit, txt::HdrSuppressStop, 130, Qt::AlignRight, 13},
+                           {GridColumn::Edit, txt::HdrSuppressDescription, 180, Qt::AlignLeft, 20}},
                           kVisibleRows, this, FrSuppressLst);
     grid_->setMarking(PagedGrid::Marking::FocusedCell);
     auto* frame = new QVBoxLayout(FrSuppressLst);
@@ -76,13 +76,9 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : ListEditorWindow({filekind
     command(BtSort, [this] { sortRows(false); });
     command(BtSortMerge, [this] { sortRows(true); });
     connect(BtDelete, &QPushButton::clicked, this, [this] { deleteRow(); });
-    for (QLineEdit* t : {TbName, TbDescr}) t->installEventFilter(this);
+    setRowDeleteButton(BtDelete);
 
-    grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) {
-        if (checkCell(row, column, cell)) return true;
-        ValidateFailed = true;
-        return false;
-    };
+    grid_->checkCellOnLeave = [this](int row, int column, QLineEdit* cell) { return checkCell(row, column, cell); };
     connect(grid_, &PagedGrid::checkClicked, this, [this](int row, int, bool on) {
         SuppressItemType& s = model_.Items[size_t(row)];
         if (int16_t(on ? 1 : 0) != s.Include) {
@@ -115,18 +111,6 @@ bool FmEditorSuppress::cellChecked(int row, int) const {
     return s.Used != 0 && s.Include == 1;
 }
 
-bool FmEditorSuppress::eventFilter(QObject* watched, QEvent* event) {
-    // The name and description boxes name no row that Delete could empty.
-    if (event->type() == QEvent::FocusIn && (watched == TbName || watched == TbDescr)) BtDelete->setEnabled(false);
-    return StackedDialog::eventFilter(watched, event);
-}
-
-void FmEditorSuppress::descriptionChecked(bool ok) {
-    if (!ok) ValidateFailed = true;
-    // Leaving the box counts as a change, refused or not.
-    EditorDataChanged = true;
-}
-
 // A row is in use as soon as any of its cells holds something.
 void FmEditorSuppress::updateUsed(int row) {
     const int k = row - grid_->topRow();
@@ -146,18 +130,17 @@ void FmEditorSuppress::ShowSuppressRows(bool force) {
 }
 
 void FmEditorSuppress::applyTexts() {
-    FrSuppressLst->setTitle(LangGetString(10785));
-    EdApplyButtonTexts({{BtSort, 10723}, {BtSortMerge, 10748}, {BtDelete, 10711}});
-    setProperty("helpContextId", 10740);
-    TbDescr->setProperty("helpContextId", 10745);
-    for (QWidget* w : {static_cast<QWidget*>(TbName), static_cast<QWidget*>(CbExt)})
-        w->setProperty("helpContextId", kCellHelp);
+    FrSuppressLst->setTitle(LangGetString(txt::FrameSuppressList));
+    EdApplyButtonTexts(
+        {{BtSort, txt::CaptionSort}, {BtSortMerge, txt::CaptionSortMerge}, {BtDelete, txt::CaptionDelete}});
+    setProperty("helpContextId", hlp::SuppressEditor);
     for (int k = 0; k < kVisibleRows; ++k)
         for (int c : {ColLine, ColStart, ColStop}) {
             QWidget* cell = c == ColLine ? static_cast<QWidget*>(grid_->lineLabel(k)) : grid_->editCell(k, c);
-            cell->setProperty("helpContextId", kCellHelp);
+            cell->setProperty("helpContextId", hlp::SuppressEditorGrid);
         }
-    for (int c : {ColLine, ColInclude, ColStart, ColStop}) grid_->header(c)->setProperty("helpContextId", kCellHelp);
+    for (int c : {ColLine, ColInclude, ColStart, ColStop})
+        grid_->header(c)->setProperty("helpContextId", hlp::SuppressEditorGrid);
 }
 
 void FmEditorSuppress::clearDocument() {
@@ -205,22 +188,11 @@ bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
 }
 
 bool FmEditorSuppress::ValidateSuppressEditor() {
-    ValidateFailed = false;
-    if (!CgCheckListName(TbName->text())) {
-        ValidateFailed = true;
-        TbName->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (!EdCheckFreeOfCsvDelimiters(TbDescr->text())) {
-        ValidateFailed = true;
-        TbDescr->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    if (!checkHeader()) return false;
     for (int k = 0; k < kVisibleRows; ++k)
         for (int c : {ColStart, ColStop, ColDescription}) {
             QLineEdit* cell = grid_->editCell(k, c);
             if (!checkCell(grid_->rowToItem(k), c, cell)) {
-                ValidateFailed = true;
                 cell->setFocus(Qt::OtherFocusReason);
                 return false;
             }

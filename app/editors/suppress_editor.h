@@ -2,7 +2,8 @@
 // The suppress list editor: name, description and the 100 ranges of one suppress list in a
 // paged grid of 20 rows (include, start and stop in MHz, description). New, Open, Save (list
 // file or CSV), Delete, Sort and Sort and Merge work on the rows through SuppressListModel;
-// Close asks 12769 while there are changes.
+// Close asks whether to save while there are changes.
+#include "editors/editor_state.h"
 #include "editors/editor_window.h"
 #include "editors/paged_grid.h"
 #include "editors/suppress_list_model.h"
@@ -31,9 +32,6 @@ public:
     QGroupBox* FrSuppressLst;
     QPushButton *BtDelete, *BtSort, *BtSortMerge;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     int rowCount() const override { return SuppressListModel::kRowCount; }
     QString cellText(int row, int column) const override;
@@ -45,7 +43,8 @@ private:
     bool writeDocument(const QString& path) override;
     int csvDelimiterRow() const override { return model_.CsvDelimiterRow(); }
     void showRow(int row) override;
-    void descriptionChecked(bool ok) override;
+    // Leaving the box counts as a change, refused or not.
+    void descriptionChecked(bool) override { EditorDataChanged = true; }
     bool descriptionDiffers(const QString& text) const override { return text != model_.ListDescription; }
     void applyTexts() override;
 
@@ -56,7 +55,6 @@ private:
 
     SuppressListModel model_;
     PagedGrid* grid_;
-    bool ValidateFailed = false;
 };
 
 // Opens the suppress list editor on the file at path (empty: a new list).

@@ -1,33 +1,44 @@
-// The suppress list editor's rows and their transfers through the list library.
+// The suppress list editor's document: its rows, their transfers through the list library,
+// binary suppress list files through the library and CSV files written and read here.
 #include "editors/suppress_list_model.h"
 
+#include "editors/csv_header.h"
+#include "editors/csv_lines.h"
+#include "editors/csv_recognition.h"
+#include "editors/editor_state.h"
+#include "editors/editor_window.h"
 #include "editors/list_errors.h"
 #include "editors/list_library.h"
 #include "editors/memory_list_model.h"
+#include "editors/number_fields.h"
+#include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
+#include "shell/file_menu.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
 
-constexpr uint32_t kOn = 10860;
-constexpr uint32_t kOff = 10861;
+// A later line may overwrite a row, so the rows bound no count of lines; as many as the
+// longest list holds are read, and a file that goes on is refused past them.
+constexpr qsizetype kCsvMaxDataLines = MemoryListModel::kMemoryCount;
 
 }  // namespace
 
 QString IncludeToStr(int16_t include) {
-    if (include == 0) return LangGetString(kOff);
-    if (include == 1) return LangGetString(kOn);
+    if (include == 0) return LangGetString(txt::IncludeOff);
+    if (include == 1) return LangGetString(txt::IncludeOn);
     return QString();
 }
 
 uint8_t IncludeStrToStatus(const QString& text) {
-    if (text == LangGetString(kOff)) return 0;
-    if (text == LangGetString(kOn)) return 1;
+    if (text == LangGetString(txt::IncludeOff)) return 0;
+    if (text == LangGetString(txt::IncludeOn)) return 1;
     return 255;
 }
 
@@ -36,8 +47,8 @@ void SuppressListModel::ClearSuppressItems() { Items.fill(SuppressItemType{}); }
 bool SuppressListModel::WriteSuppressListDll() {
     libs::AnsiText name(Name);
     libs::AnsiText description(Description);
-    int16_t err = LISTLIB_CALL(SuppressListClear);
-    if (err == 0) err = LISTLIB_CALL(SuppressListSetName, name.arg());
+    int16_t err = listlib::clearList(kKind);
+    if (err == 0) err = listlib::setListName(kKind, name.arg());
     if (err == 0) err = LISTLIB_CALL(SuppressListSetDescription, description.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
@@ -125,4 +136,85 @@ int SuppressListModel::CsvDelimiterRow() const {
     for (int i = 0; i < kRowCount; ++i)
         if (Items[size_t(i)].Used != 0 && !CgIsFreeOfCsvDelimiters(Items[size_t(i)].Description)) return i;
     return -1;
+}
+
+QByteArray SuppressListModel::CsvBytes() const {
+    QString out = EdCsvHeaderLines(Name, Description);
+    for (int i = 0; i < kRowCount; ++i) {
+        const SuppressItemType& s = Items[size_t(i)];
+        if (s.Used == 0) continue;
+        const QString fields[] = {QString::number(i), IncludeToStr(s.Include), ModNumberToText(s.StartFrequency, false),
+                                  ModNumberToText(s.StopFrequency, false), s.Description};
+        EdCsvAppendLine(out, fields);
+    }
+    return EdCsvAnsiBytes(out);
+}
+
+bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {
+    if (!EdMayReplaceFile(path)) return false;
+    // Written beside the target and renamed over it: a failed write keeps the old file.
+    if (!FileWriteWhole(path, CsvBytes())) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    return true;
+}
+
+bool SuppressListModel::WriteSuppressListNKFile(const QString& path) {
+    if (!EdMayReplaceFile(path)) return false;
+    return EdSaveLibraryListFile(path, kKind, -1);
+}
+
+bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
+    return EdLoadListFileIntoLibrary(path, kKind) && ReadSuppressListDll();
+}
+
+bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
+    // A file that is missing or whose header is refused was not read: the caller learns it.
+    return EdReadCsvListFile(path, kCsvMaxDataLines, false, Name, Description, [this](const EdCsvHead& head) {
+        const SuppressCsvStop stop = ParseSuppressCsvLines(head.lines, head.separator, head.first, Items);
+        // A bad data line ends the reading; the rows before it are shown.
+        if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
+        else if (head.more) MsgShow(txt::MsgCsvTooManyLines);
+        return true;
+    });
+}
+
+SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& separator, int16_t first,
+                                      SuppressListModel::Rows& items) {
+    items.fill(SuppressItemType{});
+    const ValueLimitsType& lim = ValueLimits;
+    QString previous = QStringLiteral("0");
+    // The remainder after the final CR LF (or a last line without one) is not read.
+    for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, previous};
+        const QStringList f = EdCsvFields(lines[li], separator);
+        double number = 0;
+        if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
+        if (f.size() < 5) return {txt::MsgCsvLineFormat, previous};
+        // The row number is range-checked before it is narrowed or indexes the rows.
+        const double rounded = std::nearbyint(number);
+        const QString shown = QString::number(rounded, 'f', 0);
+        if (!(rounded >= 0 && rounded < SuppressListModel::kRowCount)) return {txt::MsgCsvWrongNumber, shown};
+        SuppressItemType& s = items[size_t(rounded)];
+        s.Used = -1;
+        const uint8_t include = IncludeStrToStatus(f[1]);
+        if (include == 255) {
+            s.Include = 0;
+            return {txt::MsgCsvWrongInclude, shown};
+        }
+        s.Include = include;
+        double value = 0;
+        if (!EdParseClampedText(f[2], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
+            return {txt::MsgCsvWrongStart, shown};
+        s.StartFrequency = value;
+        if (!EdParseClampedText(f[3], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
+            return {txt::MsgCsvWrongStop, shown};
+        s.StopFrequency = value;
+        if (!CgIsFreeOfCsvDelimiters(f[4])) return {txt::MsgCsvMemoryDescription, shown};
+        s.Description = f[4];
+        if (s.StopFrequency < s.StartFrequency) return {txt::MsgCsvStartAboveStop, shown};
+        previous = shown;
+    }
+    return {};
 }

@@ -5,6 +5,8 @@
 // into it and read them back, so row i always holds row i of the library's list.
 // Files: binary suppress list files through the library, CSV files written and read here
 // (Windows-1252, CR LF, "," separated, never quoted). Every failure is reported here.
+#include "shell/list_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,7 @@ uint8_t IncludeStrToStatus(const QString& text);
 
 class SuppressListModel {
 public:
+    static constexpr FileKind kKind = filekind::Suppress;
     static constexpr int kRowCount = 100;
 
     using Rows = std::array<SuppressItemType, kRowCount>;
@@ -52,7 +55,7 @@ public:
     bool SortAndMergeSuppressList();
 
     // Pushes the rows, reads them back, then writes a CSV or a list file by the extension;
-    // a refused push or read-back shows 12726 with the path.
+    // a refused push or read-back shows txt::MsgWriteError with the path.
     bool WriteSuppressListFile(const QString& path);
     // Reads a CSV or a list file by the extension; isCsv tells which reader ran.
     bool ReadSuppressListFile(const QString& path, bool& isCsv);
