@@ -139,9 +139,6 @@ void FmEditorKfactor::applyTexts() {
     KFactorTableGroupBox->setTitle(LangGetString(txt::FrameKfactorEditorTable));
     EdApplyButtonTexts({{BtSort, txt::CaptionSort}, {BtView, txt::CaptionView}, {BtDelete, txt::CaptionDelete}});
     setProperty("helpContextId", hlp::KfactorEditor);
-    TbDescr->setProperty("helpContextId", hlp::EditorDescription);
-    TbName->setProperty("helpContextId", hlp::KfactorEditorName);
-    CbExt->setProperty("helpContextId", hlp::KfactorEditorName);
     for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", hlp::KfactorEditorGrid);
 }
 
