@@ -31,8 +31,22 @@ void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStrin
         return;
     }
     const QStringView all(line);
+    if (separator.size() == 1) {
+        // One character, the files' case: a plain scan, a library search per field costs more
+        // than the short field it finds.
+        const char16_t sep = separator.front().unicode();
+        const char16_t* text = all.utf16();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (text[i] != sep) continue;
+            fields.append(all.sliced(start, i - start));
+            start = i + 1;
+        }
+        fields.append(all.sliced(start));
+        return;
+    }
     for (qsizetype start = 0;;) {
-        const qsizetype at = separator.size() == 1 ? all.indexOf(separator.front(), start) : all.indexOf(separator, start);
+        const qsizetype at = all.indexOf(separator, start);
         fields.append(all.mid(start, at < 0 ? -1 : at - start));
         if (at < 0) return;
         start = at + separator.size();

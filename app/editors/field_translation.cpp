@@ -3,7 +3,6 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -54,10 +53,13 @@ int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text) {
         for (int32_t code = 0; code < table.size; ++code) {
             const QString& t = texts[code];
             bool same;
-            if constexpr (std::is_same_v<decltype(view), QStringView>)
-                same = t.size() == view.size() &&
-                       std::memcmp(t.utf16(), view.utf16(), size_t(view.size()) * sizeof(char16_t)) == 0;
-            else
+            if constexpr (std::is_same_v<decltype(view), QStringView>) {
+                // Texts of a few characters: compared in place, most differ in size or at once.
+                same = t.size() == view.size();
+                const QChar* a = t.constData();
+                const QChar* b = view.data();
+                for (qsizetype i = 0; same && i < view.size(); ++i) same = a[i] == b[i];
+            } else
                 same = QAnyStringView::equal(t, view);
             if (same) return code;
         }

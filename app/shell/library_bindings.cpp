@@ -11,7 +11,11 @@ AnsiText::AnsiText(const QString& text)
 
 QString takeUtf16(BSTR s) {
     const std::u16string_view view = oleaut::utf16View(s);
-    QString text = QString::fromUtf16(view.data(), qsizetype(view.size()));
+    // Only a byte-order mark in front asks for the decoder (it drops or swaps by it); any
+    // other text is the very units, copied without it: the editors read 1024 rows of texts.
+    const bool marked = !view.empty() && (view.front() == u'\uFEFF' || view.front() == u'\uFFFE');
+    QString text = marked ? QString::fromUtf16(view.data(), qsizetype(view.size()))
+                          : QString(reinterpret_cast<const QChar*>(view.data()), qsizetype(view.size()));
     oleaut::freeString(s);
     return text;
 }
