@@ -3,6 +3,9 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -16,29 +19,45 @@ QStringList fetch(const CodeTextTable& table) {
     return texts;
 }
 
+// A text's length and three of its characters in one number: texts of a run that differ
+// there (nearly all) are told apart without comparing them.
+uint64_t signature(const QChar* text, qsizetype size) {
+    if (size == 0) return 0;
+    return uint64_t(uint16_t(size)) | uint64_t(text[0].unicode()) << 16 | uint64_t(text[size / 2].unicode()) << 32 |
+           uint64_t(text[size - 1].unicode()) << 48;
+}
+
+struct Run {
+    QStringList texts;
+    std::vector<uint64_t> signatures;  // of texts, by code
+};
+
 // Built once per run of ids and kept: the user-interface language does not change while
 // the program runs. Texts with a placeholder (which may expand differently later) or none
 // at all (no string library yet) are fetched again on every call instead.
-const QStringList& runTexts(const CodeTextTable& table) {
-    struct Kept {
-        uint32_t first;
-        int32_t size;
-        QStringList texts;
-    };
-    static std::vector<Kept> kept;  // a handful of runs: a scan beats a hash
-    static QStringList fresh;
-    for (const Kept& k : kept)
-        if (k.first == table.first && k.size == table.size) return k.texts;
-    fresh = fetch(table);
+const Run& runOf(const CodeTextTable& table) {
+    // A handful of runs: a scan of their keys beats a hash.
+    static std::vector<uint64_t> keys;
+    static std::vector<std::unique_ptr<Run>> kept;
+    static Run fresh;
+    const uint64_t key = uint64_t(table.first) << 32 | uint32_t(table.size);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key) return *kept[i];
+    fresh.texts = fetch(table);
+    fresh.signatures.clear();
+    for (const QString& text : fresh.texts) fresh.signatures.push_back(signature(text.constData(), text.size()));
     bool keep = false;
-    for (const QString& text : fresh) {
+    for (const QString& text : fresh.texts) {
         if (text.contains(QLatin1Char('@'))) return fresh;
         keep = keep || !text.isEmpty();
     }
     if (!keep) return fresh;
-    kept.push_back({table.first, table.size, std::move(fresh)});
-    return kept.back().texts;
+    keys.push_back(key);
+    kept.push_back(std::make_unique<Run>(std::move(fresh)));
+    return *kept.back();
 }
+
+const QStringList& runTexts(const CodeTextTable& table) { return runOf(table).texts; }
 
 }  // namespace
 
@@ -48,20 +67,19 @@ QString SuCodeToStr(const CodeTextTable& table, int32_t code) {
 }
 
 int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text) {
-    const QStringList& texts = runTexts(table);
+    const Run& run = runOf(table);
     return text.visit([&](auto view) {
-        for (int32_t code = 0; code < table.size; ++code) {
-            const QString& t = texts[code];
-            bool same;
-            if constexpr (std::is_same_v<decltype(view), QStringView>) {
-                // Texts of a few characters: compared in place, most differ in size or at once.
-                same = t.size() == view.size();
-                const QChar* a = t.constData();
-                const QChar* b = view.data();
-                for (qsizetype i = 0; same && i < view.size(); ++i) same = a[i] == b[i];
-            } else
-                same = QAnyStringView::equal(t, view);
-            if (same) return code;
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            const uint64_t wanted = signature(view.data(), view.size());
+            for (int32_t code = 0; code < table.size; ++code) {
+                if (run.signatures[size_t(code)] != wanted) continue;
+                const QString& t = run.texts[code];
+                if (t.size() == view.size() && std::equal(t.constData(), t.constData() + t.size(), view.data()))
+                    return code;
+            }
+        } else {
+            for (int32_t code = 0; code < table.size; ++code)
+                if (QAnyStringView::equal(run.texts[code], view)) return code;
         }
         return table.size;
     });

@@ -112,7 +112,8 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                 cell.edit = new QLineEdit(this);
                 cell.edit->setObjectName(QStringLiteral("TbCol%1_%2").arg(c).arg(k));
                 cell.edit->setAlignment(col.align | Qt::AlignVCenter);
-                cell.edit->setMaxLength(col.maxLength);
+                // Setting the length lays the empty text out again: only where it differs.
+                if (cell.edit->maxLength() != col.maxLength) cell.edit->setMaxLength(col.maxLength);
                 cell.widget = cell.edit;
                 if (col.kind == GridColumn::Shown) {
                     cell.edit->setReadOnly(true);
@@ -361,6 +362,11 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    // The cells see many other events (show, layout, palette, text changes): those pass
+    // without looking for the cell.
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
     if (type == QEvent::MouseButtonPress) {
         for (size_t c = 0; c < headers_.size(); ++c)
             if (watched == headers_[c]) {
