@@ -10,6 +10,10 @@
 
 #include <text/cp1252.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString& lineAt(const QStringList& lines, int16_t i) {
@@ -32,16 +36,32 @@ void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStrin
     }
     const QStringView all(line);
     if (separator.size() == 1) {
-        // One character, the files' case: a plain scan, a library search per field costs more
-        // than the short field it finds.
+        // One character, the files' case: the line is scanned once, eight characters at a
+        // time where the processor can; a library search per field costs more than the short
+        // field it finds.
         const char16_t sep = separator.front().unicode();
         const char16_t* text = all.utf16();
+        const qsizetype n = all.size();
         qsizetype start = 0;
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (text[i] != sep) continue;
-            fields.append(all.sliced(start, i - start));
-            start = i + 1;
+        auto found = [&](qsizetype at) {
+            fields.append(all.sliced(start, at - start));
+            start = at + 1;
+        };
+        qsizetype i = 0;
+#ifdef __SSE2__
+        const __m128i wanted = _mm_set1_epi16(static_cast<short>(sep));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            // Two mask bits, one per byte, for each character that matches.
+            for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted))); mask != 0;) {
+                const int bit = __builtin_ctz(mask);
+                found(i + bit / 2);
+                mask &= ~(3u << bit);
+            }
         }
+#endif
+        for (; i < n; ++i)
+            if (text[i] == sep) found(i);
         fields.append(all.sliced(start));
         return;
     }

@@ -4,9 +4,11 @@
 #include "text_ids.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,13 +38,24 @@ struct Run {
 // the program runs. Texts with a placeholder (which may expand differently later) or none
 // at all (no string library yet) are fetched again on every call instead.
 const Run& runOf(const CodeTextTable& table) {
-    // A handful of runs: a scan of their keys beats a hash.
-    static std::vector<uint64_t> keys;
-    static std::vector<std::unique_ptr<Run>> kept;
-    static Run fresh;
+    struct Runs {
+        std::vector<uint64_t> keys;  // a handful of runs: a scan of their keys beats a hash
+        std::vector<std::unique_ptr<Run>> kept;
+        // The run last found under each of a few slots: a reader asks for the same runs
+        // on every line.
+        std::array<std::pair<uint64_t, const Run*>, 32> recent{};
+        Run fresh;
+    };
+    static Runs runs;
     const uint64_t key = uint64_t(table.first) << 32 | uint32_t(table.size);
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] == key) return *kept[i];
+    auto& recent = runs.recent[(table.first + uint32_t(table.size)) % runs.recent.size()];
+    if (recent.second && recent.first == key) return *recent.second;
+    for (size_t i = 0; i < runs.keys.size(); ++i)
+        if (runs.keys[i] == key) {
+            recent = {key, runs.kept[i].get()};
+            return *runs.kept[i];
+        }
+    Run& fresh = runs.fresh;
     fresh.texts = fetch(table);
     fresh.signatures.clear();
     for (const QString& text : fresh.texts) fresh.signatures.push_back(signature(text.constData(), text.size()));
@@ -52,9 +65,9 @@ const Run& runOf(const CodeTextTable& table) {
         keep = keep || !text.isEmpty();
     }
     if (!keep) return fresh;
-    keys.push_back(key);
-    kept.push_back(std::make_unique<Run>(std::move(fresh)));
-    return *kept.back();
+    runs.keys.push_back(key);
+    runs.kept.push_back(std::make_unique<Run>(std::move(fresh)));
+    return *runs.kept.back();
 }
 
 const QStringList& runTexts(const CodeTextTable& table) { return runOf(table).texts; }

@@ -210,6 +210,22 @@ TEST(Helpers, LibraryTextsReadAsTheDecoderReadsThem) {
         EXPECT_EQ(got.isNull(), expected.isNull());
     }
     EXPECT_TRUE(libs::takeUtf16(nullptr).isNull());
+
+    // Read into a text: the same text is kept as it is, any other one taken as above.
+    for (const std::u16string& text : texts) {
+        const QString expected = QString::fromUtf16(text.data(), qsizetype(text.size()));
+        for (const QString& before : {QString(), QString(""), QString::fromStdU16String(text), QStringLiteral("other")}) {
+            QString target = before;
+            const QChar* held = target.constData();
+            libs::takeUtf16Into(target, oleaut::allocUtf16(text));
+            EXPECT_EQ(target, expected);
+            EXPECT_EQ(target.isNull(), expected.isNull());
+            if (!before.isNull() && before == expected) EXPECT_EQ(target.constData(), held);
+        }
+    }
+    QString target = QStringLiteral("kept?");
+    libs::takeUtf16Into(target, nullptr);
+    EXPECT_TRUE(target.isNull());
 }
 
 TEST(Helpers, BytesChecksAndForms) {

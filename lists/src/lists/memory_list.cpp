@@ -60,16 +60,6 @@ void MemoryList::StoreEntry(uint32_t index, const MemoryRecord& record) {
     entry.suppressed = record.suppressed;
 }
 
-const MemoryItem& MemoryList::Entry(uint32_t index) const {
-    if (index >= kMemoryCount) throw Common::ListError("Invalid memory number.");
-    return entries_[index];
-}
-
-uint32_t MemoryList::ItemNumberAtLine(uint32_t line) const {
-    if (line >= kMemoryCount) throw Common::ListError("Invalid line number.");
-    return lineIndex_[line];
-}
-
 void MemoryList::Sort(int key, bool ascending) {
     if (key == static_cast<int>(SortKey::Number)) {
         for (uint32_t i = 0; i < kMemoryCount; ++i) lineIndex_[i] = ascending ? i : kMemoryCount - 1 - i;
