@@ -214,7 +214,8 @@ TEST(Helpers, LibraryTextsReadAsTheDecoderReadsThem) {
     // Read into a text: the same text is kept as it is, any other one taken as above.
     for (const std::u16string& text : texts) {
         const QString expected = QString::fromUtf16(text.data(), qsizetype(text.size()));
-        for (const QString& before : {QString(), QString(""), QString::fromStdU16String(text), QStringLiteral("other")}) {
+        const QString units(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+        for (const QString& before : {QString(), QString(""), units, QStringLiteral("other")}) {
             QString target = before;
             const QChar* held = target.constData();
             libs::takeUtf16Into(target, oleaut::allocUtf16(text));
