@@ -10,6 +10,10 @@
 
 #include <text/cp1252.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString& lineAt(const QStringList& lines, int16_t i) {
@@ -31,8 +35,45 @@ void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStrin
         return;
     }
     const QStringView all(line);
+    if (separator.size() == 1) {
+        // One character, the files' case: the line is scanned eight characters at a time
+        // where the processor can, once to count the fields and once to take them, so that
+        // the list is sized once; a library search per field costs more than the short field
+        // it finds.
+        const char16_t sep = separator.front().unicode();
+        const char16_t* text = all.utf16();
+        const qsizetype n = all.size();
+        auto forEachSeparator = [&](auto&& at) {
+            qsizetype i = 0;
+#ifdef __SSE2__
+            const __m128i wanted = _mm_set1_epi16(static_cast<short>(sep));
+            for (; i + 8 <= n; i += 8) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                // Two mask bits, one per byte, for each character that matches.
+                for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted))); mask != 0;) {
+                    const int bit = __builtin_ctz(mask);
+                    at(i + bit / 2);
+                    mask &= ~(3u << bit);
+                }
+            }
+#endif
+            for (; i < n; ++i)
+                if (text[i] == sep) at(i);
+        };
+        qsizetype count = 1;
+        forEachSeparator([&](qsizetype) { ++count; });
+        fields.resize(count);
+        QStringView* out = fields.data();
+        qsizetype start = 0;
+        forEachSeparator([&](qsizetype at) {
+            *out++ = all.sliced(start, at - start);
+            start = at + 1;
+        });
+        *out = all.sliced(start);
+        return;
+    }
     for (qsizetype start = 0;;) {
-        const qsizetype at = separator.size() == 1 ? all.indexOf(separator.front(), start) : all.indexOf(separator, start);
+        const qsizetype at = all.indexOf(separator, start);
         fields.append(all.mid(start, at < 0 ? -1 : at - start));
         if (at < 0) return;
         start = at + separator.size();

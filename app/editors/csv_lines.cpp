@@ -33,9 +33,10 @@ int openRegularFile(const QString& path) {
 
 QString fromAnsi(const char* bytes, size_t size) {
     // Windows-1252 is Latin-1 but for 0x80..0x9F: a line without those takes Qt's fast path.
-    bool latin1 = true;
-    for (size_t i = 0; i < size; ++i) latin1 &= static_cast<unsigned char>(bytes[i]) - 0x80u >= 0x20u;
-    if (latin1) return QString::fromLatin1(bytes, qsizetype(size));
+    // Counted without a branch, so that the compiler checks many bytes at once.
+    unsigned char outside = 0;
+    for (size_t i = 0; i < size; ++i) outside |= (static_cast<unsigned char>(bytes[i]) & 0xE0u) == 0x80u;
+    if (!outside) return QString::fromLatin1(bytes, qsizetype(size));
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
         for (int c = 0; c < 256; ++c) t[size_t(c)] = text::ansiCharToUtf16(static_cast<unsigned char>(c));

@@ -3,8 +3,12 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,29 +21,56 @@ QStringList fetch(const CodeTextTable& table) {
     return texts;
 }
 
+// A text's length and three of its characters in one number: texts of a run that differ
+// there (nearly all) are told apart without comparing them.
+uint64_t signature(const QChar* text, qsizetype size) {
+    if (size == 0) return 0;
+    return uint64_t(uint16_t(size)) | uint64_t(text[0].unicode()) << 16 | uint64_t(text[size / 2].unicode()) << 32 |
+           uint64_t(text[size - 1].unicode()) << 48;
+}
+
+struct Run {
+    QStringList texts;
+    std::vector<uint64_t> signatures;  // of texts, by code
+};
+
 // Built once per run of ids and kept: the user-interface language does not change while
 // the program runs. Texts with a placeholder (which may expand differently later) or none
 // at all (no string library yet) are fetched again on every call instead.
-const QStringList& runTexts(const CodeTextTable& table) {
-    struct Kept {
-        uint32_t first;
-        int32_t size;
-        QStringList texts;
+const Run& runOf(const CodeTextTable& table) {
+    struct Runs {
+        std::vector<uint64_t> keys;  // a handful of runs: a scan of their keys beats a hash
+        std::vector<std::unique_ptr<Run>> kept;
+        // The run last found under each of a few slots: a reader asks for the same runs
+        // on every line.
+        std::array<std::pair<uint64_t, const Run*>, 32> recent{};
+        Run fresh;
     };
-    static std::vector<Kept> kept;  // a handful of runs: a scan beats a hash
-    static QStringList fresh;
-    for (const Kept& k : kept)
-        if (k.first == table.first && k.size == table.size) return k.texts;
-    fresh = fetch(table);
+    static Runs runs;
+    const uint64_t key = uint64_t(table.first) << 32 | uint32_t(table.size);
+    auto& recent = runs.recent[(table.first + uint32_t(table.size)) % runs.recent.size()];
+    if (recent.second && recent.first == key) return *recent.second;
+    for (size_t i = 0; i < runs.keys.size(); ++i)
+        if (runs.keys[i] == key) {
+            recent = {key, runs.kept[i].get()};
+            return *runs.kept[i];
+        }
+    Run& fresh = runs.fresh;
+    fresh.texts = fetch(table);
+    fresh.signatures.clear();
+    for (const QString& text : fresh.texts) fresh.signatures.push_back(signature(text.constData(), text.size()));
     bool keep = false;
-    for (const QString& text : fresh) {
+    for (const QString& text : fresh.texts) {
         if (text.contains(QLatin1Char('@'))) return fresh;
         keep = keep || !text.isEmpty();
     }
     if (!keep) return fresh;
-    kept.push_back({table.first, table.size, std::move(fresh)});
-    return kept.back().texts;
+    runs.keys.push_back(key);
+    runs.kept.push_back(std::make_unique<Run>(std::move(fresh)));
+    return *runs.kept.back();
 }
+
+const QStringList& runTexts(const CodeTextTable& table) { return runOf(table).texts; }
 
 }  // namespace
 
@@ -49,17 +80,19 @@ QString SuCodeToStr(const CodeTextTable& table, int32_t code) {
 }
 
 int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text) {
-    const QStringList& texts = runTexts(table);
+    const Run& run = runOf(table);
     return text.visit([&](auto view) {
-        for (int32_t code = 0; code < table.size; ++code) {
-            const QString& t = texts[code];
-            bool same;
-            if constexpr (std::is_same_v<decltype(view), QStringView>)
-                same = t.size() == view.size() &&
-                       std::memcmp(t.utf16(), view.utf16(), size_t(view.size()) * sizeof(char16_t)) == 0;
-            else
-                same = QAnyStringView::equal(t, view);
-            if (same) return code;
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            const uint64_t wanted = signature(view.data(), view.size());
+            for (int32_t code = 0; code < table.size; ++code) {
+                if (run.signatures[size_t(code)] != wanted) continue;
+                const QString& t = run.texts[code];
+                if (t.size() == view.size() && std::equal(t.constData(), t.constData() + t.size(), view.data()))
+                    return code;
+            }
+        } else {
+            for (int32_t code = 0; code < table.size; ++code)
+                if (QAnyStringView::equal(run.texts[code], view)) return code;
         }
         return table.size;
     });

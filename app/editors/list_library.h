@@ -34,6 +34,18 @@ QString callText(int16_t& err, Fn fn, Args&&... args) {
     return libs::takeUtf16(fn(&err, std::forward<Args>(args)...));
 }
 
+// The same into target, which keeps its text when the export gives the same one.
+template <class Fn, class... Args>
+int16_t callTextInto(QString& target, Fn fn, Args&&... args) {
+    if (!fn) {
+        target = QString();
+        return kUnbound;
+    }
+    int16_t err = 0;
+    libs::takeUtf16Into(target, fn(&err, std::forward<Args>(args)...));
+    return err;
+}
+
 // Runs the calls in order until one returns a code other than 0; returns that code.
 template <class... Calls>
 int16_t firstError(Calls&&... calls) {
@@ -64,6 +76,8 @@ inline int16_t saveList(FileKind kind, const char** path) {
 }  // namespace listlib
 
 #define LISTLIB_CALL(name, ...) ::listlib::call(LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
+#define LISTLIB_TEXT_INTO(target, name, ...) \
+    ::listlib::callTextInto(target, LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
 #define LISTLIB_TEXT(err, name, ...) ::listlib::callText(err, LUMIVO_BIND(Dorvane, name) __VA_OPT__(, ) __VA_ARGS__)
 // Calls an export without an error code (the combination checks); 0 when unbound.
 #define LISTLIB_PLAIN(name, ...)                                               \

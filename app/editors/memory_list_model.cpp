@@ -147,11 +147,7 @@ bool MemoryListModel::ReadMemoryListDll() {
                          [&] { return LISTLIB_CALL(MemoryGetAntennaNumber, num, &m.AntennaNumber); },
                          [&] { return LISTLIB_CALL(MemoryGetAttenuatorSetting, num, &m.Attenuator); },
                          [&] { return LISTLIB_CALL(MemoryGetAFCSetting, num, &m.Afc); },
-                         [&] {
-                             int16_t e = 0;
-                             m.Description = LISTLIB_TEXT(e, MemoryGetDescription, num);
-                             return e;
-                         },
+                         [&] { return LISTLIB_TEXT_INTO(m.Description, MemoryGetDescription, num); },
                          [&] { return LISTLIB_CALL(MemoryGetSuppressed, num, &m.Suppressed); },
                          [&] { return LISTLIB_CALL(MemoryGetDfSquelchSetting, num, &m.DfSquelch); },
                          [&] { return LISTLIB_CALL(MemoryGetDfSquelchLevel, num, &m.DfSquelchLevel); },

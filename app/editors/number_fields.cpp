@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -66,6 +68,30 @@ double EdParseNumber(const QString& text, bool* ok) {
 
 namespace {
 
+// The value of plain decimal digits with at most one "." (and a leading "-") when at most 15
+// digits hold it: the digits as a whole number and the power of ten it is divided by are
+// then both exact doubles, so the one division rounds as the full conversion does.
+bool exactQuotient(const char* buf, size_t len, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+                                         1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = buf[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < len; ++i) {
+        if (buf[i] == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (++count > 15) return false;
+        digits = digits * 10 + uint64_t(buf[i] - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    const double v = double(digits) / kPowers[std::max(decimals, 0)];
+    value = negative ? -v : v;
+    return true;
+}
+
 // A plain decimal number: blanks, an optional "-", digits, and at most one "." or "," with
 // digits after it (no digits before it: ".5"). The regional conversion reads the same value from it as this does, so
 // the many cells of a table skip that conversion.
@@ -98,6 +124,7 @@ bool readPlainNumber(QStringView text, double& value) {
     }
     while (i < n && text[i] == QLatin1Char(' ')) ++i;
     if (i != n) return false;
+    if (exactQuotient(buf, len, value)) return true;
     const auto r = std::from_chars(buf, buf + len, value);
     return r.ec == std::errc() && r.ptr == buf + len && std::isfinite(value);
 }

@@ -59,6 +59,11 @@ private:
     int maxLength_;
 };
 
+// "TbCol3_7": the control's kind, the column and the grid row, as the window's cells are named.
+QString cellName(QStringView kind, int column, int gridRow) {
+    return kind.toString() + QString::number(column) + QLatin1Char('_') + QString::number(gridRow);
+}
+
 }  // namespace
 
 PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSource* source, QWidget* parent)
@@ -89,18 +94,18 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
             switch (col.kind) {
             case GridColumn::Line:
                 cell.label = new QLabel(this);
-                cell.label->setObjectName(QStringLiteral("LbCol%1_%2").arg(c).arg(k));
+                cell.label->setObjectName(cellName(u"LbCol", c, k));
                 cell.label->setAlignment(col.align | Qt::AlignVCenter);
                 cell.widget = cell.label;
                 break;
             case GridColumn::Check: {
                 cell.widget = new QWidget(this);
-                cell.widget->setObjectName(QStringLiteral("TbCol%1_%2").arg(c).arg(k));
+                cell.widget->setObjectName(cellName(u"TbCol", c, k));
                 cell.widget->setAutoFillBackground(true);
                 auto* box = new QHBoxLayout(cell.widget);
                 box->setContentsMargins(2, 0, 2, 0);
                 cell.check = new QCheckBox(cell.widget);
-                cell.check->setObjectName(QStringLiteral("CbCol%1_%2").arg(c).arg(k));
+                cell.check->setObjectName(cellName(u"CbCol", c, k));
                 box->addWidget(cell.check, 0, Qt::AlignCenter);
                 cell.check->installEventFilter(this);
                 connect(cell.check, &QCheckBox::clicked, this,
@@ -110,9 +115,10 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
             case GridColumn::Edit:
             case GridColumn::Shown:
                 cell.edit = new QLineEdit(this);
-                cell.edit->setObjectName(QStringLiteral("TbCol%1_%2").arg(c).arg(k));
+                cell.edit->setObjectName(cellName(u"TbCol", c, k));
                 cell.edit->setAlignment(col.align | Qt::AlignVCenter);
-                cell.edit->setMaxLength(col.maxLength);
+                // Setting the length lays the empty text out again: only where it differs.
+                if (cell.edit->maxLength() != col.maxLength) cell.edit->setMaxLength(col.maxLength);
                 cell.widget = cell.edit;
                 if (col.kind == GridColumn::Shown) {
                     cell.edit->setReadOnly(true);
@@ -126,7 +132,7 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                 break;
             case GridColumn::Memo:
                 cell.memo = new MemoCell(col.maxLength, this);
-                cell.memo->setObjectName(QStringLiteral("TbCol%1_%2").arg(c).arg(k));
+                cell.memo->setObjectName(cellName(u"TbCol", c, k));
                 cell.widget = cell.memo;
                 connect(cell.memo, &QPlainTextEdit::textChanged, this, [this, k, c] {
                     if (!refreshing_) emit cellEdited(rowToItem(k), c, cellAt(k, c).memo->toPlainText());
@@ -361,6 +367,11 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    // The cells see many other events (show, layout, palette, text changes): those pass
+    // without looking for the cell.
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
     if (type == QEvent::MouseButtonPress) {
         for (size_t c = 0; c < headers_.size(); ++c)
             if (watched == headers_[c]) {

@@ -121,6 +121,9 @@ private:
 // A BSTR result taken over and freed: UTF-16 text (Dorvane, Ombrix) or ANSI bytes
 // (Fennick, Voxlin). Null gives a null QString.
 QString takeUtf16(BSTR s);
+// The same into target, which keeps its own text when it already holds this one (a list
+// read back again gives mostly the texts it gave before).
+void takeUtf16Into(QString& target, BSTR s);
 QString takeAnsi(BSTR s);
 
 }  // namespace libs

@@ -1,4 +1,6 @@
-// The editors' CSV line reader against the plain reference: the whole file split at CR LF.
+// The editors' CSV line reader against the plain reference: the whole file split at CR LF;
+// the fields of a line against the line split by Qt.
+#include "editors/csv_header.h"
 #include "editors/csv_lines.h"
 
 #include <QFile>
@@ -29,6 +31,7 @@ TEST(CsvReadLines, SameLinesAsTheWholeFileSplit) {
         "bare\rCR and bare\nLF\r\n\r",
         "\r\n\r\n\r\n",
         "\xC4nderung,\x80,\x81\r\n",
+        QByteArray(40, 'a') + "\x9F" + QByteArray(40, 'a') + "\r\n" + QByteArray(70, 'c') + "\r\n",
         chunk + "\r\nnext\r\n",
         chunk + "b\r\nnext",
         QByteArray(3000, 'x') + "\r\n" + QByteArray(kCsvMaxLineLength, 'y') + "\r\n",
@@ -83,6 +86,27 @@ TEST(CsvReadLines, StopsAtTheLineCountOrALineTooLong) {
     QStringList lines;
     EXPECT_FALSE(CsvReadLines(dir.path(), lines, 5)) << "a folder is no file";
     EXPECT_FALSE(CsvReadLines(dir.filePath("missing"), lines, 5));
+}
+
+// Separators at every place of lines of every length up to a few blocks of eight, ends and
+// neighbours included, and the separator of two characters a header line may give.
+TEST(CsvFieldViews, SameFieldsAsTheLineSplit) {
+    QList<QStringView> views;
+    for (const QString separator : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral(",;")}) {
+        for (int length = 0; length <= 40; ++length) {
+            for (int pattern = 0; pattern < 40; ++pattern) {
+                QString line(length, QChar(u'\u00e9'));
+                for (int i = 0; i < length; ++i)
+                    if ((i * 7 + pattern) % 5 == 0 || i == pattern || i == length - 1 - pattern % 3)
+                        line[i] = separator.front();
+                if (separator.size() == 2) line.replace(separator.front(), separator);
+                EdCsvFieldViews(line, separator, views);
+                const QStringList expected = line.isEmpty() ? QStringList() : line.split(separator);
+                ASSERT_EQ(views.size(), expected.size()) << line.toStdString();
+                for (qsizetype f = 0; f < views.size(); ++f) EXPECT_EQ(views[f], expected[f]) << line.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

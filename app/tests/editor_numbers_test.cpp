@@ -206,6 +206,17 @@ TEST_F(EditorNumbers, PlainNumbersReadAsTheRegionalConversionReadsThem) {
             ASSERT_TRUE(EdTryParseNumber(text, fast)) << text.toStdString();
             EXPECT_EQ(fast, slow) << loc.name().toStdString() << " " << text.toStdString();
         }
+        // Around the fifteen digits a plain division reads exactly, and values whose last
+        // digit decides the rounding.
+        for (const char* text : {"123456789012345", "1234567890123456", "99999999999.9999", "99999999999.99999",
+                                 ".000000000000001", "-.30000000000000004", "0.1", "-0", "8.589973e9", "9007199254740993",
+                                 "2.2250738585072011", "000000000000000000001.5"}) {
+            double fast = 0;
+            bool ok = false;
+            const double slow = EdParseNumber(QString::fromLatin1(text), &ok);
+            ASSERT_EQ(EdTryParseNumber(QString::fromLatin1(text), fast), ok) << text;
+            if (ok) EXPECT_EQ(fast, slow) << text;
+        }
     }
 }
 

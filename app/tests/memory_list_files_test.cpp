@@ -329,4 +329,30 @@ TEST(FieldTranslation, EachTableSearchesOnlyItself) {
     EXPECT_EQ(SuBoolToNumber("On"), 1);
 }
 
+// The grids and readers pass views into their lines: each text of a run reads back as the
+// first code that holds it, and a text that differs in one character only reads as none.
+TEST(FieldTranslation, ViewsReadBackAsTheFirstCodeOfTheirText) {
+    for (const CodeTextTable& table : {codetables::Demodulation, codetables::IfBandwidth, codetables::FrequencySpan,
+                                       codetables::DfStep, codetables::DfBandwidth}) {
+        const QStringList texts = SuTableTexts(table);
+        ASSERT_EQ(texts.size(), table.size);
+        for (int32_t code = 0; code < table.size; ++code) {
+            const QString line = QStringLiteral("x,") + texts[code] + QStringLiteral(",y");
+            const QStringView view = QStringView(line).sliced(2, texts[code].size());
+            EXPECT_EQ(SuStrToCode(table, view), int32_t(texts.indexOf(texts[code]))) << texts[code].toStdString();
+            // One character inside changed, the ends and the length kept; a blank added.
+            for (const qsizetype at : {qsizetype(1), texts[code].size() - 2}) {
+                if (at < 1 || at >= texts[code].size() - 1) continue;
+                QString near = texts[code];
+                near[at] = QChar(u'#');
+                EXPECT_EQ(SuStrToCode(table, QStringView(near)), texts.contains(near) ? texts.indexOf(near) : table.size)
+                    << near.toStdString();
+            }
+            const QString padded = texts[code] + QLatin1Char(' ');
+            EXPECT_EQ(SuStrToCode(table, QStringView(padded)), table.size);
+        }
+        EXPECT_EQ(SuStrToCode(table, QStringView()), table.size);
+    }
+}
+
 }  // namespace

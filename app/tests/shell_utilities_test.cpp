@@ -2,10 +2,12 @@
 #include "dynlib/dynlib.h"
 #include "shell/dialog_stack.h"
 #include "shell/keyboard_hook.h"
+#include "shell/library_bindings.h"
 #include "shell/shell_hooks.h"
 #include "shell/test_seam.h"
 #include "shell/utilities.h"
 #include "entry_spies.h"
+#include "oleaut/bstr.h"
 #include "shell_test_support.h"
 
 #include <QApplication>
@@ -193,6 +195,38 @@ TEST(Helpers, LeadingNumbersNeverOverflow) {
     EXPECT_EQ(GnlIntFromText(QStringLiteral("2.5")), int16_t(2));
     EXPECT_FALSE(GnlLongFromText(QStringLiteral("99999999999999999999")).has_value());
     EXPECT_EQ(GnlLongFromText(QStringLiteral("-2147483648")), int32_t(-2147483647 - 1));
+}
+
+// A library's UTF-16 text reads as Qt's UTF-16 decoder reads it, a byte-order mark in front
+// included; texts without one are taken unit by unit.
+TEST(Helpers, LibraryTextsReadAsTheDecoderReadsThem) {
+    const std::u16string texts[] = {u"", u"Memory_0005", u"caf\u00e9 \u20ac", u"\uFEFFmarked", u"\uFFFEswapped",
+                                    u"in\uFEFFside", std::u16string{u'a', char16_t(0xD800), u'b'},
+                                    std::u16string{char16_t(0xDC00)}};
+    for (const std::u16string& text : texts) {
+        const QString expected = QString::fromUtf16(text.data(), qsizetype(text.size()));
+        const QString got = libs::takeUtf16(oleaut::allocUtf16(text));
+        EXPECT_EQ(got, expected) << got.size() << " " << expected.size();
+        EXPECT_EQ(got.isNull(), expected.isNull());
+    }
+    EXPECT_TRUE(libs::takeUtf16(nullptr).isNull());
+
+    // Read into a text: the same text is kept as it is, any other one taken as above.
+    for (const std::u16string& text : texts) {
+        const QString expected = QString::fromUtf16(text.data(), qsizetype(text.size()));
+        const QString units(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+        for (const QString& before : {QString(), QString(""), units, QStringLiteral("other")}) {
+            QString target = before;
+            const QChar* held = target.constData();
+            libs::takeUtf16Into(target, oleaut::allocUtf16(text));
+            EXPECT_EQ(target, expected);
+            EXPECT_EQ(target.isNull(), expected.isNull());
+            if (!before.isNull() && before == expected) EXPECT_EQ(target.constData(), held);
+        }
+    }
+    QString target = QStringLiteral("kept?");
+    libs::takeUtf16Into(target, nullptr);
+    EXPECT_TRUE(target.isNull());
 }
 
 TEST(Helpers, BytesChecksAndForms) {

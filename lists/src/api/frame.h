@@ -66,12 +66,13 @@ template <class Body> bool guarded(int16_t* err, Handlers handlers, Body&& body)
     return false;
 }
 
-// Runs body that makes a UTF-16 text; returns it as a new BSTR, or null after a failure.
+// Runs body that makes a UTF-16 text (a string, or a view into a list's own text); returns
+// it as a new BSTR, or null after a failure.
 template <class Body> BSTR guardedText(int16_t* err, Handlers handlers, Body&& body) noexcept {
     BSTR result = nullptr;
     guarded(err, handlers, [&] {
-        std::u16string text = body();
-        result = oleaut::allocUtf16(text);
+        const auto& text = body();
+        result = oleaut::allocUtf16(std::u16string_view(text));
         if (!result) throw std::bad_alloc();
     });
     return result;

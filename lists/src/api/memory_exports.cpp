@@ -74,10 +74,11 @@ Yol::NK::MemoryRecord stagedRecord() {
 }
 
 // Runs get(entry) for entry index and writes its result to *out; nothing written on failure.
+// The entry is read in place: a getter runs for every field of every line the editor reads.
 template <class Out, class Get> void getField(int16_t* err, int16_t index, Out* out, Get get) {
     *err = 0;
     guarded(err, kRowHandlers, [&] {
-        Yol::NK::MemoryItem entry = memoryList().Entry(widen(index));
+        const Yol::NK::MemoryItem& entry = memoryList().Entry(widen(index));
         *out = static_cast<Out>(get(entry));
     });
 }
@@ -187,7 +188,7 @@ LUMIVO_EXPORT void MemoryGetReserved3(int16_t* err, int16_t i, int32_t* out) {
 LUMIVO_EXPORT BSTR MemoryGetDescription(int16_t* err, int16_t i) {
     *err = 0;
     return guardedText(err, dorvane::kRowHandlers,
-                       [&] { return memoryList().Entry(widen(i)).name.substr(0, 32); });
+                       [&] { return std::u16string_view(memoryList().Entry(widen(i)).name).substr(0, 32); });
 }
 LUMIVO_EXPORT void MemoryGetData(int16_t* err, int16_t i) {
     *err = 0;

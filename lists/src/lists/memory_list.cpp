@@ -1,7 +1,6 @@
 #include "lists/memory_list.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/exceptions.h"
 
@@ -21,10 +20,13 @@ MemoryList::MemoryList() : entries_(kMemoryCount), lineIndex_(kMemoryCount) { Cl
 
 namespace {
 
-std::u16string defaultEntryName(uint32_t number) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "Memory_%04u", number);
-    return std::u16string(text, text + std::char_traits<char>::length(text));
+// "Memory_%04u" of the number, written into name's own room: a clear names 1024 entries.
+void setDefaultEntryName(std::u16string& name, uint32_t number) {
+    char16_t digits[10];
+    size_t count = 0;
+    for (; number > 0 || count < 4; number /= 10) digits[count++] = char16_t(u'0' + number % 10);
+    name.assign(u"Memory_");
+    while (count > 0) name.push_back(digits[--count]);
 }
 
 std::u16string firstChars(const std::u16string& text, size_t n) { return text.substr(0, n); }
@@ -37,7 +39,7 @@ void MemoryList::Clear() {
         entry.used = false;
         entry.suppressed = false;
         entry.settings = VFODataItem();
-        entry.name = defaultEntryName(i);
+        setDefaultEntryName(entry.name, i);
         lineIndex_[i] = i;
     }
 }
@@ -54,18 +56,8 @@ void MemoryList::StoreEntry(uint32_t index, const MemoryRecord& record) {
     MemoryItem& entry = entries_[index];
     entry.settings = record.settings;
     entry.used = true;
-    entry.name = firstChars(record.name, kListTextChars);
+    entry.name.assign(record.name, 0, kListTextChars);
     entry.suppressed = record.suppressed;
-}
-
-const MemoryItem& MemoryList::Entry(uint32_t index) const {
-    if (index >= kMemoryCount) throw Common::ListError("Invalid memory number.");
-    return entries_[index];
-}
-
-uint32_t MemoryList::ItemNumberAtLine(uint32_t line) const {
-    if (line >= kMemoryCount) throw Common::ListError("Invalid line number.");
-    return lineIndex_[line];
 }
 
 void MemoryList::Sort(int key, bool ascending) {

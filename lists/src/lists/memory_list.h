@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exceptions.h"
 #include "common/receiver_settings.h"
 #include "serialization/serialization.h"
 
@@ -44,8 +45,15 @@ public:
 
     // Validates the record and stores it as entry index (ListError / the validation's errors).
     void StoreEntry(uint32_t index, const MemoryRecord& record);
-    const MemoryItem& Entry(uint32_t index) const;
-    uint32_t ItemNumberAtLine(uint32_t line) const;
+    // Read for every field the editors read back: kept beside the callers.
+    const MemoryItem& Entry(uint32_t index) const {
+        if (index >= kMemoryCount) throw Common::ListError("Invalid memory number.");
+        return entries_[index];
+    }
+    uint32_t ItemNumberAtLine(uint32_t line) const {
+        if (line >= kMemoryCount) throw Common::ListError("Invalid line number.");
+        return lineIndex_[line];
+    }
     void Sort(int key, bool ascending);
 
     void BuildMembers(Sys::Serialization::MemberMap& map) override;
