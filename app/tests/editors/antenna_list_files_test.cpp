@@ -66,7 +66,7 @@ protected:
         QString python = qEnvironmentVariable("LUMIVO_PYTHON");
         if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
         QProcess p;
-        p.start(python, {testpaths::testScript(QStringLiteral("antenna_csv_expect.py")), specFile,
+        p.start(python, {testpaths::testScript(QStringLiteral("editors/antenna_csv_expect.py")), specFile,
                          expected});
         p.waitForFinished(30000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -46,7 +46,7 @@ protected:
 inline QJsonArray csvJudge(const QString& file) {
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    const QString script = testpaths::testScript(QStringLiteral("editor_csv_judge.py"));
+    const QString script = testpaths::testScript(QStringLiteral("editors/editor_csv_judge.py"));
     QProcess p;
     p.start(python, {script, file});
     p.waitForFinished(30000);

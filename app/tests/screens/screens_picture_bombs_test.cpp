@@ -121,7 +121,7 @@ protected:
         QString errors;
         simproc::runPython(
             QStringLiteral("import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')"),
-            {simproc::sourceDir() + "/app/tests/picture_bombs.py", dir.path()}, &errors);
+            {simproc::sourceDir() + "/app/tests/screens/picture_bombs.py", dir.path()}, &errors);
         ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
     }
     QString at(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
