@@ -548,11 +548,7 @@ TEST_F(CorrectionSetEditor, SavingOverAFileAsksAndRefusesReadOnlyAndFailedWrites
 }
 
 TEST_F(CorrectionSetEditor, AFileThatIsNoSetIsReportedAndTheEditorNotShown) {
-    const QString junk = dir.filePath("junk.bin");
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Memory List Name,ANT1\r\n1, 3, 1, 1\r\n");
-    f.close();
+    const QString junk = writeFile("junk.bin", "Memory List Name,ANT1\r\n1, 3, 1, 1\r\n");
     struct Case {
         QString path;
         int message;

@@ -26,10 +26,7 @@ protected:
     KfactorEditor() : OffscreenEditor(filekind::Kfactor, EdShowKfactorEditor) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
-        file = dir.filePath("ANT1.csv");
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");
+        file = writeFile("ANT1.csv", "K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");
     }
     // Runs the editor; viewer gets the table graph's viewer when View opens it.
     void run(const QString& path, std::function<void(FmEditorKfactor*)> script,
@@ -209,10 +206,7 @@ TEST_F(KfactorEditor, ChecksBeforeSortNameRowsAndEqualFrequencies) {
     EXPECT_EQ(NewKFactorFile, "");
 
     // A refused header leaves an empty grid and no file name in the caption.
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("Memory List Name,ANT1\r\nDescription,Test\r\n1, 3, 1, 1\r\n");
-    f.close();
+    writeFile("ANT1.csv", "Memory List Name,ANT1\r\nDescription,Test\r\n1, 3, 1, 1\r\n");
     run(QString(), [&](FmEditorKfactor* ed) {
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return file; });
         ed->BtOpen->click();

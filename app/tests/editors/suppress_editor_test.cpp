@@ -19,16 +19,15 @@ namespace {
 
 using seam::Press;
 
+const QByteArray kBand1 = "Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1500000, 2000000,Taxi\r\n"
+                          "7,Off, 10000000, 10100000,\r\n50,On, 5000000, 5500000,x\r\n";
+
 class SuppressEditor : public OffscreenEditor<FmEditorSuppress> {
 protected:
     SuppressEditor() : OffscreenEditor(filekind::Suppress, EdShowSuppressEditor) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
-        file = dir.filePath("Band1.csv");
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1500000, 2000000,Taxi\r\n"
-                "7,Off, 10000000, 10100000,\r\n50,On, 5000000, 5500000,x\r\n");
+        file = writeFile("Band1.csv", kBand1);
     }
     // Row 3, empty in the file, typed as 5.2 MHz to beyond the limit.
     static void fillRow3(FmEditorSuppress* ed) {
@@ -172,8 +171,7 @@ TEST_F(SuppressEditor, DeletingARowHoldingOnlyItsIncludeBoxIsAChangeThatCloseAsk
         EXPECT_EQ(takeMessages().at(0).first, 12769);
     });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(fileBytes(file), QByteArray("Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1500000, 2000000,Taxi\r\n"
-                                          "7,Off, 10000000, 10100000,\r\n50,On, 5000000, 5500000,x\r\n"));
+    EXPECT_EQ(fileBytes(file), kBand1);
 }
 
 TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
@@ -193,11 +191,7 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
         // Open of a file that cannot be read shows an empty new list.
         ed->TbName->setText("Kept");
         EditorDataChanged = false;
-        const QString bad = dir.filePath("bad.csv");
-        QFile f(bad);
-        f.open(QIODevice::WriteOnly);
-        f.write("Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
-        f.close();
+        const QString bad = writeFile("bad.csv", "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return bad; });
         ed->BtOpen->click();
         EXPECT_EQ(takeMessages().at(0).first, 12819);
