@@ -8,7 +8,7 @@
 #include "editors/memory_list_model.h"
 #include "editors/suppress_list_model.h"
 #include "editor_test_support.h"
-#include "measured_child.h"
+#include "child_run.h"
 
 #include <sys/stat.h>
 
@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr double kLimitMiB = 96;
-constexpr double kLimitSeconds = 20;
+constexpr long kLimitKiB = 96 << 10;
+constexpr int kLimitSeconds = 20;
 
 struct Kind {
     const char* name;
@@ -94,8 +94,8 @@ protected:
     }
 
     // The reading in a child: its result and the ids of the messages it showed.
-    static MeasuredRun readMeasured(const Kind& k, const QString& path) {
-        return runMeasured(
+    static childrun::Outcome readInChild(const Kind& k, const QString& path) {
+        return childrun::runInChild(
             [&] {
                 EdSetEditorKind(k.kind);
                 const bool ok = k.read(path);
@@ -103,7 +103,7 @@ protected:
                 for (const auto& [id, text] : takeMessages()) report += " " + std::to_string(id) + ":" + text.toStdString();
                 return report;
             },
-            kLimitMiB, kLimitSeconds);
+            {kLimitSeconds, kLimitKiB});
     }
 
     QTemporaryDir dir;
@@ -141,12 +141,13 @@ TEST_F(CsvHostileFiles, ReadersStayBoundedAndSayWhy) {
             {"a FIFO", fifo, undefined + "fifo.csv."},
         };
         for (const Case& c : cases) {
-            const MeasuredRun run = readMeasured(k, c.path);
-            std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, run.peakMiB, run.seconds);
-            EXPECT_TRUE(run.finished) << k.name << ", " << c.what << ": killed at " << run.peakMiB << " MiB, "
-                                      << run.seconds << " s";
-            EXPECT_EQ(run.report.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
-                                                                           << run.report.substr(0, 300);
+            const childrun::Outcome run = readInChild(k, c.path);
+            const double grownMiB = double(run.grownKiB) / 1024.0;
+            std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, grownMiB, run.seconds);
+            EXPECT_TRUE(run.ended) << k.name << ", " << c.what << ": stopped at " << grownMiB << " MiB, "
+                                   << run.seconds << " s";
+            EXPECT_EQ(run.answer.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
+                                                                           << run.answer.substr(0, 300);
         }
     }
 }
@@ -179,9 +180,9 @@ TEST_F(CsvHostileFiles, RecognitionTakesOnlyRegularFiles) {
     ASSERT_TRUE(QFile::link(memory, linked));
     const std::pair<QString, int> cases[] = {{fifo, 7}, {zero, 7}, {memory, 3}, {linked, 3}};
     for (const auto& [path, kind] : cases) {
-        const MeasuredRun run = runMeasured([&] { return std::to_string(CsvListKind(path)); }, kLimitMiB, 10);
-        EXPECT_TRUE(run.finished) << path.toStdString();
-        EXPECT_EQ(run.report, std::to_string(kind)) << path.toStdString();
+        const childrun::Outcome run = childrun::runInChild([&] { return std::to_string(CsvListKind(path)); }, {10, kLimitKiB});
+        EXPECT_TRUE(run.ended) << path.toStdString();
+        EXPECT_EQ(run.answer, std::to_string(kind)) << path.toStdString();
     }
 }
 

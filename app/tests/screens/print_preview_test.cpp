@@ -5,6 +5,7 @@
 #include "screens/print_preview.h"
 #include "screens/printer_setup.h"
 #include "screens/screen_services.h"
+#include "child_run.h"
 #include "screens_test_support.h"
 
 #include <QCheckBox>
@@ -252,19 +253,19 @@ TEST_F(PreviewOpenings, AStoredSizeBeyondTheScreenIsCappedAtTheScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     PreviewMaximized = false;
     PreviewWidth = PreviewHeight = 180000;  // twips: 12000 pixels
-    const scrtest::ChildOutcome out = scrtest::runInChild(
+    const childrun::Outcome out = childrun::runInChild(
         [&] {
             QSize shown;
             run([&](FmPreview& f) { shown = f.size(); });
             int wrong = 0;
             if (shown.width() > screen.width() || shown.height() > screen.height()) wrong |= 1;
             if (PreviewWidth > float(screen.width() * 15) || PreviewHeight > float(screen.height() * 15)) wrong |= 2;
-            return wrong;
+            return std::to_string(wrong);
         },
-        60);
+        {60});
     PreviewWidth = PreviewHeight = 0;
     ASSERT_TRUE(out.ended) << "the preview did not open and close";
-    EXPECT_EQ(out.status, 0) << "1: shown beyond the screen, 2: stored beyond it";
+    EXPECT_EQ(out.answer, "0") << "1: shown beyond the screen, 2: stored beyond it";
     EXPECT_LT(out.grownKiB, 96 * 1024);
 }
 
