@@ -128,7 +128,7 @@ TEST_F(AntennaEditor, MoreIncludedAntennasThanTheLibraryAllowsAreRefusedAtSave) 
         EXPECT_TRUE(ed->windowTitle().endsWith("Roof.ANTLST"));
         takeMessages();
 
-        const QByteArray before = fileBytes(file);
+        const QByteArray before = bytesOf(file);
         AntennaItemType& ninth = ed->model().Antennas[50];
         ninth.Used = true;
         ninth.Include = 255;
@@ -137,7 +137,7 @@ TEST_F(AntennaEditor, MoreIncludedAntennasThanTheLibraryAllowsAreRefusedAtSave) 
         const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, 12774);
-        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(bytesOf(file), before);
         EXPECT_TRUE(EditorDataChanged);
     });
     EXPECT_TRUE(opened);

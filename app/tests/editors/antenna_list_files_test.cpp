@@ -39,17 +39,6 @@ protected:
         return m;
     }
 
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
     // The file Python writes for the list.
     QByteArray pythonExpectation(const AntennaListModel& m) {
         QJsonArray rows;

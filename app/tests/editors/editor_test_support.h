@@ -10,6 +10,7 @@
 #include "shell_test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,17 @@ protected:
         return out;
     }
 };
+
+inline QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+inline void writeBytes(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+}
 
 // Rows of a CSV file as Python's csv module reads them.
 inline QJsonArray csvJudge(const QString& file) {

@@ -20,16 +20,6 @@ protected:
         EditorKFactorTable = KFactorTableType{};
     }
     QString path(const QString& name) const { return dir.filePath(name); }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     static void setRow(int i, double f, double p, double a) { EditorKFactorTable.Entries[size_t(i)] = {true, f, p, a}; }
     static std::vector<int> messageIds() {
         std::vector<int> ids;

@@ -195,7 +195,7 @@ TEST_F(MemoryEditor, SaveOverTheOpenedFileAsksAndTheListLibraryReadsTheEditsBack
 }
 
 TEST_F(MemoryEditor, CloseAfterAnEditAsksCancelKeepsTheEditorAndNoClosesWithoutWriting) {
-    const QByteArray saved = fileBytes(file);
+    const QByteArray saved = bytesOf(file);
     run(file, [&](FmEditorMemory* ed) {
         ed->grid()->setCellFocus(3, FmEditorMemory::ColFrequency);
         ed->BtDel->click();
@@ -213,7 +213,7 @@ TEST_F(MemoryEditor, CloseAfterAnEditAsksCancelKeepsTheEditorAndNoClosesWithoutW
         EXPECT_EQ(shown[1].first, 12769);
     });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(fileBytes(file), saved);
+    EXPECT_EQ(bytesOf(file), saved);
 }
 
 TEST_F(MemoryEditor, AFailedSaveKeepsTheChangedFlag) {

@@ -45,17 +45,6 @@ protected:
         }
     }
 
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
     QTemporaryDir dir;
     MemoryListModel model;
 };

@@ -98,15 +98,8 @@ protected:
     // A file of the sandbox folder written with bytes; its path.
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        f.write(bytes);
+        writeBytes(path, bytes);
         return path;
-    }
-    static QByteArray fileBytes(const QString& path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
     }
 
     QTemporaryDir dir;

@@ -171,7 +171,7 @@ TEST_F(SuppressEditor, DeletingARowHoldingOnlyItsIncludeBoxIsAChangeThatCloseAsk
         EXPECT_EQ(takeMessages().at(0).first, 12769);
     });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(fileBytes(file), kBand1);
+    EXPECT_EQ(bytesOf(file), kBand1);
 }
 
 TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {

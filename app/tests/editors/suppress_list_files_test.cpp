@@ -19,16 +19,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
     QString path(const QString& name) const { return dir.filePath(name); }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
     static void set(SuppressListModel& m, int i, int16_t include, double start, double stop, const QString& d = {}) {
         m.Items[size_t(i)] = SuppressItemType{-1, include, start, stop, d};
     }
