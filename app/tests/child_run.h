@@ -55,21 +55,29 @@ struct Answered {};
 [[noreturn]] inline void answer(const std::function<std::string()>& body, const Limits& limits) {
     const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     const int partsBefore = result->total_part_count();
-    const procmem::PeakMeter meter;
-    const auto start = std::chrono::steady_clock::now();
+    // The watch starts first, so that what its own thread takes does not count as the body's.
+    std::atomic<bool> watching{false}, done{false};
+    std::atomic<const procmem::PeakMeter*> measuring{nullptr};
+    std::chrono::steady_clock::time_point start;
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    std::atomic<bool> done{false};
     std::thread watch([&] {
+        watching = true;
         while (!done) {
-            const long grown = meter.grownKiB();
-            if ((limits.growthKiB > 0 && grown > limits.growthKiB) || elapsed() > limits.seconds) {
-                std::printf("%s%ld %.6f\n", kOverMark, grown, elapsed());
-                std::fflush(stdout);
-                std::_Exit(3);
+            if (const procmem::PeakMeter* meter = measuring.load()) {
+                const long grown = meter->grownKiB();
+                if ((limits.growthKiB > 0 && grown > limits.growthKiB) || elapsed() > limits.seconds) {
+                    std::printf("%s%ld %.6f\n", kOverMark, grown, elapsed());
+                    std::fflush(stdout);
+                    std::_Exit(3);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    while (!watching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const procmem::PeakMeter meter;
+    start = std::chrono::steady_clock::now();
+    measuring = &meter;
     const std::string said = body();
     const double seconds = elapsed();
     done = true;

@@ -47,8 +47,8 @@ QString lastMessage() { return seam::messageLog().empty() ? QString() : seam::me
 
 class PictureBombs : public ScreensTest {
 protected:
-    void SetUp() override {
-        ScreensTest::SetUp();
+    // The pictures whose headers or records ask for far more than they hold.
+    void makeBombs() {
         QString errors;
         simproc::runPython(
             QStringLiteral("import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')"),
@@ -88,6 +88,7 @@ protected:
 };
 
 TEST_F(PictureBombs, HugeDeclaredPicturesAreRefusedWithTheirFormatsMessage) {
+    ASSERT_NO_FATAL_FAILURE(makeBombs());
     const struct {
         const char* file;
         const char* message;
