@@ -12,14 +12,9 @@
 
 namespace {
 
-class AntennaListFiles : public EditorTest {
+class AntennaListFiles : public ListKindTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Antenna);
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    AntennaListFiles() : ListKindTest(filekind::Antenna) {}
 
     // Rows 1, 3, 5 and 99 in use, with values that reach the limits and the number forms.
     static AntennaListModel sample(uint8_t include) {
@@ -62,7 +57,6 @@ protected:
         return bytesOf(expected);
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(AntennaListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {

@@ -74,12 +74,9 @@ const Kind kKinds[] = {
      }},
 };
 
-class CsvHostileFiles : public EditorTest {
+class CsvHostileFiles : public ListKindTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
+    CsvHostileFiles() : ListKindTest(filekind::Memory) {}
 
     QString write(const QString& name, const QByteArray& bytes, qint64 holeTo = 0, const QByteArray& after = {}) {
         const QString path = dir.filePath(name);
@@ -105,8 +102,6 @@ protected:
             },
             {kLimitSeconds, kLimitKiB});
     }
-
-    QTemporaryDir dir;
 };
 
 // Every case finishes within the bounds and ends with the message a user expects: a file

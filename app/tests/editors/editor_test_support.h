@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include "test_paths.h"
@@ -41,6 +42,29 @@ protected:
         seam::messageLog().clear();
         return out;
     }
+    // Ids of the boxes shown since the last call.
+    static std::vector<int> messageIds() {
+        std::vector<int> ids;
+        for (const auto& m : takeMessages()) ids.push_back(m.first);
+        return ids;
+    }
+};
+
+// An editor test with a list kind current and a sandbox folder for the kind's files.
+class ListKindTest : public EditorTest {
+protected:
+    explicit ListKindTest(FileKind kind) : kind_(kind) {}
+    void SetUp() override {
+        EditorTest::SetUp();
+        EdSetEditorKind(kind_);
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+
+private:
+    FileKind kind_;
 };
 
 inline QByteArray bytesOf(const QString& file) {

@@ -11,23 +11,15 @@
 
 namespace {
 
-class KFactorTableFiles : public EditorTest {
+class KFactorTableFiles : public ListKindTest {
 protected:
+    KFactorTableFiles() : ListKindTest(filekind::Kfactor) {}
     void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Kfactor);
-        ASSERT_TRUE(dir.isValid());
+        ListKindTest::SetUp();
         EditorKFactorTable = KFactorTableType{};
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
     static void setRow(int i, double f, double p, double a) { EditorKFactorTable.Entries[size_t(i)] = {true, f, p, a}; }
-    static std::vector<int> messageIds() {
-        std::vector<int> ids;
-        for (const auto& [id, text] : takeMessages()) ids.push_back(id);
-        return ids;
-    }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {

@@ -20,17 +20,15 @@
 #include <vector>
 
 template <class Form>
-class OffscreenEditor : public EditorTest {
+class OffscreenEditor : public ListKindTest {
 protected:
     // Takes a dialog the editor opened and answers true, or leaves it to the next handler.
     using Nested = std::function<bool(QDialog*)>;
 
-    OffscreenEditor(FileKind kind, void (*show)()) : kind_(kind), show_(show) {}
+    OffscreenEditor(FileKind kind, void (*show)()) : ListKindTest(kind), show_(show) {}
 
     void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(kind_);
-        ASSERT_TRUE(dir.isValid());
+        ListKindTest::SetUp();
         WinInitTable();
     }
     void TearDown() override {
@@ -38,7 +36,7 @@ protected:
         FileSetDialogAnswer({});
         EditorFilePath.clear();
         WinInitTable();
-        EditorTest::TearDown();
+        ListKindTest::TearDown();
     }
 
     void run(const QString& path, std::function<void(Form*)> script, std::vector<Nested> nested = {}) {
@@ -88,25 +86,16 @@ protected:
         return ed->grid()->editCell(row - ed->grid()->topRow(), column);
     }
     static QString cellText(Form* ed, int row, int column) { return cell(ed, row, column)->text(); }
-    // Ids of the boxes shown since the last call.
-    static std::vector<int> messageIds() {
-        std::vector<int> ids;
-        for (const auto& m : takeMessages()) ids.push_back(m.first);
-        return ids;
-    }
 
     // A file of the sandbox folder written with bytes; its path.
     QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        writeBytes(path, bytes);
-        return path;
+        writeBytes(path(name), bytes);
+        return path(name);
     }
 
-    QTemporaryDir dir;
     QString file;  // the list the test opens, when it has one
     bool opened = false;
 
 private:
-    FileKind kind_;
     void (*show_)();
 };

@@ -11,19 +11,13 @@
 
 namespace {
 
-class SuppressListFiles : public EditorTest {
+class SuppressListFiles : public ListKindTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Suppress);
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    SuppressListFiles() : ListKindTest(filekind::Suppress) {}
     static void set(SuppressListModel& m, int i, int16_t include, double start, double stop, const QString& d = {}) {
         m.Items[size_t(i)] = SuppressItemType{-1, include, start, stop, d};
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(SuppressListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
