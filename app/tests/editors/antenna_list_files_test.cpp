@@ -136,14 +136,7 @@ TEST_F(AntennaListFiles, BadCsvFilesGiveTheirMessageAndDataLineNumber) {
         writeBytes(file, c.bytes);
         AntennaListModel m;
         EXPECT_EQ(m.ReadAntennaCSVFile(file), c.read);
-        const auto shown = takeMessages();
-        if (c.message == 0) {
-            EXPECT_TRUE(shown.empty());
-        } else {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].first, c.message);
-            EXPECT_TRUE(shown[0].second.contains(c.lineText)) << shown[0].second.toStdString();
-        }
+        expectMessage(takeMessages(), c.message, c.lineText);
         std::vector<int> used;
         for (int r = 0; r < AntennaListModel::kRowCount; ++r)
             if (m.Antennas[size_t(r)].Used) used.push_back(r + 1);

@@ -50,6 +50,17 @@ protected:
     }
 };
 
+// The boxes shown: none where id is 0, else one box of that id whose text holds part.
+inline void expectMessage(const std::vector<std::pair<int, QString>>& shown, int id, const QString& part) {
+    if (id == 0) {
+        EXPECT_TRUE(shown.empty());
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, id);
+    EXPECT_TRUE(shown[0].second.contains(part)) << shown[0].second.toStdString();
+}
+
 // An editor test with a list kind current and a sandbox folder for the kind's files.
 class ListKindTest : public EditorTest {
 protected:

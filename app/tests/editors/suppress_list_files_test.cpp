@@ -92,14 +92,7 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         writeBytes(file, QByteArray("Suppress List Name,L\r\nDescription,D\r\n") + c.lines);
         SuppressListModel m;
         EXPECT_TRUE(m.ReadSuppressListCSVFile(file));
-        const auto shown = takeMessages();
-        if (c.message == 0) {
-            EXPECT_TRUE(shown.empty());
-        } else {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].first, c.message);
-            EXPECT_TRUE(shown[0].second.contains(QString(" %1").arg(c.number))) << shown[0].second.toStdString();
-        }
+        expectMessage(takeMessages(), c.message, QString(" %1").arg(c.number));
         std::vector<int> used;
         for (int i = 0; i < SuppressListModel::kRowCount; ++i)
             if (m.Items[size_t(i)].Used) used.push_back(i);
