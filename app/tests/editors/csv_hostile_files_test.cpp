@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -104,48 +105,59 @@ protected:
     }
 };
 
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
+// One kind's reader at a time, each in its own children.
+class CsvHostileReaders : public CsvHostileFiles, public ::testing::WithParamInterface<Kind> {};
+
 // Every case finishes within the bounds and ends with the message a user expects: a file
 // that is no regular file cannot be read; reading stops one line past the kind's maximum;
 // a line longer than any list holds gets that line's format message.
-TEST_F(CsvHostileFiles, ReadersStayBoundedAndSayWhy) {
+TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
+    const Kind& k = GetParam();
     const QString fifo = dir.filePath("fifo.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = dir.filePath("zero.csv");
     ASSERT_TRUE(QFile::link("/dev/zero", zero));
 
-    for (const Kind& k : kKinds) {
-        EdSetEditorKind(k.kind);
-        const QByteArray header(k.header);
-        const QString name = QString::fromLatin1(k.name);
-        // Format message of the first data line: its number, or for a suppress list the
-        // row number of the line before it.
-        const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
-                                                                               : "12782:Error in reading data line 1 format");
-        const std::string undefined = "failed 12819:Undefined Error in reading file ";
-        struct Case {
-            const char* what;
-            QString path;
-            std::string expected;  // start of the report
-        };
-        const Case cases[] = {
-            {"a 1 GiB file", write(name + "-big.csv", header + "1,", qint64(1) << 30), "read " + longLine},
-            {"a 100 MB line", write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"), "read " + longLine},
-            {"a million lines", write(name + "-many.csv", header + k.body()),
-             "read 12781:Data file contains more lines then maximum"},
-            {"a link to /dev/zero", zero, undefined + "zero.csv."},
-            {"a FIFO", fifo, undefined + "fifo.csv."},
-        };
-        for (const Case& c : cases) {
-            const childrun::Outcome run = readInChild(k, c.path);
-            const double grownMiB = double(run.grownKiB) / 1024.0;
-            std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, grownMiB, run.seconds);
-            EXPECT_TRUE(run.ended) << k.name << ", " << c.what << ": stopped at " << grownMiB << " MiB, "
-                                   << run.seconds << " s";
-            EXPECT_EQ(run.answer.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
-                                                                           << run.answer.substr(0, 300);
-        }
+    EdSetEditorKind(k.kind);
+    const QByteArray header(k.header);
+    const QString name = QString::fromLatin1(k.name);
+    // Format message of the first data line: its number, or for a suppress list the
+    // row number of the line before it.
+    const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
+                                                                           : "12782:Error in reading data line 1 format");
+    const std::string undefined = "failed 12819:Undefined Error in reading file ";
+    struct Case {
+        const char* what;
+        QString path;
+        std::string expected;  // start of the report
+    };
+    const Case cases[] = {
+        {"a 1 GiB file", write(name + "-big.csv", header + "1,", qint64(1) << 30), "read " + longLine},
+        {"a 100 MB line", write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"), "read " + longLine},
+        {"a million lines", write(name + "-many.csv", header + k.body()),
+         "read 12781:Data file contains more lines then maximum"},
+        {"a link to /dev/zero", zero, undefined + "zero.csv."},
+        {"a FIFO", fifo, undefined + "fifo.csv."},
+    };
+    for (const Case& c : cases) {
+        const childrun::Outcome run = readInChild(k, c.path);
+        const double grownMiB = double(run.grownKiB) / 1024.0;
+        std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, grownMiB, run.seconds);
+        EXPECT_TRUE(run.ended) << k.name << ", " << c.what << ": stopped at " << grownMiB << " MiB, "
+                               << run.seconds << " s";
+        EXPECT_EQ(run.answer.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
+                                                                       << run.answer.substr(0, 300);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kKinds), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+});
 
 // A header line longer than any list writes is refused with that line's own message.
 TEST_F(CsvHostileFiles, AHeaderLineTooLongGetsItsMessage) {
