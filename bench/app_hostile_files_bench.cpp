@@ -5,6 +5,7 @@
 #include "shell/settings_file.h"
 
 #include "app_bench_main.h"
+#include "../app/tests/process_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,27 +21,6 @@
 #include <string>
 
 namespace {
-
-long statusKiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(field));
-    return 0;
-}
-
-// Peak resident size from here on, over the size here.
-class PeakMeter {
-public:
-    PeakMeter() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start_ = statusKiB("VmRSS:");
-    }
-    double grownMiB() const { return double(statusKiB("VmHWM:") - start_) / 1024.0; }
-
-private:
-    long start_;
-};
 
 // A settings file as the program writes it: every section and key it reads, with values.
 std::string writtenSettings() {
@@ -73,7 +53,7 @@ void BM_ReadAllSettings(benchmark::State& state) {
             case OneLine50M: out << writtenSettings() << std::string(50 << 20, 'x'); break;
         }
     }
-    PeakMeter meter;
+    procmem::PeakMeter meter;
     for (auto _ : state) benchmark::DoNotOptimize(IniReadAll(nullptr));
     state.counters["peak_MiB"] = meter.grownMiB();
     IniSetAppFolder("");
@@ -92,7 +72,7 @@ void BM_RecogniseLargeCsv(benchmark::State& state) {
         f.write("Memory List Name;Day\r\n");
         f.resize(state.range(0) << 20);  // the rest a hole of zero bytes: large, but fast to make
     }
-    PeakMeter meter;
+    procmem::PeakMeter meter;
     int kind = 0;
     for (auto _ : state) benchmark::DoNotOptimize(kind = CsvListKind(path));
     if (kind != 3) state.SkipWithError("not recognised as a memory list");

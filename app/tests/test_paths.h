@@ -15,7 +15,7 @@ inline QString sourceDir() {
     return QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../.."));
 }
 
-// A judge script that lies beside the app's tests.
+// A judge script under the app's tests, by its path there ("editors/editor_csv_judge.py").
 inline QString testScript(const QString& name) { return sourceDir() + QStringLiteral("/app/tests/") + name; }
 
 }  // namespace testpaths

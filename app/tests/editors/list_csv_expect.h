@@ -21,7 +21,7 @@ inline QByteArray expectedCsv(const char* kind, const QJsonObject& list) {
     json.close();
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    const QString script = testpaths::testScript(QStringLiteral("list_csv_expect.py"));
+    const QString script = testpaths::testScript(QStringLiteral("editors/list_csv_expect.py"));
     QProcess p;
     p.start(python, {script, QString::fromLatin1(kind), source, target});
     p.waitForFinished(30000);

@@ -5,7 +5,7 @@
 #include "screens/table_graph.h"
 #include "screens/window_table.h"
 #include "shell/file_menu.h"
-#include "editor_test_support.h"
+#include "offscreen_editor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,68 +21,48 @@ namespace {
 
 using seam::Press;
 
-class KfactorEditor : public EditorTest {
+class KfactorEditor : public OffscreenEditor<FmEditorKfactor> {
 protected:
+    KfactorEditor() : OffscreenEditor(filekind::Kfactor, EdShowKfactorEditor) {}
     void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Kfactor);
-        ASSERT_TRUE(dir.isValid());
-        file = dir.filePath("ANT1.csv");
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");
-        WinInitTable();
-    }
-    void TearDown() override {
-        seam::setDialogResponder({});
-        FileSetDialogAnswer({});
-        EditorFilePath.clear();
-        WinInitTable();
-        EditorTest::TearDown();
+        OffscreenEditor::SetUp();
+        file = writeFile("ANT1.csv", "K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");
     }
     // Runs the editor; viewer gets the table graph's viewer when View opens it.
     void run(const QString& path, std::function<void(FmEditorKfactor*)> script,
              std::function<void(FmDatasetViewer*)> viewer = {}) {
-        seam::setDialogResponder([&](QDialog* d) {
-            if (auto* v = qobject_cast<FmDatasetViewer*>(d)) {
-                if (viewer) viewer(v);
-                DlgUnload(v, 0);
-            } else if (auto* ed = qobject_cast<FmEditorKfactor*>(d)) {
-                QApplication::setActiveWindow(ed);
-                script(ed);
-                opened = true;
-            }
-        });
-        EdShowKfactorEditor(path);
+        OffscreenEditor::run(path, script, {graph(viewer)});
     }
-    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
-    static QLineEdit* cell(FmEditorKfactor* ed, int row, int column) {
-        return ed->grid()->editCell(row - ed->grid()->topRow(), column);
+    // A third row typed in: beyond the frequency limit, a passive of 150 and an active of -3.5.
+    static void fillRow2(FmEditorKfactor* ed) {
+        PagedGrid* g = ed->grid();
+        const std::pair<int, const char*> typed[] = {
+            {FmEditorKfactor::ColFrequency, "200000"}, {FmEditorKfactor::ColPassive, "150"}, {FmEditorKfactor::ColActive, "-3,5"}};
+        for (auto [column, text] : typed) {
+            g->setCellFocus(2, column);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        key(Qt::Key_Up);
     }
-    static std::vector<int> messageIds() {
-        std::vector<int> ids;
-        for (const auto& [id, text] : takeMessages()) ids.push_back(id);
-        return ids;
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    bool opened = false;
 };
 
-TEST_F(KfactorEditor, OpensEditsRefusesSortsViewsSavesAndReopens) {
-    bool viewed = false;
+TEST_F(KfactorEditor, OpensTheCsvTableWithItsNameAndRows) {
     run(file, [&](FmEditorKfactor* ed) {
         EXPECT_EQ(ed->windowTitle(), "K-Factor Editor");
         EXPECT_EQ(ed->TbName->text(), "ANT1");
         EXPECT_EQ(ed->CbExt->currentIndex(), 1);
         EXPECT_FALSE(EditorDataChanged);
-        PagedGrid* g = ed->grid();
-        EXPECT_EQ(g->lineLabel(0)->text(), "1");
+        EXPECT_EQ(ed->grid()->lineLabel(0)->text(), "1");
         EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "30.000000");
         EXPECT_EQ(cell(ed, 1, FmEditorKfactor::ColActive)->text(), "12.00");
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // A new row: a refused passive keeps the focus; a k-factor beyond the limit is clamped.
+// A new row: a refused passive keeps the focus; a k-factor beyond the limit is clamped.
+TEST_F(KfactorEditor, ANewRowRefusesAPassiveThatIsNoNumberAndClampsOneBeyondTheLimit) {
+    run(file, [&](FmEditorKfactor* ed) {
+        PagedGrid* g = ed->grid();
         g->setCellFocus(2, FmEditorKfactor::ColFrequency);
         QTest::keyClicks(QApplication::focusWidget(), "200000");
         key(Qt::Key_Tab);
@@ -102,24 +82,58 @@ TEST_F(KfactorEditor, OpensEditsRefusesSortsViewsSavesAndReopens) {
         EXPECT_EQ(ed->table().Entries[2].Active, -3.5);
         EXPECT_EQ(g->currentRow(), 1);
         EXPECT_TRUE(EditorDataChanged);
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // Page Down from grid row 10 lands on table row 30, the last row shown.
+// Page Down from grid row 10 lands on table row 30, the last row shown.
+TEST_F(KfactorEditor, PageDownFromTheTenthGridRowLandsOnTheLastRowShown) {
+    run(file, [&](FmEditorKfactor* ed) {
+        PagedGrid* g = ed->grid();
         g->setCellFocus(10, FmEditorKfactor::ColPassive);
         key(Qt::Key_PageDown);
         EXPECT_EQ(g->currentRow(), 30);
         EXPECT_EQ(g->scrollBar()->value(), 11);
-        g->scrollTo(0);
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // View sorts through the library and shows the graph.
-        ed->BtView->click();
-        EXPECT_TRUE(viewed);
-        EXPECT_EQ(ed->table().Entries[0].Frequency, 20e6);
-        EXPECT_EQ(ed->table().Entries[1].Passive, 11);
-        EXPECT_EQ(ed->table().Entries[2].Passive, double(99.9f));
-        EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "20.000000");
-        EXPECT_TRUE(messageIds().empty());
+TEST_F(KfactorEditor, ViewSortsThroughTheLibraryAndShowsTheGraph) {
+    bool viewed = false;
+    run(
+        file,
+        [&](FmEditorKfactor* ed) {
+            fillRow2(ed);
+            takeMessages();
+            ed->BtView->click();
+            EXPECT_TRUE(viewed);
+            EXPECT_EQ(ed->table().Entries[0].Frequency, 20e6);
+            EXPECT_EQ(ed->table().Entries[1].Passive, 11);
+            EXPECT_EQ(ed->table().Entries[2].Passive, double(99.9f));
+            EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "20.000000");
+            EXPECT_TRUE(messageIds().empty());
+            seam::scriptMessages({Press::No});
+            ed->BtClose->click();
+        },
+        [&](FmDatasetViewer* v) {
+            viewed = true;
+            EXPECT_EQ(v->windowTitle(), "K-Factor Editor");
+            EXPECT_EQ(GraphTraceSet.SeriesCount, 2);
+            EXPECT_EQ(GraphTraceSet.XFirst, 20e6);
+            EXPECT_EQ(GraphTraceSet.XLast, 99999999999.0);
+            EXPECT_EQ(WinCountKind(WindowSweep), 1);
+        });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(WinCountKind(WindowSweep), 0);
+    EXPECT_EQ(WinActiveIndex(), 0);
+}
 
-        // A failed write keeps the changed flag; a written one clears it.
+// A failed write keeps the changed flag; a written one clears it, and the list file written
+// last opens again with the new row.
+TEST_F(KfactorEditor, SaveKeepsTheChangedFlagUntilItWritesAndTheTableFileReopens) {
+    run(file, [&](FmEditorKfactor* ed) {
+        fillRow2(ed);
+        takeMessages();
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::No});
         ed->BtSave->click();
@@ -136,21 +150,10 @@ TEST_F(KfactorEditor, OpensEditsRefusesSortsViewsSavesAndReopens) {
         EXPECT_TRUE(QFile::exists(dir.filePath("ANT1.kfctab")));
         EXPECT_EQ(messageIds(), std::vector<int>{12734});
         ed->BtClose->click();
-    },
-        [&](FmDatasetViewer* v) {
-            viewed = true;
-            EXPECT_EQ(v->windowTitle(), "K-Factor Editor");
-            EXPECT_EQ(GraphTraceSet.SeriesCount, 2);
-            EXPECT_EQ(GraphTraceSet.XFirst, 20e6);
-            EXPECT_EQ(GraphTraceSet.XLast, 99999999999.0);
-            EXPECT_EQ(WinCountKind(WindowSweep), 1);
-        });
+    });
     EXPECT_TRUE(opened);
     EXPECT_EQ(NewKFactorFile, "ANT1.kfctab");
-    EXPECT_EQ(WinCountKind(WindowSweep), 0);
-    EXPECT_EQ(WinActiveIndex(), 0);
 
-    opened = false;
     run(dir.filePath("ANT1.kfctab"), [&](FmEditorKfactor* ed) {
         EXPECT_EQ(ed->CbExt->currentIndex(), 0);
         EXPECT_EQ(ed->TbDescr->text(), "Test");
@@ -203,11 +206,7 @@ TEST_F(KfactorEditor, ChecksBeforeSortNameRowsAndEqualFrequencies) {
     EXPECT_EQ(NewKFactorFile, "");
 
     // A refused header leaves an empty grid and no file name in the caption.
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("Memory List Name,ANT1\r\nDescription,Test\r\n1, 3, 1, 1\r\n");
-    f.close();
-    opened = false;
+    writeFile("ANT1.csv", "Memory List Name,ANT1\r\nDescription,Test\r\n1, 3, 1, 1\r\n");
     run(QString(), [&](FmEditorKfactor* ed) {
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return file; });
         ed->BtOpen->click();

@@ -9,14 +9,13 @@
 
 namespace {
 
-class MemoryListFiles : public EditorTest {
+class MemoryListFiles : public ListKindTest {
 protected:
+    MemoryListFiles() : ListKindTest(filekind::Memory) {}
     void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
+        ListKindTest::SetUp();
         ASSERT_TRUE(model.Clear());
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
 
     // A full list: every memory used, with settings that vary across the fields.
     void fill() {
@@ -45,18 +44,6 @@ protected:
         }
     }
 
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
-    QTemporaryDir dir;
     MemoryListModel model;
 };
 

@@ -2,7 +2,7 @@
 #include "editors/suppress_editor.h"
 #include "instrument/list_names.h"
 #include "shell/file_menu.h"
-#include "editor_test_support.h"
+#include "offscreen_editor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,45 +19,34 @@ namespace {
 
 using seam::Press;
 
-class SuppressEditor : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Suppress);
-        ASSERT_TRUE(dir.isValid());
-        file = dir.filePath("Band1.csv");
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1500000, 2000000,Taxi\r\n"
-                "7,Off, 10000000, 10100000,\r\n50,On, 5000000, 5500000,x\r\n");
-    }
-    void TearDown() override {
-        seam::setDialogResponder({});
-        FileSetDialogAnswer({});
-        EditorFilePath.clear();
-        EditorTest::TearDown();
-    }
-    void run(const QString& path, std::function<void(FmEditorSuppress*)> script) {
-        seam::setDialogResponder([&](QDialog* d) {
-            if (auto* ed = qobject_cast<FmEditorSuppress*>(d)) {
-                QApplication::setActiveWindow(ed);
-                script(ed);
-                opened = true;
-            }
-        });
-        EdShowSuppressEditor(path);
-    }
-    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
-    static QLineEdit* cell(FmEditorSuppress* ed, int row, int column) {
-        return ed->grid()->editCell(row - ed->grid()->topRow(), column);
-    }
+const QByteArray kBand1 = "Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1500000, 2000000,Taxi\r\n"
+                          "7,Off, 10000000, 10100000,\r\n50,On, 5000000, 5500000,x\r\n";
 
-    QTemporaryDir dir;
-    QString file;
-    bool opened = false;
+class SuppressEditor : public OffscreenEditor<FmEditorSuppress> {
+protected:
+    SuppressEditor() : OffscreenEditor(filekind::Suppress, EdShowSuppressEditor) {}
+    void SetUp() override {
+        OffscreenEditor::SetUp();
+        file = writeFile("Band1.csv", kBand1);
+    }
+    // Row 3, empty in the file, typed as 5.2 MHz to beyond the limit.
+    static void fillRow3(FmEditorSuppress* ed) {
+        PagedGrid* g = ed->grid();
+        g->setCellFocus(3, FmEditorSuppress::ColStart);
+        QTest::keyClicks(cell(ed, 3, FmEditorSuppress::ColStart), "5,2");
+        g->setCellFocus(3, FmEditorSuppress::ColStop);
+        QTest::keyClicks(QApplication::focusWidget(), "200000");
+        key(Qt::Key_Down);
+    }
+    // Row 3 filled and included, then Sort and Merge.
+    static void mergeRow3(FmEditorSuppress* ed) {
+        fillRow3(ed);
+        ed->grid()->checkCell(3, FmEditorSuppress::ColInclude)->click();
+        ed->BtSortMerge->click();
+    }
 };
 
-TEST_F(SuppressEditor, OpensEditsRefusesSortsMergesSavesAndReopens) {
+TEST_F(SuppressEditor, OpensTheCsvListWithItsNameAndRows) {
     run(file, [&](FmEditorSuppress* ed) {
         EXPECT_EQ(ed->windowTitle(), "Suppress List Editor");  // the name read replaced the path
         EXPECT_EQ(ed->TbName->text(), "Band1");
@@ -68,8 +57,14 @@ TEST_F(SuppressEditor, OpensEditsRefusesSortsMergesSavesAndReopens) {
         EXPECT_TRUE(g->checkCell(0, FmEditorSuppress::ColInclude)->isChecked());
         EXPECT_FALSE(g->checkCell(7, FmEditorSuppress::ColInclude)->isChecked());
         EXPECT_EQ(g->lineLabel(7)->text(), "7");
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(EditorFilePath.isEmpty());
+}
 
-        // Typing into an empty row puts it in use; a text that is no number keeps the focus.
+TEST_F(SuppressEditor, TypingIntoAnEmptyRowUsesItAndATextThatIsNoNumberKeepsTheFocus) {
+    run(file, [&](FmEditorSuppress* ed) {
+        PagedGrid* g = ed->grid();
         g->setCellFocus(3, FmEditorSuppress::ColStart);
         QLineEdit* start = cell(ed, 3, FmEditorSuppress::ColStart);
         QTest::keyClicks(start, "abc");
@@ -88,19 +83,31 @@ TEST_F(SuppressEditor, OpensEditsRefusesSortsMergesSavesAndReopens) {
         EXPECT_EQ(ed->model().Items[3].StopFrequency, 99999999999.0);
         EXPECT_EQ(cell(ed, 3, FmEditorSuppress::ColStop)->text(), "99999.999999");
         EXPECT_EQ(g->currentRow(), 4);
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // Page Down from row 85 ends on row 99, shown as the last grid row.
+// Page Down from row 85 ends on row 99, shown as the last grid row.
+TEST_F(SuppressEditor, PageDownEndsOnTheLastRow) {
+    run(file, [&](FmEditorSuppress* ed) {
+        PagedGrid* g = ed->grid();
         g->setCellFocus(0, FmEditorSuppress::ColStart);
         for (int i = 0; i < 5; ++i) key(Qt::Key_PageDown);
         EXPECT_EQ(g->currentRow(), 99);
         EXPECT_EQ(g->scrollBar()->value(), 80);
         key(Qt::Key_Down);
         EXPECT_EQ(g->currentRow(), 99);
-        g->scrollTo(0);
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // Sort and Merge: 5 to 5.5 overlaps 5.2 to the top once both are included; 7 stays excluded.
-        g->checkCell(3, FmEditorSuppress::ColInclude)->click();
+// 5 to 5.5 overlaps 5.2 to the top once both are included; 7 stays excluded.
+TEST_F(SuppressEditor, SortAndMergeJoinsOverlappingIncludedRows) {
+    run(file, [&](FmEditorSuppress* ed) {
+        fillRow3(ed);
+        ed->grid()->checkCell(3, FmEditorSuppress::ColInclude)->click();
         EXPECT_EQ(ed->model().Items[3].Include, 1);
+        takeMessages();
         ed->BtSortMerge->click();
         EXPECT_TRUE(takeMessages().empty());
         const SuppressListModel::Rows& r = ed->model().Items;
@@ -112,8 +119,15 @@ TEST_F(SuppressEditor, OpensEditsRefusesSortsMergesSavesAndReopens) {
         EXPECT_EQ(r[3].Used, 0);
         EXPECT_EQ(cell(ed, 1, FmEditorSuppress::ColStart)->text(), "5.000000");
         EXPECT_TRUE(EditorDataChanged);
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // Save as CSV over the opened file, then as a list file.
+// As CSV over the opened file, then as a list file that opens again with the merged rows.
+TEST_F(SuppressEditor, SavesAsCsvAndAsAListFileThatReopensWithTheMergedRows) {
+    run(file, [&](FmEditorSuppress* ed) {
+        mergeRow3(ed);
+        takeMessages();
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::Yes});
         ed->BtSave->click();
@@ -125,26 +139,10 @@ TEST_F(SuppressEditor, OpensEditsRefusesSortsMergesSavesAndReopens) {
         ed->BtSave->click();
         EXPECT_EQ(ed->windowTitle(), "Suppress List Editor - Band1.SUPLST");
         EXPECT_TRUE(QFile::exists(dir.filePath("Band1.suplst")));
-
-        // Deleting a row whose only content was its Include box is a change.
-        g->setCellFocus(10, FmEditorSuppress::ColInclude);
-        QTest::keyClick(g->checkCell(10, FmEditorSuppress::ColInclude), Qt::Key_Space);
-        EXPECT_NE(ed->model().Items[10].Used, 0);
-        EditorDataChanged = false;
-        ed->BtDelete->click();
-        EXPECT_EQ(ed->model().Items[10].Used, 0);
-        EXPECT_TRUE(EditorDataChanged);
-
-        // Close asks; No closes without writing.
-        seam::scriptMessages({Press::No});
         ed->BtClose->click();
-        EXPECT_EQ(takeMessages().at(0).first, 12769);
     });
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(EditorFilePath.isEmpty());
 
-    // Reopen the list file: the merged rows came back.
-    opened = false;
     run(dir.filePath("Band1.suplst"), [&](FmEditorSuppress* ed) {
         EXPECT_EQ(ed->CbExt->currentIndex(), 0);
         EXPECT_EQ(ed->TbDescr->text(), "HF");
@@ -154,6 +152,26 @@ TEST_F(SuppressEditor, OpensEditsRefusesSortsMergesSavesAndReopens) {
     });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(takeMessages().empty());
+}
+
+// A row whose only content was its Include box: deleting it is a change, and Close asks;
+// No closes without writing.
+TEST_F(SuppressEditor, DeletingARowHoldingOnlyItsIncludeBoxIsAChangeThatCloseAsksAbout) {
+    run(file, [&](FmEditorSuppress* ed) {
+        PagedGrid* g = ed->grid();
+        g->setCellFocus(10, FmEditorSuppress::ColInclude);
+        QTest::keyClick(g->checkCell(10, FmEditorSuppress::ColInclude), Qt::Key_Space);
+        EXPECT_NE(ed->model().Items[10].Used, 0);
+        EditorDataChanged = false;
+        ed->BtDelete->click();
+        EXPECT_EQ(ed->model().Items[10].Used, 0);
+        EXPECT_TRUE(EditorDataChanged);
+        seam::scriptMessages({Press::No});
+        ed->BtClose->click();
+        EXPECT_EQ(takeMessages().at(0).first, 12769);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(bytesOf(file), kBand1);
 }
 
 TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
@@ -173,11 +191,7 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
         // Open of a file that cannot be read shows an empty new list.
         ed->TbName->setText("Kept");
         EditorDataChanged = false;
-        const QString bad = dir.filePath("bad.csv");
-        QFile f(bad);
-        f.open(QIODevice::WriteOnly);
-        f.write("Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
-        f.close();
+        const QString bad = writeFile("bad.csv", "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return bad; });
         ed->BtOpen->click();
         EXPECT_EQ(takeMessages().at(0).first, 12819);
@@ -189,7 +203,6 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
     EXPECT_TRUE(opened);
 
     // A file handed over that cannot be read closes the editor before it shows.
-    opened = false;
     run(dir.filePath("missing.csv"), [&](FmEditorSuppress*) {});
     EXPECT_FALSE(opened);
     EXPECT_EQ(takeMessages().at(0).first, 12780);

@@ -12,14 +12,9 @@
 
 namespace {
 
-class AntennaListFiles : public EditorTest {
+class AntennaListFiles : public ListKindTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Antenna);
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    AntennaListFiles() : ListKindTest(filekind::Antenna) {}
 
     // Rows 1, 3, 5 and 99 in use, with values that reach the limits and the number forms.
     static AntennaListModel sample(uint8_t include) {
@@ -39,17 +34,6 @@ protected:
         return m;
     }
 
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
     // The file Python writes for the list.
     QByteArray pythonExpectation(const AntennaListModel& m) {
         QJsonArray rows;
@@ -66,14 +50,13 @@ protected:
         QString python = qEnvironmentVariable("LUMIVO_PYTHON");
         if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
         QProcess p;
-        p.start(python, {testpaths::testScript(QStringLiteral("antenna_csv_expect.py")), specFile,
+        p.start(python, {testpaths::testScript(QStringLiteral("editors/antenna_csv_expect.py")), specFile,
                          expected});
         p.waitForFinished(30000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return bytesOf(expected);
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(AntennaListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
@@ -153,14 +136,7 @@ TEST_F(AntennaListFiles, BadCsvFilesGiveTheirMessageAndDataLineNumber) {
         writeBytes(file, c.bytes);
         AntennaListModel m;
         EXPECT_EQ(m.ReadAntennaCSVFile(file), c.read);
-        const auto shown = takeMessages();
-        if (c.message == 0) {
-            EXPECT_TRUE(shown.empty());
-        } else {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].first, c.message);
-            EXPECT_TRUE(shown[0].second.contains(c.lineText)) << shown[0].second.toStdString();
-        }
+        expectMessage(takeMessages(), c.message, c.lineText);
         std::vector<int> used;
         for (int r = 0; r < AntennaListModel::kRowCount; ++r)
             if (m.Antennas[size_t(r)].Used) used.push_back(r + 1);

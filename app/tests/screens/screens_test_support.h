@@ -10,14 +10,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "screens/picture_box.h"
 #include "screens/screen_drawing.h"
@@ -97,62 +92,6 @@ private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
-
-// What a child process did with one body: its answer, and by how much its peak resident size
-// rose over its size at the start of the body. ended is false when it was still busy after
-// limitSeconds (it is then killed) or died without answering.
-struct ChildOutcome {
-    bool ended = false;
-    int status = -1;
-    long grownKiB = 0;
-};
-
-inline long statusFieldKiB(const char* name) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
-    return 0;
-}
-
-// Runs body in a child: this test program started again on the running test alone, which
-// repeats the test's steps up to the same call and there runs the body, answers and ends.
-// A fresh process, so no lock that another thread of this one holds can stop it.
-inline ChildOutcome runInChild(const std::function<int()>& body, int limitSeconds) {
-    static std::string test;
-    static int calls = 0;
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    if (name != test) test = name, calls = 0;
-    const int call = ++calls;
-    const QByteArray wanted = qgetenv("LUMIVO_CHILD_CALL");
-    if (!wanted.isEmpty()) {
-        if (wanted.toInt() != call) return {true, 0, 0};
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak resident size starts again here
-        const long before = statusFieldKiB("VmRSS:");
-        const int status = body();
-        std::printf("\nchild-answer %d %ld\n", status, statusFieldKiB("VmHWM:") - before);
-        std::fflush(stdout);
-        ::_exit(0);
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMIVO_CHILD_CALL"), QString::number(call));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromStdString(name)});
-    ChildOutcome out;
-    if (!child.waitForFinished(limitSeconds * 1000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        return out;
-    }
-    const QByteArray said = child.readAllStandardOutput();
-    const qsizetype at = said.lastIndexOf("child-answer ");
-    if (at >= 0 && std::sscanf(said.constData() + at, "child-answer %d %ld", &out.status, &out.grownKiB) == 2)
-        out.ended = true;
-    return out;
-}
 
 class ScreensTest : public ::testing::Test {
 protected:

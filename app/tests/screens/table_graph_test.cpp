@@ -115,7 +115,7 @@ TEST_F(TableGraph, TraceSetDiagramAndPictureJudgedFromOutside) {
                    .toJson());
     json.close();
     ASSERT_TRUE(box.image().save(dir.filePath("graph.png")));
-    const QString script = testpaths::testScript(QStringLiteral("table_graph_judge.py"));
+    const QString script = testpaths::testScript(QStringLiteral("screens/table_graph_judge.py"));
     QString errors;
     const QByteArray verdict =
         simproc::runPython(QStringLiteral("import runpy,sys; sys.argv=sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')"),

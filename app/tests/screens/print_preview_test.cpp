@@ -5,6 +5,7 @@
 #include "screens/print_preview.h"
 #include "screens/printer_setup.h"
 #include "screens/screen_services.h"
+#include "child_run.h"
 #include "screens_test_support.h"
 #include "shell/status_bar.h"
 #include "help_ids.h"
@@ -282,7 +283,7 @@ TEST_F(PreviewOpenings, AStoredSizeBeyondTheScreenIsCappedAtTheScreen) {
     PreviewMaximized = false;
     constexpr float kTwipsPerPixel = 15;  // at 96 dots per inch
     PreviewWidth = PreviewHeight = 12'000 * kTwipsPerPixel;
-    const scrtest::ChildOutcome out = scrtest::runInChild(
+    const childrun::Outcome out = childrun::runInChild(
         [&] {
             QSize shown;
             run([&](FmPreview& f) { shown = f.size(); });
@@ -290,12 +291,12 @@ TEST_F(PreviewOpenings, AStoredSizeBeyondTheScreenIsCappedAtTheScreen) {
             if (shown.width() > screen.width() || shown.height() > screen.height()) wrong |= 1;
             if (PreviewWidth > screen.width() * kTwipsPerPixel || PreviewHeight > screen.height() * kTwipsPerPixel)
                 wrong |= 2;
-            return wrong;
+            return std::to_string(wrong);
         },
-        60);
+        {60});
     PreviewWidth = PreviewHeight = 0;
     ASSERT_TRUE(out.ended) << "the preview did not open and close";
-    EXPECT_EQ(out.status, 0) << "1: shown beyond the screen, 2: stored beyond it";
+    EXPECT_EQ(out.answer, "0") << "1: shown beyond the screen, 2: stored beyond it";
     EXPECT_LT(out.grownKiB, 96 * 1024);
 }
 

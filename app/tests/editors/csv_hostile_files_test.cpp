@@ -8,20 +8,21 @@
 #include "editors/memory_list_model.h"
 #include "editors/suppress_list_model.h"
 #include "editor_test_support.h"
-#include "measured_child.h"
+#include "child_run.h"
 
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-constexpr double kLimitMiB = 96;
-constexpr double kLimitSeconds = 20;
+constexpr long kLimitKiB = 96 << 10;
+constexpr int kLimitSeconds = 20;
 
 struct Kind {
     const char* name;
@@ -77,12 +78,9 @@ const Kind kKinds[] = {
      }},
 };
 
-class CsvHostileFiles : public EditorTest {
+class CsvHostileFiles : public ListKindTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
+    CsvHostileFiles() : ListKindTest(filekind::Memory) {}
 
     QString write(const QString& name, const QByteArray& bytes, qint64 holeTo = 0, const QByteArray& after = {}) {
         const QString path = dir.filePath(name);
@@ -97,8 +95,8 @@ protected:
     }
 
     // The reading in a child: its result and the ids of the messages it showed.
-    static MeasuredRun readMeasured(const Kind& k, const QString& path) {
-        return runMeasured(
+    static childrun::Outcome readInChild(const Kind& k, const QString& path) {
+        return childrun::runInChild(
             [&] {
                 EdSetEditorKind(k.kind);
                 const bool ok = k.read(path);
@@ -106,53 +104,63 @@ protected:
                 for (const auto& [id, text] : takeMessages()) report += " " + std::to_string(id) + ":" + text.toStdString();
                 return report;
             },
-            kLimitMiB, kLimitSeconds);
+            {kLimitSeconds, kLimitKiB});
     }
-
-    QTemporaryDir dir;
 };
+
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
+// One kind's reader at a time, each in its own children.
+class CsvHostileReaders : public CsvHostileFiles, public ::testing::WithParamInterface<Kind> {};
 
 // Every case finishes within the bounds and ends with the message a user expects: a file
 // that is no regular file cannot be read; reading stops one line past the kind's maximum;
 // a line longer than any list holds gets that line's format message.
-TEST_F(CsvHostileFiles, ReadersStayBoundedAndSayWhy) {
+TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
+    const Kind& k = GetParam();
     const QString fifo = dir.filePath("fifo.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = dir.filePath("zero.csv");
     ASSERT_TRUE(QFile::link("/dev/zero", zero));
 
-    for (const Kind& k : kKinds) {
-        EdSetEditorKind(k.kind);
-        const QByteArray header(k.header);
-        const QString name = QString::fromLatin1(k.name);
-        // Format message of the first data line: its number, or for a suppress list the
-        // row number of the line before it.
-        const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
-                                                                               : "12782:Error in reading data line 1 format");
-        const std::string undefined = "failed 12819:Undefined Error in reading file ";
-        struct Case {
-            const char* what;
-            QString path;
-            std::string expected;  // start of the report
-        };
-        const Case cases[] = {
-            {"a 1 GiB file", write(name + "-big.csv", header + "1,", qint64(1) << 30), "read " + longLine},
-            {"a 100 MB line", write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"), "read " + longLine},
-            {"a million lines", write(name + "-many.csv", header + k.body()),
-             "read 12781:Data file contains more lines then maximum"},
-            {"a link to /dev/zero", zero, undefined + "zero.csv."},
-            {"a FIFO", fifo, undefined + "fifo.csv."},
-        };
-        for (const Case& c : cases) {
-            const MeasuredRun run = readMeasured(k, c.path);
-            std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, run.peakMiB, run.seconds);
-            EXPECT_TRUE(run.finished) << k.name << ", " << c.what << ": killed at " << run.peakMiB << " MiB, "
-                                      << run.seconds << " s";
-            EXPECT_EQ(run.report.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
-                                                                           << run.report.substr(0, 300);
-        }
+    EdSetEditorKind(k.kind);
+    const QByteArray header(k.header);
+    const QString name = QString::fromLatin1(k.name);
+    // Format message of the first data line: its number, or for a suppress list the
+    // row number of the line before it.
+    const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
+                                                                           : "12782:Error in reading data line 1 format");
+    const std::string undefined = "failed 12819:Undefined Error in reading file ";
+    struct Case {
+        const char* what;
+        QString path;
+        std::string expected;  // start of the report
+    };
+    const Case cases[] = {
+        {"a 1 GiB file", write(name + "-big.csv", header + "1,", qint64(1) << 30), "read " + longLine},
+        {"a 100 MB line", write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"), "read " + longLine},
+        {"a million lines", write(name + "-many.csv", header + k.body()),
+         "read 12781:Data file contains more lines then maximum"},
+        {"a link to /dev/zero", zero, undefined + "zero.csv."},
+        {"a FIFO", fifo, undefined + "fifo.csv."},
+    };
+    for (const Case& c : cases) {
+        const childrun::Outcome run = readInChild(k, c.path);
+        const double grownMiB = double(run.grownKiB) / 1024.0;
+        std::printf("[ measured ] %s reader, %s: %.1f MiB, %.2f s\n", k.name, c.what, grownMiB, run.seconds);
+        EXPECT_TRUE(run.ended) << k.name << ", " << c.what << ": stopped at " << grownMiB << " MiB, "
+                               << run.seconds << " s";
+        EXPECT_EQ(run.answer.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
+                                                                       << run.answer.substr(0, 300);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kKinds), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+});
 
 // A header line longer than any list writes is refused with that line's own message.
 TEST_F(CsvHostileFiles, AHeaderLineTooLongGetsItsMessage) {
@@ -182,9 +190,9 @@ TEST_F(CsvHostileFiles, RecognitionTakesOnlyRegularFiles) {
     ASSERT_TRUE(QFile::link(memory, linked));
     const std::pair<QString, int> cases[] = {{fifo, 7}, {zero, 7}, {memory, 3}, {linked, 3}};
     for (const auto& [path, kind] : cases) {
-        const MeasuredRun run = runMeasured([&] { return std::to_string(CsvListKind(path)); }, kLimitMiB, 10);
-        EXPECT_TRUE(run.finished) << path.toStdString();
-        EXPECT_EQ(run.report, std::to_string(kind)) << path.toStdString();
+        const childrun::Outcome run = childrun::runInChild([&] { return std::to_string(CsvListKind(path)); }, {10, kLimitKiB});
+        EXPECT_TRUE(run.ended) << path.toStdString();
+        EXPECT_EQ(run.answer, std::to_string(kind)) << path.toStdString();
     }
 }
 

@@ -144,11 +144,6 @@ protected:
         e.show(QString());
         EXPECT_TRUE(opened) << e.name;
     }
-    static std::vector<int> messageIds() {
-        std::vector<int> ids;
-        for (const auto& m : takeMessages()) ids.push_back(m.first);
-        return ids;
-    }
     // Types into a row's cell, scrolling it into view first, and leaves the cell.
     static void typeInto(QDialog* d, PagedGrid* g, int row, int column, const QString& text) {
         if (row < g->topRow() || row >= g->topRow() + g->visibleRows()) g->scrollTo(row);

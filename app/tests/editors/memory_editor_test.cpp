@@ -5,7 +5,7 @@
 #include "dynlib/dynlib.h"
 #include "help/help.h"
 #include "shell/help.h"
-#include "editor_test_support.h"
+#include "offscreen_editor.h"
 #include "accessible_walk.h"
 #include "text_ids.h"
 #include "shell/text_service.h"
@@ -28,11 +28,11 @@ namespace {
 
 using seam::Press;
 
-class MemoryEditor : public EditorTest {
+class MemoryEditor : public OffscreenEditor<FmEditorMemory> {
 protected:
+    MemoryEditor() : OffscreenEditor(filekind::Memory, EdShowMemoryEditor) {}
     void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
+        OffscreenEditor::SetUp();
         MemoryListModel m;
         ASSERT_TRUE(m.Clear());
         m.Name = "Full";
@@ -49,54 +49,74 @@ protected:
         ASSERT_TRUE(m.WriteFile(file));
         takeMessages();
     }
-    void TearDown() override {
-        seam::setDialogResponder({});
-        EditorFilePath.clear();
-        EditorTest::TearDown();
-    }
     // Runs the editor on a file; script gets the editor, entry gets each entry dialog.
     void run(const QString& path, std::function<void(FmEditorMemory*)> script,
              std::function<void(fmEditorMemoryListProp*)> entry = {}) {
-        seam::setDialogResponder([&](QDialog* d) {
-            if (auto* e = qobject_cast<fmEditorMemoryListProp*>(d)) {
-                QApplication::setActiveWindow(e);
-                if (entry) entry(e);
-            } else if (auto* ed = qobject_cast<FmEditorMemory*>(d)) {
-                QApplication::setActiveWindow(ed);
-                script(ed);
-                opened = true;
-            }
-        });
-        EdShowMemoryEditor(path);
+        OffscreenEditor::run(path, script, {on<fmEditorMemoryListProp>(entry)});
     }
-    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
-    static QString cell(FmEditorMemory* ed, int row, int column) {
-        return ed->grid()->editCell(row - ed->grid()->topRow(), column)->text();
-    }
+    static QString cell(FmEditorMemory* ed, int row, int column) { return cellText(ed, row, column); }
 
-    QTemporaryDir dir;
-    QString file;
-    bool opened = false;
+    // Page Down from the first memory to the last.
+    static void toLastMemory(FmEditorMemory* ed) {
+        ed->grid()->setCellFocus(0, FmEditorMemory::ColFrequency);
+        for (int i = 0; i < 60; ++i) key(Qt::Key_PageDown);
+    }
+    // The last memory's frequency typed beyond the limit, and Up to the one before it.
+    static void clampLastMemory(FmEditorMemory* ed) {
+        toLastMemory(ed);
+        QLineEdit* freq = OffscreenEditor::cell(ed, 1023, FmEditorMemory::ColFrequency);
+        freq->selectAll();
+        QTest::keyClicks(freq, "200000");
+        key(Qt::Key_Up);
+    }
+    // What the entry dialog's tests type: 100,25 MHz in AM, described "edited".
+    static void editEntry(fmEditorMemoryListProp* e) {
+        e->TbFrequency->selectAll();
+        QTest::keyClicks(e->TbFrequency, "100,25");
+        e->CbModulation->setCurrentIndex(0);
+        e->TbDescription->setText("edited");
+        e->BtOk->click();
+    }
+    // Memory 1023 clamped and memory 1022 edited through the entry dialog (run with editEntry).
+    static void editLastTwo(FmEditorMemory* ed) {
+        clampLastMemory(ed);
+        ed->BtEdit->click();
+    }
+    // Sort by frequency through the Sort button.
+    static void sortByFrequency(FmEditorMemory* ed) {
+        ed->CbSort->setCurrentIndex(3);
+        ed->BtSort->click();
+    }
 };
 
-TEST_F(MemoryEditor, OpensPagesEditsSortsSavesAndAsksOnClose) {
+TEST_F(MemoryEditor, OpensTheListWithItsNameAndItsFirstMemory) {
     run(file, [&](FmEditorMemory* ed) {
         EXPECT_TRUE(ed->windowTitle().endsWith("Full.memlst")) << ed->windowTitle().toStdString();
         EXPECT_EQ(ed->TbName->text(), "Full");
         EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "1000.000000");
         EXPECT_FALSE(EditorDataChanged);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(EditorFilePath.isEmpty());
+}
 
-        // Page Down to the last memory.
+TEST_F(MemoryEditor, PageDownEndsOnTheLastMemory) {
+    run(file, [&](FmEditorMemory* ed) {
+        toLastMemory(ed);
         PagedGrid* g = ed->grid();
-        g->setCellFocus(0, FmEditorMemory::ColFrequency);
-        for (int i = 0; i < 60; ++i) key(Qt::Key_PageDown);
         EXPECT_EQ(g->currentRow(), 1023);
         EXPECT_EQ(g->topRow(), 1004);
         EXPECT_EQ(g->scrollBar()->value(), 1004);
         EXPECT_EQ(g->lineLabel(19)->text(), "1023");
         EXPECT_EQ(cell(ed, 1023, FmEditorMemory::ColDescription), "m1023");
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // A refused frequency keeps the focus; a clamped one is taken.
+TEST_F(MemoryEditor, ARefusedFrequencyKeepsTheFocusAndAClampedOneIsTaken) {
+    run(file, [&](FmEditorMemory* ed) {
+        toLastMemory(ed);
+        PagedGrid* g = ed->grid();
         QLineEdit* freq = g->editCell(19, FmEditorMemory::ColFrequency);
         freq->selectAll();
         QTest::keyClicks(freq, "12a");
@@ -111,45 +131,73 @@ TEST_F(MemoryEditor, OpensPagesEditsSortsSavesAndAsksOnClose) {
         auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, 12765);
+    });
+    EXPECT_TRUE(opened);
+}
 
-        // The entry dialog edits the current memory; the grid shows it.
+TEST_F(MemoryEditor, TheEntryDialogEditsTheCurrentMemoryAndTheGridShowsIt) {
+    run(file, [&](FmEditorMemory* ed) {
+        toLastMemory(ed);
+        key(Qt::Key_Up);
         EditorDataChanged = false;
         ed->BtEdit->click();
         EXPECT_EQ(ed->model().Items[1022].Frequency, 100.25e6);
         EXPECT_EQ(ed->model().Items[1022].Demodulation, 0);
         EXPECT_EQ(cell(ed, 1022, FmEditorMemory::ColFrequency), "100.250000");
         EXPECT_EQ(cell(ed, 1022, FmEditorMemory::ColDescription), "edited");
-        EXPECT_EQ(ed->grid()->editCell(1022 - g->topRow(), FmEditorMemory::ColDemodulation)->text(), "AM");
+        EXPECT_EQ(cell(ed, 1022, FmEditorMemory::ColDemodulation), "AM");
         EXPECT_TRUE(EditorDataChanged);
+    },
+        [](fmEditorMemoryListProp* e) {
+            EXPECT_EQ(e->windowTitle(), "Edit Memory Item - 1022");
+            EXPECT_EQ(e->CbModulation->currentIndex(), 1);
+            editEntry(e);
+        });
+    EXPECT_TRUE(opened);
+}
 
-        // Sort by frequency: the edited memory comes first.
-        ed->CbSort->setCurrentIndex(3);
-        ed->BtSort->click();
-        EXPECT_EQ(g->topRow(), 0);
+TEST_F(MemoryEditor, SortByFrequencyPutsTheEditedMemoryFirst) {
+    run(file, [&](FmEditorMemory* ed) {
+        editLastTwo(ed);
+        sortByFrequency(ed);
+        EXPECT_EQ(ed->grid()->topRow(), 0);
         EXPECT_EQ(ed->model().Items[0].ItemNumber, 1022);
         EXPECT_EQ(cell(ed, 0, FmEditorMemory::ColFrequency), "100.250000");
         for (int i = 1; i < 1024; ++i)
             ASSERT_LE(ed->model().Items[size_t(i - 1)].Frequency, ed->model().Items[size_t(i)].Frequency) << i;
+    },
+        editEntry);
+    EXPECT_TRUE(opened);
+}
 
-        // Save over the opened file, after the overwrite question.
+TEST_F(MemoryEditor, SaveOverTheOpenedFileAsksAndTheListLibraryReadsTheEditsBack) {
+    run(file, [&](FmEditorMemory* ed) {
+        editLastTwo(ed);
+        sortByFrequency(ed);
+        takeMessages();
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::Yes});
         ed->BtSave->click();
-        shown = takeMessages();
+        const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, 12734);
         EXPECT_FALSE(EditorDataChanged);
         EXPECT_TRUE(ed->windowTitle().endsWith("Full.MEMLST"));
         EXPECT_EQ(ed->model().Items[5].ItemNumber, 5);  // read back in memory-number order
+    },
+        editEntry);
+    EXPECT_TRUE(opened);
+    MemoryListModel back;
+    ASSERT_TRUE(back.ReadMemoryListNKFile(file));
+    EXPECT_EQ(back.Items[1022].Frequency, 100.25e6);
+    EXPECT_EQ(back.Items[1022].Description, "edited");
+    EXPECT_EQ(back.Items[1023].Frequency, 99999999999.0);
+}
 
-        // Close after an edit asks: Cancel keeps the editor, No closes without writing.
-        const QByteArray saved = [&] {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
-        QApplication::setActiveWindow(ed);
-        g->setCellFocus(3, FmEditorMemory::ColFrequency);
+TEST_F(MemoryEditor, CloseAfterAnEditAsksCancelKeepsTheEditorAndNoClosesWithoutWriting) {
+    const QByteArray saved = bytesOf(file);
+    run(file, [&](FmEditorMemory* ed) {
+        ed->grid()->setCellFocus(3, FmEditorMemory::ColFrequency);
         ed->BtDel->click();
         EXPECT_FALSE(ed->model().Items[3].Used);
         EXPECT_TRUE(EditorDataChanged);
@@ -159,31 +207,13 @@ TEST_F(MemoryEditor, OpensPagesEditsSortsSavesAndAsksOnClose) {
         seam::scriptMessages({Press::No});
         ed->BtClose->click();
         EXPECT_FALSE(ed->isVisible());
-        shown = takeMessages();
+        const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0].first, 12769);
         EXPECT_EQ(shown[1].first, 12769);
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        EXPECT_EQ(f.readAll(), saved);
-    },
-        [](fmEditorMemoryListProp* e) {
-            EXPECT_EQ(e->windowTitle(), "Edit Memory Item - 1022");
-            EXPECT_EQ(e->CbModulation->currentIndex(), 1);
-            e->TbFrequency->selectAll();
-            QTest::keyClicks(e->TbFrequency, "100,25");
-            e->CbModulation->setCurrentIndex(0);
-            e->TbDescription->setText("edited");
-            e->BtOk->click();
-        });
+    });
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(EditorFilePath.isEmpty());
-    // The file written by Save loads back through the list library with the edit.
-    MemoryListModel back;
-    ASSERT_TRUE(back.ReadMemoryListNKFile(file));
-    EXPECT_EQ(back.Items[1022].Frequency, 100.25e6);
-    EXPECT_EQ(back.Items[1022].Description, "edited");
-    EXPECT_EQ(back.Items[1023].Frequency, 99999999999.0);
+    EXPECT_EQ(bytesOf(file), saved);
 }
 
 TEST_F(MemoryEditor, AFailedSaveKeepsTheChangedFlag) {

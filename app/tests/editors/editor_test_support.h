@@ -10,10 +10,12 @@
 #include "shell_test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include "test_paths.h"
@@ -40,13 +42,58 @@ protected:
         seam::messageLog().clear();
         return out;
     }
+    // Ids of the boxes shown since the last call.
+    static std::vector<int> messageIds() {
+        std::vector<int> ids;
+        for (const auto& m : takeMessages()) ids.push_back(m.first);
+        return ids;
+    }
 };
+
+// The boxes shown: none where id is 0, else one box of that id whose text holds part.
+inline void expectMessage(const std::vector<std::pair<int, QString>>& shown, int id, const QString& part) {
+    if (id == 0) {
+        EXPECT_TRUE(shown.empty());
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, id);
+    EXPECT_TRUE(shown[0].second.contains(part)) << shown[0].second.toStdString();
+}
+
+// An editor test with a list kind current and a sandbox folder for the kind's files.
+class ListKindTest : public EditorTest {
+protected:
+    explicit ListKindTest(FileKind kind) : kind_(kind) {}
+    void SetUp() override {
+        EditorTest::SetUp();
+        EdSetEditorKind(kind_);
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+
+private:
+    FileKind kind_;
+};
+
+inline QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+inline void writeBytes(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+}
 
 // Rows of a CSV file as Python's csv module reads them.
 inline QJsonArray csvJudge(const QString& file) {
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    const QString script = testpaths::testScript(QStringLiteral("editor_csv_judge.py"));
+    const QString script = testpaths::testScript(QStringLiteral("editors/editor_csv_judge.py"));
     QProcess p;
     p.start(python, {script, file});
     p.waitForFinished(30000);

@@ -11,32 +11,14 @@
 
 namespace {
 
-class KFactorTableFiles : public EditorTest {
+class KFactorTableFiles : public ListKindTest {
 protected:
+    KFactorTableFiles() : ListKindTest(filekind::Kfactor) {}
     void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Kfactor);
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
+        ListKindTest::SetUp();
     }
     void setRow(int i, double f, double p, double a) { table.Entries[size_t(i)] = {true, f, p, a}; }
-    static std::vector<int> messageIds() {
-        std::vector<int> ids;
-        for (const auto& [id, text] : takeMessages()) ids.push_back(id);
-        return ids;
-    }
 
-    QTemporaryDir dir;
     KFactorTableModel table;
 };
 

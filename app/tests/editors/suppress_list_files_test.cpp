@@ -11,29 +11,13 @@
 
 namespace {
 
-class SuppressListFiles : public EditorTest {
+class SuppressListFiles : public ListKindTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::Suppress);
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    static void writeBytes(const QString& file, const QByteArray& bytes) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray bytesOf(const QString& file) {
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
+    SuppressListFiles() : ListKindTest(filekind::Suppress) {}
     static void set(SuppressListModel& m, int i, int16_t include, double start, double stop, const QString& d = {}) {
         m.Items[size_t(i)] = SuppressItemType{-1, include, start, stop, d};
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(SuppressListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
@@ -108,14 +92,7 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         writeBytes(file, QByteArray("Suppress List Name,L\r\nDescription,D\r\n") + c.lines);
         SuppressListModel m;
         EXPECT_TRUE(m.ReadSuppressListCSVFile(file));
-        const auto shown = takeMessages();
-        if (c.message == 0) {
-            EXPECT_TRUE(shown.empty());
-        } else {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].first, c.message);
-            EXPECT_TRUE(shown[0].second.contains(QString(" %1").arg(c.number))) << shown[0].second.toStdString();
-        }
+        expectMessage(takeMessages(), c.message, QString(" %1").arg(c.number));
         std::vector<int> used;
         for (int i = 0; i < SuppressListModel::kRowCount; ++i)
             if (m.Items[size_t(i)].Used) used.push_back(i);

@@ -5,6 +5,7 @@
 #include "screens/print_pages.h"
 #include "screens/printer_setup.h"
 #include "shell/settings_file.h"
+#include "child_run.h"
 #include "screens_test_support.h"
 
 #include <QFile>
@@ -283,7 +284,7 @@ TEST_F(Layout, HugeMarginsInTheSettingsAreClampedAtOnce) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("[Print]\r\n") + c.keys);
         f.close();
-        const scrtest::ChildOutcome out = scrtest::runInChild(
+        const childrun::Outcome out = childrun::runInChild(
             [&] {
                 PrnLoadSettings(file);
                 const PrintPageType& p = PrintPages[0];
@@ -298,11 +299,11 @@ TEST_F(Layout, HugeMarginsInTheSettingsAreClampedAtOnce) {
                     const float a = got[2 * axis], b = got[2 * axis + 1];
                     if (pages[axis] - a - b < 2 - 1e-4f && (a > 1 || b > 1)) wrong |= 16 << axis;
                 }
-                return wrong;
+                return std::to_string(wrong);
             },
-            20);
+            {20});
         ASSERT_TRUE(out.ended) << "start-up did not finish";
-        EXPECT_EQ(out.status, 0) << "wrong, one bit each: left, right, top, bottom, the width rule, the height rule";
+        EXPECT_EQ(out.answer, "0") << "wrong, one bit each: left, right, top, bottom, the width rule, the height rule";
         EXPECT_LT(out.grownKiB, 16 * 1024);
     }
 }

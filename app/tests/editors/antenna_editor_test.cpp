@@ -7,7 +7,7 @@
 #include "editors/list_library.h"
 #include "instrument/list_names.h"
 #include "shell/entry_points.h"
-#include "editor_test_support.h"
+#include "offscreen_editor.h"
 #include "accessible_walk.h"
 
 #include <QApplication>
@@ -38,11 +38,11 @@ public:
     }
 };
 
-class AntennaEditor : public EditorTest {
+class AntennaEditor : public OffscreenEditor<FmEditorAntenna> {
 protected:
+    AntennaEditor() : OffscreenEditor(filekind::Antenna, EdShowAntennaEditor) {}
     void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
+        OffscreenEditor::SetUp();
         ASSERT_TRUE(elsewhere.isValid());
         AntennaListModel m;
         m.Name = "Roof";
@@ -53,47 +53,21 @@ protected:
             a.StartFrequency = 1e6 * n;
             a.StopFrequency = 2e6 * n;
         }
-        EdSetEditorKind(filekind::Antenna);
         file = dir.filePath("Roof.antlst");
         ASSERT_TRUE(m.WriteAntennaNKFile(file));
         takeMessages();
     }
     void TearDown() override {
-        seam::setDialogResponder({});
         RegisterEditor(filekind::Kfactor, nullptr);
         RegisterEditor(filekind::CorrectionSet, nullptr);
-        EditorFilePath.clear();
-        EditorTest::TearDown();
+        OffscreenEditor::TearDown();
     }
     void run(const QString& path, std::function<void(FmEditorAntenna*)> script,
              std::function<void(FmEditorKfactor*)> kfactor = {}) {
-        seam::setDialogResponder([&](QDialog* d) {
-            if (auto* k = qobject_cast<FmEditorKfactor*>(d)) {
-                QApplication::setActiveWindow(k);
-                if (kfactor) kfactor(k);
-                return;
-            }
-            if (auto* c = qobject_cast<FmEditorCorrectionSet*>(d)) {
-                QApplication::setActiveWindow(c);
-                if (corrections) corrections(c);
-                return;
-            }
-            if (auto* ed = qobject_cast<FmEditorAntenna*>(d)) {
-                QApplication::setActiveWindow(ed);
-                script(ed);
-                opened = true;
-                if (ed->isVisible()) {
-                    seam::scriptMessages({Press::No});
-                    ed->BtClose->click();
-                }
-            }
-        });
-        EdShowAntennaEditor(path);
+        OffscreenEditor::run(path, script, {on<FmEditorKfactor>(kfactor), on<FmEditorCorrectionSet>(corrections)});
     }
 
-    QTemporaryDir dir, elsewhere;
-    QString file;
-    bool opened = false;
+    QTemporaryDir elsewhere;
     std::function<void(FmEditorCorrectionSet*)> corrections;  // drives the nested editor
 };
 
@@ -154,11 +128,7 @@ TEST_F(AntennaEditor, MoreIncludedAntennasThanTheLibraryAllowsAreRefusedAtSave) 
         EXPECT_TRUE(ed->windowTitle().endsWith("Roof.ANTLST"));
         takeMessages();
 
-        const QByteArray before = [&] {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
+        const QByteArray before = bytesOf(file);
         AntennaItemType& ninth = ed->model().Antennas[50];
         ninth.Used = true;
         ninth.Include = 255;
@@ -167,9 +137,7 @@ TEST_F(AntennaEditor, MoreIncludedAntennasThanTheLibraryAllowsAreRefusedAtSave) 
         const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, 12774);
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        EXPECT_EQ(f.readAll(), before);
+        EXPECT_EQ(bytesOf(file), before);
         EXPECT_TRUE(EditorDataChanged);
     });
     EXPECT_TRUE(opened);

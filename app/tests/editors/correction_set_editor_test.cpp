@@ -8,7 +8,7 @@
 #include "screens/table_graph.h"
 #include "screens/window_table.h"
 #include "shell/file_menu.h"
-#include "editor_test_support.h"
+#include "offscreen_editor.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -94,41 +94,13 @@ struct LibrarySet {
     }
 };
 
-class CorrectionSetEditor : public EditorTest {
+class CorrectionSetEditor : public OffscreenEditor<Ed> {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        EdSetEditorKind(filekind::CorrectionSet);
-        ASSERT_TRUE(dir.isValid());
-        WinInitTable();
-    }
-    void TearDown() override {
-        seam::setDialogResponder({});
-        FileSetDialogAnswer({});
-        EditorFilePath.clear();
-        WinInitTable();
-        EditorTest::TearDown();
-    }
+    CorrectionSetEditor() : OffscreenEditor(filekind::CorrectionSet, EdShowCorrectionSetEditor) {}
     // Runs the editor on path ("" for a new set); a window the script left open is closed
     // without saving. viewer gets the table graph View opens.
     void run(const QString& path, std::function<void(Ed*)> script, std::function<void(FmDatasetViewer*)> viewer = {}) {
-        seam::setDialogResponder([&](QDialog* d) {
-            if (auto* v = qobject_cast<FmDatasetViewer*>(d)) {
-                if (viewer) viewer(v);
-                DlgUnload(v, 0);
-            } else if (auto* ed = qobject_cast<Ed*>(d)) {
-                QApplication::setActiveWindow(ed);
-                script(ed);
-                opened = true;
-                if (ed->isVisible()) {
-                    takeMessages();
-                    seam::scriptMessages({Press::No});
-                    ed->BtClose->click();
-                }
-            }
-        });
-        opened = false;
-        EdShowCorrectionSetEditor(path);
+        OffscreenEditor::run(path, script, {graph(viewer)});
     }
     static PagedGrid* grid(Ed* ed, int g) { return ed->grid(g).Grid; }
     // Focuses a table cell (column 0 the frequency) and types into it.
@@ -150,19 +122,34 @@ protected:
         if (QWidget* w = p->editCell(row - p->topRow(), column + 1)) return w;
         return p->memoCell(row - p->topRow(), column + 1);
     }
+    // A set of every table and header field, saved as MixedCase.bin; returns its path.
+    QString saveMixedSet() {
+        run(QString(), [&](Ed* ed) {
+            ed->TbFileName->setText("MixedCase");
+            ed->TbAntName->setText("Loop 7");
+            ed->TbManufacturerName->setText("Acme Works");
+            for (auto [box, text] : {std::pair{ed->TbAntCode, "12"}, {ed->TbStartFreq, "20"}, {ed->TbStopFreq, "3000,5"}})
+                box->setText(text);
+            fillRow(ed, Ed::KFactor, 0, {"300", "1.25", "-2.5"});
+            fillRow(ed, Ed::KFactor, 1, {"100", "10.1", "3.3"});
+            fillRow(ed, Ed::OmniPhase, 0, {"60", "-7.25"});
+            fillRow(ed, Ed::OmniPhase, 1, {"50", "12.5"});
+            fillRow(ed, Ed::Azimuth, 2, {"700", "10|20,5|30"});
+            fillRow(ed, Ed::Azimuth, 5, {"400", "1.5 | 2 | 359,5 | 0"});
+            seam::scriptFolders({dir.path()});
+            ed->BtSave->click();
+            EXPECT_TRUE(messageIds().empty());
+            EXPECT_FALSE(EditorDataChanged);
+            ed->BtClose->click();
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(NewCorrectionSetFile, "MixedCase.bin");
+        return dir.filePath("MixedCase.bin");
+    }
     static void fillHeader(Ed* ed, const QString& name) {
         ed->TbFileName->setText(name);
         ed->TbAntName->setText("Loop 7");
     }
-    static void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
-    static std::vector<int> messageIds() {
-        std::vector<int> ids;
-        for (const auto& m : takeMessages()) ids.push_back(m.first);
-        return ids;
-    }
-
-    QTemporaryDir dir;
-    bool opened = false;
 };
 
 TEST_F(CorrectionSetEditor, CellChecksRewriteClampAndMarkButNeverHoldTheFocus) {
@@ -431,61 +418,42 @@ TEST_F(CorrectionSetEditor, HeaderRefusesTheReservedNameAtSaveAndNonNumbersWhenL
     EXPECT_TRUE(opened);
 }
 
-TEST_F(CorrectionSetEditor, ASavedSetReadsBackThroughTheLibraryAndTheEditor) {
-    run(QString(), [&](Ed* ed) {
-        ed->TbFileName->setText("MixedCase");
-        ed->TbAntName->setText("Loop 7");
-        ed->TbManufacturerName->setText("Acme Works");
-        for (auto [box, text] : {std::pair{ed->TbAntCode, "12"}, {ed->TbStartFreq, "20"}, {ed->TbStopFreq, "3000,5"}})
-            box->setText(text);
-        fillRow(ed, Ed::KFactor, 0, {"300", "1.25", "-2.5"});
-        fillRow(ed, Ed::KFactor, 1, {"100", "10.1", "3.3"});
-        fillRow(ed, Ed::OmniPhase, 0, {"60", "-7.25"});
-        fillRow(ed, Ed::OmniPhase, 1, {"50", "12.5"});
-        fillRow(ed, Ed::Azimuth, 2, {"700", "10|20,5|30"});
-        fillRow(ed, Ed::Azimuth, 5, {"400", "1.5 | 2 | 359,5 | 0"});
-        seam::scriptFolders({dir.path()});
-        ed->BtSave->click();
-        EXPECT_TRUE(messageIds().empty());
-        EXPECT_FALSE(EditorDataChanged);
-        ed->BtClose->click();
-    });
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(NewCorrectionSetFile, "MixedCase.bin");
-    const QString path = dir.filePath("MixedCase.bin");
+TEST_F(CorrectionSetEditor, ASavedSetReadsBackThroughTheLibrary) {
+    const QString path = saveMixedSet();
     ASSERT_TRUE(QFile::exists(path));
+    LibrarySet set;
+    ASSERT_TRUE(set.load(path));
+    EXPECT_EQ(CorrSetText(set.header.h.antennaName), "Loop 7");
+    EXPECT_EQ(CorrSetText(set.header.h.manufacturerName), "Acme Works");
+    EXPECT_EQ(set.header.h.antennaCode, 12);
+    // Packed to 4 bytes: read by value.
+    const double start = set.header.h.startFreq, stop = set.header.h.stopFreq;
+    EXPECT_EQ(start, 20e6);
+    EXPECT_EQ(stop, 3000.5e6);
+    ASSERT_EQ(set.nK, 2);
+    const auto* k0 = set.kfactor.at<CorrSet_KFactorType>(0);
+    const auto* k1 = set.kfactor.at<CorrSet_KFactorType>(1);
+    EXPECT_EQ(double(k0->frequency), 100e6);
+    EXPECT_EQ(float(k0->passive), 10.1f);
+    EXPECT_EQ(float(k0->active), 3.3f);
+    EXPECT_EQ(double(k1->frequency), 300e6);
+    EXPECT_EQ(float(k1->passive), 1.25f);
+    EXPECT_EQ(float(k1->active), -2.5f);
+    ASSERT_EQ(set.nO, 2);
+    EXPECT_EQ(double(set.omni.at<CorrSet_OmniPhaseType>(0)->frequency), 50e6);
+    EXPECT_EQ(float(set.omni.at<CorrSet_OmniPhaseType>(0)->value), 12.5f);
+    EXPECT_EQ(double(set.omni.at<CorrSet_OmniPhaseType>(1)->frequency), 60e6);
+    EXPECT_EQ(float(set.omni.at<CorrSet_OmniPhaseType>(1)->value), -7.25f);
+    ASSERT_EQ(set.nA, 2);
+    EXPECT_EQ(double(set.azimuth.at<CorrSet_AzimType>(0)->freq), 400e6);
+    EXPECT_EQ(set.values(0), (std::vector<double>{1.5, 2, 359.5, 0}));
+    EXPECT_EQ(double(set.azimuth.at<CorrSet_AzimType>(1)->freq), 700e6);
+    EXPECT_EQ(set.values(1), (std::vector<double>{10, 20.5, 30}));
+}
 
-    {
-        LibrarySet set;
-        ASSERT_TRUE(set.load(path));
-        EXPECT_EQ(CorrSetText(set.header.h.antennaName), "Loop 7");
-        EXPECT_EQ(CorrSetText(set.header.h.manufacturerName), "Acme Works");
-        EXPECT_EQ(set.header.h.antennaCode, 12);
-        // Packed to 4 bytes: read by value.
-        const double start = set.header.h.startFreq, stop = set.header.h.stopFreq;
-        EXPECT_EQ(start, 20e6);
-        EXPECT_EQ(stop, 3000.5e6);
-        ASSERT_EQ(set.nK, 2);
-        const auto* k0 = set.kfactor.at<CorrSet_KFactorType>(0);
-        const auto* k1 = set.kfactor.at<CorrSet_KFactorType>(1);
-        EXPECT_EQ(double(k0->frequency), 100e6);
-        EXPECT_EQ(float(k0->passive), 10.1f);
-        EXPECT_EQ(float(k0->active), 3.3f);
-        EXPECT_EQ(double(k1->frequency), 300e6);
-        EXPECT_EQ(float(k1->passive), 1.25f);
-        EXPECT_EQ(float(k1->active), -2.5f);
-        ASSERT_EQ(set.nO, 2);
-        EXPECT_EQ(double(set.omni.at<CorrSet_OmniPhaseType>(0)->frequency), 50e6);
-        EXPECT_EQ(float(set.omni.at<CorrSet_OmniPhaseType>(0)->value), 12.5f);
-        EXPECT_EQ(double(set.omni.at<CorrSet_OmniPhaseType>(1)->frequency), 60e6);
-        EXPECT_EQ(float(set.omni.at<CorrSet_OmniPhaseType>(1)->value), -7.25f);
-        ASSERT_EQ(set.nA, 2);
-        EXPECT_EQ(double(set.azimuth.at<CorrSet_AzimType>(0)->freq), 400e6);
-        EXPECT_EQ(set.values(0), (std::vector<double>{1.5, 2, 359.5, 0}));
-        EXPECT_EQ(double(set.azimuth.at<CorrSet_AzimType>(1)->freq), 700e6);
-        EXPECT_EQ(set.values(1), (std::vector<double>{10, 20.5, 30}));
-    }
-
+TEST_F(CorrectionSetEditor, ASavedSetReadsBackInTheEditor) {
+    const QString path = saveMixedSet();
+    ASSERT_TRUE(QFile::exists(path));
     run(path, [&](Ed* ed) {
         EXPECT_EQ(ed->TbFileName->text(), "MixedCase");
         EXPECT_EQ(ed->TbAntName->text(), "Loop 7");
@@ -580,11 +548,7 @@ TEST_F(CorrectionSetEditor, SavingOverAFileAsksAndRefusesReadOnlyAndFailedWrites
 }
 
 TEST_F(CorrectionSetEditor, AFileThatIsNoSetIsReportedAndTheEditorNotShown) {
-    const QString junk = dir.filePath("junk.bin");
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Memory List Name,ANT1\r\n1, 3, 1, 1\r\n");
-    f.close();
+    const QString junk = writeFile("junk.bin", "Memory List Name,ANT1\r\n1, 3, 1, 1\r\n");
     struct Case {
         QString path;
         int message;
