@@ -22,11 +22,7 @@ int main(int argc, char** argv) {
     RegisterFileWindows(&modEntryPoints());
     ScRegisterEntryPoints(true);
     RegisterEditors(&csvEntryPoints());
-    RegisterEditor(filekind::Antenna, &edAntennaEditor());
-    RegisterEditor(filekind::Memory, &edMemoryEditor());
-    RegisterEditor(filekind::Suppress, &edSuppressEditor());
-    RegisterEditor(filekind::Kfactor, &edKfactorEditor());
-    RegisterEditor(filekind::CorrectionSet, &edCorrectionSetEditor());
+    EdRegisterListEditors();
 
     MfMain mainWindow;
     if (!mainWindow.load()) return 0;  // a library is missing or the splash failed

@@ -6,41 +6,44 @@
 #include "editors/memory_editor.h"
 #include "editors/suppress_editor.h"
 
+#include <utility>
+
 namespace {
 
 // An editor window as the kind table's editor column holds it.
-class EditorEntry : public ListEditor {
+template <FileKind Kind, class Window>
+class EditorEntry final : public ListEditor {
 public:
-    explicit EditorEntry(void (*show)(const QString& path)) : show_(show) {}
-    void open(FileKind, const QString& path) override { show_(path); }
+    void open(FileKind, const QString& path) override { EdOpenListEditor<Window>(Kind, path); }
+};
 
-private:
-    void (*show_)(const QString& path);
+using Registration = std::pair<FileKind, ListEditor* (*)()>;
+
+template <FileKind Kind, class Window>
+constexpr Registration editorOf() {
+    return {Kind, []() -> ListEditor* {
+                static EditorEntry<Kind, Window> entry;
+                return &entry;
+            }};
+}
+
+// A new editor is one row here.
+constexpr Registration kEditors[] = {
+    editorOf<filekind::Antenna, FmEditorAntenna>(),
+    editorOf<filekind::Memory, FmEditorMemory>(),
+    editorOf<filekind::Suppress, FmEditorSuppress>(),
+    editorOf<filekind::Kfactor, FmEditorKfactor>(),
+    editorOf<filekind::CorrectionSet, FmEditorCorrectionSet>(),
 };
 
 }  // namespace
 
-ListEditor& edAntennaEditor() {
-    static EditorEntry entry(EdShowAntennaEditor);
-    return entry;
+ListEditor* edListEditor(FileKind kind) {
+    for (const auto& [k, entry] : kEditors)
+        if (k == kind) return entry();
+    return nullptr;
 }
 
-ListEditor& edMemoryEditor() {
-    static EditorEntry entry(EdShowMemoryEditor);
-    return entry;
-}
-
-ListEditor& edSuppressEditor() {
-    static EditorEntry entry(EdShowSuppressEditor);
-    return entry;
-}
-
-ListEditor& edKfactorEditor() {
-    static EditorEntry entry(EdShowKfactorEditor);
-    return entry;
-}
-
-ListEditor& edCorrectionSetEditor() {
-    static EditorEntry entry(EdShowCorrectionSetEditor);
-    return entry;
+void EdRegisterListEditors() {
+    for (const auto& [kind, entry] : kEditors) RegisterEditor(kind, entry());
 }

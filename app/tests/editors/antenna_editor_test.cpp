@@ -204,7 +204,7 @@ TEST_F(AntennaEditor, NewTablesComeBackFromTheNestedEditorsWithTheListStillChang
 }
 
 TEST_F(AntennaEditor, ATableSavedInTheKfactorEditorGivesTheRowItsRangeAndName) {
-    RegisterEditor(filekind::Kfactor, &edKfactorEditor());
+    RegisterEditor(filekind::Kfactor, edListEditor(filekind::Kfactor));
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
     bool tableSaved = false;
@@ -247,7 +247,7 @@ TEST_F(AntennaEditor, ATableSavedInTheKfactorEditorGivesTheRowItsRangeAndName) {
 }
 
 TEST_F(AntennaEditor, ASetSavedInTheCorrectionSetEditorGivesTheRowItsName) {
-    RegisterEditor(filekind::CorrectionSet, &edCorrectionSetEditor());
+    RegisterEditor(filekind::CorrectionSet, edListEditor(filekind::CorrectionSet));
     bool setSaved = false;
     corrections = [&](FmEditorCorrectionSet* c) {
         EXPECT_FALSE(EditorDataChanged);

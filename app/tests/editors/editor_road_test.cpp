@@ -25,8 +25,8 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         RegisterFileWindows(&modEntryPoints());
-        RegisterEditor(filekind::Memory, &edMemoryEditor());
-        RegisterEditor(filekind::CorrectionSet, &edCorrectionSetEditor());
+        RegisterEditor(filekind::Memory, edListEditor(filekind::Memory));
+        RegisterEditor(filekind::CorrectionSet, edListEditor(filekind::CorrectionSet));
         RegisterEditors(&csvEntryPoints());
         window = std::make_unique<MfMain>();
         MnInit();

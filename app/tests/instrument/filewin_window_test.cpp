@@ -651,7 +651,7 @@ TEST_F(FileWindow, EditAfterFileOpenShowsTheChosenFile) {
     }
     ASSERT_EQ(trftest::connectTo(sim.port()), 0);
     ModelInfo.PcPath[size_t(filekind::Memory)] = pc.path();
-    RegisterEditor(filekind::Memory, &edMemoryEditor());
+    RegisterEditor(filekind::Memory, edListEditor(filekind::Memory));
     QStringList shown;  // the list name and caption of each editor opened
     auto editorShown = [&](QDialog* d) {
         auto* ed = qobject_cast<FmEditorMemory*>(d);
