@@ -76,25 +76,14 @@ bool KFactorTableModel::ReadCsvFile(const QString& path) {
     Description.clear();
     Count = 0;
     clearFrom(*this, 0);
-    if (!QFileInfo::exists(path)) {
-        MsgShow(txt::MsgFileMissing);
-        return false;
-    }
-    try {
-        EdCsvHead head;
-        if (!EdReadCsvHead(path, head, kMaxRows)) return false;
-        Name = head.name;
-        Description = head.description;
+    return EdReadCsvListFile(path, kMaxRows, false, Name, Description, [this](const EdCsvHead& head) {
         const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, *this);
         if (stop.messageId != 0) {
             if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
             else MsgShow(stop.messageId);
         }
         return true;
-    } catch (const CsvLineFailure&) {
-        MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
-        return false;
-    }
+    });
 }
 
 bool KFactorTableModel::ReadListFile(const QString& path) {
