@@ -48,18 +48,18 @@ struct ListKind {
     uint32_t replaceQuestionId = 0;  // asked before an upload replaces the instrument's list
     int32_t replaceTimeoutMs = 0;    // an upload after the instrument's copy was removed; 0 the usual
     struct {
-        libs::Export<libs::ListStartFindFn> startFind;  // catalog, read with scpiGetNextFile
-        libs::Export<libs::ListDownloadFn> download;
-        libs::Export<libs::ListUploadFn> upload;
-        libs::Export<libs::ListFindInFn> findIn;  // lists stored by name only
-        libs::Export<libs::ListRemoveFn> remove;
-    } link;
+        libs::Export<libs::ListStartFindFn> startFind{};  // catalog, read with scpiGetNextFile
+        libs::Export<libs::ListDownloadFn> download{};
+        libs::Export<libs::ListUploadFn> upload{};
+        libs::Export<libs::ListFindInFn> findIn{};  // lists stored by name only
+        libs::Export<libs::ListRemoveFn> remove{};
+    } link{};
     struct {  // renaming the list inside its file (versioned files only)
-        libs::Export<libs::ListClearFn> clear;
-        libs::Export<libs::ListTextFn> load;
-        libs::Export<libs::ListTextFn> setName;
-        libs::Export<libs::ListTextFn> save;
-    } listLibrary;
+        libs::Export<libs::ListClearFn> clear{};
+        libs::Export<libs::ListTextFn> load{};
+        libs::Export<libs::ListTextFn> setName{};
+        libs::Export<libs::ListTextFn> save{};
+    } listLibrary{};
     // The file window's menu items MnInstr<name>Control and ClMnInstr<name>Control, with
     // their caption text (+ 1 the help id), and its toolbar button with its tip text (+ 1
     // the status help, + 2 the help id); the button's picture shows on the menu items.

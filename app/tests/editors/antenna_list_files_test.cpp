@@ -151,7 +151,11 @@ TEST_F(AntennaListFiles, ShortLinesAndPatternsReadAsThePartsLeftOut) {
     AntennaListModel m;
     ASSERT_TRUE(m.ReadAntennaCSVFile(file));
     EXPECT_TRUE(takeMessages().empty());
-    AntennaItemType five{true, 0, "Yagi", 100, 200};
+    AntennaItemType five;
+    five.Used = true;
+    five.Name = "Yagi";
+    five.StartFrequency = 100;
+    five.StopFrequency = 200;
     EXPECT_EQ(m.Antennas[4], five);
     EXPECT_EQ(m.Antennas[5].StartFrequency, 1.5);
     EXPECT_EQ(m.Antennas[5].PassiveBits, 1);

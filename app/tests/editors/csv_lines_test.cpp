@@ -92,7 +92,7 @@ TEST(CsvReadLines, StopsAtTheLineCountOrALineTooLong) {
 // neighbours included, and the separator of two characters a header line may give.
 TEST(CsvFieldViews, SameFieldsAsTheLineSplit) {
     QList<QStringView> views;
-    for (const QString separator : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral(",;")}) {
+    for (const QString& separator : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral(",;")}) {
         for (int length = 0; length <= 40; ++length) {
             for (int pattern = 0; pattern < 40; ++pattern) {
                 QString line(length, QChar(u'\u00e9'));

@@ -164,11 +164,12 @@ TEST_F(EditorNumbers, ShownValuesMatchTheFormatterRule) {
             EXPECT_EQ(EdFormatScaled(c.value, c.scale, pattern),
                       StrFormatNumber(QString::number(c.value / c.scale, 'g', 17), pattern))
                 << loc.name().toStdString() << " " << c.value << " / " << c.scale << " " << c.pattern;
-            if (std::isfinite(c.value) && pattern.startsWith("#0"))
+            if (std::isfinite(c.value) && pattern.startsWith("#0")) {
                 EXPECT_EQ(EdFormatScaled(c.value, c.scale, pattern),
                           formatterReference(c.value / c.scale, int(pattern.size() - pattern.indexOf('.') - 1) *
                                                                      (pattern.contains('.') ? 1 : 0)))
                     << loc.name().toStdString() << " " << c.value << " " << c.pattern;
+            }
         }
         int mismatches = 0;
         for (int k = 0; k < 20000 && mismatches < 5; ++k) {
@@ -215,7 +216,9 @@ TEST_F(EditorNumbers, PlainNumbersReadAsTheRegionalConversionReadsThem) {
             bool ok = false;
             const double slow = EdParseNumber(QString::fromLatin1(text), &ok);
             ASSERT_EQ(EdTryParseNumber(QString::fromLatin1(text), fast), ok) << text;
-            if (ok) EXPECT_EQ(fast, slow) << text;
+            if (ok) {
+                EXPECT_EQ(fast, slow) << text;
+            }
         }
     }
 }

@@ -128,7 +128,9 @@ TEST_F(KFactorTableFiles, DataLinesStopAtTheFirstBadLine) {
         EXPECT_EQ(table.Count, c.count);
         for (int i = 0; i < KFactorTableModel::kMaxRows; ++i)
             ASSERT_EQ(table.Entries[size_t(i)].Used, i < c.count) << i;
-        if (c.count > 0 && c.count < 1000) EXPECT_NE(table.Entries[0].Frequency, 7);
+        if (c.count > 0 && c.count < 1000) {
+            EXPECT_NE(table.Entries[0].Frequency, 7);
+        }
     }
     EXPECT_EQ(table.Description, "");
     EXPECT_EQ(table.Entries[0].Active, 7);

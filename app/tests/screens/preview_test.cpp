@@ -97,8 +97,12 @@ TEST_F(Preview, DefaultLayoutPicksTheGridWithTheLargestAreaFillingColumnByColumn
             EXPECT_NEAR(a.Width / a.Height, 4.0 / 3.0, 1e-3);
             EXPECT_NEAR(a.Left, p.Pictures[(i / best) * best].Left, 1e-4);
             EXPECT_NEAR(a.Top, p.Pictures[i % best].Top, 1e-4);
-            if (i % best) EXPECT_GT(a.Top, p.Pictures[i - 1].Top + p.Pictures[i - 1].Height);
-            if (i >= best) EXPECT_GT(a.Left, p.Pictures[i - best].Left + p.Pictures[i - best].Width);
+            if (i % best) {
+                EXPECT_GT(a.Top, p.Pictures[i - 1].Top + p.Pictures[i - 1].Height);
+            }
+            if (i >= best) {
+                EXPECT_GT(a.Left, p.Pictures[i - best].Left + p.Pictures[i - best].Width);
+            }
             EXPECT_GE(a.Left, 1 - 1e-4);
             EXPECT_LE(a.Top + a.Height, 10.7 + 1e-4);
             const PrintRectType& r = a.ViewRect;

@@ -46,7 +46,7 @@ protected:
         seam::setDialogResponder([&](QDialog* d) {
             auto* form = qobject_cast<FmPreview*>(d);
             ASSERT_TRUE(form);
-            QTest::qWaitForWindowExposed(form);
+            (void)QTest::qWaitForWindowExposed(form);
             act(*form);
             form->findChild<QPushButton*>(end)->click();
         });

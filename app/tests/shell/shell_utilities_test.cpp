@@ -221,7 +221,9 @@ TEST(Helpers, LibraryTextsReadAsTheDecoderReadsThem) {
             libs::takeUtf16Into(target, oleaut::allocUtf16(text));
             EXPECT_EQ(target, expected);
             EXPECT_EQ(target.isNull(), expected.isNull());
-            if (!before.isNull() && before == expected) EXPECT_EQ(target.constData(), held);
+            if (!before.isNull() && before == expected) {
+                EXPECT_EQ(target.constData(), held);
+            }
         }
     }
     QString target = QStringLiteral("kept?");

@@ -273,7 +273,7 @@ TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
     seam::setDialogResponder([&](QDialog* d) {
         auto* form = qobject_cast<FmPreview*>(d);
         ASSERT_TRUE(form);
-        QTest::qWaitForWindowExposed(form);
+        (void)QTest::qWaitForWindowExposed(form);
         // Two pictures on page 0, one above the other; the selected one is dragged down.
         ASSERT_EQ(PrintPages[0].PictureCount, 2);
         const PagePictureType& pic = PrintPages[0].Pictures[PrintPages[0].SelectedPicture];
