@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,12 +27,18 @@ inline QString spokenName(QAccessibleInterface* a) {
 
 inline QString nameOf(QWidget* w) { return spokenName(QAccessible::queryAccessibleInterface(w)); }
 
-inline std::vector<std::string> unnamedControls(QWidget* window) {
+// Controls a keyboard user reaches that say nothing. A window where none is reached (not
+// shown, or its controls missing) fails, as it would otherwise pass unread, unless it has
+// no control to reach by design (controlless).
+inline std::vector<std::string> unnamedControls(QWidget* window, bool controlless = false) {
     std::vector<std::string> unnamed;
+    int reached = 0;
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
         if (!a || !a->isValid()) return;
         const QAccessible::State state = a->state();
-        if (state.focusable && !state.disabled && !state.invisible && spokenName(a).isEmpty()) {
+        const bool reachable = state.focusable && !state.disabled && !state.invisible;
+        reached += reachable;
+        if (reachable && spokenName(a).isEmpty()) {
             QObject* o = a->object();
             unnamed.push_back(std::string(o ? o->metaObject()->className() : "?") + " " +
                               (o ? o->objectName().toStdString() : std::string()) + " \"" +
@@ -42,6 +50,9 @@ inline std::vector<std::string> unnamedControls(QWidget* window) {
         for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
     };
     walk(QAccessible::queryAccessibleInterface(window));
+    if (!controlless) {
+        EXPECT_GT(reached, 0) << "no control of " << (window ? window->objectName().toStdString() : "?") << " is reachable";
+    }
     return unnamed;
 }
 

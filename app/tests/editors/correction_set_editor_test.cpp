@@ -556,8 +556,7 @@ TEST_F(CorrectionSetEditor, AFileThatIsNoSetIsReportedAndTheEditorNotShown) {
     const Case cases[] = {{junk, 12819}, {dir.filePath("missing.bin"), 12780}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        run(c.path, [](Ed*) {});
-        EXPECT_FALSE(opened);
+        runRefused(c.path);
         EXPECT_EQ(messageIds(), std::vector<int>{c.message});
         EXPECT_TRUE(EditorFilePath.isEmpty());
     }

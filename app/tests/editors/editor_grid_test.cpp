@@ -127,14 +127,18 @@ protected:
     // Opens the editor on a new list and runs the script on its grid; the editor is closed
     // without saving afterwards.
     void run(const GridEditor& e, const std::function<void(QDialog*, PagedGrid*)>& script) {
-        bool opened = false;
+        bool ran = false;
         seam::setDialogResponder([&](QDialog* d) {
             if (d->objectName() != QLatin1String(e.window)) return;
             QApplication::setActiveWindow(d);
-            if (e.tab >= 0) d->findChild<QTabWidget*>()->setCurrentIndex(e.tab);
+            auto* tabs = d->findChild<QTabWidget*>();
+            if (e.tab >= 0 && tabs) tabs->setCurrentIndex(e.tab);
             PagedGrid* g = e.grid ? d->findChild<PagedGrid*>(QLatin1String(e.grid)) : d->findChild<PagedGrid*>();
-            if (g) script(d, g);
-            opened = true;
+            // A grid not found is a failure, not a case skipped.
+            if (g && (e.tab < 0 || tabs)) {
+                script(d, g);
+                ran = true;
+            }
             if (d->isVisible()) {
                 seam::scriptMessages({Press::No});
                 d->findChild<QPushButton*>(QStringLiteral("BtClose"))->click();
@@ -142,7 +146,7 @@ protected:
             takeMessages();
         });
         e.show(QString());
-        EXPECT_TRUE(opened) << e.name;
+        EXPECT_TRUE(ran) << e.name << ": the editor or its grid was not found";
     }
     // Types into a row's cell, scrolling it into view first, and leaves the cell.
     static void typeInto(QDialog* d, PagedGrid* g, int row, int column, const QString& text) {

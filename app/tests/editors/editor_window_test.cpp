@@ -36,6 +36,7 @@ protected:
     // Shows the editor of the kind on path; script runs while it is open. A window still
     // open afterwards is closed without saving.
     void run(int16_t kind, const QString& path, const std::function<void(StackedDialog*)>& script) {
+        opened = false;
         seam::setDialogResponder([&](QDialog* d) {
             auto* ed = qobject_cast<StackedDialog*>(d);
             if (!ed) return;
@@ -54,6 +55,7 @@ protected:
         case filekind::Suppress: EdShowSuppressEditor(path); break;
         default: FAIL() << kind;
         }
+        EXPECT_TRUE(opened) << "the editor did not show";
     }
     // An antenna list "Roof" with antennas 1, 2 and 40.
     QString antennaList(const QString& nameOfAntenna2 = "Ant 2") {

@@ -406,8 +406,7 @@ TEST_F(MemoryEditor, UnreadRowsOfAShortCsvFileGetNumbersNoReadLineHolds) {
 }
 
 TEST_F(MemoryEditor, AFileThatCannotBeOpenedClosesTheEditor) {
-    run(dir.filePath("missing.memlst"), [&](FmEditorMemory*) {});
-    EXPECT_FALSE(opened);
+    runRefused(dir.filePath("missing.memlst"));
     auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, 12780);

@@ -203,8 +203,7 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
     EXPECT_TRUE(opened);
 
     // A file handed over that cannot be read closes the editor before it shows.
-    run(dir.filePath("missing.csv"), [&](FmEditorSuppress*) {});
-    EXPECT_FALSE(opened);
+    runRefused(dir.filePath("missing.csv"));
     EXPECT_EQ(takeMessages().at(0).first, 12780);
 }
 

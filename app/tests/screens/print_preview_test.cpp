@@ -43,16 +43,19 @@ protected:
     }
     // Shows the dialog; `act` drives it while it is open, then Close or Cancel ends it.
     void run(const std::function<void(FmPreview&)>& act, const char* end = "BtClose") {
+        bool ran = false;
         seam::setDialogResponder([&](QDialog* d) {
             auto* form = qobject_cast<FmPreview*>(d);
             ASSERT_TRUE(form);
             (void)QTest::qWaitForWindowExposed(form);
             act(*form);
+            ran = true;
             form->findChild<QPushButton*>(end)->click();
         });
         FmPreview form;
         DlgShow(&form);
         seam::setDialogResponder({});
+        EXPECT_TRUE(ran) << "the preview did not open";
     }
 };
 

@@ -348,14 +348,17 @@ TEST_F(ScreensTest, DescriptionOptionsSetTheLineWidthOfTheActiveWindow) {
     WinSetDescrVisible(true, index);
     MfScreen* form = WinForm(index);
     form->TbDescription->setPlainText(QString(100, 'a'));
-    seam::setDialogResponder([](QDialog* dialog) {
+    bool shown = false;
+    seam::setDialogResponder([&shown](QDialog* dialog) {
         auto* options = qobject_cast<FmDescription*>(dialog);
         ASSERT_NE(options, nullptr);
+        shown = true;
         options->Tb->setText("40");
         options->BtClose->click();
     });
     DescrOptions();
     seam::setDialogResponder({});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(Windows[size_t(index)].DescrLineWidth, 40);
     EXPECT_EQ(form->TbDescription->width(),
               int(QFontMetricsF(form->TbDescription->font()).horizontalAdvance(QString(40, ' '))));
@@ -419,9 +422,14 @@ TEST_F(ScreensTest, TypedDescriptionSurvivesTheOptionsDialogAndHidingThePane) {
     WinToggleDescr();
     ASSERT_TRUE(form->TbDescription->isVisible());
     QTest::keyClicks(form->TbDescription, "first line");
-    seam::setDialogResponder([](QDialog* dialog) { qobject_cast<FmDescription*>(dialog)->BtClose->click(); });
+    bool shown = false;
+    seam::setDialogResponder([&shown](QDialog* dialog) {
+        shown = true;
+        qobject_cast<FmDescription*>(dialog)->BtClose->click();
+    });
     DescrOptions();
     seam::setDialogResponder({});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(Windows[size_t(index)].Description, "first line") << "stored without trailing blanks";
     toggleTwice();
     ASSERT_TRUE(form->TbDescription->isVisible());

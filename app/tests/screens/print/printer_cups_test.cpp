@@ -140,10 +140,12 @@ TEST_F(CupsPrinter, PrintSetupAppliesWhatTheUserConfirmsAndCancelChangesNothing)
     EXPECT_TRUE(shown);
     EXPECT_EQ(gdi::Printer::current().copies(), 3);
     EXPECT_EQ(gdi::Printer::current().deviceName(), QStringLiteral("PDF"));
-    answer(PrnPrintSetup, [](QDialog* d) {
-        if (auto* copies = child<QSpinBox>(d, "copies")) copies->setValue(5);
+    EXPECT_TRUE(answer(PrnPrintSetup, [](QDialog* d) {
+        auto* copies = child<QSpinBox>(d, "copies");
+        if (copies) copies->setValue(5);
+        EXPECT_TRUE(copies) << "no copies box: the cancel would be checked on nothing";
         d->reject();
-    });
+    }));
     EXPECT_EQ(gdi::Printer::current().copies(), 3);
 }
 
