@@ -45,26 +45,26 @@ struct GridEditor {
     const char* typed;         // a text the column's check accepts ...
     const char* kept;          // ... and how the check shows it
     const char* refused;       // a text the check refuses (nullptr: the cells only mark errors)
-    int refusedId;
+    const char* refusal;       // the message that refuses it, as the string table writes it
     bool wheelPages;           // a notch of the wheel moves a page, else the system's wheel lines
     bool actsOnShownRow;       // Delete and keys act on TopRow + the focused line, else on the selected row
 };
 
 const GridEditor kEditors[] = {
     {"memory", EdShowMemoryEditor, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
-     "433.5", "433.500000", "abc", 12765, false, false},
+     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, false},
     {"suppress", EdShowSuppressEditor, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
-     "433.5", "433.500000", "abc", 12765, false, true},
+     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
     {"k-factor", EdShowKfactorEditor, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
-     "433.5", "433.500000", "abc", 12765, false, true},
+     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
     {"antenna", EdShowAntennaEditor, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
-     "Log 1", "Log 1", "Log,1", 12764, false, false},
+     "Log 1", "Log 1", "Log,1", "Comma, single quote and/or double quote not allowed in this field", false, false},
     {"correction k-factor", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,
-     "433.5", "433.500000", nullptr, 0, true, true},
+     "433.5", "433.500000", nullptr, nullptr, true, true},
     {"correction omniphase", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "OP_Grid", 1, "OP_BtDelete", 3, 2,
-     "400", "360.00", nullptr, 0, true, true},
+     "400", "360.00", nullptr, nullptr, true, true},
     {"correction azimuth", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "AZ_Grid", 2, "AZ_BtDelete", 3, 2,
-     "10|20,5", "10.00 | 20.50", nullptr, 0, true, true},
+     "10|20,5", "10.00 | 20.50", nullptr, nullptr, true, true},
 };
 
 // The widget that takes the keyboard in a cell.
@@ -189,7 +189,7 @@ TEST_F(EditorGrid, TypedTextSurvivesPagingAndARefusedCellKeepsThePage) {
                 EXPECT_EQ(g->scrollBar()->value(), 0);
                 EXPECT_EQ(g->text(4, e.column).toStdString(), e.refused);
                 EXPECT_EQ(QApplication::focusWidget(), cell);
-                EXPECT_EQ(messageIds(), std::vector<int>{e.refusedId});
+                EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says(e.refusal)));
                 // Mended, the text goes with the page.
                 qobject_cast<QLineEdit*>(cell)->selectAll();
                 QTest::keyClicks(cell, e.typed);

@@ -42,6 +42,12 @@ protected:
         seam::messageLog().clear();
         return out;
     }
+    // Texts of the boxes shown since the last call.
+    static std::vector<QString> messageTexts() {
+        std::vector<QString> texts;
+        for (const auto& m : takeMessages()) texts.push_back(m.second);
+        return texts;
+    }
     // Ids of the boxes shown since the last call.
     static std::vector<int> messageIds() {
         std::vector<int> ids;
@@ -50,14 +56,15 @@ protected:
     }
 };
 
-// The boxes shown: none where id is 0, else one box of that id whose text holds part.
-inline void expectMessage(const std::vector<std::pair<int, QString>>& shown, int id, const QString& part) {
-    if (id == 0) {
+// The boxes shown: none where says is nullptr, else one box that says it (see Says) and
+// whose text holds part.
+inline void expectMessage(const std::vector<std::pair<int, QString>>& shown, const char* says, const QString& part) {
+    if (!says) {
         EXPECT_TRUE(shown.empty());
         return;
     }
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, id);
+    EXPECT_THAT(shown[0].second, Says(says));
     EXPECT_TRUE(shown[0].second.contains(part)) << shown[0].second.toStdString();
 }
 

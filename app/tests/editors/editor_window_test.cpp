@@ -101,9 +101,7 @@ TEST_F(EditorWindow, EveryCloseGestureSavesWhatTheFocusedFieldShows) {
             close(ed);
             EXPECT_FALSE(ed->isVisible());
         });
-        std::vector<int> shown;
-        for (const auto& m : takeMessages()) shown.push_back(m.first);
-        EXPECT_EQ(shown, (std::vector<int>{12769, 12734}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?"), Says("%s Exists\n\nOverwrite?")));
         AntennaListModel back;
         ASSERT_TRUE(back.ReadAntennaNKFile(file));
         EXPECT_EQ(back.Antennas[1].StopFrequency, 50e6);
@@ -173,9 +171,7 @@ TEST_F(EditorWindow, CsvSaveRefusesDelimitersInAnyRowAndShowsThatRow) {
             c.fileType(ed)->setCurrentIndex(1);
             seam::scriptFolders({dir.path()});
             c.save(ed)->click();
-            std::vector<int> shown;
-            for (const auto& m : takeMessages()) shown.push_back(m.first);
-            EXPECT_EQ(shown, (std::vector<int>{12764}));
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Comma, single quote and/or double quote not allowed in this field")));
             PagedGrid* g = c.grid(ed);
             EXPECT_EQ(g->currentRow(), c.row);
             EXPECT_TRUE(c.row >= g->topRow() && c.row < g->topRow() + g->visibleRows());
