@@ -425,10 +425,10 @@ TEST_F(MemoryEditor, EntryDialogFieldsAreNamedByTheirLabels) {
         [&](fmEditorMemoryListProp* e) {
             walked = true;
             EXPECT_TRUE(a11y::unnamedControls(e).empty()) << ::testing::PrintToString(a11y::unnamedControls(e));
-            const std::pair<QWidget*, uint32_t> labelled[] = {
-                {e->TbFrequency, txt::LabelFrequency}, {e->CbModulation, txt::LabelDemodulation},
-                {e->TbDescription, txt::LabelMemoryDescription}, {e->CbDFBw, txt::LabelDfBandwidth}};
-            for (auto [w, id] : labelled) EXPECT_EQ(a11y::nameOf(w).toStdString(), LangGetString(id).toStdString()) << w->objectName().toStdString();
+            const std::pair<QWidget*, const char*> labelled[] = {
+                {e->TbFrequency, "Frequency"}, {e->CbModulation, "Demodulation"},
+                {e->TbDescription, "Description"}, {e->CbDFBw, "DF BW"}};
+            for (auto [w, label] : labelled) EXPECT_EQ(a11y::nameOf(w).toStdString(), label) << w->objectName().toStdString();
             e->BtCancel->click();
         });
     EXPECT_TRUE(walked);

@@ -51,7 +51,7 @@ TEST_F(ScreensTest, TheHundredAndFirstWindowAsksOnceAndReusesTheOldest) {
     const int16_t reused = openWindow(picture);
     EXPECT_EQ(reused, opened[7]);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, text(txt::MsgOverwriteOldestWindow).replace("\\n", "\n"));
+    EXPECT_EQ(seam::messageLog()[0].text, "All available windows are in use.\nOverwrite oldest window?");
     EXPECT_EQ(WinNumber(reused), 8);
     EXPECT_TRUE(WinForm(reused)->isVisible());
 
@@ -76,7 +76,7 @@ TEST_F(ScreensTest, CloseAllAsksForChangedWindowsAndCancelKeepsThem) {
     seam::scriptMessages({seam::Press::Cancel});
     EXPECT_FALSE(WinCloseAllAsk());
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(txt::MsgSaveChangesTo, WinCaption(b)).replace("\\n", "\n"));
+    EXPECT_EQ(seam::messageLog()[0].text, "Do you want to save the changes\n you made to " + WinCaption(b));
     EXPECT_EQ(seam::messageLog()[0].style, msgstyle::YesNoCancel) << "the last window left is asked alone";
     EXPECT_TRUE(WinIsUsed(b)) << "cancelled: kept";
     EXPECT_FALSE(WinIsUsed(a) || WinIsUsed(c)) << "unchanged windows close without a question";
@@ -457,7 +457,7 @@ TEST_F(ScreensTest, ClosingTheNewestWindowLeavesTheOtherActive) {
     EXPECT_EQ(WinActiveIndex(), older);
 
     WinSetModified(true, older);
-    const QString question = LangGetString1(txt::MsgSaveChangesTo, WinCaptionOf(older)).replace("\\n", "\n");
+    const QString question = "Do you want to save the changes\n you made to " + WinCaptionOf(older);
     seam::scriptMessages({seam::Press::No});
     WinCloseActive();
     ASSERT_EQ(seam::messageLog().size(), 1u);

@@ -57,7 +57,7 @@ TEST_F(WindowSelection, OpensWithThePresetSelectedAndOkReturnsTheChosen) {
         }
         EXPECT_EQ(marks(d), (std::vector<bool>{false, true, false}));
         EXPECT_EQ(d->LxWin->currentRow(), 1);
-        EXPECT_EQ(d->windowTitle(), LangGetString(txt::WindowSelectionTitle));
+        EXPECT_EQ(d->windowTitle(), "Window Selection");
         EXPECT_EQ(SelectedWindows[0], 0);  // any way out but OK leaves it empty
         d->BtOk->click();
     });

@@ -234,7 +234,7 @@ TEST_F(Dialogs, FifthDialogIsRefusedButAMessageBoxStillFits) {
     EXPECT_EQ(boxAnswer, AnswerYes);
     EXPECT_EQ(countWithBox, 4);
     ASSERT_EQ(seam::messageLog().size(), 2u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, 12715);
+    EXPECT_EQ(seam::messageLog()[0].text, "Could not open window, because of reading error.");
     EXPECT_EQ(DialogCount, 0);
     EXPECT_EQ(MessageBoxState.Showing, 0);
 }
@@ -247,7 +247,7 @@ TEST_F(Dialogs, FailedLoadReportsAndLeavesNothingBehind) {
     EXPECT_EQ(MessageBoxState.Showing, 0);
     MsgShow(12700);  // the next message does not wait for ever
     ASSERT_EQ(seam::messageLog().size(), 2u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, 12715);
+    EXPECT_EQ(seam::messageLog()[0].text, "Could not open window, because of reading error.");
 }
 
 TEST_F(Dialogs, BusyStateAndStatusTextSurviveADialog) {

@@ -209,7 +209,7 @@ TEST_F(CupsPrinter, WithoutADefaultPrinterPageSetupReportsItAndShowsNoDialog) {
     plat_locale::setDefaultPrinterForTest(nullptr);
     EXPECT_FALSE(shown);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
+    EXPECT_THAT(seam::messageLog()[0].text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
 }
 
 // The PDF that cups-pdf wrote for a job of that title (${HOME}/PDF of the user), waited for.
