@@ -241,17 +241,29 @@ TEST_F(PreviewSequence, AWindowPrintedBetweenOpeningsIsPrintedOnce) {
     expectEachOnceAndWhole(p, {"red", "green", "blue"});
 }
 
-// A closed window's place is free again; a new window takes a free place and hides nothing.
+// A closed window's place is free again; a new window takes a free place and hides nothing;
+// the pictures that stay keep their places.
 TEST_F(PreviewSequence, ANewWindowTakesAFreePlaceNotAnotherPicturesPlace) {
     const int16_t red = open("red");
     open("green");
     const int16_t blue = open("blue");
-    preview([](FmPreview&) {});
-    close(blue);
-    open("yellow");
     Printed p = previewPrint();
     EXPECT_EQ(p.pages, 1) << p.said();
+    expectEachOnceAndWhole(p, {"red", "green", "blue"});
+    const Sheet before = p.sheets.empty() ? Sheet{} : p.sheets[0];
+    close(blue);
+    open("yellow");
+    p = previewPrint();
+    EXPECT_EQ(p.pages, 1) << p.said();
     expectEachOnceAndWhole(p, {"red", "green", "yellow"}, {"blue"});
+    if (before.count("blue") && p.sheetsWith("yellow") == std::vector<int>{0}) {
+        auto near = [](const QRect& a, const QRect& b) { return (a.topLeft() - b.topLeft()).manhattanLength() <= 4; };
+        EXPECT_TRUE(near(p.sheets[0].at("yellow").box, before.at("blue").box)) << "yellow is not where blue was — " << p.said();
+        for (const char* stays : {"red", "green"})
+            EXPECT_TRUE(near(p.sheets[0].at(stays).box, before.at(stays).box)) << stays << " moved — " << p.said();
+    } else {
+        ADD_FAILURE() << "blue or yellow missing — " << p.said();
+    }
 
     close(red);
     open("magenta");
