@@ -1,9 +1,17 @@
 #pragma once
-// The private print system's PDF queue as the printing tests see it: its jobs, and the PDF
-// that a job left in the user's folder.
+// The private print system's PDF queue as the printing tests see it: its jobs, the PDF that
+// a job left in the user's folder, and a fixture for printing screen windows there.
+#include "locale/locale.h"
+#include "screens/print_pages.h"
+#include "screens/screen_services.h"
+#include "shell/entry_points.h"
+#include "screens_test_support.h"
+
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
@@ -50,5 +58,36 @@ inline QString newPdf(const QStringList& before, int ms) {
     }
     return {};
 }
+
+// Screen windows printed on the queue, which ctest's fixture started; the page records start
+// and end empty.
+class ScreensOnTheQueue : public scrtest::ScreensTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
+            << "run through ctest: the fixture starts the print system";
+        ScreensTest::SetUp();
+        ScRegisterEntryPoints(true);
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+    }
+    void TearDown() override {
+        plat_locale::setDefaultPrinterForTest(nullptr);
+        ScRegisterEntryPoints(false);
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensTest::TearDown();
+    }
+    // File > Print with every window chosen in the selection dialog.
+    static void printAllChosen() {
+        seam::setDialogResponder([](QDialog* d) {
+            auto* all = d->findChild<QPushButton*>(QStringLiteral("BtAll"));
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
+            ASSERT_TRUE(all && ok);
+            all->click();
+            ok->click();
+        });
+        PrintSide().print(PrintChosenWindows);
+        seam::setDialogResponder({});
+    }
+};
 
 }  // namespace cupsq

@@ -97,16 +97,12 @@ Printed judge(const QString& pdf) {
     return printed;
 }
 
-class PreviewSequence : public scrtest::ScreensTest {
+// Each test runs in a program of its own (ctest starts one per test), whose preview has not
+// opened yet.
+class PreviewSequence : public cupsq::ScreensOnTheQueue {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
-            << "run through ctest: the fixture starts the print system";
-        ScreensTest::SetUp();
-        ScRegisterEntryPoints(true);
-        // Each test runs in a program of its own (ctest starts one per test), whose preview
-        // has not opened yet.
-        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensOnTheQueue::SetUp();
         PicturesPerPage = 4;
         PrintBorder = true;
         PrintTitle = false;
@@ -116,10 +112,8 @@ protected:
         seam::setDialogResponder({});
         plat_locale::setLocaleForTest(nullptr);
         IniSetAppFolder(QString());
-        ScRegisterEntryPoints(false);
-        for (PrintPageType& p : PrintPages) p = PrintPageType{};
         PicturesPerPage = 4;
-        ScreensTest::TearDown();
+        ScreensOnTheQueue::TearDown();
     }
 
     // File > Open of a flat-coloured 642 x 442 PNG, the instrument's screen size.
@@ -175,20 +169,7 @@ protected:
         WinSetActive(window);
         return printing([] { MnToolCommand(3); });
     }
-    // File > Print, all windows chosen in the selection dialog.
-    Printed filePrintAll() {
-        return printing([] {
-            seam::setDialogResponder([](QDialog* d) {
-                auto* all = d->findChild<QPushButton*>(QStringLiteral("BtAll"));
-                auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
-                ASSERT_TRUE(all && ok);
-                all->click();
-                ok->click();
-            });
-            PrintSide().print(PrintChosenWindows);
-            seam::setDialogResponder({});
-        });
-    }
+    Printed filePrintAll() { return printing(printAllChosen); }
     // Print Preview, Print, Close.
     Printed previewPrint() {
         Printed printed;

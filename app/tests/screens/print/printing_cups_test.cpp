@@ -95,23 +95,13 @@ double printedPictureRmse(const QString& pdf, int sheet, int16_t page, const Pag
     return normalized;
 }
 
-class CupsPrinting : public scrtest::ScreensTest {
+class CupsPrinting : public cupsq::ScreensOnTheQueue {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
-            << "run through ctest: the fixture starts the print system";
-        ScreensTest::SetUp();
-        ScRegisterEntryPoints(true);
-        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensOnTheQueue::SetUp();
         PrintBorder = true;
         PrintTitle = true;
         PrnResetPages();
-    }
-    void TearDown() override {
-        plat_locale::setDefaultPrinterForTest(nullptr);
-        ScRegisterEntryPoints(false);
-        for (PrintPageType& p : PrintPages) p = PrintPageType{};
-        ScreensTest::TearDown();
     }
     int16_t describedWindow(const QImage& picture, const QString& description) {
         const int16_t w = openWindow(picture);
@@ -129,17 +119,8 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
                                      QStringLiteral("Valley station east")};
     const int16_t windows[2] = {describedWindow(pictures[0], descriptions[0]),
                                 describedWindow(pictures[1], descriptions[1])};
-    // The dialog lists both; the operator takes both.
-    seam::setDialogResponder([](QDialog* d) {
-        auto* all = d->findChild<QPushButton*>(QStringLiteral("BtAll"));
-        auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
-        ASSERT_TRUE(all && ok);
-        all->click();
-        ok->click();
-    });
     const QStringList before = finishedJobs();
-    PrintSide().print(PrintChosenWindows);
-    seam::setDialogResponder({});
+    printAllChosen();  // the dialog lists both; the operator takes both
     EXPECT_TRUE(seam::messageLog().empty());
     const QString pdf = newPdf(before, 60000);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
