@@ -3,7 +3,6 @@
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
-#include "shell/shell_hooks.h"
 #include "screens/screen_services.h"
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
@@ -93,7 +92,8 @@ TEST_F(WindowPlacement, NewWindowsKeepATitleBarOffTheCornerOfEveryWindowTheyCove
 }
 
 // Tile Horizontal and Tile Vertical give every window a place of its own, with many windows
-// too, and a window stays as large as the tiling made it.
+// too, and none narrower than its title bar needs (a desktop keeps a window that wide, and a
+// band too low for it would make it reach into the next band).
 TEST_F(WindowPlacement, TilingManyWindowsLeavesNoWindowOverAnother) {
     struct Case {
         int windows;
@@ -111,18 +111,12 @@ TEST_F(WindowPlacement, TilingManyWindowsLeavesNoWindowOverAnother) {
         QApplication::processEvents();
         const QRect space = window->mdiArea()->viewport()->rect();
         const std::vector<QRect> g = geometries(tiled);
-        int overlapping = 0;
         for (size_t a = 0; a < g.size(); ++a) {
             EXPECT_TRUE(space.contains(g[a])) << a << " " << text(g[a]);
-            // No narrower than its title bar needs: a desktop keeps a window that wide.
             EXPECT_GE(g[a].width(), WinForm(tiled[a])->minimumSizeHint().width()) << a << " " << text(g[a]);
             for (size_t b = 0; b < a; ++b)
-                if (g[a].intersects(g[b])) {
-                    ++overlapping;
-                    ADD_FAILURE() << a << " " << text(g[a]) << " over " << b << " " << text(g[b]);
-                }
+                EXPECT_FALSE(g[a].intersects(g[b])) << a << " " << text(g[a]) << " over " << b << " " << text(g[b]);
         }
-        EXPECT_EQ(overlapping, 0);
     }
 }
 
