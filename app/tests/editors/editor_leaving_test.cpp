@@ -182,10 +182,11 @@ const LeavingCase kCases[] = {
          return file;
      },
      [](QDialog* d) {
-         // A new k-factor row after the set's own, left from its last cell.
+         // A new k-factor row on the page's last line, left from its last cell.
          auto* ed = as<FmEditorCorrectionSet>(d);
          QApplication::setActiveWindow(d);  // a message box may have taken it
-         const int row = ed->table(FmEditorCorrectionSet::KFactor).RowCount;
+         const int row = 19;
+         EXPECT_LT(ed->table(FmEditorCorrectionSet::KFactor).RowCount, row);
          const char* texts[] = {"99999", "1"};
          for (int c = 0; c < 2; ++c) {
              ed->FocusCell(FmEditorCorrectionSet::KFactor, c, row);
@@ -217,6 +218,9 @@ protected:
     // Windows the script opened (help, a stand-in for it) are closed with it.
     bool run(const LeavingCase& c, const QString& path, const std::function<void(QDialog*)>& script) {
         bool opened = false;
+        // Each ride starts with no answers left over from the one before.
+        seam::deactivate();
+        seam::activate();
         const QWidgetList before = QApplication::topLevelWidgets();
         seam::setDialogResponder([&](QDialog* d) {
             if (d->objectName() != QLatin1String(c.window)) return;
