@@ -17,9 +17,6 @@ void EdSkipValidation(QWidget* control);
 // one (also while another window is active), running their checks; true when they accept
 // or have none. A refusal keeps the focus in the refused field.
 bool EdValidateFocused(QWidget* window);
-// A field whose text was refilled from its document (a grid's page, a cleared list): what it
-// showed is gone, so it is no longer pending.
-void EdForgetPending(QWidget* field);
 // True once when the last refusal kept the focus from this control, whose click then
 // does nothing, as a refused check stops the click that would have left the field.
 bool EdTakeRefusal(QWidget* control);

@@ -223,6 +223,12 @@ protected:
         seam::activate();
         const QWidgetList before = QApplication::topLevelWidgets();
         seam::setDialogResponder([&](QDialog* d) {
+            // The memory entry dialog that Edit opens: what it shows, then cancelled.
+            if (auto* entry = qobject_cast<fmEditorMemoryListProp*>(d)) {
+                entryFrequency = entry->TbFrequency->text();
+                DlgUnload(entry, 1);
+                return;
+            }
             if (d->objectName() != QLatin1String(c.window)) return;
             QApplication::setActiveWindow(d);
             opened = true;
@@ -241,7 +247,9 @@ protected:
 
     // Types into the case's field, leaves it by the road, pages away and back where the road
     // allows, and saves with a click into folder; the messages shown on the way.
-    std::vector<int> travel(const LeavingCase& c, Road road, QDialog* d, const QString& folder) {
+    // A command given, it acts after the road and before Save.
+    std::vector<int> travel(const LeavingCase& c, Road road, QDialog* d, const QString& folder,
+                            const std::function<void(QDialog*, QLineEdit*)>& command = {}) {
         QLineEdit* field = c.field(d);
         EXPECT_EQ(QApplication::focusWidget(), field);
         typeOver(field, c.typed);
@@ -290,6 +298,7 @@ protected:
             turnWheel(g, -1);
             turnWheel(g, 1);
         }
+        if (command) command(d, field);
         std::vector<int> shown = messageIds();
         seam::scriptFolders({folder});
         auto* save = d->findChild<QPushButton*>(QStringLiteral("BtSave"));
@@ -301,6 +310,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString entryFrequency;  // shown by the last memory entry dialog
 };
 
 // The roads × editors table: each road's file equals, byte for byte, the file saved after
@@ -339,54 +349,51 @@ TEST_F(EditorLeaving, ATypedValueReachesTheFileWhicheverWayItsFieldIsLeft) {
 }
 
 // A command on the row takes what the focused cell shows, also while help is the active
-// window: Edit hands the typed frequency to the entry dialog.
-TEST_F(EditorLeaving, EditWhileHelpIsActiveTakesTheTypedFrequency) {
-    const LeavingCase& c = kCases[0];
-    const QString list = c.prepare(dir.path());
-    QString inDialog;
-    bool dialogShown = false;
-    const QString folder = dir.filePath("edit");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    auto previous = [&](QDialog* d) {
-        auto* ed = as<FmEditorMemory>(d);
-        QLineEdit* field = c.field(d);
-        typeOver(field, "145.5");
-        QTest::keyClick(field, Qt::Key_F1);
-        QWidget help;
-        help.show();
-        QApplication::setActiveWindow(&help);
-        takeMessages();
-        // The entry dialog opens modally from the click: it is read and cancelled there.
-        seam::setDialogResponder([&, ed](QDialog* dlg) {
-            auto* entry = qobject_cast<fmEditorMemoryListProp*>(dlg);
-            if (!entry) return;
-            dialogShown = true;
-            inDialog = entry->TbFrequency->text();
-            DlgUnload(entry, 1);
-            (void)ed;
-        });
-        click(ed->BtEdit);
-        EXPECT_TRUE(dialogShown);
-        EXPECT_EQ(inDialog, "145.500000");
-        EXPECT_EQ(ed->grid()->text(1, FmEditorMemory::ColFrequency), "145.500000");
-        QApplication::setActiveWindow(d);
-        seam::scriptFolders({folder});
-        click(ed->BtSave);
-        EXPECT_TRUE(messageIds().empty());
-        EXPECT_FALSE(EditorDataChanged);
-        seam::scriptMessages({Press::No});
-        ed->BtClose->click();
+// window and the click reaches an inactive editor: Edit hands the typed frequency to the
+// entry dialog, a double click does the same, Sort sorts it in; Save then writes the file of
+// a value taken by Enter.
+TEST_F(EditorLeaving, ACommandOnTheRowWhileHelpIsActiveTakesTheTypedValue) {
+    struct Command {
+        int editor;  // in kCases
+        const char* name;
+        const char* button;  // nullptr: a double click on the typed cell
+        bool entryDialog;
     };
-    bool opened = false;
-    seam::setDialogResponder([&](QDialog* d) {
-        if (d->objectName() != QLatin1String(c.window)) return;
-        QApplication::setActiveWindow(d);
-        opened = true;
-        previous(d);
-    });
-    c.show(list);
-    EXPECT_TRUE(opened);
-    EXPECT_TRUE(bytesOf(QDir(folder).filePath("Mem.csv")).contains(c.written));
+    const Command commands[] = {
+        {0, "memory Edit", "BtEdit", true},     {0, "memory double click", nullptr, true},
+        {0, "memory Sort", "BtSort", false},    {1, "suppress Sort", "BtSort", false},
+        {2, "k-factor Sort", "BtSort", false},  {4, "correction set Sort", "KT_BtSort", false},
+    };
+    std::map<int, QByteArray> reference;
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        const LeavingCase& c = kCases[size_t(command.editor)];
+        const QString list = c.prepare(dir.path());
+        auto save = [&](const QString& folderName, Road road, const std::function<void(QDialog*, QLineEdit*)>& act) {
+            const QString folder = dir.filePath(folderName);
+            EXPECT_TRUE(QDir().mkpath(folder));
+            EXPECT_TRUE(run(c, list, [&](QDialog* d) {
+                const std::vector<int> shown = travel(c, road, d, folder, act);
+                EXPECT_TRUE(shown.empty()) << shown.size() << " messages, the first " << (shown.empty() ? 0 : shown[0]);
+            }));
+            return bytesOf(QDir(folder).filePath(QLatin1String(c.savedAs)));
+        };
+        if (!reference.count(command.editor))
+            reference[command.editor] = save(QStringLiteral("reference-%1").arg(command.editor), Road::Enter, {});
+        entryFrequency.clear();
+        const QByteArray saved = save(QString::fromLatin1(command.name), Road::F1, [&](QDialog* d, QLineEdit* field) {
+            if (command.button) {
+                click(d->findChild<QPushButton*>(QLatin1String(command.button)));
+            } else {
+                QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+            }
+        });
+        if (command.entryDialog) {
+            EXPECT_EQ(entryFrequency, "145.500000");
+        }
+        ASSERT_FALSE(reference[command.editor].isEmpty());
+        EXPECT_EQ(saved, reference[command.editor]);
+    }
 }
 
 // A set that cannot be opened keeps the shown set's caption, name and changes: Close asks,
