@@ -32,6 +32,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
