@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -181,8 +180,12 @@ struct Stretch {
     int64_t dibPixels = 0;
 };
 
+// More stretched DIBs than a picture is ever cut into: the list of them stays small.
+constexpr size_t kMaxStretches = 65536;
+
 // Checks the records after the metafile header and collects the stretched DIBs in file
-// order. False for malformed records or a metafile without its end record.
+// order. False for malformed records, more than kMaxStretches of them, or a metafile without
+// its end record.
 bool readRecords(const uint8_t* m, size_t metaSize, const QSize& size, std::vector<Stretch>& out) {
     Mapping map;
     out.clear();
@@ -215,6 +218,7 @@ bool readRecords(const uint8_t* m, size_t metaSize, const QSize& size, std::vect
                 const int32_t srcH = arg(first), srcW = arg(first + 1), srcY = arg(first + 2), srcX = arg(first + 3);
                 const int32_t dstH = arg(first + 4), dstW = arg(first + 5), dstY = arg(first + 6),
                               dstX = arg(first + 7);
+                if (out.size() == kMaxStretches) return false;
                 Stretch st;
                 st.dib = r + fixed;
                 st.dibSize = params - fixed;

@@ -176,6 +176,11 @@ TEST(Metafile, RecordsPaintedOverWholeAreNotCounted) {
     const QSize canvas(6000, 6000);  // two of it are more than the budget
     const QRect all(QPoint(0, 0), canvas);
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), grey = qRgb(9, 9, 9);
+    auto dots = [&](int count) {  // one-pixel records side by side
+        std::vector<Stretch> out;
+        for (int i = 0; i < count; ++i) out.push_back({QRect(i % 6000, i / 6000, 1, 1), red});
+        return out;
+    };
     const struct {
         const char* what;
         std::vector<Stretch> stretches;
@@ -191,6 +196,8 @@ TEST(Metafile, RecordsPaintedOverWholeAreNotCounted) {
         {"two that leave each other a column", {{QRect(0, 0, 5999, 6000), red}, {QRect(1, 0, 5999, 6000), blue}}, {}},
         {"the later one's source reaches beyond its DIB",
          {{all, red}, {all, blue, QRect(0, 0, 2, 2)}}, {}},
+        {"as many records as a picture may be cut into", dots(65536), {{{0, 0}, red}, {{5535, 10}, red}, {{5536, 10}, qRgb(255, 255, 255)}}},
+        {"more records than that", dots(65537), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
