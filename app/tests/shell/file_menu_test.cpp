@@ -193,7 +193,8 @@ TEST_F(FileMenuTest, WritersOnAFullDiskKeepTheOldFile) {
         {"bitmap", [&](const QString& p) { return gdi::saveBitmap(picture, p); }},
         {"metafile", [&](const QString& p) { return gdi::saveMetafile(picture, p); }},
         {"settings", [](const QString& p) {
-             return profile::writeString(QFile::encodeName(p).toStdString(), "Lumivo", "WinState", std::string(9000, '1'));
+             const std::string file = QFile::encodeName(p).toStdString();
+             return profile::writeString(file, "Lumivo", "WinState", std::string(9000, '1'));
          }},
     };
     std::vector<QString> targets;

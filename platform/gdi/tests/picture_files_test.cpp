@@ -196,7 +196,8 @@ TEST(Metafile, RecordsPaintedOverWholeAreNotCounted) {
         {"two that leave each other a column", {{QRect(0, 0, 5999, 6000), red}, {QRect(1, 0, 5999, 6000), blue}}, {}},
         {"the later one's source reaches beyond its DIB",
          {{all, red}, {all, blue, QRect(0, 0, 2, 2)}}, {}},
-        {"as many records as a picture may be cut into", dots(65536), {{{0, 0}, red}, {{5535, 10}, red}, {{5536, 10}, qRgb(255, 255, 255)}}},
+        {"as many records as a picture may be cut into", dots(65536),
+         {{{0, 0}, red}, {{5535, 10}, red}, {{5536, 10}, qRgb(255, 255, 255)}}},
         {"more records than that", dots(65537), {}},
     };
     for (const auto& c : cases) {

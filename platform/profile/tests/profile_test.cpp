@@ -167,11 +167,14 @@ TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
          },
          true, true},
         {"file over the size limit",
-         [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize, '\n'); }, true, false},
+         [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize, '\n'); }, true,
+         false},
         {"one long line after the entry",
          [&](const std::string& f) { std::ofstream(f) << entry << std::string(8 << 20, 'x'); }, true, false},
         {"one long comment line before the entry",
-         [&](const std::string& f) { std::ofstream(f) << ";" << std::string(profile::kMaxFileSize, 'x') << "\n" << entry; },
+         [&](const std::string& f) {
+             std::ofstream(f) << ";" << std::string(profile::kMaxFileSize, 'x') << "\n" << entry;
+         },
          false, false},
         {"file without read permission",
          [&](const std::string& f) {
