@@ -13,13 +13,13 @@
 #include "shell/help.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 #include "text_ids.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -232,7 +232,7 @@ void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*ma
     EdReadValueLimits();
     EdSetEditorKind(kind);
     StatusBeginAction();
-    std::unique_ptr<ListEditorWindow> editor(make(QApplication::activeWindow()));
+    std::unique_ptr<ListEditorWindow> editor(make(ShellOwnerWindow()));
     // A file that cannot be read closes the editor at once: it is not shown at all.
     if (editor->load(path)) DlgShow(editor.get());
     editor.reset();
