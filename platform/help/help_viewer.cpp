@@ -130,7 +130,11 @@ void HelpViewer::placeBeside(QWidget* owner) {
     QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize size = this->size().boundedTo(area.size());
+    // The frame counts: the window system knows its margins once the window exists.
+    winId();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = (this->size() + frameSize).boundedTo(area.size());
     QRect place(area.topLeft(), size);
     if (asking && asking->isVisible()) {
         const QRect o = asking->frameGeometry();
@@ -150,7 +154,7 @@ void HelpViewer::placeBeside(QWidget* owner) {
                           QSize(size.width(), std::min(size.height(), area.bottom() + 1 - top)));
         }
     }
-    resize(place.size());
+    resize(place.size() - frameSize);
     move(place.topLeft());
 }
 
