@@ -31,6 +31,7 @@
 #include "screens/window_table.h"
 #include "shell/help.h"
 #include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
@@ -289,6 +290,7 @@ void FmPreview::dlgLoad() {
     savedTitle_ = PrintTitle;
     PrvGesture() = PreviewGesture{};
     LangApplyForm(this, hlp::PreviewLayout, txt::PreviewTitle);
+    PbPreview->setAccessibleName(LangGetString(txt::PreviewTitle));  // screen readers read the page by the caption
     setProperty("helpContextId", hlp::Preview);
     const std::pair<QWidget*, uint32_t> captions[] = {
         {BtPrint, txt::PreviewPrint},         {BtSetup, txt::PreviewSetup},   {BtClose, txt::PreviewClose},
@@ -523,7 +525,7 @@ bool FmPreview::eventFilter(QObject* watched, QEvent* event) {
 void PrvShowPrintPreview() {
     StatusBeginAction();
     if (PrnCheckDefaultPrinter()) {
-        FmPreview form(QApplication::activeWindow());
+        FmPreview form(ShellOwnerWindow());
         DlgShow(&form);
     }
     StatusEndAction();
