@@ -66,7 +66,7 @@ TEST_F(SuppressListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
 TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
     struct Case {
         const char* name;
-        const char* lines;
+        QByteArray lines;
         const char* message;  // as the string table writes it; nullptr: none
         const char* number;
         std::vector<int> used;
@@ -82,6 +82,11 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         {"stop no number", "4,On, 1,x,a\r\n", "Error in reading data line %s: wrong stop frequency ", "4", {4}},
         {"stop below start", "4,On, 5, 1,a\r\n", "Error in reading data line %s: start frequency larger then stop frequency", "4", {4}},
         {"description quote", "4,On, 1, 2,a'b\r\n", "Error in reading data line %s: description", "4", {4}},
+        // The list library would keep the text only up to the NUL.
+        {"description with a NUL", QByteArray("4,On, 1, 2,a\0b\r\n", 16), "Error in reading data line %s: description", "4", {4}},
+        // As many data lines as the longest list holds, and one more.
+        {"1024 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1024), nullptr, "", {3}},
+        {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), "Data file contains more lines then maximum", "", {3}},
         {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", nullptr, "", {3}},
         {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", nullptr, "", {1}},
         {"row number rounded", "6.4,Off, 1, 2,a\r\n", nullptr, "", {6}},
@@ -97,6 +102,7 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         for (int i = 0; i < SuppressListModel::kRowCount; ++i)
             if (m.Items[size_t(i)].Used) used.push_back(i);
         EXPECT_EQ(used, c.used);
+        for (const SuppressItemType& row : m.Items) EXPECT_FALSE(row.Description.contains(QChar(u'\0')));
     }
 
     SuppressListModel m;
