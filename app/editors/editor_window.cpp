@@ -372,6 +372,20 @@ bool EdIsCsvPath(const QString& path) {
     return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(txt::EditorExtCsv).right(3));
 }
 
+bool EdWriteListFile(const QString& path, const EdListFileSteps& steps) {
+    if (!steps.push() || !steps.readBack()) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    return EdIsCsvPath(path) ? steps.writeCsv(path) : steps.writeList(path);
+}
+
+bool EdReadListFile(const QString& path, bool& isCsv, const std::function<bool(const QString&)>& readCsv,
+                    const std::function<bool(const QString&)>& readList) {
+    isCsv = EdIsCsvPath(path);
+    return isCsv ? readCsv(path) : readList(path);
+}
+
 bool EdMayReplaceFile(const QString& path) {
     const QFileInfo fi(path);
     if (!fi.exists()) return true;

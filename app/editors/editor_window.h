@@ -192,6 +192,20 @@ bool EdIsCsvPath(const QString& path);
 // writing may go on.
 bool EdMayReplaceFile(const QString& path);
 
+// The library round trip of a list editor's document, one for every kind: the rows are
+// pushed to the list library and read back (either refused shows txt::MsgWriteError with
+// the path), then written as a CSV file or a list file by the extension (EdIsCsvPath).
+struct EdListFileSteps {
+    std::function<bool()> push;
+    std::function<bool()> readBack;
+    std::function<bool(const QString&)> writeCsv;
+    std::function<bool(const QString&)> writeList;
+};
+bool EdWriteListFile(const QString& path, const EdListFileSteps& steps);
+// Reads a CSV file or a list file by the extension; isCsv tells which reader ran.
+bool EdReadListFile(const QString& path, bool& isCsv, const std::function<bool(const QString&)>& readCsv,
+                    const std::function<bool(const QString&)>& readList);
+
 // A CSV file's lines, separator and header; first is the first data line. Lines past the
 // header and maxDataLines + 1 data lines are not read (more is then set). False after the
 // message of a missing separator or a refused header; CsvLineFailure when the file cannot
