@@ -538,4 +538,3 @@ void FmEditorAntenna::newCorrectionSet() {
     EdSetEditorKind(filekind::Antenna);
 }
 
-void EdShowAntennaEditor(const QString& path) { EdOpenListEditor<FmEditorAntenna>(filekind::Antenna, path); }

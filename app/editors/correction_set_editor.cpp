@@ -605,4 +605,3 @@ void FmEditorCorrectionSet::dlgUnload() {
     model_.EraseRecords();
 }
 
-void EdShowCorrectionSetEditor(const QString& path) { EdOpenListEditor<FmEditorCorrectionSet>(filekind::CorrectionSet, path); }

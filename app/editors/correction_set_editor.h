@@ -127,6 +127,3 @@ private:
     std::array<CorrSetGrid, CorrectionSetModel::kTables> Grids;
     bool Filling = false;
 };
-
-// Opens the correction set editor on the file at path (empty: a new set).
-void EdShowCorrectionSetEditor(const QString& path);

@@ -285,15 +285,6 @@ QString EdCaption(uint32_t captionId, const QString& suffix) {
                             : LangGetString(captionId) + LangGetString(txt::CaptionSeparator) + suffix;
 }
 
-QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons) {
-    auto* row = new QHBoxLayout;
-    for (const EdNamedButton& b : buttons) {
-        *b.button = FrmMakeButton(window, b.name, QString());
-        row->addWidget(*b.button);
-    }
-    return row;
-}
-
 void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons) {
     for (const auto& [b, id] : buttons) {
         LangApplyControl(b, id);

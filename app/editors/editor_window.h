@@ -146,13 +146,6 @@ QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr
 // The caption text alone, or followed by " - " and the suffix.
 QString EdCaption(uint32_t captionId, const QString& suffix);
 
-// Makes the buttons in the order given, named by their object names, in one row.
-struct EdNamedButton {
-    QPushButton** button;
-    const char* name;
-};
-QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons);
-
 // Gives each button its text and, as its help topic, the id that follows the text's.
 void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons);
 

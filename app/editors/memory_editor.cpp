@@ -288,4 +288,3 @@ void FmEditorMemory::ShowEditorDialog() {
     grid_->setCellFocus(row, grid_->currentColumn());
 }
 
-void EdShowMemoryEditor(const QString& path) { EdOpenListEditor<FmEditorMemory>(filekind::Memory, path); }

@@ -49,9 +49,9 @@ protected:
         });
         EdSetEditorKind(kind);
         switch (kind) {
-        case filekind::Antenna: EdShowAntennaEditor(path); break;
-        case filekind::Memory: EdShowMemoryEditor(path); break;
-        case filekind::Suppress: EdShowSuppressEditor(path); break;
+        case filekind::Antenna: OpenEditor<filekind::Antenna>(path); break;
+        case filekind::Memory: OpenEditor<filekind::Memory>(path); break;
+        case filekind::Suppress: OpenEditor<filekind::Suppress>(path); break;
         default: FAIL() << kind;
         }
     }
