@@ -70,14 +70,33 @@ public:
     void writeSettings(const QString& file) override { ScSaveSettings(file); }
 };
 
-// A picture opened from a file becomes a picture-file window.
+// File > Open and Save As reach the reader and the writer of each format by name; a
+// picture opened from a file becomes a picture-file window.
+struct PictureCalls {
+    PictureFormat format;
+    bool (*load)(const QString& path, int16_t subKind);
+    bool (*save)(const QString& path, int16_t index);
+};
+constexpr PictureCalls kPictureCalls[] = {{PictureBmp, ImgLoadBmp, ImgSaveBmp},
+                                          {PicturePcx, ImgLoadPcx, ImgSavePcx},
+                                          {PicturePng, ImgLoadPng, ImgSavePng},
+                                          {PictureWmf, ImgLoadWmf, ImgSaveWmf}};
+
+const PictureCalls* callsOf(PictureFormat format) {
+    for (const PictureCalls& c : kPictureCalls)
+        if (c.format == format) return &c;
+    return nullptr;
+}
+
 class PictureFiles : public PictureEntries {
 public:
     bool loadPicture(const QString& path, PictureFormat format) override {
-        return ImgLoadPicture(path, format, SubKindPicture);
+        const PictureCalls* c = callsOf(format);
+        return c && c->load(path, SubKindPicture);
     }
     bool savePicture(const QString& path, PictureFormat format, int16_t index) override {
-        return ImgSavePicture(path, format, index);
+        const PictureCalls* c = callsOf(format);
+        return c && c->save(path, index);
     }
     int16_t showConvertDialog() override { return FmFileConvertShow(); }
 };

@@ -80,4 +80,3 @@ void PrjUnhookKeyboard() {
     delete gHook.data();
 }
 
-bool PrjKeyboardHooked() { return !gHook.isNull(); }

@@ -27,4 +27,3 @@ private:
 
 void PrjHookKeyboard();
 void PrjUnhookKeyboard();
-bool PrjKeyboardHooked();
