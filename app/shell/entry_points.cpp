@@ -39,7 +39,9 @@ void WindowEntries::initTable() {}
 bool WindowEntries::closeAllAsk() { return true; }
 int16_t WindowEntries::activeIndex() { return 0; }
 int16_t WindowEntries::countKind(int16_t) { return 0; }
-WindowFacts WindowEntries::facts(int16_t index) { return {.valid = index >= 1 && index <= kMaxScreenWindows}; }
+WindowFacts WindowEntries::facts(int16_t index) {
+    return {.valid = index >= 1 && index <= kMaxScreenWindows, .defaultSize = true};
+}
 std::span<const MenuCommand> WindowEntries::commands() { return {}; }
 void WindowEntries::enableClose(int16_t, bool) {}
 void WindowEntries::bringToFront(int16_t) {}

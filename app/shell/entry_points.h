@@ -10,6 +10,7 @@
 //   ConnectionSide().showConnectDialog();  // the shell
 #include "shell/list_kinds.h"
 #include "shell/picture_formats.h"
+#include "shell/window_facts.h"
 
 #include <QString>
 
@@ -93,17 +94,6 @@ public:
 // the active window (the toolbar's print button) or the print preview's pages.
 enum PrintSource : int16_t { PrintChosenWindows = 0, PrintActiveWindow = 1, PrintPreviewPages = 2 };
 
-// What the menus show of one screen window and of all of them, polled at each refresh.
-struct WindowFacts {
-    bool valid = false;  // an index 1..kMaxScreenWindows (WinIsValidIndex)
-    bool used = false;
-    bool notMaximized = false;
-    bool descrVisible = false;
-    bool defaultSize = true;
-    bool anyMinimized = false;
-    bool anyNotMinimized = false;
-};
-
 // A menu command of a side, found by the name of the menu item that runs it.
 struct MenuCommand {
     const char* item;
@@ -120,7 +110,7 @@ public:
     virtual bool closeAllAsk();  // WinCloseAllAsk: false cancels the close
     virtual int16_t activeIndex();  // WinActiveIndex
     virtual int16_t countKind(int16_t kind);  // WinCountKind
-    virtual WindowFacts facts(int16_t index);
+    virtual WindowFacts facts(int16_t index);  // polled at each menu refresh
     // The commands of the menu items that act on the screen windows (Window > Cascade, Edit >
     // Copy Graphics, Instrument > Display Screen, the option dialogs ...).
     virtual std::span<const MenuCommand> commands();

@@ -62,15 +62,8 @@ MenuFacts MnGatherFacts() {
     f.linkConnected = ombrix::scpiGetConnected() == 0;
     WindowEntries& windows = WindowSide();
     const int16_t a = windows.activeIndex();
-    const WindowFacts w = windows.facts(a);
     f.activeWindow = a;
-    f.activeValid = w.valid;
-    f.activeUsed = w.used;
-    f.activeNotMaximized = w.notMaximized;
-    f.activeDescrVisible = w.descrVisible;
-    f.activeDefaultSize = w.defaultSize;
-    f.anyMinimized = w.anyMinimized;
-    f.anyNotMinimized = w.anyNotMinimized;
+    f.windows = windows.facts(a);
     return f;
 }
 
@@ -141,9 +134,9 @@ void MnUpdateDescr() {
     MenuFacts f = MnGatherFacts();
     QAction* view = act("MnView");
     QAction* options = act("MnOptions");
-    if (!view || !((view->isEnabled()) || (options && options->isEnabled())) || !f.activeUsed) return;
-    act("MnViewDescription")->setEnabled(f.activeNotMaximized);
-    act("MnViewDescription")->setChecked(f.activeDescrVisible);
+    if (!view || !((view->isEnabled()) || (options && options->isEnabled())) || !f.windows.used) return;
+    act("MnViewDescription")->setEnabled(f.windows.notMaximized);
+    act("MnViewDescription")->setChecked(f.windows.descrVisible);
 }
 
 namespace {
