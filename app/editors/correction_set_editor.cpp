@@ -490,7 +490,9 @@ void FmEditorCorrectionSet::showHeader() {
 
 bool FmEditorCorrectionSet::LoadSet(QString& path) {
     // Nothing here changes when the library refuses the file.
+    shownSetKept_ = true;
     if (!CorrectionSetModel::LoadFile(path)) return false;
+    shownSetKept_ = false;
     InitEditor();
     if (!model_.ReadFromLibrary(path)) return false;
     showHeader();
@@ -592,7 +594,11 @@ bool FmEditorCorrectionSet::readDocument(const QString& path) {
     return LoadSet(reported);
 }
 
-void FmEditorCorrectionSet::openFailed(const QString& path) { EdReportUnreadableFile(path); }
+bool FmEditorCorrectionSet::openFailed(const QString& path) {
+    EdReportUnreadableFile(path);
+    if (!shownSetKept_) InitEditor();
+    return shownSetKept_;
+}
 
 void FmEditorCorrectionSet::closing() {
     NewCorrectionSetFile = !TbFileName->text().isEmpty() && !EditorDataChanged ? savedName() : QString();

@@ -27,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -133,15 +132,14 @@ bool ListEditorWindow::load(const QString& path) {
         }
         startFileRead(path);
     }
-    EditorDataChanged = false;
+    if (!setup_.readSetsChanged) EditorDataChanged = false;
     return true;
 }
 
 bool ListEditorWindow::askToSave(bool mayCancel) {
-    // What the user typed last counts, also where the focus left it for Close; the question
-    // takes the focus, so the field is found before it.
-    const QPointer<QWidget> field = EdFieldTyped(this);
-    auto save = [this, field] { return EdTakeField(field, this) && saveList(); };
+    // What the user typed last counts, also where the focus left it for Close or another
+    // window: the window's pending field is taken before the save.
+    auto save = [this] { return EdValidateFocused(this) && saveList(); };
     if (!mayCancel) return EdAskSaveChanges(save);
     return EdQueryUnloadChanges([this, &save] {
         if (!save()) return false;
@@ -173,9 +171,11 @@ bool ListEditorWindow::openFile(const QString& path) {
     const bool read = readDocument(path);
     if (read) {
         setCaption(QFileInfo(path).fileName());
+    } else if (openFailed(path)) {
+        // The document shown stays, and with it its caption and its changes.
+        return false;
     } else {
         setCaption();
-        openFailed(path);
     }
     EditorDataChanged = false;
     return read;

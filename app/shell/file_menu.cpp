@@ -25,6 +25,7 @@
 #include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -333,8 +334,18 @@ bool FileTestWritable(const QString& path) {
 
 bool FileWriteWhole(const QString& path, const QByteArray& data, QString* errorText) {
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit()) return true;
-    if (errorText) *errorText = QString("%1: %2").arg(path, out.errorString());
+    // A small write only fills the buffer, and commit() renames even when its own flush
+    // fails: every byte must be on the disk before the temporary file takes the name.
+    bool ok = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.flush();
+    QString why = out.errorString();
+    if (ok && ::fsync(out.handle()) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (ok && out.commit()) return true;
+    if (ok) why = out.errorString();
+    out.cancelWriting();
+    if (errorText) *errorText = QString("%1: %2").arg(path, why);
     return false;
 }
 

@@ -102,7 +102,8 @@ void LocalFileWriter::write(std::string_view bytes) {
 
 bool LocalFileWriter::commit() {
     if (fd_ < 0) return false;
-    bool good = flush();
+    // The data reaches the disk before the name: a late write error keeps the old file.
+    bool good = flush() && ::fsync(fd_) == 0;
     good = (::close(fd_) == 0) && good;
     fd_ = -1;
     if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;

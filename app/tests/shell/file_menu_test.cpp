@@ -1,6 +1,10 @@
 // Opening files by kind, the drop rule, the last-file record and the writability test.
 #include "editors/csv_recognition.h"
 #include "entry_spies.h"
+#include "full_disk.h"
+#include "gdi/bitmap_file.h"
+#include "gdi/metafile.h"
+#include "profile/profile.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
@@ -171,6 +175,45 @@ TEST_F(FileMenuTest, WholeWritesReplaceOnlyWhenComplete) {
     EXPECT_EQ(f.readAll(), QByteArray("new content"));
     EXPECT_FALSE(FileWriteWhole(dir.filePath("missing/out.csv"), "x", &error));
     EXPECT_TRUE(error.contains("missing/out.csv"));
+}
+
+// On a full disk every whole-file writer keeps the old file and says it failed: small files
+// that only fill a buffer until the end, and larger ones that fail on the way.
+TEST_F(FileMenuTest, WritersOnAFullDiskKeepTheOldFile) {
+    fulldisk::SmallDisk disk;
+    ASSERT_TRUE(disk.ready()) << disk.why();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> write;
+    } writers[] = {
+        {"small file", [](const QString& p) { return FileWriteWhole(p, QByteArray(9930, 'n')); }},
+        {"large file", [](const QString& p) { return FileWriteWhole(p, QByteArray(100000, 'n')); }},
+        {"bitmap", [&](const QString& p) { return gdi::saveBitmap(picture, p); }},
+        {"metafile", [&](const QString& p) { return gdi::saveMetafile(picture, p); }},
+        {"settings", [](const QString& p) {
+             const std::string file = QFile::encodeName(p).toStdString();
+             return profile::writeString(file, "Lumivo", "WinState", std::string(9000, '1'));
+         }},
+    };
+    std::vector<QString> targets;
+    for (const auto& w : writers) {
+        targets.push_back(disk.path(QString::fromLatin1(w.what) + ".old"));
+        QFile f(targets.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[old]\nkept=1\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(disk.fill());
+    for (size_t i = 0; i < std::size(writers); ++i) {
+        SCOPED_TRACE(writers[i].what);
+        EXPECT_FALSE(writers[i].write(targets[i]));
+        QFile f(targets[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("[old]\nkept=1\n"));
+    }
+    // Nothing left behind but the old files and the filler.
+    EXPECT_EQ(QDir(QFileInfo(targets[0]).path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(writers) + 1);
 }
 
 TEST_F(FileMenuTest, SaveWindowByExtension) {

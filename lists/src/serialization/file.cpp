@@ -69,15 +69,18 @@ FileDestinationBase::FileDestinationBase(const std::string& path) : target_(path
     if (fd < 0) throw WriteError(Text::OpenForWriting);
     temporary_.assign(name.data());
     ::fchmod(fd, modeFor(target_));
-    ::close(fd);
+    // Kept open to sync the file at the commit: the stream has no descriptor to give.
+    syncFd_ = fd;
     file_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file_.is_open()) {
+        ::close(syncFd_);
         std::remove(temporary_.c_str());
         throw WriteError(Text::OpenForWriting);
     }
 }
 
 FileDestinationBase::~FileDestinationBase() {
+    if (syncFd_ >= 0) ::close(syncFd_);
     if (committed_) return;
     file_.close();
     std::remove(temporary_.c_str());
@@ -87,7 +90,9 @@ void FileDestinationBase::commitFile() {
     file_.flush();
     bool written = static_cast<bool>(file_);
     file_.close();
-    if (!written || file_.fail()) throw WriteError(Text::WritingStream);
+    // Every byte on the disk before the rename, so that a late write error keeps the old file.
+    written = written && !file_.fail() && ::fsync(syncFd_) == 0;
+    if (!written) throw WriteError(Text::WritingStream);
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) throw WriteError(Text::OpenForWriting);
     committed_ = true;
 }

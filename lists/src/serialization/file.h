@@ -38,6 +38,7 @@ protected:
 private:
     std::string target_;
     std::string temporary_;
+    int syncFd_ = -1;
     bool committed_ = false;
 };
 
