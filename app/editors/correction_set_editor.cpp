@@ -95,7 +95,7 @@ QGridLayout* FmEditorCorrectionSet::createHeader() {
     CbExt = new QComboBox(this);
     CbExt->setObjectName(QStringLiteral("CbExt"));
     CbExt->installEventFilter(this);
-    top->addWidget(CbExt, 0, 2);
+    top->addLayout(EdFileTypeRow(this, CbExt), 0, 2);
     top->addWidget(label(LbAntName, "LbAntName", QStringLiteral("Antenna Name")), 1, 0);
     top->addWidget(box(TbAntName, "TbAntName"), 1, 1);
     top->addWidget(label(LbAntCode, "LbAntCode", QStringLiteral("Antenna Code")), 1, 3);

@@ -123,6 +123,8 @@ private:
     // The question to save: Yes, No (and Cancel when mayCancel); true to go on.
     bool askToSave(bool mayCancel);
     bool openFile(const QString& path);
+    // The controls the editor laid out go into a scroll area that fills the window.
+    void scrollBelowMinimum();
 
     Setup setup_;
     const ListKind& row_;
@@ -146,6 +148,8 @@ struct EdListHeader {
     QGridLayout* layout;
 };
 EdListHeader EdMakeListHeader(QWidget* window);
+// The file-type box with the label that names it ("Save as type").
+QHBoxLayout* EdFileTypeRow(QWidget* window, QComboBox* box);
 // The same, handing each box to the window's member for it; returns the layout.
 QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr, QLineEdit*& TbName,
                               QLineEdit*& TbDescr, QComboBox*& CbExt);

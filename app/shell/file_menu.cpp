@@ -3,6 +3,7 @@
 #include "oleaut/bstr.h"
 #include "shell/entry_points.h"
 #include "shell/library_bindings.h"
+#include "shell/shell_hooks.h"
 #include "shell/list_kinds.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
@@ -111,7 +112,7 @@ void FileSetDialogAnswer(FileDialogAnswer answer) { gDialogAnswer = std::move(an
 
 QString FileAskOpenName(int titleId, const QString& folder, const QString& filter) {
     if (gDialogAnswer) return gDialogAnswer(titleId, folder, QString(), filter);
-    QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
+    QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);
     const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
@@ -171,7 +172,7 @@ QString FileOpenDialog(bool convert) {
     if (gDialogAnswer) {
         sel = gDialogAnswer(titleId, dialogFolder(), LastFile.Name, filter);
     } else {
-        QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
+        QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setDefaultSuffix(convert ? "swp" : "bmp");
         dlg.selectFile(LastFile.Name);
@@ -270,7 +271,7 @@ bool FileSaveWindowAs(int window) {
         if (gDialogAnswer) {
             path = gDialogAnswer(txt::FileSaveTitle, dialogFolder(), LastFile.Name, filter);
         } else {
-            path = supportSaveDialog(QApplication::activeWindow(), t(txt::FileSaveTitle), filter, int16_t(index),
+            path = supportSaveDialog(ShellOwnerWindow(), t(txt::FileSaveTitle), filter, int16_t(index),
                                      dialogFolder(), LastFile.Name);
         }
         QApplication::processEvents();

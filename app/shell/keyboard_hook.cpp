@@ -80,3 +80,4 @@ void PrjUnhookKeyboard() {
     delete gHook.data();
 }
 
+bool PrjKeyboardHooked() { return !gHook.isNull(); }

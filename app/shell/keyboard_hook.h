@@ -27,3 +27,4 @@ private:
 
 void PrjHookKeyboard();
 void PrjUnhookKeyboard();
+bool PrjKeyboardHooked();
