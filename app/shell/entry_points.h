@@ -127,7 +127,8 @@ public:
     virtual void writeSettings(const QString& file);
 };
 
-// Picture files, and the destination dialog of File > Convert. The defaults neither read nor write a picture.
+// Picture files, and the destination dialog of File > Convert. The defaults neither read
+// nor write a picture.
 class PictureEntries {
 public:
     virtual ~PictureEntries();
