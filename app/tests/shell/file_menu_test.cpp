@@ -1,6 +1,8 @@
 // Opening files by kind, the drop rule, the last-file record and the writability test.
 #include "editors/csv_recognition.h"
+#include "child_run.h"
 #include "entry_spies.h"
+#include "fifo_swap.h"
 #include "full_disk.h"
 #include "gdi/bitmap_file.h"
 #include "gdi/metafile.h"
@@ -22,6 +24,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +113,27 @@ TEST_F(FileMenuTest, CommandLineFileMustExist) {
     QString padded = "  " + plain + "  ";
     PrjOpenCommandLineFile(padded);
     EXPECT_EQ(editors.openedFile, plain);
+}
+
+// A FIFO takes the named file's place at the moment it is opened: the start-up goes on at
+// once (as for any file that cannot be read) instead of waiting in open() for a writer.
+TEST_F(FileMenuTest, CommandLineFileSwappedForAFifoIsRefusedAtOnce) {
+    const QString path = write("list.MEMLST", "x");
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            fifoswap::arm(QFile::encodeName(path).constData(), QFile::encodeName(fifo).constData());
+            QString commandLine = path;
+            const bool result = PrjOpenCommandLineFile(commandLine);
+            struct stat st {};
+            const bool swapped = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+            return std::string(result ? "opened" : "refused") + (swapped ? ", swapped" : ", not swapped") +
+                   (editors.openedFile.isEmpty() ? "" : ", editor shown");
+        },
+        {10, 0});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.answer, "refused, swapped");
 }
 
 TEST_F(FileMenuTest, DropAcceptsPicturesAndTextsOnly) {
