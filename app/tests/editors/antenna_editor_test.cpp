@@ -40,7 +40,7 @@ public:
 
 class AntennaEditor : public OffscreenEditor<FmEditorAntenna> {
 protected:
-    AntennaEditor() : OffscreenEditor(filekind::Antenna, EdShowAntennaEditor) {}
+    AntennaEditor() : OffscreenEditor(filekind::Antenna, OpenEditor<filekind::Antenna>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         ASSERT_TRUE(elsewhere.isValid());

@@ -96,7 +96,7 @@ struct LibrarySet {
 
 class CorrectionSetEditor : public OffscreenEditor<Ed> {
 protected:
-    CorrectionSetEditor() : OffscreenEditor(filekind::CorrectionSet, EdShowCorrectionSetEditor) {}
+    CorrectionSetEditor() : OffscreenEditor(filekind::CorrectionSet, OpenEditor<filekind::CorrectionSet>) {}
     // Runs the editor on path ("" for a new set); a window the script left open is closed
     // without saving. viewer gets the table graph View opens.
     void run(const QString& path, std::function<void(Ed*)> script, std::function<void(FmDatasetViewer*)> viewer = {}) {

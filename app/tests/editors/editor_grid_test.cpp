@@ -52,19 +52,19 @@ struct GridEditor {
 };
 
 const GridEditor kEditors[] = {
-    {"memory", EdShowMemoryEditor, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
+    {"memory", OpenEditor<filekind::Memory>, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
      "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, false},
-    {"suppress", EdShowSuppressEditor, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
+    {"suppress", OpenEditor<filekind::Suppress>, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
      "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
-    {"k-factor", EdShowKfactorEditor, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
+    {"k-factor", OpenEditor<filekind::Kfactor>, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
      "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
-    {"antenna", EdShowAntennaEditor, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
+    {"antenna", OpenEditor<filekind::Antenna>, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
      "Log 1", "Log 1", "Log,1", "Comma, single quote and/or double quote not allowed in this field", false, false},
-    {"correction k-factor", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,
+    {"correction k-factor", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,
      "433.5", "433.500000", nullptr, nullptr, true, true},
-    {"correction omniphase", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "OP_Grid", 1, "OP_BtDelete", 3, 2,
+    {"correction omniphase", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "OP_Grid", 1, "OP_BtDelete", 3, 2,
      "400", "360.00", nullptr, nullptr, true, true},
-    {"correction azimuth", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "AZ_Grid", 2, "AZ_BtDelete", 3, 2,
+    {"correction azimuth", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "AZ_Grid", 2, "AZ_BtDelete", 3, 2,
      "10|20,5", "10.00 | 20.50", nullptr, nullptr, true, true},
 };
 

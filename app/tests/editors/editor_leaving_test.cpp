@@ -115,7 +115,7 @@ QString writeList(const QString& folder, const char* name, const QByteArray& byt
 }
 
 const LeavingCase kCases[] = {
-    {"memory", EdShowMemoryEditor, "FmEditorMemory",
+    {"memory", OpenEditor<filekind::Memory>, "FmEditorMemory",
      [](const QString& folder) {
          MemoryListModel m;
          m.Clear();
@@ -132,7 +132,7 @@ const LeavingCase kCases[] = {
          return g->editCell(1, FmEditorMemory::ColFrequency);
      },
      "145.5", [](QDialog* d) { return as<FmEditorMemory>(d)->grid(); }, "Mem.csv", "145500000"},
-    {"suppress", EdShowSuppressEditor, "FmEditorSuppress",
+    {"suppress", OpenEditor<filekind::Suppress>, "FmEditorSuppress",
      [](const QString& folder) {
          return writeList(folder, "Sup.csv",
                           csv({"Suppress List Name,Sup", "Description,HF", "0,On, 10000000, 20000000,a",
@@ -144,7 +144,7 @@ const LeavingCase kCases[] = {
          return g->editCell(0, FmEditorSuppress::ColStop);
      },
      "25", [](QDialog* d) { return as<FmEditorSuppress>(d)->grid(); }, "Sup.csv", "\r\n0,On, 10000000, 25000000,a\r\n"},
-    {"k-factor", EdShowKfactorEditor, "FmEditorKfactor",
+    {"k-factor", OpenEditor<filekind::Kfactor>, "FmEditorKfactor",
      [](const QString& folder) {
          QByteArray bytes = csv({"K-Factor Table Name,K25", "Description,Test"});
          for (int i = 1; i <= 25; ++i) bytes += QByteArray::number(i) + ", " + QByteArray::number(i * 10) + "000000, 1, 2\r\n";
@@ -157,7 +157,7 @@ const LeavingCase kCases[] = {
          return g->editCell(19, FmEditorKfactor::ColActive);
      },
      "9", [](QDialog* d) { return as<FmEditorKfactor>(d)->grid(); }, "K25.csv", "\r\n20, 200000000, 1, 9\r\n"},
-    {"antenna", EdShowAntennaEditor, "FmEditorAntenna",
+    {"antenna", OpenEditor<filekind::Antenna>, "FmEditorAntenna",
      [](const QString& folder) {
          QByteArray bytes = csv({"Antenna List Name,Ants", "Description,Roof"});
          for (int i = 1; i <= 30; ++i)
@@ -174,7 +174,7 @@ const LeavingCase kCases[] = {
      },
      "2500", [](QDialog* d) { return as<FmEditorAntenna>(d)->grid(); }, "Ants.csv",
      "\r\n3,Off,A3, 3000000, 2500000000, 0,00,00,,0, 0,\r\n"},
-    {"correction set", EdShowCorrectionSetEditor, "FmEditorCorrectionSet",
+    {"correction set", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet",
      [](const QString& folder) {
          const QString file = QDir(folder).filePath("Sample.bin");
          libs::AnsiText path(file);

@@ -2,6 +2,7 @@
 // What the editor tests share: the message seam answering every box with OK (logged by
 // string id), the instrument's limits read from the list library, the memory list kind
 // current, and Python's csv module as the judge of written files.
+#include "editors/editor_entries.h"
 #include "editors/editor_state.h"
 #include "instrument/file_kinds.h"
 #include "shell/dialog_stack.h"
@@ -19,6 +20,13 @@
 
 #include <gtest/gtest.h>
 #include "test_paths.h"
+
+// Opens the editor of Kind on path (empty: a new list) by the program's own road: the entry
+// that main() enters in the kind table.
+template <FileKind Kind>
+void OpenEditor(const QString& path) {
+    edListEditor(Kind)->open(Kind, path);
+}
 
 class EditorTest : public ::testing::Test {
 protected:

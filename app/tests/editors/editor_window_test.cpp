@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,11 +56,11 @@ protected:
         });
         EdSetEditorKind(kind);
         switch (kind) {
-        case filekind::Antenna: EdShowAntennaEditor(path); break;
-        case filekind::Memory: EdShowMemoryEditor(path); break;
-        case filekind::Suppress: EdShowSuppressEditor(path); break;
-        case filekind::Kfactor: EdShowKfactorEditor(path); break;
-        case filekind::CorrectionSet: EdShowCorrectionSetEditor(path); break;
+        case filekind::Antenna: OpenEditor<filekind::Antenna>(path); break;
+        case filekind::Memory: OpenEditor<filekind::Memory>(path); break;
+        case filekind::Suppress: OpenEditor<filekind::Suppress>(path); break;
+        case filekind::Kfactor: OpenEditor<filekind::Kfactor>(path); break;
+        case filekind::CorrectionSet: OpenEditor<filekind::CorrectionSet>(path); break;
         default: FAIL() << kind;
         }
         EXPECT_TRUE(opened) << "the editor did not show";
@@ -220,6 +221,27 @@ TEST_F(EditorWindow, EveryEditorsFileTypeBoxIsReadByItsLabel) {
             EXPECT_EQ(label, QString(LangGetString(txt::FileConvertType)).remove('&'));
             EXPECT_EQ(a11y::nameOf(type), label);
             EXPECT_NE(a11y::nameOf(type), type->currentText());
+        });
+        EXPECT_TRUE(opened);
+    }
+}
+
+// A screen reader finds every control of every editor named, on each of its tabs: none is
+// read only by the value it holds or by nothing at all.
+TEST_F(EditorWindow, EveryEditorIsNamedWhole) {
+    for (int16_t kind : {filekind::Antenna, filekind::Kfactor, filekind::Memory, filekind::Suppress, filekind::CorrectionSet}) {
+        SCOPED_TRACE(kind);
+        opened = false;
+        run(kind, QString(), [&](StackedDialog* ed) {
+            ASSERT_TRUE(ed->isVisible());  // the walk skips what is not shown
+            auto* tabs = ed->findChild<QTabWidget*>();
+            for (int tab = 0; tab < (tabs ? tabs->count() : 1); ++tab) {
+                if (tabs) tabs->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                if (tabs) ASSERT_TRUE(tabs->currentWidget()->isVisible());
+                const auto unnamed = a11y::unnamedControls(ed);
+                EXPECT_TRUE(unnamed.empty()) << tab << ::testing::PrintToString(unnamed);
+            }
         });
         EXPECT_TRUE(opened);
     }

@@ -23,7 +23,7 @@ using seam::Press;
 
 class KfactorEditor : public OffscreenEditor<FmEditorKfactor> {
 protected:
-    KfactorEditor() : OffscreenEditor(filekind::Kfactor, EdShowKfactorEditor) {}
+    KfactorEditor() : OffscreenEditor(filekind::Kfactor, OpenEditor<filekind::Kfactor>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         file = writeFile("ANT1.csv", "K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");

@@ -30,7 +30,7 @@ using seam::Press;
 
 class MemoryEditor : public OffscreenEditor<FmEditorMemory> {
 protected:
-    MemoryEditor() : OffscreenEditor(filekind::Memory, EdShowMemoryEditor) {}
+    MemoryEditor() : OffscreenEditor(filekind::Memory, OpenEditor<filekind::Memory>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         MemoryListModel m;

@@ -24,7 +24,7 @@ const QByteArray kBand1 = "Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1
 
 class SuppressEditor : public OffscreenEditor<FmEditorSuppress> {
 protected:
-    SuppressEditor() : OffscreenEditor(filekind::Suppress, EdShowSuppressEditor) {}
+    SuppressEditor() : OffscreenEditor(filekind::Suppress, OpenEditor<filekind::Suppress>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         file = writeFile("Band1.csv", kBand1);

@@ -1,6 +1,7 @@
 // File > Convert with its destination dialog: what the dialog hands back however it
 // closes, and whole conversions of a PNG judged by ImageMagick and libwmf's wmf2svg;
 // conversions that cannot write keep the old file and say so.
+#include "editors/csv_recognition.h"
 #include "screens/file_convert.h"
 #include "screens_test_support.h"
 #include "shell/entry_points.h"
@@ -34,10 +35,12 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         ScRegisterEntryPoints(true);
+        RegisterEditors(&csvEntryPoints());  // the text types of a conversion
     }
     void TearDown() override {
         seam::setDialogResponder({});
         FileSetDialogAnswer({});
+        RegisterEditors(nullptr);
         ScRegisterEntryPoints(false);
         ScreensTest::TearDown();
     }
