@@ -14,23 +14,11 @@
 
 #include "block_reader.h"
 #include "child_process.h"
+#include "exit_within.h"
 #include "peer.h"
 #include "scpi_link.h"
 
 namespace {
-
-// The child's exit code, or -1 when it was still running after limit (then it is killed).
-int exitWithin(pid_t child, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int st = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (::waitpid(child, &st, WNOHANG) == child) return WIFEXITED(st) ? WEXITSTATUS(st) : -2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &st, 0);
-    return -1;
-}
 
 int entriesIn(const std::string& folder) {
     DIR* d = ::opendir(folder.c_str());

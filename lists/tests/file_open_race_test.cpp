@@ -17,22 +17,10 @@
 #include <thread>
 
 #include "dorvane.h"
+#include "exit_within.h"
 #include "fifo_swap.h"
 
 namespace {
-
-// The child's exit code, or -1 when it was still running after the limit (then it is killed).
-int exitWithin(pid_t child, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int st = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (::waitpid(child, &st, WNOHANG) == child) return WIFEXITED(st) ? WEXITSTATUS(st) : -2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &st, 0);
-    return -1;
-}
 
 TEST(FileOpenRace, AFifoSwappedInAtTheOpenIsRefusedAtOnce) {
     struct Loader {

@@ -11,6 +11,7 @@
 #include "instrument/list_names.h"
 #include "screens/window_table.h"
 #include "editor_test_support.h"
+#include "grid_gestures.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -79,36 +80,6 @@ QWidget* input(PagedGrid* g, int line, int column) {
 QColor background(PagedGrid* g, int line, int column) {
     if (QCheckBox* c = g->checkCell(line, column)) return c->parentWidget()->palette().color(QPalette::Window);
     return input(g, line, column)->palette().color(QPalette::Base);
-}
-
-// A turn of the mouse wheel over a widget, delivered as the window system delivers it: to
-// the widget under the pointer, passed on to its parents while nobody takes it.
-void turnWheel(QWidget* over, int notches) {
-    QWidget* window = over->window();
-    const QPoint inWindow = over->mapTo(window, over->rect().center());
-    QWidget* target = window->childAt(inWindow);
-    if (!target) target = window;
-    QWheelEvent e(target->mapFrom(window, inWindow), window->mapToGlobal(inWindow), QPoint(), QPoint(0, 120 * notches),
-                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QApplication::instance()->notify(target, &e);
-}
-
-// A click in the scroll bar's track below (down) or above its slider: one page.
-void clickTrack(QScrollBar* bar, bool down) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    const QRect part = bar->style()->subControlRect(
-        QStyle::CC_ScrollBar, &opt, down ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, part.center());
 }
 
 enum class Gesture { Wheel, ScrollBar };

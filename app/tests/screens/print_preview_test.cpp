@@ -8,7 +8,6 @@
 #include "child_run.h"
 #include "screens_test_support.h"
 #include "shell/status_bar.h"
-#include "help_ids.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -84,6 +84,23 @@ protected:
         return run;
     }
 
+    // Opens the file by its format's loader in a child: it must be refused with the message,
+    // leave no window and grow the child by less than the bound.
+    void expectRefused(const char* name, const char* message, long boundKiB) const {
+        SCOPED_TRACE(name);
+        const QString file = at(name);
+        const ChildRun run = runCase(name, [&](Report& report) {
+            report["opened"] = QString::number(kLoaders.at(file.section('.', -1))(file, SubKindPicture));
+            report["message"] = lastMessage();
+        });
+        EXPECT_TRUE(run.finished);
+        if (!run.finished) return;
+        EXPECT_EQ(run.at("opened"), "0");
+        EXPECT_EQ(run.at("windows"), "0");
+        EXPECT_EQ(run.at("message"), message);
+        EXPECT_LT(run.grownKiB, boundKiB);
+    }
+
     QTemporaryDir dir;
 };
 
@@ -99,20 +116,7 @@ TEST_F(PictureBombs, HugeDeclaredPicturesAreRefusedWithTheirFormatsMessage) {
         {"bomb.bmp", "Error loading Graphics File (.BMP)."},
         {"stretch.wmf", "Error loading Windows Metafile (.WMF)."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString file = at(c.file);
-        const ChildRun run = runCase(c.file, [&](Report& report) {
-            report["opened"] = QString::number(kLoaders.at(file.section('.', -1))(file, SubKindPicture));
-            report["message"] = lastMessage();
-        });
-        EXPECT_TRUE(run.finished);
-        if (!run.finished) continue;
-        EXPECT_EQ(run.at("opened"), "0");
-        EXPECT_EQ(run.at("windows"), "0");
-        EXPECT_EQ(run.at("message"), c.message);
-        EXPECT_LT(run.grownKiB, 64 << 10);
-    }
+    for (const auto& c : cases) expectRefused(c.file, c.message, 64 << 10);
 }
 
 // Large files whose bytes are mostly a hole, made at the test's run: a small picture's header
@@ -175,20 +179,7 @@ sparse("dib.wmf", head, len(head) + bits + len(end), end)
         // The metafile is read whole (as any metafile is); its DIB is never decoded.
         {"dib.wmf", "Error loading Windows Metafile (.WMF).", (200 << 10) + (64 << 10)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString file = at(c.file);
-        const ChildRun run = runCase(c.file, [&](Report& report) {
-            report["opened"] = QString::number(kLoaders.at(file.section('.', -1))(file, SubKindPicture));
-            report["message"] = lastMessage();
-        });
-        EXPECT_TRUE(run.finished);
-        if (!run.finished) continue;
-        EXPECT_EQ(run.at("opened"), "0");
-        EXPECT_EQ(run.at("windows"), "0");
-        EXPECT_EQ(run.at("message"), c.message);
-        EXPECT_LT(run.grownKiB, c.boundKiB);
-    }
+    for (const auto& c : cases) expectRefused(c.file, c.message, c.boundKiB);
 }
 
 TEST_F(PictureBombs, SizeOfALargeFileIsReadFromItsHeaderAlone) {
