@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,11 @@ inline void plainNumber(std::string& out, double v) {
     const bool noZero = buf[0] == '0' && buf[1] == '.';
     out += v < 0 ? '-' : ' ';
     out.append(buf + noZero, size_t(n) - noZero);
+}
+
+inline void plainInteger(std::string& out, long v) {
+    char buf[24];
+    out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
 // The same bytes written the same safe way: a temporary file beside the target, flushed

@@ -14,10 +14,6 @@
 namespace ombrix {
 namespace {
 
-// Every write but the last ends on a boundary of this size in the file: a file written in
-// unaligned pieces is cached by the kernel in small pages and costs far more to write.
-constexpr size_t kBufferSize = 64 * 1024;
-
 // Writes head, then tail, completely.
 bool writeAll(int fd, std::string_view head, std::string_view tail = {}) {
     while (!head.empty() || !tail.empty()) {
@@ -71,33 +67,58 @@ bool LocalFileWriter::open(const std::string& path) {
         return false;
     }
     if (replaces) ::fchmod(fd_, old.st_mode & 07777);
-    buffer_.clear();
-    buffer_.reserve(kBufferSize);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    used_ = 0;
+    offset_ = 0;
+    return true;
+}
+
+bool LocalFileWriter::writeOut(std::string_view head, std::string_view tail) {
+    if (!writeAll(fd_, head, tail)) return false;
+    const size_t n = head.size() + tail.size();
+    // The disk writes start now, while more arrives, not all at the rename.
+    ::sync_file_range(fd_, off_t(offset_), off_t(n), SYNC_FILE_RANGE_WRITE);
+    offset_ += n;
     return true;
 }
 
 bool LocalFileWriter::flush() {
-    if (!buffer_.empty() && !failed_ && !writeAll(fd_, {buffer_.data(), buffer_.size()})) failed_ = true;
-    buffer_.clear();
+    if (used_ > 0 && !failed_ && !writeOut({buffer_.get(), used_})) failed_ = true;
+    used_ = 0;
     return !failed_;
 }
 
 void LocalFileWriter::write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
-    // The buffer holds what follows the last boundary written. Bytes that reach the next
-    // boundary go out with it in one call, with every whole block behind them; the rest
-    // is kept.
-    const size_t room = kBufferSize - buffer_.size();
+    // Bytes that reach the next boundary go out with the buffer in one call, with every
+    // whole block behind them; the rest is kept.
+    const size_t room = kBlockSize - used_;
     if (bytes.size() < room) {
-        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
         return;
     }
-    const size_t out = room + (bytes.size() - room) / kBufferSize * kBufferSize;
-    if (!writeAll(fd_, {buffer_.data(), buffer_.size()}, bytes.substr(0, out))) {
+    const size_t out = room + (bytes.size() - room) / kBlockSize * kBlockSize;
+    if (!writeOut({buffer_.get(), used_}, bytes.substr(0, out))) {
         failed_ = true;
         return;
     }
-    buffer_.assign(bytes.begin() + std::ptrdiff_t(out), bytes.end());
+    used_ = bytes.size() - out;
+    std::memcpy(buffer_.get(), bytes.data() + out, used_);
+}
+
+std::span<char> LocalFileWriter::room() {
+    if (!buffer_) return {};
+    return {buffer_.get() + used_, kBlockSize - used_};
+}
+
+void LocalFileWriter::wrote(size_t n) {
+    if (fd_ < 0 || failed_) {
+        used_ = 0;
+        return;
+    }
+    used_ += std::min(n, kBlockSize - used_);
+    if (used_ == kBlockSize) flush();
 }
 
 bool LocalFileWriter::commit() {
@@ -118,7 +139,7 @@ void LocalFileWriter::discard() {
     }
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
-    buffer_.clear();
+    used_ = 0;
 }
 
 }  // namespace ombrix
