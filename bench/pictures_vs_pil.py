@@ -88,12 +88,12 @@ def our_seconds(pictures, folder):
     """Median seconds of one run of each job, from one run of the benchmark program."""
     names = [name for name, _, _ in JOBS.values()]
     run = subprocess.run(
-        [BENCH, "--benchmark_filter=^(" + "|".join(names) + ")$", "--benchmark_format=json",
+        [BENCH, "--benchmark_filter=^(" + "|".join(names) + ")(/|$)", "--benchmark_format=json",
          "--benchmark_min_time=0.3"],
         env=dict(os.environ, LUMIVO_BENCH_PICTURE=pictures[False], LUMIVO_BENCH_PHOTO=pictures[True],
                  LUMIVO_BENCH_DIR=folder, QT_QPA_PLATFORM="offscreen"),
         check=True, capture_output=True, text=True)
-    result = {b["name"]: b["median_ms"] / 1e3 for b in json.loads(run.stdout)["benchmarks"]}
+    result = {b["name"].split("/")[0]: b["median_ms"] / 1e3 for b in json.loads(run.stdout)["benchmarks"]}
     return {job: result[name] for job, (name, _, _) in JOBS.items()}
 
 
