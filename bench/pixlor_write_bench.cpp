@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
