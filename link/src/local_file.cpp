@@ -73,17 +73,19 @@ bool LocalFileWriter::open(const std::string& path) {
     return true;
 }
 
-bool LocalFileWriter::writeOut(std::string_view head, std::string_view tail) {
+bool LocalFileWriter::writeOut(std::string_view head, std::string_view tail, bool wholeBlocks) {
     if (!writeAll(fd_, head, tail)) return false;
     const size_t n = head.size() + tail.size();
-    // The disk writes start now, while more arrives, not all at the rename.
-    ::sync_file_range(fd_, off_t(offset_), off_t(n), SYNC_FILE_RANGE_WRITE);
+    // A large file's disk writes start block by block while more arrives, not all at the
+    // rename. A small file (a screen that is read and deleted at once) is left to the
+    // kernel: a delete would wait for writes started early.
+    if (wholeBlocks) ::sync_file_range(fd_, off_t(offset_), off_t(n), SYNC_FILE_RANGE_WRITE);
     offset_ += n;
     return true;
 }
 
-bool LocalFileWriter::flush() {
-    if (used_ > 0 && !failed_ && !writeOut({buffer_.get(), used_})) failed_ = true;
+bool LocalFileWriter::flush(bool wholeBlock) {
+    if (used_ > 0 && !failed_ && !writeOut({buffer_.get(), used_}, {}, wholeBlock)) failed_ = true;
     used_ = 0;
     return !failed_;
 }
@@ -99,7 +101,7 @@ void LocalFileWriter::write(std::string_view bytes) {
         return;
     }
     const size_t out = room + (bytes.size() - room) / kBlockSize * kBlockSize;
-    if (!writeOut({buffer_.get(), used_}, bytes.substr(0, out))) {
+    if (!writeOut({buffer_.get(), used_}, bytes.substr(0, out), true)) {
         failed_ = true;
         return;
     }
@@ -118,12 +120,12 @@ void LocalFileWriter::wrote(size_t n) {
         return;
     }
     used_ += std::min(n, kBlockSize - used_);
-    if (used_ == kBlockSize) flush();
+    if (used_ == kBlockSize) flush(true);
 }
 
 bool LocalFileWriter::commit() {
     if (fd_ < 0) return false;
-    bool good = flush();
+    bool good = flush(false);
     good = (::close(fd_) == 0) && good;
     fd_ = -1;
     if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;

@@ -33,8 +33,8 @@ public:
     void discard();
 
 private:
-    bool flush();
-    bool writeOut(std::string_view head, std::string_view tail = {});
+    bool flush(bool wholeBlock);
+    bool writeOut(std::string_view head, std::string_view tail, bool wholeBlocks);
 
     std::string target_, temp_;
     int fd_ = -1;
