@@ -120,7 +120,7 @@ std::string targetPath(const char* what) {
 // The raw safe download as a careful engineer writes it: the query; the block received
 // straight into a buffer of whole blocks of the file, each written when full, so that every
 // write but the last ends on a block boundary; the terminator checked; the temporary file
-// closed and renamed over the target. Like the link, no sync: the same durability.
+// synced to the disk, closed and renamed over the target: the link's durability.
 bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     static std::vector<char> buf;
     buf.resize(blockSize);
@@ -173,7 +173,7 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     }
     if (ok) {
         const size_t data = length - written;
-        ok = buf[data] == '\n' && writeAll(buf.data(), data);
+        ok = buf[data] == '\n' && writeAll(buf.data(), data) && ::fsync(out) == 0;
     }
     ok = ::close(out) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

@@ -70,6 +70,8 @@ function(lumivo_gtest name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Support headers that tests of several folders share.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Discovered tests lose all but the first ENVIRONMENT entry on their way through the
   # discovery script, so the environment is set by the launcher that runs each test.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV})

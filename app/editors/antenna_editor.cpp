@@ -57,7 +57,7 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::Antenna}, parent) {
+FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::Antenna, false, true}, parent) {
     setObjectName(QStringLiteral("FmEditorAntenna"));
     QGridLayout* header = makeHeader();
     createGrid();
@@ -433,10 +433,11 @@ bool FmEditorAntenna::OpenFile(const QString& path) {
     CbExt->setCurrentIndex(csv ? 1 : 0);
     model_.RowsCleared = false;
     const bool read = csv ? model_.ReadAntennaCSVFile(path) : model_.ReadAntennaNKFile(path);
-    // A reader that reached the rows cleared them, and with them the changed mark.
-    if (model_.RowsCleared) EditorDataChanged = false;
     TbName->setText(model_.Name);
     TbDescr->setText(model_.Description);
+    // A reader that reached the rows cleared them, and with them the mark that the file type
+    // and the name set; a refused header leaves the list marked.
+    if (model_.RowsCleared) EditorDataChanged = false;
     if (read) {
         grid_->scrollTo(0);
         ShowPage(true);

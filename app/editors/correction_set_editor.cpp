@@ -95,7 +95,7 @@ QGridLayout* FmEditorCorrectionSet::createHeader() {
     CbExt = new QComboBox(this);
     CbExt->setObjectName(QStringLiteral("CbExt"));
     CbExt->installEventFilter(this);
-    top->addWidget(CbExt, 0, 2);
+    top->addLayout(EdFileTypeRow(this, CbExt), 0, 2);
     top->addWidget(label(LbAntName, "LbAntName", QStringLiteral("Antenna Name")), 1, 0);
     top->addWidget(box(TbAntName, "TbAntName"), 1, 1);
     top->addWidget(label(LbAntCode, "LbAntCode", QStringLiteral("Antenna Code")), 1, 3);
@@ -490,7 +490,9 @@ void FmEditorCorrectionSet::showHeader() {
 
 bool FmEditorCorrectionSet::LoadSet(QString& path) {
     // Nothing here changes when the library refuses the file.
+    shownSetKept_ = true;
     if (!CorrectionSetModel::LoadFile(path)) return false;
+    shownSetKept_ = false;
     InitEditor();
     if (!model_.ReadFromLibrary(path)) return false;
     showHeader();
@@ -592,7 +594,11 @@ bool FmEditorCorrectionSet::readDocument(const QString& path) {
     return LoadSet(reported);
 }
 
-void FmEditorCorrectionSet::openFailed(const QString& path) { EdReportUnreadableFile(path); }
+bool FmEditorCorrectionSet::openFailed(const QString& path) {
+    EdReportUnreadableFile(path);
+    if (!shownSetKept_) InitEditor();
+    return shownSetKept_;
+}
 
 void FmEditorCorrectionSet::closing() {
     NewCorrectionSetFile = !TbFileName->text().isEmpty() && !EditorDataChanged ? savedName() : QString();

@@ -113,8 +113,9 @@ private:
     bool checkDocument() override;
     bool writeDocument(const QString& path) override;
     bool nameDiffers(const QString& text) const override { return text != model_.SetFileName; }
-    // A set that could not be loaded is reported; what was shown stays.
-    void openFailed(const QString& path) override;
+    // A set that could not be loaded is reported; what was shown stays, unless the library
+    // took the file and reading it back failed half-way.
+    bool openFailed(const QString& path) override;
     void closing() override;
     void savedOnClose() override;
     void applyTexts() override;
@@ -126,6 +127,7 @@ private:
     CorrectionSetModel model_;
     std::array<CorrSetGrid, CorrectionSetModel::kTables> Grids;
     bool Filling = false;
+    bool shownSetKept_ = true;  // the last LoadSet that failed left the shown set as it was
 };
 
 // Opens the correction set editor on the file at path (empty: a new set).

@@ -164,7 +164,14 @@ void CorrectionSetModel::Clear() {
 bool CorrectionSetModel::LoadFile(const QString& path) {
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
-    return file && CORRSET_CALL(AntCorrLoadFile, file.arg()) == 0;
+    if (!file) return false;
+    // A refused file may have half replaced the library's set; its module identification,
+    // which the editor never writes back, is put back so that the shown set saves unchanged.
+    CorrSetModIdent held;
+    const bool kept = CORRSET_CALL(AntCorrGetModIdent, &held.m) == 0;
+    if (CORRSET_CALL(AntCorrLoadFile, file.arg()) == 0) return true;
+    if (kept) CORRSET_CALL(AntCorrSetModIdent, &held.m);
+    return false;
 }
 
 bool CorrectionSetModel::ReadFromLibrary(QString& path) {

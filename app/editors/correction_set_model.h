@@ -122,7 +122,8 @@ public:
     // Every record free and zero, their value arrays released.
     void EraseRecords();
 
-    // The library loads the file; nothing here changes when it refuses.
+    // The library loads the file; nothing here changes when it refuses, and the library's
+    // module identification is kept.
     static bool LoadFile(const QString& path);
     // Header, module identification and tables copied out of the library, the rows filled;
     // path becomes the file name the library reports. False at the first refused call.

@@ -91,8 +91,8 @@ QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i) {
 }
 
 bool EdFindCsvSeparator(const QStringList& lines, QString& separator) {
-    // Reading ends at a line too long, so a first line too long is left to the header check.
-    if (lines.size() < 3 && (lines.isEmpty() || !CsvLineTooLong(lines.front()))) {
+    // A line too long in the header is read past to its end: the count holds here too.
+    if (lines.size() < 3) {
         MsgShow(txt::MsgCsvLineCount);
         return false;
     }
@@ -129,7 +129,7 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
         description.clear();
         return true;
     }
-    if (CsvLineTooLong(lines[lineIndex]) || !CgIsFreeOfCsvDelimiters(fields[1])) {
+    if (CsvLineTooLong(lines[lineIndex]) || !CgIsFreeOfCsvDelimiters(fields[1]) || !EdIsWholeLibraryText(fields[1])) {
         if (report) MsgShow(txt::MsgCsvBadDescription);
         return false;
     }

@@ -34,6 +34,9 @@ inline void EdCsvAppendLine(QString& out, std::span<const QString> fields) {
 }
 // A whole CSV text as the Windows-1252 bytes of the file.
 QByteArray EdCsvAnsiBytes(const QString& text);
+// False for a text holding a NUL: the list library takes texts up to their first NUL, so
+// every save would lose the rest of it.
+inline bool EdIsWholeLibraryText(QStringView text) { return !text.contains(QChar(u'\0')); }
 // Field i of a line; CsvLineFailure when the line has no such field.
 const QString& EdCsvField(const QStringList& fields, qsizetype i);
 QStringView EdCsvField(const QList<QStringView>& fields, qsizetype i);

@@ -73,23 +73,40 @@ bool CsvReadLines(const QString& path, QStringList& lines, qsizetype maxLines, b
     size_t start = 0;     // where the current line begins in buf
     size_t scanned = 0;   // how far buf has been searched for CR LF
     bool end = false;
+    bool skipping = false;  // inside a header line too long, already kept cut
+    // A line too long among the first two ends the reading only at its own end, and only
+    // when more lines are wanted after it: a file of fewer than three lines (one whose lines
+    // end in LF or CR alone) then still reads as one, which the header check tells apart.
+    auto readsPast = [&] { return lines.size() <= 2 && lines.size() < maxLines; };
     for (;;) {
         const size_t cr = buf.find("\r\n", scanned);
         if (cr != std::string::npos) {
+            if (skipping) {
+                skipping = false;
+                start = scanned = cr + 2;
+                continue;
+            }
             if (lines.size() >= maxLines) break;
             const size_t length = cr - start;
             lines.append(fromAnsi(buf.data() + start, std::min(length, kLongest + 1)));
-            if (length > kLongest) break;
+            if (length > kLongest && !readsPast()) break;
             start = scanned = cr + 2;
             continue;
         }
         // A CR at the end may pair with an LF still to come: it is searched again.
-        const size_t pending = buf.size() - start;
-        if (pending > kLongest + 1) {
+        size_t pending = buf.size() - start;
+        if (skipping) {
+            // Only a last CR of what was passed over is kept.
+            start = buf.size() - (pending > 0 && buf.back() == '\r' ? 1 : 0);
+            pending = buf.size() - start;
+        } else if (pending > kLongest + 1) {
             if (lines.size() < maxLines) lines.append(fromAnsi(buf.data() + start, kLongest + 1));
-            break;
+            if (!readsPast()) break;
+            skipping = true;
+            continue;
         }
         if (end) {
+            if (skipping) return true;  // the line passed over was the last, kept cut
             if (!lines.isEmpty() || pending > 0) lines.append(fromAnsi(buf.data() + start, pending));
             return true;
         }

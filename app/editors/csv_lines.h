@@ -15,6 +15,8 @@ inline bool CsvLineTooLong(const QString& line) { return line.size() > kCsvMaxLi
 // The lines of the file as splitting the whole text at CR LF gives them, up to maxLines
 // lines that end in CR LF; the last element is the text after the last CR LF read (no
 // line of the file). When the file goes on past maxLines lines, or a line is too long,
-// reading ends there: the last element is empty and more is set. False when the file is
-// no regular file or cannot be read.
+// reading ends there: the last element is empty and more is set. A line too long among the
+// first two (when more lines are wanted) is read past to its end instead, so that a file
+// of fewer than three lines gives fewer than three elements. False when the file is no
+// regular file or cannot be read.
 bool CsvReadLines(const QString& path, QStringList& lines, qsizetype maxLines, bool* more = nullptr);

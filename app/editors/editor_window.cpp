@@ -13,13 +13,13 @@
 #include "shell/help.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "shell/value_format.h"
 #include "text_ids.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,13 +27,55 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <memory>
 
+namespace {
+
+// Holds an editor's controls at the size they need: the window asks for that size as its
+// own, so a window manager keeps it, and where none does, a smaller window scrolls them
+// instead of squashing them.
+class EditorScroll : public QScrollArea {
+public:
+    explicit EditorScroll(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("EditorScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return widget() ? widget()->minimumSizeHint() : QScrollArea::minimumSizeHint();
+    }
+
+protected:
+    // The controls' layout changed (a text, a shown pane): the window's size follows.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 ListEditorWindow::ListEditorWindow(const Setup& setup, QWidget* parent)
     : StackedDialog(parent), setup_(setup), row_(*ListOf(setup.kind)) {}
+
+void ListEditorWindow::scrollBelowMinimum() {
+    QLayout* own = layout();
+    if (!own || findChild<EditorScroll*>()) return;
+    auto* body = new QWidget;
+    body->setLayout(own);  // takes the editor's layout with the controls in it
+    auto* scroll = new EditorScroll(this);
+    scroll->setWidget(body);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
 
 QGridLayout* ListEditorWindow::makeHeader() {
     QGridLayout* layout = EdMakeListHeader(this, LbName, LbDescr, TbName, TbDescr, CbExt);
@@ -107,6 +149,7 @@ QStringList ListEditorWindow::fileTypes() const {
 }
 
 bool ListEditorWindow::load(const QString& path) {
+    scrollBelowMinimum();
     EditorFilePath = path;
     CbExt->addItems(fileTypes());
     CbExt->setCurrentIndex(0);
@@ -133,15 +176,14 @@ bool ListEditorWindow::load(const QString& path) {
         }
         startFileRead(path);
     }
-    EditorDataChanged = false;
+    if (!setup_.readSetsChanged) EditorDataChanged = false;
     return true;
 }
 
 bool ListEditorWindow::askToSave(bool mayCancel) {
-    // What the user typed last counts, also where the focus left it for Close; the question
-    // takes the focus, so the field is found before it.
-    const QPointer<QWidget> field = EdFieldTyped(this);
-    auto save = [this, field] { return EdTakeField(field, this) && saveList(); };
+    // What the user typed last counts, also where the focus left it for Close or another
+    // window: the window's pending field is taken before the save.
+    auto save = [this] { return EdValidateFocused(this) && saveList(); };
     if (!mayCancel) return EdAskSaveChanges(save);
     return EdQueryUnloadChanges([this, &save] {
         if (!save()) return false;
@@ -173,9 +215,11 @@ bool ListEditorWindow::openFile(const QString& path) {
     const bool read = readDocument(path);
     if (read) {
         setCaption(QFileInfo(path).fileName());
+    } else if (openFailed(path)) {
+        // The document shown stays, and with it its caption and its changes.
+        return false;
     } else {
         setCaption();
-        openFailed(path);
     }
     EditorDataChanged = false;
     return read;
@@ -232,7 +276,7 @@ void EdOpenListEditor(FileKind kind, const QString& path, ListEditorWindow* (*ma
     EdReadValueLimits();
     EdSetEditorKind(kind);
     StatusBeginAction();
-    std::unique_ptr<ListEditorWindow> editor(make(QApplication::activeWindow()));
+    std::unique_ptr<ListEditorWindow> editor(make(ShellOwnerWindow()));
     // A file that cannot be read closes the editor at once: it is not shown at all.
     if (editor->load(path)) DlgShow(editor.get());
     editor.reset();
@@ -263,10 +307,21 @@ EdListHeader EdMakeListHeader(QWidget* window) {
     h.LbDescr->setBuddy(h.TbDescr);
     h.layout->addWidget(h.LbName, 0, 0);
     h.layout->addWidget(h.TbName, 0, 1);
-    h.layout->addWidget(h.CbExt, 0, 2);
+    h.layout->addLayout(EdFileTypeRow(window, h.CbExt), 0, 2);
     h.layout->addWidget(h.LbDescr, 1, 0);
     h.layout->addWidget(h.TbDescr, 1, 1);
     return h;
+}
+
+QHBoxLayout* EdFileTypeRow(QWidget* window, QComboBox* box) {
+    auto* label = new QLabel(LangGetString(txt::FileConvertType), window);
+    label->setObjectName(QStringLiteral("LbExt"));
+    // Screen readers name the box by its label, not by the type it holds.
+    label->setBuddy(box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(box, 1);
+    return row;
 }
 
 QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr, QLineEdit*& TbName,

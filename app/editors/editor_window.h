@@ -54,6 +54,9 @@ protected:
         // The name box marks a change and resets the caption only when typed in (not when
         // a file fills it).
         bool typedNameOnly = false;
+        // The file read at Load leaves the changed flag as the reading left it (a refused
+        // CSV header leaves the list marked by its file type), rather than clearing it.
+        bool readSetsChanged = false;
     };
     ListEditorWindow(const Setup& setup, QWidget* parent);
 
@@ -100,8 +103,12 @@ protected:
     // Whether a text now in the name or description box differs from the list's own.
     virtual bool nameDiffers(const QString&) const { return true; }
     virtual bool descriptionDiffers(const QString&) const { return true; }
-    // A file that could not be read: the document emptied.
-    virtual void openFailed(const QString&) { clearDocument(); }
+    // A file that could not be read: the document emptied (false), or reported with the
+    // shown document kept as it was (true: Open then leaves caption and changed flag).
+    virtual bool openFailed(const QString&) {
+        clearDocument();
+        return false;
+    }
     // The file handed over at Load was read.
     virtual void startFileRead(const QString&) {}
     // Before Close closes, and after a save that the close question asked for.
@@ -116,6 +123,8 @@ private:
     // The question to save: Yes, No (and Cancel when mayCancel); true to go on.
     bool askToSave(bool mayCancel);
     bool openFile(const QString& path);
+    // The controls the editor laid out go into a scroll area that fills the window.
+    void scrollBelowMinimum();
 
     Setup setup_;
     const ListKind& row_;
@@ -139,6 +148,8 @@ struct EdListHeader {
     QGridLayout* layout;
 };
 EdListHeader EdMakeListHeader(QWidget* window);
+// The file-type box with the label that names it ("Save as type").
+QHBoxLayout* EdFileTypeRow(QWidget* window, QComboBox* box);
 // The same, handing each box to the window's member for it; returns the layout.
 QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr, QLineEdit*& TbName,
                               QLineEdit*& TbDescr, QComboBox*& CbExt);

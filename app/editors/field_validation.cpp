@@ -10,10 +10,22 @@ namespace {
 
 constexpr const char* kSkipProperty = "lumivoSkipValidation";
 constexpr const char* kCheckName = "lumivoLeaveCheck";
+constexpr const char* kPendingProperty = "lumivoPendingField";
 
 bool gChecking = false;             // a check runs: its own focus moves are not checked
 QPointer<QWidget> gRefusedTarget;   // the control the last refusal kept the focus from
-QPointer<QWidget> gLeftUnchecked;   // the field last left for a control that skips the check
+
+// The window's field that took the focus last and was not checked since; one per window,
+// so that a nested window keeps its opener's.
+QWidget* pendingOf(const QWidget* window) {
+    return window ? window->property(kPendingProperty).value<QPointer<QWidget>>().data() : nullptr;
+}
+void setPending(QWidget* window, QWidget* field) {
+    window->setProperty(kPendingProperty, QVariant::fromValue(QPointer<QWidget>(field)));
+}
+
+class LeaveCheck;
+LeaveCheck* checkOf(QWidget* w);
 
 class LeaveCheck : public QObject {
 public:
@@ -26,6 +38,7 @@ public:
         gChecking = true;
         const bool ok = check_();
         gChecking = false;
+        if (ok && pendingOf(field_->window()) == field_) setPending(field_->window(), nullptr);
         return ok;
     }
     // The refusal's message box took the activation: the field's window gets it back.
@@ -42,15 +55,17 @@ protected:
         // click that never reached its control (its release went to the message box, or
         // was made beside it) must not swallow what the key triggers.
         if (watched == field_ && event->type() == QEvent::KeyPress) gRefusedTarget = nullptr;
+        if (watched == field_ && event->type() == QEvent::FocusIn && !gChecking) {
+            focusIn();
+            return false;
+        }
         if (watched != field_ || event->type() != QEvent::FocusOut || gChecking) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
         QWidget* next = QApplication::focusWidget();
         if (!next || next == field_ || next->window() != field_->window()) return false;
-        if (next->property(kSkipProperty).toBool()) {
-            gLeftUnchecked = field_;
-            return false;
-        }
+        // Left unchecked, it stays pending.
+        if (next->property(kSkipProperty).toBool()) return false;
         gRefusedTarget = nullptr;
         if (run()) return false;
         gRefusedTarget = next;
@@ -59,6 +74,20 @@ protected:
     }
 
 private:
+    // A field left for a control that skips the check, or for another window, is taken when
+    // another field gets the focus, as if left for it; a refusal sends the focus back.
+    void focusIn() {
+        QWidget* window = field_->window();
+        QWidget* pending = pendingOf(window);
+        if (pending && pending != field_ && pending->window() == window) {
+            if (LeaveCheck* check = checkOf(pending); check && !check->run()) {
+                check->keepFocus();
+                return;
+            }
+        }
+        setPending(window, field_);
+    }
+
     QWidget* field_;
     FieldCheck check_;
 };
@@ -91,18 +120,17 @@ bool checkField(QWidget* w, QWidget* window) {
 
 }  // namespace
 
-bool EdValidateFocused(QWidget* window) { return checkField(QApplication::focusWidget(), window); }
-
-QWidget* EdFieldTyped(QWidget* window) {
-    QWidget* w = QApplication::focusWidget();
-    // On Close, Help or another control that skips the check sits the field that was left
-    // for it, its text never taken.
-    if (w && w->property(kSkipProperty).toBool() && gLeftUnchecked && gLeftUnchecked->window() == w->window())
-        w = gLeftUnchecked;
-    return w && (!window || w->window() == window->window()) ? w : nullptr;
+bool EdValidateFocused(QWidget* window) {
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* top = window ? window->window() : focused ? focused->window() : nullptr;
+    if (!top) return true;
+    // The window's own focus, also while a help window, a menu or a message is active; a
+    // click on an inactive window's button may have moved it there without a focus event.
+    focused = top->focusWidget();
+    QWidget* pending = pendingOf(top);
+    if (pending && !checkField(pending, top)) return false;
+    return focused == pending || checkField(focused, top);
 }
-
-bool EdTakeField(QWidget* field, QWidget* window) { return checkField(field, window); }
 
 bool EdTakeRefusal(QWidget* control) {
     if (!control || gRefusedTarget != control) return false;

@@ -193,14 +193,7 @@ bool FmEditorKfactor::CheckKFactorTable() {
         MsgShow(txt::MsgTooFewValues);
         return false;
     }
-    for (int k = 0; k < kVisibleRows; ++k)
-        for (int c : {ColFrequency, ColPassive, ColActive}) {
-            QLineEdit* cell = grid_->editCell(k, c);
-            if (!checkCell(grid_->rowToItem(k), c, cell)) {
-                cell->setFocus(Qt::OtherFocusReason);
-                return false;
-            }
-        }
+    if (!grid_->checkShownCells()) return false;
     if (table_.HasEqualFrequencies()) {
         MsgShow(txt::MsgEqualFrequencyLines);
         return false;

@@ -109,7 +109,10 @@ FmEditorMemory::FmEditorMemory(QWidget* parent)
     });
     connect(grid_, &PagedGrid::rowSelected, this, [this] { enableDelete(); });
     connect(grid_, &PagedGrid::cellFocused, this, [this] { enableDelete(); });
-    connect(grid_, &PagedGrid::cellDoubleClicked, this, [this] { ShowEditorDialog(); });
+    // Like Edit, the double click takes what the focused cell shows first.
+    connect(grid_, &PagedGrid::cellDoubleClicked, this, [this] {
+        if (EdValidateFocused(this)) ShowEditorDialog();
+    });
     connect(grid_, &PagedGrid::headerClicked, this, [this](int column) { sortByHeader(column); });
 }
 
@@ -193,16 +196,7 @@ bool FmEditorMemory::checkCell(int row, int column, QLineEdit* cell) {
 
 bool FmEditorMemory::checkDocument() {
     if (!checkHeader()) return false;
-    // The shown rows' cells, as leaving each would check it.
-    for (int k = 0; k < kVisibleRows; ++k)
-        for (int c : {ColFrequency, ColDescription}) {
-            QLineEdit* cell = grid_->editCell(k, c);
-            if (!checkCell(grid_->rowToItem(k), c, cell)) {
-                cell->setFocus(Qt::OtherFocusReason);
-                return false;
-            }
-        }
-    return true;
+    return grid_->checkShownCells();
 }
 
 bool FmEditorMemory::writeDocument(const QString& path) {

@@ -342,7 +342,10 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             return fail(txt::MsgCsvMemoryBandwidthRule);
         if (LISTLIB_PLAIN(CheckAutoFreqControlAndDemodulation, m.Afc, m.Demodulation) == 0)
             return fail(txt::MsgCsvMemoryAfcRule);
-        m.Description = f.size() > 12 ? f[12].toString() : QString();
+        const QStringView description = f.size() > 12 ? f[12] : QStringView();
+        // Not taken at all: the memory keeps no text that a save would cut.
+        if (!EdIsWholeLibraryText(description)) return fail(txt::MsgCsvMemoryDescription);
+        m.Description = description.toString();
         if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(txt::MsgCsvMemoryDescription);
         if (f.size() >= 14) {
             if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");

@@ -215,12 +215,21 @@ void PagedGrid::setMarking(Marking marking) {
     colourPage();
 }
 
-// The focused cell is left for another page as when the focus moves on: a refused text
-// keeps the page, an accepted one is stored before the page is refilled.
-bool PagedGrid::focusedCellAccepts() {
-    int k = 0, c = 0;
-    if (!locate(QApplication::focusWidget(), k, c)) return true;
-    return EdValidateFocused(window());
+// What the window's focused or pending field shows is taken before the page moves, as when
+// the focus moves on: a cell of the page, or a field the new page's row refills (a property
+// panel). A refused text keeps the page.
+bool PagedGrid::focusedCellAccepts() { return EdValidateFocused(window()); }
+
+bool PagedGrid::checkShownCells() {
+    for (int k = 0; k < rows_; ++k)
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            if (columns_[c].kind != GridColumn::Edit) continue;
+            if (!checkOnLeave(k, int(c))) {
+                cellAt(k, int(c)).edit->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    return true;
 }
 
 void PagedGrid::showPage() {

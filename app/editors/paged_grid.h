@@ -107,6 +107,9 @@ public:
     // keeps the page (false).
     bool scrollByUser(int top);
     void setMarking(Marking marking);
+    // Runs the check of every shown editable line cell, as leaving each would; the first
+    // refused one gets the focus (false).
+    bool checkShownCells();
 
 signals:
     // The current row changed or was coloured again by force.

@@ -188,16 +188,7 @@ bool FmEditorSuppress::checkCell(int row, int column, QLineEdit* cell) {
 }
 
 bool FmEditorSuppress::ValidateSuppressEditor() {
-    if (!checkHeader()) return false;
-    for (int k = 0; k < kVisibleRows; ++k)
-        for (int c : {ColStart, ColStop, ColDescription}) {
-            QLineEdit* cell = grid_->editCell(k, c);
-            if (!checkCell(grid_->rowToItem(k), c, cell)) {
-                cell->setFocus(Qt::OtherFocusReason);
-                return false;
-            }
-        }
-    return true;
+    return checkHeader() && grid_->checkShownCells();
 }
 
 bool FmEditorSuppress::writeDocument(const QString& path) {

@@ -172,10 +172,16 @@ bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
 bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
     // A file that is missing or whose header is refused was not read: the caller learns it.
     return EdReadCsvListFile(path, kCsvMaxDataLines, false, Name, Description, [this](const EdCsvHead& head) {
-        const SuppressCsvStop stop = ParseSuppressCsvLines(head.lines, head.separator, head.first, Items);
+        // The reader holds one data line past the maximum: the lines up to the maximum are
+        // read, and that one only tells that the file goes on.
+        const qsizetype last = std::min<qsizetype>(head.lines.size() - 1, head.first + kCsvMaxDataLines);
+        const bool tooMany = head.more || last < head.lines.size() - 1;
+        QStringList lines = head.lines.first(std::max<qsizetype>(last, 0));
+        lines.append(QString());
+        const SuppressCsvStop stop = ParseSuppressCsvLines(lines, head.separator, head.first, Items);
         // A bad data line ends the reading; the rows before it are shown.
         if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
-        else if (head.more) MsgShow(txt::MsgCsvTooManyLines);
+        else if (tooMany) MsgShow(txt::MsgCsvTooManyLines);
         return true;
     });
 }
@@ -211,7 +217,7 @@ SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& s
         if (!EdParseClampedText(f[3], value, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
             return {txt::MsgCsvWrongStop, shown};
         s.StopFrequency = value;
-        if (!CgIsFreeOfCsvDelimiters(f[4])) return {txt::MsgCsvMemoryDescription, shown};
+        if (!CgIsFreeOfCsvDelimiters(f[4]) || !EdIsWholeLibraryText(f[4])) return {txt::MsgCsvMemoryDescription, shown};
         s.Description = f[4];
         if (s.StopFrequency < s.StartFrequency) return {txt::MsgCsvStartAboveStop, shown};
         previous = shown;

@@ -137,6 +137,7 @@ void FmConnect::dlgLoad() {
     LangApplyControl(BtRemove, txt::CaptionRemoveConnection);
     LangApplyControl(BtEdit, txt::CaptionEditConnection);
     LangApplyControl(FrIpConfig, txt::FrameIpConfiguration);
+    LvIpAddress->setAccessibleName(FrIpConfig->title());  // the list is read by its frame's title
     setProperty("helpContextId", hlp::Connect);
     const std::pair<QWidget*, int> helpIds[] = {
         {BtCon, hlp::ConnectConnect},     {BtDisc, hlp::ConnectDisconnect},   {BtAdd, hlp::ConnectAdd},

@@ -14,6 +14,7 @@
 #include "shell/file_menu.h"
 #include "shell/help.h"
 #include "shell/picture_formats.h"
+#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
@@ -143,7 +144,7 @@ void FmFileConvert::save() {
 void FmFileConvert::cancel() { DlgUnload(this, 1); }
 
 int16_t FmFileConvertShow() {
-    FmFileConvert form(QApplication::activeWindow());
+    FmFileConvert form(ShellOwnerWindow());
     const int16_t result = DlgShowModal(&form);
     QApplication::processEvents();
     return result;

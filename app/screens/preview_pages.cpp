@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 
 float PreviewScale = 1.0f / 144;
 bool PreviewSyncing = false;
@@ -26,6 +27,12 @@ int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.Pictu
 bool validPicture(int16_t i) { return i >= 0 && i < kPicturesPerPage; }
 int16_t round16(double v) { return int16_t(std::nearbyint(std::clamp(v, -32768.0, 32767.0))); }
 
+bool inside(const PicturePosition& p, const PicturePosition& area) {
+    constexpr float kSlack = 1e-4f;
+    return p.Left >= area.Left - kSlack && p.Top >= area.Top - kSlack &&
+           p.Left + p.Width <= area.Left + area.Width + kSlack && p.Top + p.Height <= area.Top + area.Height + kSlack;
+}
+
 void storePosition(PagePictureType& pic, const PicturePosition& position) {
     pic.Left = position.Left;
     pic.Top = position.Top;
@@ -34,6 +41,11 @@ void storePosition(PagePictureType& pic, const PicturePosition& position) {
 }
 
 void showMaximumReached() { MsgShow1(txt::MsgMaxPagesReached, QStringLiteral("500")); }
+
+// The windows appended since PrvBeginAppending: pictures that nobody arranged yet.
+std::set<int16_t> freshWindows;
+
+bool placeClearOfOthers(int16_t picture, int16_t page);
 
 int16_t windowsPerPage() {
     const PreviewControls& c = PrvControls();
@@ -45,27 +57,41 @@ int16_t windowsPerPage() {
 }  // namespace
 
 bool PrvAppendWindow(int16_t window) {
-    while (windowsPerPage() <= countOf(PrintPages[CurrentPage])) {
+    for (;;) {
+        while (windowsPerPage() <= countOf(PrintPages[CurrentPage])) {
+            if (CurrentPage >= kMaxPreviewPage) {
+                showMaximumReached();
+                CurrentPage = kMaxPreviewPage;
+                return false;
+            }
+            ++CurrentPage;
+        }
+        PrintPageType& p = PrintPages[CurrentPage];
+        PreviewControls& c = PrvControls();
+        if (countOf(p) == 0 && CurrentPage != 0) {
+            ++c.barMax;
+            c.barEnabled = true;
+        }
+        PrvSetBarValue(CurrentPage);
+        PrnClampMargins(CurrentPage);
+        const int16_t i = countOf(p);
+        const int16_t selected = p.SelectedPicture;
+        p.Pictures[i].WindowIndex = window;
+        PrvAddPicture(i, CurrentPage);
+        freshWindows.insert(window);
+        if (placeClearOfOthers(i, CurrentPage)) return true;
+        // No free place left on a page that the user arranged: the picture goes on.
+        p.PictureCount = i;
+        p.SelectedPicture = selected;
         if (CurrentPage >= kMaxPreviewPage) {
             showMaximumReached();
-            CurrentPage = kMaxPreviewPage;
             return false;
         }
         ++CurrentPage;
     }
-    PrintPageType& p = PrintPages[CurrentPage];
-    PreviewControls& c = PrvControls();
-    if (countOf(p) == 0 && CurrentPage != 0) {
-        ++c.barMax;
-        c.barEnabled = true;
-    }
-    PrvSetBarValue(CurrentPage);
-    PrnClampMargins(CurrentPage);
-    const int16_t i = countOf(p);
-    p.Pictures[i].WindowIndex = window;
-    PrvAddPicture(i, CurrentPage);
-    return true;
 }
+
+void PrvBeginAppending() { freshWindows.clear(); }
 
 namespace {
 
@@ -80,6 +106,15 @@ void removePicture(PrintPageType& p, int16_t i) {
     const int16_t n = countOf(p);
     for (int16_t k = i; k + 1 < n; ++k) p.Pictures[k] = p.Pictures[k + 1];
     p.PictureCount = int16_t(n - 1);
+}
+
+// A picture that leaves the page without the user deleting it frees its place: its layout
+// slot moves behind the slots of the pictures that stay, so the slots keep standing for
+// those pictures in their order and the next new picture of its kind takes the freed place.
+void freePlace(PrintPageType& p, int16_t i) {
+    const int16_t n = countOf(p);
+    if (i < n - 1) std::rotate(p.Layout + i, p.Layout + i + 1, p.Layout + n);
+    removePicture(p, i);
 }
 
 }  // namespace
@@ -173,28 +208,32 @@ float PrvGridGap(int16_t columns, int16_t rows) {
     return std::min(0.04f * PrnPageSize(true) / cx, 0.04f * PrnPageSize(false) / cy);
 }
 
-void PrvGridLayout(int16_t& rows, int16_t page) {
-    PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
-    if (rows < 1 || n == 0) return;
+namespace {
+
+// Cell `cell` of the grid of n pictures in `rows` rows, filled column by column, for a picture
+// of aspect a: anchored at the cell's top left corner, as wide or as high as the cell allows.
+PicturePosition gridPlace(int16_t n, int16_t rows, int16_t cell, float a) {
     const float W = PrnPageSize(true), H = PrnPageSize(false), m = PrnDefaultMargin();
     const int16_t columns = int16_t((n + rows - 1) / rows);
     const float gap = PrvGridGap(columns, rows);
     const float cellW = (W - 2 * m - float(columns - 1) * gap) / float(columns);
     const float cellH = (H - 2 * m - float(rows - 1) * gap) / float(rows);
-    for (int16_t i = 0; i < n; ++i) {
-        PagePictureType& pic = p.Pictures[i];
-        const int16_t column = int16_t(i / rows), row = int16_t(i % rows);
-        const float a = PrnPictureAspect(i, page);
-        pic.Left = (cellW + gap) * float(column) + m;
-        pic.Top = (cellH + gap) * float(row) + m;
-        pic.Width = cellW;
-        pic.Height = cellW / a;
-        if (pic.Height > cellH) {
-            pic.Height = cellH;
-            pic.Width = a * cellH;
-        }
+    const int16_t column = int16_t(cell / rows), row = int16_t(cell % rows);
+    PicturePosition p{(cellW + gap) * float(column) + m, (cellH + gap) * float(row) + m, cellW, cellW / a};
+    if (p.Height > cellH) {
+        p.Height = cellH;
+        p.Width = a * cellH;
     }
+    return p;
+}
+
+}  // namespace
+
+void PrvGridLayout(int16_t& rows, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    if (rows < 1 || n == 0) return;
+    for (int16_t i = 0; i < n; ++i) storePosition(p.Pictures[i], gridPlace(n, rows, i, PrnPictureAspect(i, page)));
     for (int16_t i = 0; i < n; ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
 }
 
@@ -222,27 +261,91 @@ void PrvSortByPosition(int16_t rows, int16_t page) {
     if (validPicture(p.SelectedPicture) && p.SelectedPicture < n) pic[p.SelectedPicture].Order = next;
 }
 
-void PrvDefaultLayout(int16_t page) {
-    PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
-    if (n == 0) return;
-    PrintRectType saved[kPicturesPerPage];
-    for (int16_t i = 0; i < n; ++i) saved[i] = p.Pictures[i].ViewRect;
+namespace {
+
+// The row count whose grid gives the n pictures of the aspects the largest summed area; the
+// first of equals.
+int16_t bestRows(const std::vector<float>& aspects) {
+    const auto n = int16_t(aspects.size());
     int16_t best = 1;
     double bestArea = -1;
     for (int16_t rows = 1; rows <= n; ++rows) {
-        int16_t r = rows;
-        PrvGridLayout(r, page);
         double area = 0;
-        for (int16_t i = 0; i < n; ++i) area += double(p.Pictures[i].Width) * p.Pictures[i].Height;
+        for (int16_t i = 0; i < n; ++i) {
+            const PicturePosition c = gridPlace(n, rows, i, aspects[size_t(i)]);
+            area += double(c.Width) * c.Height;
+        }
         if (area > bestArea) {
             bestArea = area;
             best = rows;
         }
     }
-    for (int16_t i = 0; i < n; ++i) p.Pictures[i].ViewRect = saved[i];
+    return best;
+}
+
+std::vector<float> aspectsOf(int16_t page) {
+    std::vector<float> aspects;
+    for (int16_t i = 0; i < countOf(PrnPage(page)); ++i) aspects.push_back(PrnPictureAspect(i, page));
+    return aspects;
+}
+
+// The Default button's arrangement of one page, without drawing it.
+void arrangeDefault(int16_t page) {
+    if (countOf(PrnPage(page)) == 0) return;
+    int16_t best = bestRows(aspectsOf(page));
     PrvSortByPosition(best, page);
     PrvGridLayout(best, page);
+}
+
+bool overlaps(const PagePictureType& a, const PicturePosition& b) {
+    constexpr float kTouch = 1e-4f;  // pictures that only touch do not cover each other
+    return a.Left + kTouch < b.Left + b.Width && b.Left + kTouch < a.Left + a.Width && a.Top + kTouch < b.Top + b.Height &&
+           b.Top + kTouch < a.Top + a.Height;
+}
+
+bool coversAnother(const PrintPageType& p, int16_t picture, const PicturePosition& at) {
+    for (int16_t j = 0; j < countOf(p); ++j)
+        if (j != picture && overlaps(p.Pictures[j], at)) return true;
+    return false;
+}
+
+// A new picture never lies over another. Where its placement would, a page of pictures that
+// nobody arranged yet is arranged as the Default button arranges it; on a page that holds
+// the user's arrangement, which stays, the picture takes the largest free place among the
+// cells of the grids of up to ten pictures. False when there is none.
+bool placeClearOfOthers(int16_t picture, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    PagePictureType& pic = p.Pictures[picture];
+    if (!coversAnother(p, picture, PrnPositionOf(pic))) return true;
+    bool arranged = false;
+    for (int16_t j = 0; j < countOf(p); ++j) arranged = arranged || !freshWindows.count(p.Pictures[j].WindowIndex);
+    if (!arranged) {
+        arrangeDefault(page);
+        return true;
+    }
+    const float a = PrnPictureAspect(picture, page);
+    PicturePosition best{};
+    bool found = false;
+    for (int16_t n = countOf(p); n <= kPicturesPerPage; ++n)
+        for (int16_t rows = 1; rows <= n; ++rows)
+            for (int16_t cell = 0; cell < n; ++cell) {
+                const PicturePosition at = gridPlace(n, rows, cell, a);
+                if ((!found || at.Width * at.Height > best.Width * best.Height) && !coversAnother(p, picture, at)) {
+                    best = at;
+                    found = true;
+                }
+            }
+    if (!found) return false;
+    storePosition(pic, best);
+    PrvPlacementToPixels(pic, pic.ViewRect, page);
+    return true;
+}
+
+}  // namespace
+
+void PrvDefaultLayout(int16_t page) {
+    if (countOf(PrnPage(page)) == 0) return;
+    arrangeDefault(page);
     PrvRedrawPage(page);
 }
 
@@ -283,14 +386,23 @@ void PrvRememberWindows() {
     for (int16_t w = 1; w <= kMaxScreenWindows; ++w) seenCreatedAt[size_t(w)] = WinIsUsed(w) ? Windows[size_t(w)].CreatedAt : -1;
 }
 
-void PrvDropClosedWindows() {
+void PrvDropStalePictures() {
     auto gone = [](int16_t w) {
         return !WinIsValidIndex(w) || !WinIsUsed(w) ||
                (windowsSeen && Windows[size_t(w)].CreatedAt != seenCreatedAt[size_t(w)]);
     };
+    // Page by page, picture by picture: a window's first picture stays, where the user put it.
+    std::array<bool, kMaxScreenWindows + 1> shown{};
     for (PrintPageType& p : PrintPages) {
-        for (int16_t i = int16_t(countOf(p) - 1); i >= 0; --i)
-            if (gone(p.Pictures[i].WindowIndex)) removePicture(p, i);
+        for (int16_t i = 0; i < countOf(p);) {
+            const int16_t w = p.Pictures[i].WindowIndex;
+            if (gone(w) || shown[size_t(w)]) {
+                freePlace(p, i);
+                continue;
+            }
+            shown[size_t(w)] = true;
+            ++i;
+        }
         if (countOf(p) > 0) p.SelectedPicture = std::clamp<int16_t>(p.SelectedPicture, 0, int16_t(countOf(p) - 1));
     }
     // Pages left empty close up, as a deleted last picture closes its page. Only the pictures
@@ -306,7 +418,20 @@ void PrvDropClosedWindows() {
 }
 
 int16_t PrvComposePages() {
-    PrvDropClosedWindows();
+    PrvBeginAppending();
+    PrvDropStalePictures();
+    // Pictures that a print laid out have no place in the view yet, and were fitted into the
+    // margins of their sheet, which need not be their page's: such a picture is fitted into
+    // its page as any placed picture is, so that the view shows what Print then prints.
+    for (int16_t page = 0; page < kPrintPageCount; ++page) {
+        PicturePosition c;
+        PrnContentRect(c, page);
+        for (int16_t i = 0; i < countOf(PrintPages[page]); ++i) {
+            PagePictureType& pic = PrintPages[page].Pictures[i];
+            if (!inside(PrnPositionOf(pic), c)) PrnFitPicture(i, page);
+            PrvPlacementToPixels(pic, pic.ViewRect, page);
+        }
+    }
     int16_t kind = 2;
     PrvAddWindowsOfKind(kind);
     kind = 1;
@@ -387,6 +512,7 @@ void PrvReflowPages() {
         return;
     }
     for (PrintPageType& p : PrintPages) p.PictureCount = 0;
+    PrvBeginAppending();
     CurrentPage = 0;
     PreviewControls& c = PrvControls();
     c.barMax = 0;

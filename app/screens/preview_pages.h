@@ -51,15 +51,21 @@ void PrvSortByPosition(int16_t rows, int16_t page);
 void PrvDefaultLayout(int16_t page);
 void PrvDefaultAll();  // the Default button: every used page, then the current one redrawn
 void PrvAddPicture(int16_t picture, int16_t page);
-// One window on the first page from CurrentPage with room; false past the last page.
+// One window on the first page from CurrentPage with room, at a place where it covers no
+// other picture; false past the last page.
 bool PrvAppendWindow(int16_t window);
+// Starts a run of appends (composing, Insert, re-flow): pictures appended in the run may be
+// arranged anew to make room, the others stay where they are.
+void PrvBeginAppending();
 bool PrvWindowOnPages(int16_t window);
 // Appends the windows of the kind that no page shows yet.
 void PrvAddWindowsOfKind(int16_t& kind);
 int16_t PrvComposePages();
-// Pictures whose window was closed since the preview last saw the pages would print
-// whatever window took the index later: they leave the pages when the preview opens.
-void PrvDropClosedWindows();
+// When the preview opens, pictures that would print the wrong window or a window twice
+// leave the pages: those of a window closed since the preview last saw the pages (its index
+// may serve another window by now), and every picture of a window after its first in page
+// order (a print lays its sheets out on the page records from 1 on, under the preview's).
+void PrvDropStalePictures();
 void PrvRememberWindows();
 void PrvDeletePicture(int16_t page);
 void PrvSelectPicture(int16_t picture, int16_t page);

@@ -31,6 +31,7 @@
 #include "screens/window_table.h"
 #include "shell/help.h"
 #include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
@@ -289,6 +290,7 @@ void FmPreview::dlgLoad() {
     savedTitle_ = PrintTitle;
     PrvGesture() = PreviewGesture{};
     LangApplyForm(this, hlp::PreviewLayout, txt::PreviewTitle);
+    PbPreview->setAccessibleName(LangGetString(txt::PreviewTitle));  // screen readers read the page by the caption
     setProperty("helpContextId", hlp::Preview);
     const std::pair<QWidget*, uint32_t> captions[] = {
         {BtPrint, txt::PreviewPrint},         {BtSetup, txt::PreviewSetup},   {BtClose, txt::PreviewClose},
@@ -344,8 +346,8 @@ void FmPreview::dlgLoad() {
     if (PreviewMaximized) setWindowState(windowState() | Qt::WindowMaximized);
     layout()->activate();
     fitPageView();
-    // Closed windows leave before the bar counts the pages.
-    PrvDropClosedWindows();
+    // Closed and repeated windows leave before the bar counts the pages.
+    PrvDropStalePictures();
     // The scroll bar covers every page with pictures.
     for (int16_t p = 0; p < kPrintPageCount; ++p)
         if (c.barMax < p && PrintPages[p].PictureCount > 0) {
@@ -412,6 +414,9 @@ void FmPreview::ShowPage(int16_t page) {
     const PrintPageType& p = PrnPage(page);
     BtDel->setEnabled(p.PictureCount > 0);
     BtDflt->setEnabled(p.PictureCount > 0);
+    // Print has nothing to do while no page holds a picture.
+    BtPrint->setEnabled(std::any_of(std::begin(PrintPages), std::end(PrintPages),
+                                    [](const PrintPageType& page) { return page.PictureCount > 0; }));
     PrvSetBarValue(page);
     // Not guarded: a changed box redraws every page in its colours.
     ChBw->setChecked(PreviewBlackWhite);
@@ -476,6 +481,7 @@ int16_t FmPreview::InsertPictures(int16_t page) {
     auto box = c.windowsPerPage;
     c.windowsPerPage = [] { return PicturesPerPage; };  // the form's count, not the box's text
     CurrentPage = page;
+    PrvBeginAppending();
     bool full = false;
     for (int16_t w : windows)
         if (!PrvAppendWindow(w)) {
@@ -519,7 +525,7 @@ bool FmPreview::eventFilter(QObject* watched, QEvent* event) {
 void PrvShowPrintPreview() {
     StatusBeginAction();
     if (PrnCheckDefaultPrinter()) {
-        FmPreview form(QApplication::activeWindow());
+        FmPreview form(ShellOwnerWindow());
         DlgShow(&form);
     }
     StatusEndAction();

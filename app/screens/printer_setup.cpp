@@ -6,12 +6,12 @@
 #include "shell/entry_points.h"
 #include "shell/message_service.h"
 #include "shell/settings_file.h"
+#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
 #include "text_ids.h"
 
-#include <QApplication>
 #include <QByteArray>
 
 #include <algorithm>
@@ -168,7 +168,7 @@ void PpPageSetup(bool ownerIsPreview) {
     if (!PrnCheckDefaultPrinter()) return;
     PageSetupDlgRecord psd;
     describePrinter(psd);
-    psd.hwndOwner = ownerIsPreview ? QApplication::activeWindow() : mainWindow();
+    psd.hwndOwner = ownerIsPreview ? ShellOwnerWindow() : mainWindow();
     psd.Flags = PSD_MINMARGINS | PSD_MARGINS;
     PrintPageType& page = PrintPages[0];
     psd.rtMargin = {PpMarginToDialog(page.MarginLeft), PpMarginToDialog(page.MarginTop),

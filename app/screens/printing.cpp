@@ -213,9 +213,9 @@ std::vector<Sheet> sheetsOfPreview() {
 void PrnPrintJob(PrintSource source) {
     if (!PrnCheckDefaultPrinter()) return;
     const std::vector<Sheet> sheets = source == PrintPreviewPages ? sheetsOfPreview() : sheetsOfWindows(source);
-    // The preview prints its document even without pages; a window list without windows
-    // prints nothing.
-    if (source != PrintPreviewPages && sheets.empty()) return;
+    // Nothing to print sends no job: a window list without windows, or preview pages
+    // without pictures (a blank sheet would come out).
+    if (sheets.empty()) return;
     if (!PrnStartDoc()) {
         MsgShow(txt::MsgPrinterNotOpened);
         return;

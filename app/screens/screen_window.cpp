@@ -29,6 +29,7 @@
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "help_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ MfScreen::MfScreen() {
     LnStatus->hide();
     TbStatus->setProperty("helpContextId", hlp::ScreenWindowStatus);
     QObject::connect(TbDescription, &QPlainTextEdit::textChanged, this, [this] { DescrChanged(this); });
+    // Screen readers read the picture by the window's title, the box below it by its purpose.
+    QObject::connect(this, &QWidget::windowTitleChanged, PbGraph, &QWidget::setAccessibleName);
 }
 
 int16_t MfScreen::index() const { return int16_t(Tag.toInt()); }
@@ -104,6 +107,7 @@ void MfScreen::load() {
     setProperty("helpContextId", windowHelpId(picture));
     PbGraph->setProperty("helpContextId", windowHelpId(picture));
     TbDescription->setProperty("helpContextId", picture ? hlp::PictureWindowDescription : hlp::ScreenWindowDescription);
+    TbDescription->setAccessibleName(LangGetString(txt::LabelDescription));
     if (MfMain* main = MfMain::instance()) main->setProperty("helpContextId", windowHelpId(picture));
     QMdiArea* area = WinMdiArea();
     watchActivation(area);

@@ -5,12 +5,12 @@
 #include "screens/window_table.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
 #include "text_ids.h"
 
-#include <QApplication>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -164,7 +164,7 @@ bool DvShowTableAsTrace(DvTable& table) {
     const bool busy = StatusSetBusy(true);
     MouseUpdate();
     if (DvConvertMultiTraceData(table)) {
-        FmDatasetViewer viewer(QApplication::activeWindow());
+        FmDatasetViewer viewer(ShellOwnerWindow());
         DlgShow(&viewer);
     }
     StatusSetBusy(busy);

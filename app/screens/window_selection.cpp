@@ -64,6 +64,9 @@ FmSelectWindow::FmSelectWindow(QWidget* parent) : StackedDialog(parent) {
 
 void FmSelectWindow::dlgLoad() {
     LangApplyForm(this, hlp::WindowSelectionLayout, txt::WindowSelectionTitle);
+    // The list has no label of its own: screen readers read it by the dialog's caption.
+    LxWin->setAccessibleName(LangGetString(txt::WindowSelectionTitle));
+    LxWin->setAccessibleDescription(LangGetString(txt::WindowSelectionListStatus));
     setProperty("helpContextId", hlp::WindowSelection);
     const std::pair<QWidget*, int> helpIds[] = {
         {LxWin, hlp::WindowSelectionList},     {BtOk, hlp::WindowSelectionOk},

@@ -10,10 +10,13 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "instrument/connections.h"
+#include "screens/description_pane.h"
 #include "screens/palettes.h"
 #include "screens/picture_box.h"
 #include "screens/picture_box_drawing.h"
@@ -479,25 +482,58 @@ void WinKeepInside(int16_t index) {
     // A window larger than the area keeps its top left corner in view.
     const int maxX = std::max(0, space.width() - size.width());
     const int maxY = std::max(0, space.height() - size.height());
-    auto coversAnother = [&](const QPoint& at) {
-        for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
-            MfScreen* other = WinForm(i);
-            if (i != index && other && other->isVisible() && other->stateCode() == 0 &&
-                other->geometry() == QRect(at, size))
-                return true;
+    std::vector<QRect> others;
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
+        MfScreen* other = WinForm(i);
+        if (i != index && other && other->isVisible() && other->stateCode() == 0) others.push_back(other->geometry());
+    }
+    // The new window lies on top. Over another window it keeps at least a title bar's height
+    // off that window's corner, across or down, as cascading does; short of that it would hide
+    // the other. Among such places it covers as few title bars and as little of the other
+    // windows as it can, and stays as near as it can to where the area put it.
+    const int bar = std::max(8, form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
+    struct Cost {
+        int hidden = 0;
+        int titleBars = 0;   // other windows' title bars under this one, from their left end
+        qint64 covered = 0;  // pixels of other windows under this one
+        int distance = 0;    // from where the area placed it
+        bool operator<(const Cost& o) const {
+            return std::tie(hidden, titleBars, covered, distance) < std::tie(o.hidden, o.titleBars, o.covered, o.distance);
         }
-        return false;
     };
     const QPoint wanted(std::clamp(form->x(), 0, maxX), std::clamp(form->y(), 0, maxY));
-    // Off a window at the same place by a title bar's height, cascading, as far as the area
-    // lets it; from the top left again when it runs out of room.
-    const int step = std::max(8, form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
-    QPoint at = wanted;
-    for (int k = 1; coversAnother(at) && k <= kMaxScreenWindows; ++k) {
-        const int x = wanted.x() + k * step, y = wanted.y() + k * step;
-        at = QPoint(maxX > 0 ? x % (maxX + 1) : 0, maxY > 0 ? y % (maxY + 1) : 0);
+    auto cost = [&](const QPoint& at) {
+        Cost c;
+        const QRect r(at, size);
+        for (const QRect& o : others) {
+            const QRect both = r.intersected(o);
+            if (both.isEmpty()) continue;
+            c.hidden += std::abs(at.x() - o.x()) < bar && std::abs(at.y() - o.y()) < bar;
+            c.titleBars += at.x() < o.x() + bar && at.y() < o.y() + bar;
+            c.covered += qint64(both.width()) * both.height();
+        }
+        c.distance = (at - wanted).manhattanLength();
+        return c;
+    };
+    QPoint best = wanted;
+    Cost bestCost = cost(wanted);
+    if (bestCost.hidden > 0 || bestCost.titleBars > 0) {
+        // The places worth trying: the area's corners, and beside, below, above or a title
+        // bar's height off the corner of each other window (a few for each, so that many
+        // windows stay quick to place).
+        std::vector<QPoint> places{{0, 0}, {maxX, 0}, {0, maxY}, {maxX, maxY}};
+        for (const QRect& o : others)
+            for (const QPoint& p : {QPoint(o.x() + bar, o.y() + bar), QPoint(o.x() + bar, o.y()), QPoint(o.x(), o.y() + bar),
+                                    QPoint(o.x() + o.width(), o.y()), QPoint(o.x(), o.y() + o.height()),
+                                    QPoint(o.x() - size.width(), o.y()), QPoint(o.x(), o.y() - size.height())})
+                places.emplace_back(std::clamp(p.x(), 0, maxX), std::clamp(p.y(), 0, maxY));
+        for (const QPoint& at : places)
+            if (const Cost c = cost(at); c < bestCost) {
+                bestCost = c;
+                best = at;
+            }
     }
-    if (at != form->pos()) form->move(at);
+    if (best != form->pos()) form->move(best);
 }
 
 void WinRestoreDefaultSize(int16_t index) {
@@ -549,6 +585,16 @@ void WinTile(QMdiArea* area, Qt::Orientation orientation) {
     const int n = int(forms.size());
     QSize least(1, 1);
     for (MfScreen* form : forms) least = least.expandedTo(form->minimumSizeHint());
+    // A band's height sets a window's width through its picture's aspect; no window gets
+    // narrower than its title bar needs, so a band is at least as high as that width makes
+    // the tallest window.
+    for (MfScreen* form : forms) {
+        const int16_t i = form->index();
+        const QSize frame = form->size() - QSize(form->clientWidth(), form->clientHeight());
+        const double a = std::max(ScAspectRatio(i), 1e-3);
+        const int client = int(std::ceil((least.width() - frame.width()) / a)) + DescrPaneHeight(i) + SstHeight(i);
+        least.setHeight(std::max(least.height(), client + frame.height()));
+    }
     int columns = orientation == Qt::Horizontal ? 1 : n;
     int rows = orientation == Qt::Horizontal ? n : 1;
     if (orientation == Qt::Vertical && space.width() / n < least.width()) {

@@ -3,6 +3,7 @@
 #include "oleaut/bstr.h"
 #include "shell/entry_points.h"
 #include "shell/library_bindings.h"
+#include "shell/shell_hooks.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/picture_formats.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -109,7 +111,7 @@ void FileSetDialogAnswer(FileDialogAnswer answer) { gDialogAnswer = std::move(an
 
 QString FileAskOpenName(int titleId, const QString& folder, const QString& filter) {
     if (gDialogAnswer) return gDialogAnswer(titleId, folder, QString(), filter);
-    QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
+    QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);
     const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
@@ -169,7 +171,7 @@ QString FileOpenDialog(bool convert) {
     if (gDialogAnswer) {
         sel = gDialogAnswer(titleId, dialogFolder(), LastFile.Name, filter);
     } else {
-        QFileDialog dlg(QApplication::activeWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
+        QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setDefaultSuffix(convert ? "swp" : "bmp");
         dlg.selectFile(LastFile.Name);
@@ -268,7 +270,7 @@ bool FileSaveWindowAs(int window) {
         if (gDialogAnswer) {
             path = gDialogAnswer(txt::FileSaveTitle, dialogFolder(), LastFile.Name, filter);
         } else {
-            path = supportSaveDialog(QApplication::activeWindow(), t(txt::FileSaveTitle), filter, int16_t(index),
+            path = supportSaveDialog(ShellOwnerWindow(), t(txt::FileSaveTitle), filter, int16_t(index),
                                      dialogFolder(), LastFile.Name);
         }
         QApplication::processEvents();
@@ -332,8 +334,18 @@ bool FileTestWritable(const QString& path) {
 
 bool FileWriteWhole(const QString& path, const QByteArray& data, QString* errorText) {
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit()) return true;
-    if (errorText) *errorText = QString("%1: %2").arg(path, out.errorString());
+    // A small write only fills the buffer, and commit() renames even when its own flush
+    // fails: every byte must be on the disk before the temporary file takes the name.
+    bool ok = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.flush();
+    QString why = out.errorString();
+    if (ok && ::fsync(out.handle()) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (ok && out.commit()) return true;
+    if (ok) why = out.errorString();
+    out.cancelWriting();
+    if (errorText) *errorText = QString("%1: %2").arg(path, why);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/about_box.h"
 #include "shell/message_service.h"
+#include "shell/shell_hooks.h"
 #include "help_ids.h"
 #include "text_ids.h"
 
@@ -10,8 +11,9 @@
 
 #include <QUrl>
 
-void HelpShowContext(QWidget* /*owner*/, int contextId) {
-    if (help::showContext(contextId)) return;
+void HelpShowContext(QWidget* owner, int contextId) {
+    // F1 on a menu item names no window: the main window asked.
+    if (help::showContext(contextId, owner ? owner : ShellMainWindow())) return;
     // A help request from inside a message box never stacks a second box.
     if (MessageBoxState.Showing == 0) MsgShow1(txt::MsgHelpIdNotFound, QString::number(contextId));
 }
@@ -22,13 +24,13 @@ void HelpMenu(int command) {
         AboutShow();
         break;
     case hlp::MenuHelpContents:
-        help::showContents();
+        help::showContents(ShellMainWindow());
         break;
     case hlp::MenuHelpIndex:
-        help::showIndex();
+        help::showIndex(ShellMainWindow());
         break;
     case hlp::MenuHelpSearch:
-        help::showSearch("help-1");
+        help::showSearch("help-1", ShellMainWindow());
         break;
     case hlp::MenuHelpSupport:
         desktop::openUrl(QUrl(kSupportAddress));

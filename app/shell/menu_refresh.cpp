@@ -308,7 +308,9 @@ void MnListScreenWindows(QMenu* windowMenu) {
         // A "&" in a title is text, not a shortcut: only the number is one.
         QString title = sub->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* a = windowMenu->addAction(QString("&%1 %2").arg(++n).arg(title));
+        // Only 1 to 9 are keys of their own: "&10" would take "1" from the first entry.
+        ++n;
+        QAction* a = windowMenu->addAction(QString(n <= 9 ? "&%1 %2" : "%1 %2").arg(n).arg(title));
         a->setProperty("screenWindow", true);
         a->setCheckable(true);
         a->setChecked(sub == win()->screenArea()->activeSubWindow());

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -254,8 +255,19 @@ int16_t IniReadWindow(const QString& file, QWidget* mainWindow) {
     const QSize screen = screenSize();
     WindowPlace p;
     const auto sizeFirst = windowFields(p, screen);
+    // Size and place stay on the screen whatever the file says: a window larger than the
+    // screen would take memory in proportion, and one placed off it could not be reached.
+    const float screenW = float(screen.width() * kTwipsPerPixel), screenH = float(screen.height() * kTwipsPerPixel);
+    auto capSize = [&] {
+        if (!(p.width <= screenW)) p.width = screenW;
+        if (!(p.height <= screenH)) p.height = screenH;
+    };
     IniReadFields(file, kProduct, std::span(sizeFirst).last(2));
+    capSize();
     IniReadFields(file, kProduct, windowFields(p, screen));
+    capSize();
+    p.left = std::isnan(p.left) ? 0.0f : std::clamp(p.left, 0.0f, screenW - p.width);
+    p.top = std::isnan(p.top) ? 0.0f : std::clamp(p.top, 0.0f, screenH - p.height);
     const auto [state, left, top, width, height] = p;
     if (mainWindow) {
         const int w = std::max(1, int(std::lround(width / kTwipsPerPixel)));

@@ -12,6 +12,10 @@ QString gMessageTitle = QStringLiteral("Lumivo");
 }  // namespace
 
 QWidget* ShellMainWindow() { return MainWindowSide().window(); }
+QWidget* ShellOwnerWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return ShellMainWindow();
+}
 void ShellMenuRefresh() { MainWindowSide().refreshMenus(); }
 void ShellTipHide() { HelpSide().hideTip(); }
 void ShellWhatsThis() { HelpSide().whatsThis(); }

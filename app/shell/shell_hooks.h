@@ -8,6 +8,10 @@ class QEvent;
 class QWidget;
 
 QWidget* ShellMainWindow();
+// The window a new dialog belongs to: the modal dialog whose command opens it, else the main
+// window. Never the active window as such: that may be the help viewer, which makes itself
+// the transient of the modal dialog, and a dialog owned by it would close a cycle.
+QWidget* ShellOwnerWindow();
 
 // MnRefresh: recompute menus and toolbar (called when dialogs or actions open and close).
 void ShellMenuRefresh();

@@ -35,6 +35,9 @@
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 AppInfoType AppInfo;
 QString HelpFile;
@@ -178,17 +181,34 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     return true;
 }
 
+namespace {
+
+// A regular file that can be opened for reading. The open does not wait and what it opened
+// is what is tested: a FIFO named on the command line, or put in the file's place meanwhile,
+// would otherwise hold the start-up in open() until some writer came.
+bool isReadableFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty()) return false;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+}  // namespace
+
 bool PrjOpenCommandLineFile(QString& commandLine) {
     if (commandLine.size() >= 2 && commandLine.startsWith('"') && commandLine.endsWith('"'))
         commandLine = commandLine.mid(1, commandLine.size() - 2);
     // The name is used exactly as given (the file system tells blanks and letter case
     // apart); surrounding blanks are dropped only when no such file exists.
     QString path = commandLine;
-    if (!QFileInfo(path).isFile()) path = path.trimmed();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) return false;
-    probe.close();
+    if (!isReadableFile(path)) {
+        path = path.trimmed();
+        if (path.isEmpty() || !isReadableFile(path)) return false;
+    }
     FileSetLastFile(path);
     StatusBeginAction();
     bool first = true;

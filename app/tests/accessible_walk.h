@@ -1,8 +1,9 @@
 #pragma once
-// What a screen reader finds in a window: every control a keyboard user can reach must say
-// what it is for. A name that only repeats the control's value (a combo box's current item)
+// What a screen reader finds in a window: every control a keyboard user can reach, and every
+// surface that shows the window's content, must say what it is for. A name that only repeats the control's value (a combo box's current item)
 // says nothing of the kind; there the label the control is "labelled by" is what is read,
 // which is how the toolkit names combo boxes on this platform.
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QWidget>
 
@@ -30,7 +31,13 @@ inline std::vector<std::string> unnamedControls(QWidget* window) {
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
         if (!a || !a->isValid()) return;
         const QAccessible::State state = a->state();
-        if (state.focusable && !state.disabled && !state.invisible && spokenName(a).isEmpty()) {
+        // A surface that draws what the window shows (a page, a picture, a graph) is read
+        // too, though the keyboard does not stop on it: a leaf pane of no role of its own.
+        QObject* object = a->object();
+        auto* area = object ? qobject_cast<QAbstractScrollArea*>(object->parent()) : nullptr;
+        const bool viewport = area && area->viewport() == object;  // read as its scroll area
+        const bool surface = a->role() == QAccessible::Client && a->childCount() == 0 && !viewport;
+        if ((state.focusable || surface) && !state.disabled && !state.invisible && spokenName(a).isEmpty()) {
             QObject* o = a->object();
             unnamed.push_back(std::string(o ? o->metaObject()->className() : "?") + " " +
                               (o ? o->objectName().toStdString() : std::string()) + " \"" +

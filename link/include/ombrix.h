@@ -27,7 +27,9 @@ LUMIVO_EXPORT void scpiDisconnect();
 LUMIVO_EXPORT void scpiSend(int16_t* status, const char** command);
 LUMIVO_EXPORT BSTR scpiSendCommand(int16_t* status, const char** command);
 LUMIVO_EXPORT BSTR scpiSendRecvCommand(int16_t* status, const char** command, int32_t timeoutMs);
-// Reads one definite-length block already requested (e.g. by scpiSend) into localFile.
+// Reads one definite-length block already requested (e.g. by scpiSend) into localFile: the
+// instrument's screen picture, so a longer block is refused (status 1) and the whole block
+// must come within three time-outs.
 LUMIVO_EXPORT void scpiGetFileFromStream(int16_t* status, const char** localFile, int32_t timeoutMs);
 
 // ---- instrument file system (file channel) ----

@@ -30,7 +30,7 @@ size_t BlockReader::feed(std::string_view bytes) {
                 break;
             }
             length_ = length_ * 10 + uint64_t(c - '0');
-            if (length_ > kMaxLength) {
+            if (length_ > maxLength_) {
                 state_ = State::Failed;
                 break;
             }

@@ -10,13 +10,16 @@ namespace ombrix {
 
 class BlockReader {
 public:
-    // Longest block taken: larger announcements are refused before any data is read.
+    // Longest list or instrument file taken: larger announcements are refused before any
+    // data is read.
     static constexpr uint64_t kMaxLength = 256ull * 1024 * 1024;
+    // Longest screen picture: a PNG of the largest screen, even uncompressed, is far below it.
+    static constexpr uint64_t kMaxScreenLength = 8ull * 1024 * 1024;
 
     enum class State { Hash, Count, Length, Data, End, CrLf, Done, Failed };
     using Sink = std::function<void(std::string_view)>;
 
-    explicit BlockReader(Sink sink) : sink_(std::move(sink)) {}
+    explicit BlockReader(Sink sink, uint64_t maxLength = kMaxLength) : sink_(std::move(sink)), maxLength_(maxLength) {}
 
     // Consumes bytes up to the end of the block (or the first fault) and returns how many
     // were used; bytes behind the terminator are left to the caller.
@@ -31,9 +34,11 @@ public:
     bool failed() const { return state_ == State::Failed; }
     uint64_t length() const { return length_; }
     uint64_t written() const { return written_; }
+    uint64_t maxLength() const { return maxLength_; }
 
 private:
     Sink sink_;
+    uint64_t maxLength_;
     State state_ = State::Hash;
     int digitsLeft_ = 0;
     uint64_t length_ = 0;

@@ -24,10 +24,10 @@ constexpr size_t kUploadChunk = 1024;
 constexpr size_t kMaxHeader = 199;
 // Nine length digits at most.
 constexpr uint64_t kMaxUpload = 999999999;
-// A block that trickles in never waits a whole time-out between bytes, so ReceiveBlock also
-// ends at a deadline: three time-outs for a screen-sized block, one more per further MiB.
-constexpr int64_t kBlockDeadlineTimeouts = 3;
-constexpr uint64_t kBytesPerExtraTimeout = 1024 * 1024;
+// A block that trickles in never waits a whole time-out between bytes, so ReceiveBlock (the
+// screen picture) also ends at a deadline: three time-outs, whatever length is announced,
+// since the announcement is bounded by the largest screen.
+constexpr int64_t kScreenDeadlineTimeouts = 3;
 
 // The local file of an upload, read in chunks as it is sent. Its length is measured once;
 // a file that then ends early, grows or is rewritten fails the upload.
@@ -80,24 +80,20 @@ int32_t putFileProgress() { return gPutFileProgress; }
 
 }  // namespace ombrix
 
-void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool deadline) {
+void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool screen) {
     status = 1;
-    ombrix::BlockReader reader([file](std::string_view data) {
-        if (file) file->write(data);
-    });
+    ombrix::BlockReader reader(
+        [file](std::string_view data) {
+            if (file) file->write(data);
+        },
+        screen ? ombrix::BlockReader::kMaxScreenLength : ombrix::BlockReader::kMaxLength);
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    auto end = ombrix::LineLink::kNoDeadline;
-    auto setEnd = [&](uint64_t length) {
-        if (deadline)
-            end = start + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0)) *
-                              (ombrix::kBlockDeadlineTimeouts + int64_t(length / ombrix::kBytesPerExtraTimeout));
-    };
-    setEnd(0);
-    bool lengthKnown = false;
+    const auto end = screen ? Clock::now() + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0)) *
+                                                 ombrix::kScreenDeadlineTimeouts
+                            : ombrix::LineLink::kNoDeadline;
     bool wireOk = true;
     while (!reader.done()) {
-        if (reader.failed() || (deadline && Clock::now() >= end)) {
+        if (reader.failed() || (screen && Clock::now() >= end)) {
             wireOk = false;
             break;
         }
@@ -115,15 +111,11 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
             reader.tookData(n);
             continue;
         }
-        if (!link_.fill(timeoutMs, end) || (deadline && Clock::now() >= end)) {
+        if (!link_.fill(timeoutMs, end) || (screen && Clock::now() >= end)) {
             wireOk = false;
             break;
         }
         link_.consume(reader.feed(link_.buffered()));
-        if (!lengthKnown && reader.state() >= ombrix::BlockReader::State::Data) {
-            lengthKnown = true;
-            setEnd(reader.length());
-        }
     }
     // Whatever came in behind the terminator with the block is not part of any answer.
     link_.dropBuffered();

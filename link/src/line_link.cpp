@@ -9,11 +9,6 @@ namespace {
 // Sends wait this long each time the peer stops taking bytes.
 int32_t sendStall(int32_t timeoutMs) { return std::max<int32_t>(timeoutMs, 1000); }
 
-// A command that follows a settled answer this closely sends without looking for unasked
-// bytes first: a look costs a system call per command, and in so short a time the peer can
-// hardly have sent anything after its answer that the look would find.
-constexpr auto kQuietAfterAnswer = std::chrono::microseconds(100);
-
 }  // namespace
 
 void LineLink::connect(ScpiStatus& status, const char* host, int16_t port, int32_t timeoutMs) {
@@ -33,13 +28,11 @@ void LineLink::connect(ScpiStatus& status, const char* host, int16_t port, int32
 void LineLink::close() {
     socket_.close();
     connected_ = false;
-    settled_ = false;
     dropBuffered();
 }
 
 net::SendResult LineLink::sendRaw(std::string_view bytes) {
     answerDue_ = true;
-    settled_ = false;
     return socket_.sendAll(bytes.data(), bytes.size(), sendStall(timeout_));
 }
 
@@ -69,7 +62,6 @@ void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
 }
 
 bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
-    settled_ = false;
     if (pos_ < end_) return true;
     pos_ = end_ = 0;
     const long n = receive(buf_.data(), buf_.size(), timeoutMs, deadline);
@@ -79,7 +71,6 @@ bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
 }
 
 size_t LineLink::receiveInto(char* into, size_t capacity, int32_t timeoutMs, Deadline deadline) {
-    settled_ = false;
     if (pos_ < end_ || capacity == 0) return 0;
     const long n = receive(into, capacity, timeoutMs, deadline);
     return n < 1 ? 0 : size_t(n);
@@ -105,8 +96,8 @@ long LineLink::receive(char* into, size_t capacity, int32_t timeoutMs, Deadline 
 }
 
 void LineLink::dropUnasked() {
-    if (settled_ && std::chrono::steady_clock::now() - settledAt_ < kQuietAfterAnswer) return;
-    settled_ = false;
+    // Always looked for, however soon the command follows an answer: a line the peer sends
+    // right behind its answer would otherwise be taken for the next one.
     dropBuffered();
     // Bounded, so that a peer that never stops sending cannot hold the caller here.
     for (int round = 0; round < 64; ++round)
@@ -125,13 +116,7 @@ LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_
         line.append(start, taken);
         pos_ += taken;
         count += taken;
-        if (lf) {
-            if (pos_ == end_) {
-                settled_ = true;
-                settledAt_ = std::chrono::steady_clock::now();
-            }
-            return LineEnd::Lf;
-        }
+        if (lf) return LineEnd::Lf;
     }
     return LineEnd::Full;
 }

@@ -50,9 +50,7 @@ public:
     void consume(size_t n) { pos_ += n; }
     void dropBuffered() { pos_ = end_ = 0; }
     // Drops what the peer sent unasked (a late or surplus answer), without waiting, so that
-    // the next answer read belongs to the next command. Skipped right after an answer line
-    // that was read whole with nothing behind it: nothing else was due, and too little time
-    // has passed for anything unasked to have come.
+    // the next answer read belongs to the next command.
     void dropUnasked();
 
     // Wait before each byte: the time-out in whole seconds.
@@ -69,10 +67,6 @@ private:
     std::vector<char> buf_ = std::vector<char>(64 * 1024);
     size_t pos_ = 0, end_ = 0;
     bool answerDue_ = false;  // a command went out and nothing was read since
-    // The last exchange ended with its answer line read whole and nothing buffered behind it
-    // (a time-out, a cut line, a block or a command whose answer was not read leave it false).
-    bool settled_ = false;
-    std::chrono::steady_clock::time_point settledAt_;
 };
 
 }  // namespace ombrix

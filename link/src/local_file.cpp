@@ -76,9 +76,8 @@ bool LocalFileWriter::open(const std::string& path) {
 bool LocalFileWriter::writeOut(std::string_view head, std::string_view tail, bool wholeBlocks) {
     if (!writeAll(fd_, head, tail)) return false;
     const size_t n = head.size() + tail.size();
-    // A large file's disk writes start block by block while more arrives, not all at the
-    // rename. A small file (a screen that is read and deleted at once) is left to the
-    // kernel: a delete would wait for writes started early.
+    // A large file's disk writes start block by block while more arrives, so that little is
+    // left for the sync at the end; the last piece goes with that sync.
     if (wholeBlocks) ::sync_file_range(fd_, off_t(offset_), off_t(n), SYNC_FILE_RANGE_WRITE);
     offset_ += n;
     return true;
@@ -125,7 +124,8 @@ void LocalFileWriter::wrote(size_t n) {
 
 bool LocalFileWriter::commit() {
     if (fd_ < 0) return false;
-    bool good = flush(false);
+    // The data reaches the disk before the name: a late write error keeps the old file.
+    bool good = flush(false) && ::fsync(fd_) == 0;
     good = (::close(fd_) == 0) && good;
     fd_ = -1;
     if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;

@@ -65,8 +65,9 @@ public:
     void SetCommand(ScpiStatus& status, std::string_view command);
     void CloseLink() { link_.close(); }
 
-    // Blocks. ReceiveBlock reads one block already requested into localFile; besides the
-    // time-out of each gap the whole block has a deadline (three time-outs for a screen-sized block).
+    // Blocks. ReceiveBlock reads one block already requested (the screen picture) into
+    // localFile: a length beyond the largest screen is refused at once, and besides the
+    // time-out of each gap the whole block has a deadline of three time-outs.
     void ReceiveBlock(ScpiStatus& status, const char* localFile, int32_t timeoutMs);
     // name may be null (no quoted name behind the command).
     void GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
@@ -84,7 +85,7 @@ public:
     static bool acceptsName(const char* name);
 
 private:
-    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool deadline);
+    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool screen);
     // Reads an answer line with CR and LF kept; status 3 when 1024 bytes were read.
     std::optional<std::string> ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs);
     // Collects a catalog answer over as many lines as it spans; status of the last read.

@@ -1,5 +1,6 @@
 // A screen block that trickles in: each gap stays below the time-out, yet the receive ends
-// within a bound. The receive runs in a child process that the test waits for with a limit.
+// within a bound, and a length beyond the largest screen is refused at once. The receive
+// runs in a child process that the test waits for with a limit.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "block_reader.h"
 #include "child_process.h"
+#include "peer.h"
 #include "scpi_link.h"
 
 namespace {
@@ -61,6 +64,63 @@ TEST(BlockDeadline, TricklingScreenBlockFailsLikeATimeOut) {
     EXPECT_EQ(exitWithin(child, std::chrono::seconds(12)), 1) << "status 1 and the link dropped";
     EXPECT_EQ(entriesIn(folder), 0) << "no partial file";
     ::rmdir(folder);
+}
+
+// The peer announces a block and then sends it at its own pace: whole at once, or a byte
+// every half second for as long as the client listens. Peer and client both run in the
+// child; the test only waits for the child to end.
+TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) {
+    const uint64_t largest = ombrix::BlockReader::kMaxScreenLength;
+    struct Case {
+        const char* name;
+        uint64_t announced;
+        bool trickle;
+        int32_t timeoutMs;
+        int exit;  // 0 received, 1 failed with the link dropped
+        std::chrono::seconds limit;
+    } cases[] = {
+        // The old bound of any block: the deadline grew to 259 time-outs with it.
+        {"256 MiB announced", 256ull << 20, true, 20000, 1, std::chrono::seconds(8)},
+        {"one byte beyond the largest screen", largest + 1, true, 20000, 1, std::chrono::seconds(8)},
+        // Three time-outs, where the deadline used to grow by one per MiB announced.
+        {"the largest screen, trickled", largest, true, 2000, 1, std::chrono::seconds(14)},
+        {"the largest screen, sent whole", largest, false, 2000, 0, std::chrono::seconds(60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char folder[] = "/tmp/ombrix-screen-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(folder));
+        const std::string path = std::string(folder) + "/temp00.png";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Peer peer({[&](int fd) {
+                Peer::readLine(fd);
+                const std::string length = std::to_string(c.announced);
+                Peer::send(fd, "#" + std::to_string(length.size()) + length);
+                if (!c.trickle) {
+                    Peer::send(fd, std::string(c.announced, 'p') + "\n");
+                    std::this_thread::sleep_for(std::chrono::seconds(60));
+                    return;
+                }
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    if (::send(fd, "p", 1, MSG_NOSIGNAL) != 1) return;
+                }
+            }});
+            CScpi link;
+            ScpiStatus st = 1;
+            link.Connect(&st, "127.0.0.1", int16_t(peer.port()), 2000);
+            if (st != 0) ::_exit(9);
+            link.SendLine(st, "DISP:WIND:FETC?");
+            link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
+            ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
+        }
+        EXPECT_EQ(exitWithin(child, c.limit), c.exit);
+        EXPECT_EQ(entriesIn(folder), c.exit == 0 ? 1 : 0);
+        ::unlink(path.c_str());
+        ::rmdir(folder);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // CScpi at the socket level against a scripted peer: connect timing, resets, partial
 // sends, line limits, and local files that cannot be written.
 #include <dirent.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -345,4 +346,48 @@ TEST_F(ScpiSocket, LeftoverAndUnaskedLinesNeverAnswerALaterQuery) {
         }
         link.CloseLink();
     }
+}
+
+// A peer that sends an unasked line right behind each answer, with the next query going out
+// 50 to 90 µs after the answer was read: however soon a command follows, the line is not
+// taken for its answer. The line goes out as soon as the client holds the answer (so that it
+// comes apart from it), and the client waits until it was sent, so the line is always there
+// before the next query; only the answers are checked.
+TEST_F(ScpiSocket, UnaskedLineRightAfterAnAnswerNeverAnswersTheNextQuery) {
+    constexpr int kRounds = 1000;
+    std::atomic<int> answersRead{0}, unaskedSent{0};
+    Peer peer({[&](int fd) {
+        // Each line leaves at once: Nagle's rule would hold the unasked line back until the
+        // next query came.
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        for (int n = 0; n < kRounds; ++n) {
+            if (Peer::readLine(fd).empty()) return;
+            Peer::send(fd, "answer" + std::to_string(n) + ";0\n");
+            const auto giveUp = Clock::now() + std::chrono::seconds(5);
+            while (answersRead <= n && Clock::now() < giveUp) std::this_thread::yield();
+            Peer::send(fd, "unasked" + std::to_string(n) + "\n");
+            unaskedSent = n + 1;
+        }
+    }});
+    CScpi link;
+    connect(link, peer.port());
+    int wrong = 0;
+    std::string firstWrong;
+    for (int n = 0; n < kRounds; ++n) {
+        ScpiStatus st = 7;
+        const auto answer = link.Query(st, "*IDN?");
+        const auto answered = Clock::now();
+        answersRead = n + 1;
+        if (st != 0 || answer != "answer" + std::to_string(n)) {
+            if (wrong++ == 0)
+                firstWrong = "query " + std::to_string(n) + ": status " + std::to_string(st) + ", " + answer.value_or("(none)");
+            if (st != 0) break;
+        }
+        const auto due = answered + std::chrono::microseconds(50 + n % 41);
+        const auto giveUp = answered + std::chrono::seconds(5);
+        while ((unaskedSent <= n || Clock::now() < due) && Clock::now() < giveUp) std::this_thread::yield();
+    }
+    EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+    link.CloseLink();
 }

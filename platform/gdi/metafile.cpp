@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -170,15 +169,26 @@ QByteArray encodeMetafile(const QImage& picture) {
 
 namespace {
 
-// Plays the records after the metafile header onto canvas, or with no canvas only checks
-// them. painted counts the canvas pixels the picture records cover. False for malformed
-// records or a metafile without its end record.
-bool playRecords(const uint8_t* m, size_t metaSize, const QSize& size, QImage* canvas, int64_t& painted, bool& drew) {
-    std::optional<QPainter> painter;
-    if (canvas) painter.emplace(canvas);
+// One stretched DIB as the records place it.
+struct Stretch {
+    const uint8_t* dib = nullptr;  // header and bits
+    size_t dibSize = 0;
+    QRect source, target;
+    QRect covered;         // the canvas pixels it paints
+    QRect hides;           // the canvas pixels it paints over whatever was there: none when its
+                           // source reaches beyond the DIB (that part paints nothing)
+    int64_t dibPixels = 0;
+};
+
+// More stretched DIBs than a picture is ever cut into: the list of them stays small.
+constexpr size_t kMaxStretches = 65536;
+
+// Checks the records after the metafile header and collects the stretched DIBs in file
+// order. False for malformed records, more than kMaxStretches of them, or a metafile without
+// its end record.
+bool readRecords(const uint8_t* m, size_t metaSize, const QSize& size, std::vector<Stretch>& out) {
     Mapping map;
-    painted = 0;
-    drew = false;
+    out.clear();
     size_t at = 18;
     while (at + 6 <= metaSize) {
         const uint64_t words = le32(m + at);
@@ -208,19 +218,19 @@ bool playRecords(const uint8_t* m, size_t metaSize, const QSize& size, QImage* c
                 const int32_t srcH = arg(first), srcW = arg(first + 1), srcY = arg(first + 2), srcX = arg(first + 3);
                 const int32_t dstH = arg(first + 4), dstW = arg(first + 5), dstY = arg(first + 6),
                               dstX = arg(first + 7);
-                if (!dibFits(r + fixed, params - fixed)) return false;
-                const QRect target = toCanvas(map, size, dstX, dstY, dstW, dstH);
-                const QRect covered = target.intersected(QRect(QPoint(0, 0), size));
-                painted += int64_t(covered.width()) * covered.height();
-                drew = true;
-                if (!painter) break;
-                const QImage dib = dibImage(r + fixed, params - fixed);
-                if (dib.isNull()) return false;
-                const QRect source = QRect(srcX, srcY, srcW, srcH).normalized();
-                if (target.size() == source.size())
-                    painter->drawImage(target.topLeft(), dib, source);
-                else
-                    painter->drawImage(target, dib, source);
+                if (out.size() == kMaxStretches) return false;
+                Stretch st;
+                st.dib = r + fixed;
+                st.dibSize = params - fixed;
+                if (!dibFits(st.dib, st.dibSize)) return false;
+                const int64_t dibW = int32_t(le32(st.dib + 4)), rawH = int32_t(le32(st.dib + 8));
+                const int64_t dibH = rawH < 0 ? -rawH : rawH;
+                st.dibPixels = dibW * dibH;
+                st.target = toCanvas(map, size, dstX, dstY, dstW, dstH);
+                st.source = QRect(srcX, srcY, srcW, srcH).normalized();
+                st.covered = st.target.intersected(QRect(QPoint(0, 0), size));
+                if (QRect(0, 0, int(dibW), int(dibH)).contains(st.source)) st.hides = st.covered;
+                out.push_back(st);
                 break;
             }
             default:
@@ -229,6 +239,25 @@ bool playRecords(const uint8_t* m, size_t metaSize, const QSize& size, QImage* c
         at += size_t(words * 2);
     }
     return false;
+}
+
+// Marks the stretches that a later one paints over whole: they leave nothing to see, so they
+// are neither decoded nor painted. Compared with a bounded number of the later ones.
+std::vector<bool> hiddenStretches(const std::vector<Stretch>& all) {
+    constexpr size_t kCompared = 64;
+    std::vector<bool> hidden(all.size(), false);
+    std::vector<QRect> later;
+    for (size_t i = all.size(); i-- > 0;) {
+        const QRect& covered = all[i].covered;
+        for (const QRect& h : later) {
+            if (covered.isEmpty() || h.contains(covered)) {
+                hidden[i] = true;
+                break;
+            }
+        }
+        if (!hidden[i] && later.size() < kCompared && !all[i].hides.isEmpty()) later.push_back(all[i].hides);
+    }
+    return hidden;
 }
 
 }  // namespace
@@ -251,17 +280,36 @@ bool decodeMetafile(const uint8_t* data, size_t size, QImage& picture) {
     const uint16_t type = le16(m), headerWords = le16(m + 2), version = le16(m + 4);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) return false;
 
-    // The records are checked, and what they paint counted, before the canvas is made: all
-    // of them together may paint no more pixels than the largest canvas holds.
+    // The records are checked, and what they cost counted, before the canvas is made. Of the
+    // pictures left to see, all together may paint no more pixels than the largest canvas
+    // holds, nor decode DIBs of more pixels than that.
     const QSize canvasSize{int(width), int(height)};
-    int64_t painted = 0;
-    bool drew = false;
-    if (!playRecords(m, metaSize, canvasSize, nullptr, painted, drew) || !drew || painted > kPictureMaxPixels)
-        return false;
+    std::vector<Stretch> stretches;
+    if (!readRecords(m, metaSize, canvasSize, stretches) || stretches.empty()) return false;
+    const std::vector<bool> hidden = hiddenStretches(stretches);
+    int64_t painted = 0, decoded = 0;
+    for (size_t i = 0; i < stretches.size(); ++i) {
+        if (hidden[i]) continue;
+        painted += int64_t(stretches[i].covered.width()) * stretches[i].covered.height();
+        decoded += stretches[i].dibPixels;
+        if (painted > kPictureMaxPixels || decoded > kPictureMaxPixels) return false;
+    }
     QImage canvas(canvasSize, QImage::Format_RGB32);
     if (canvas.isNull()) return false;
     canvas.fill(Qt::white);
-    if (!playRecords(m, metaSize, canvasSize, &canvas, painted, drew)) return false;
+    {
+        QPainter painter(&canvas);
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            const Stretch& st = stretches[i];
+            if (hidden[i]) continue;
+            const QImage dib = dibImage(st.dib, st.dibSize);
+            if (dib.isNull()) return false;
+            if (st.target.size() == st.source.size())
+                painter.drawImage(st.target.topLeft(), dib, st.source);
+            else
+                painter.drawImage(st.target, dib, st.source);
+        }
+    }
     picture = canvas;
     return true;
 }

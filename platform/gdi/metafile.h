@@ -5,7 +5,8 @@
 // (mapping mode, window origin and extent, stretched DIBs of 24 or 32 bits, the end) and
 // passes over others; it refuses malformed data, canvases of more than 32767 pixels a side
 // or beyond the picture budget (picture_io.h), and records that together paint more pixels
-// than that budget, before allocating for them.
+// than that budget or hold DIBs of more pixels than it, before allocating for them. A record
+// that a later one paints over whole counts for nothing and is skipped.
 #include <QByteArray>
 #include <QImage>
 #include <QString>

@@ -44,6 +44,17 @@ bool RegularFile::readAt(uint64_t offset, size_t count, std::vector<uint8_t>& ou
     return true;
 }
 
+bool RegularFile::readInto(uint64_t offset, uint8_t* out, size_t count) const {
+    if (fd_ < 0) return false;
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = ::pread(fd_, out + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 bool RegularFile::readAll(uint64_t maxBytes, std::vector<uint8_t>& out) const {
     out.clear();
     // The size measured at the open bounds the read, whatever the file does meanwhile.

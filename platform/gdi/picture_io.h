@@ -29,6 +29,8 @@ public:
     uint64_t size() const { return size_; }
     // Up to count bytes from offset; fewer at the end of the file. False on a read error.
     bool readAt(uint64_t offset, size_t count, std::vector<uint8_t>& out) const;
+    // Exactly count bytes from offset into out; false on a read error or at the end of the file.
+    bool readInto(uint64_t offset, uint8_t* out, size_t count) const;
     // The whole file; false when it holds more than maxBytes.
     bool readAll(uint64_t maxBytes, std::vector<uint8_t>& out) const;
 

@@ -42,12 +42,12 @@ QUrl pageUrl(const QString& page, const QString& query = {}) {
 
 // Without a desktop browser the page shows in a viewer of our own: an existing topic must
 // never be reported as missing.
-bool openPage(const QString& page) {
+bool openPage(const QString& page, QWidget* owner) {
     const QUrl url = pageUrl(page);
     if (url.isEmpty()) return false;
     if (desktop::openUrl(url)) return true;
     if (!hasViewer()) return false;
-    HelpViewer::instance()->showPage(url.toLocalFile());
+    HelpViewer::instance()->showPage(url.toLocalFile(), owner);
     return true;
 }
 
@@ -82,14 +82,14 @@ QString topicPath(int contextId) {
     return {};
 }
 
-bool showContext(int contextId) { return openPage(topicPath(contextId)); }
-bool showContents() { return openPage("index.html"); }
-bool showIndex() { return openPage("keywords.html"); }
-bool showSearch(const QString& searchText) {
+bool showContext(int contextId, QWidget* owner) { return openPage(topicPath(contextId), owner); }
+bool showContents(QWidget* owner) { return openPage("index.html", owner); }
+bool showIndex(QWidget* owner) { return openPage("keywords.html", owner); }
+bool showSearch(const QString& searchText, QWidget* owner) {
     // The desktop browser runs the search page's own search; our viewer has a field of its own.
     if (const QUrl url = pageUrl("search.html", searchText); !url.isEmpty() && desktop::openUrl(url)) return true;
     if (!hasViewer() || !QFileInfo(helpFolder()).isDir()) return false;
-    HelpViewer::instance()->showSearch(searchText);
+    HelpViewer::instance()->showSearch(searchText, owner);
     return true;
 }
 

@@ -2,20 +2,27 @@
 
 #include "help/help.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace help {
 namespace {
@@ -28,6 +35,27 @@ bool isTopic(const QString& fileName) {
            fileName != QLatin1String("search.html");
 }
 
+// A screen reader announces the viewer as a window of its own, not as a filler pane.
+QAccessibleInterface* viewerAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String("help::HelpViewer") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+// True when window is root or reaches it through its parents and transient parents.
+bool descendsFrom(const QWindow* window, const QWindow* root) {
+    for (; window; window = window->parent(QWindow::IncludeTransients))
+        if (window == root) return true;
+    return false;
+}
+
+// The top of owner's client area that the viewer may cover: below its menu bar, if any.
+int coverableTop(QWidget* owner) {
+    const QMenuBar* bar = owner->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->isVisible()) return owner->geometry().top();
+    return bar->mapToGlobal(QPoint(0, bar->height())).y();
+}
+
 }  // namespace
 
 HelpViewer* HelpViewer::instance() {
@@ -36,6 +64,8 @@ HelpViewer* HelpViewer::instance() {
 }
 
 HelpViewer::HelpViewer() {
+    static const bool installed = (QAccessible::installFactory(viewerAccessible), true);
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("HelpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Exit ends the program even while help is open.
@@ -48,6 +78,7 @@ HelpViewer::HelpViewer() {
     findButton_->setObjectName(QStringLiteral("HelpFind"));
     hits_ = new QListWidget(searchBar_);
     hits_->setObjectName(QStringLiteral("HelpHits"));
+    hits_->setAccessibleName(QStringLiteral("Topics found"));
     auto* row = new QHBoxLayout;
     row->addWidget(search_, 1);
     row->addWidget(findButton_);
@@ -57,12 +88,19 @@ HelpViewer::HelpViewer() {
     bar->addWidget(hits_, 1);
     page_ = new QTextBrowser(this);
     page_->setObjectName(QStringLiteral("HelpPage"));
+    page_->setAccessibleName(QStringLiteral("Help page"));
     auto* split = new QSplitter(this);
     split->addWidget(searchBar_);
     split->addWidget(page_);
     split->setStretchFactor(1, 3);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("HelpClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
+    layout->addLayout(buttons);
     searchBar_->hide();
     resize(760, 520);
     connect(search_, &QLineEdit::returnPressed, this, &HelpViewer::find);
@@ -72,27 +110,77 @@ HelpViewer::HelpViewer() {
     connect(hits_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toString()); });
     connect(page_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(page_->documentTitle()); });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
-void HelpViewer::present() {
+void HelpViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Without a window manager a new window shows where it is put, by default over the top left
+// corner of the screen, where the main window has its menu bar.
+void HelpViewer::placeBeside(QWidget* owner) {
+    QWidget* asking = owner ? owner->window() : nullptr;
+    QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The frame counts: the window system knows its margins once the window exists.
+    winId();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = (this->size() + frameSize).boundedTo(area.size());
+    QRect place(area.topLeft(), size);
+    if (asking && asking->isVisible()) {
+        const QRect o = asking->frameGeometry();
+        const QRect right(QPoint(o.right() + 1, o.top()), size), left(QPoint(o.left() - size.width(), o.top()), size);
+        auto inside = [&](QRect r) {
+            r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+            return r;
+        };
+        if (area.contains(inside(right))) {
+            place = inside(right);
+        } else if (area.contains(inside(left))) {
+            place = inside(left);
+        } else {
+            // Over the asking window's right part, below its menu bar, as far as the screen goes.
+            const int top = std::clamp(coverableTop(asking), area.top(), area.bottom());
+            place = QRect(QPoint(std::max(area.left(), std::min(o.right() + 1, area.right() + 1) - size.width()), top),
+                          QSize(size.width(), std::min(size.height(), area.bottom() + 1 - top)));
+        }
+    }
+    resize(place.size() - frameSize);
+    move(place.topLeft());
+}
+
+void HelpViewer::present(QWidget* owner) {
+    if (!isVisible()) placeBeside(owner);
     show();
     // Opened from a modal dialog, the viewer belongs to that dialog's window: the dialog does
-    // not block it, so the help can be read while it is needed.
+    // not block it, so the help can be read while it is needed. Never to one that descends
+    // from the viewer itself: the window system would walk that cycle of owners for ever.
     if (windowHandle()) {
         QWidget* modal = QApplication::activeModalWidget();
-        windowHandle()->setTransientParent(modal && modal != this ? modal->windowHandle() : nullptr);
+        QWindow* parent = modal && modal != this ? modal->windowHandle() : nullptr;
+        if (parent && descendsFrom(parent, windowHandle())) parent = nullptr;
+        windowHandle()->setTransientParent(parent);
     }
     raise();
     activateWindow();
 }
 
-void HelpViewer::showPage(const QString& path) {
+void HelpViewer::showPage(const QString& path, QWidget* owner) {
     page_->setSource(QUrl::fromLocalFile(path));
     setWindowTitle(page_->documentTitle());
-    present();
+    present(owner);
 }
 
-void HelpViewer::showSearch(const QString& text) {
+void HelpViewer::showSearch(const QString& text, QWidget* owner) {
     searchBar_->show();
     search_->setText(text);
     search_->selectAll();
@@ -100,7 +188,7 @@ void HelpViewer::showSearch(const QString& text) {
     const QString start = helpFolder() + QStringLiteral("/index.html");
     if (QFile::exists(start) && page_->source().isEmpty()) page_->setSource(QUrl::fromLocalFile(start));
     setWindowTitle(QStringLiteral("Find"));
-    present();
+    present(owner);
     search_->setFocus();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The program's own help viewer, used when no desktop browser opens a page: a page view and,
 // for Find, a search field with the list of topics whose text holds the search words.
-// It stays usable beside a modal dialog and never keeps the program running on its own.
+// It stays usable beside a modal dialog and never keeps the program running on its own; Esc,
+// Ctrl+W and its Close button close it.
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -18,9 +20,11 @@ public:
     // The one viewer of the program, made on first use.
     static HelpViewer* instance();
 
-    void showPage(const QString& path);
+    // The viewer opens beside the window that asked (owner), or over it where the screen
+    // has no room beside it.
+    void showPage(const QString& path, QWidget* owner = nullptr);
     // Shows the search field holding text; the search runs when the user asks for it.
-    void showSearch(const QString& text);
+    void showSearch(const QString& text, QWidget* owner = nullptr);
     // Lists the topics of the help folder whose title or text holds every word of text.
     void find();
 
@@ -28,15 +32,20 @@ public:
     QListWidget* hits() const { return hits_; }
     QTextBrowser* page() const { return page_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     HelpViewer();
-    void present();
+    void present(QWidget* owner);
+    void placeBeside(QWidget* owner);
 
     QWidget* searchBar_;
     QLineEdit* search_;
     QPushButton* findButton_;
     QListWidget* hits_;
     QTextBrowser* page_;
+    QPushButton* close_;
 };
 
 }  // namespace help

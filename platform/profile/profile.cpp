@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -69,6 +70,7 @@ bool writeFileAtomically(const std::string& file, const std::string& bytes) {
 struct OpenBatch {
     std::string file;
     Document doc;
+    bool writable = false;
     bool dirty = false;
     bool active = false;
 };
@@ -78,29 +80,45 @@ bool batched(const std::string& file) { return gBatch.active && gBatch.file == f
 
 }  // namespace
 
-bool readFile(const std::string& file, std::string& out) {
+FileRead readFile(const std::string& file, std::string& out) {
     out.clear();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     struct stat info{};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= kMaxFileSize;
-    if (ok) {
-        // One byte more than measured: a file that grew meanwhile is still held to the limit.
-        out.resize(size_t(info.st_size) + 1);
+    FileRead result = FileRead::Unreadable;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // One byte more than measured or allowed: a file that grew meanwhile is seen to be larger.
+        out.resize(size_t(std::min<uint64_t>(uint64_t(info.st_size), kMaxFileSize)) + 1);
         size_t got = 0;
+        bool failed = false;
         while (got < out.size()) {
             const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
             got += size_t(n);
         }
         out.resize(got);
-        ok = got <= kMaxFileSize;
+        if (failed) {
+            out.clear();
+        } else if (got <= kMaxFileSize && got <= uint64_t(info.st_size)) {
+            result = FileRead::Whole;
+        } else {
+            // The lines that fit; a line cut at the limit is not read.
+            const size_t end = out.find_last_of("\r\n", std::min(got, kMaxFileSize) - 1);
+            out.resize(end == std::string::npos ? 0 : end + 1);
+            result = FileRead::Partial;
+        }
     }
     ::close(fd);
-    if (!ok) out.clear();
-    return ok;
+    return result;
 }
+
+namespace {
+bool mayRewrite(FileRead read) { return read == FileRead::Missing || read == FileRead::Whole; }
+}  // namespace
 
 bool isSafeEntryText(std::string_view text) {
     for (char c : text)
@@ -304,7 +322,7 @@ Batch::Batch(const std::string& file) {
         return;
     }
     std::string bytes;
-    readFile(file, bytes);
+    gBatch.writable = mayRewrite(readFile(file, bytes));
     gBatch.file = file;
     gBatch.doc = Document::parse(bytes);
     gBatch.active = true;
@@ -315,7 +333,8 @@ Batch::~Batch() { close(); }
 bool Batch::close() {
     if (!open_) return ok_;
     open_ = false;
-    if (gBatch.active && gBatch.dirty) ok_ = writeFileAtomically(gBatch.file, gBatch.doc.serialize());
+    if (gBatch.active && gBatch.dirty)
+        ok_ = gBatch.writable && writeFileAtomically(gBatch.file, gBatch.doc.serialize());
     gBatch = OpenBatch{};
     return ok_;
 }
@@ -326,8 +345,9 @@ std::string getString(const std::string& file, std::string_view section, std::st
     std::string result(def);
     if (batched(file)) {
         if (gBatch.doc.find(section, key, value)) result = value;
-    } else if (readFile(file, bytes) && Document::parse(bytes).find(section, key, value)) {
-        result = value;
+    } else {
+        readFile(file, bytes);  // whatever could be read
+        if (Document::parse(bytes).find(section, key, value)) result = value;
     }
     size_t cap = bufferSize > 0 ? bufferSize - 1 : 0;
     if (result.size() > cap) result.resize(cap);
@@ -338,8 +358,9 @@ int32_t getInt(const std::string& file, std::string_view section, std::string_vi
     std::string bytes, value;
     if (batched(file)) {
         if (!gBatch.doc.find(section, key, value)) return def;
-    } else if (!readFile(file, bytes) || !Document::parse(bytes).find(section, key, value)) {
-        return def;
+    } else {
+        readFile(file, bytes);  // whatever could be read
+        if (!Document::parse(bytes).find(section, key, value)) return def;
     }
     return parseLeadingInt(value);
 }
@@ -352,7 +373,7 @@ bool writeString(const std::string& file, std::string_view section, std::string_
         return true;
     }
     std::string bytes;
-    readFile(file, bytes);  // a missing file starts empty
+    if (!mayRewrite(readFile(file, bytes))) return false;  // a missing file starts empty
     Document doc = Document::parse(bytes);
     if (!doc.set(section, key, value)) return false;
     return writeFileAtomically(file, doc.serialize());

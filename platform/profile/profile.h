@@ -13,12 +13,17 @@
 
 namespace profile {
 
-// A settings file larger than this is no file the program wrote: it reads as missing.
+// The most of a settings file that is read: a larger file is no file the program wrote.
 constexpr size_t kMaxFileSize = 256 * 1024;
 
-// The bytes of a settings file: false (missing) for anything but a regular file of at most
-// kMaxFileSize bytes; a FIFO or a device is never opened for a wait or an endless read.
-bool readFile(const std::string& file, std::string& out);
+// What readFile found. Only a missing file or one read whole may be rewritten: rewriting
+// any other would lose what could not be read.
+enum class FileRead { Missing, Whole, Partial, Unreadable };
+
+// The bytes of a settings file. A larger file than kMaxFileSize gives its whole lines within
+// that size (Partial); anything but a regular file, or one that cannot be read, gives none
+// (Unreadable); a FIFO or a device is never opened for a wait or an endless read.
+FileRead readFile(const std::string& file, std::string& out);
 
 // One parsed file. Lines are kept as read so that a rewrite changes only what was set.
 class Document {
@@ -64,7 +69,7 @@ std::string getString(const std::string& file, std::string_view section, std::st
 // default when the key is absent; out-of-range values saturate instead of wrapping.
 int32_t getInt(const std::string& file, std::string_view section, std::string_view key, int32_t def);
 // WritePrivateProfileString: creates the file on first write; false on refusal or I/O failure,
-// in which case the old file stays as it was.
+// or when the file could not be read whole, in which case the old file stays as it was.
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
 
@@ -76,7 +81,7 @@ public:
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
-    bool ok() const { return ok_; }  // false when the closing write failed (after close)
+    bool ok() const { return ok_; }  // false when the closing write failed or was refused (after close)
     bool close();
 
 private:

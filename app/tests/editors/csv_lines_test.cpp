@@ -66,8 +66,16 @@ TEST(CsvReadLines, StopsAtTheLineCountOrALineTooLong) {
         {"1\r\n2\r\n3\r\n", 3, {"1", "2", "3", ""}, false},
         {"1\r\n2\r\n3\r\nrest", 3, {"1", "2", "3", "rest"}, false},
         {"1\r\n2\r\n3\r\n4\r\n", 3, {"1", "2", "3", ""}, true},
-        {"1\r\n" + tooLong + "\r\n3\r\n", 5, {"1", QString(tooLong), ""}, true},
-        {"1\r\n" + tooLong + "zzzz", 5, {"1", QString(tooLong), ""}, true},
+        {"1\r\n2\r\n" + tooLong + "\r\n4\r\n", 5, {"1", "2", QString(tooLong), ""}, true},
+        {"1\r\n2\r\n" + tooLong + "zzzz", 5, {"1", "2", QString(tooLong), ""}, true},
+        // Among the first two lines, a line too long is read past to its end, so that the
+        // count of lines holds: kept cut, followed by the lines after it.
+        {"1\r\n" + tooLong + "zzzz\r\n3\r\n", 5, {"1", QString(tooLong), "3", ""}, false},
+        {"1\r\n" + tooLong + "zzzz", 5, {"1", QString(tooLong)}, false},
+        {tooLong + "\n2\n3\n", 5, {QString(tooLong)}, false},
+        {tooLong + "\r2\r3\r\r\n", 5, {QString(tooLong), ""}, false},
+        // Not when no line is wanted after it.
+        {tooLong + "\r\n2\r\n", 1, {QString(tooLong), ""}, true},
         {"1\r\n" + QByteArray(kCsvMaxLineLength, 'y'), 5, {"1", QString(kCsvMaxLineLength, 'y')}, false},
     };
     int n = 0;

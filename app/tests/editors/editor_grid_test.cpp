@@ -12,6 +12,7 @@
 #include "screens/window_table.h"
 #include "editor_test_support.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -318,6 +319,64 @@ TEST_F(EditorGrid, ResizedWindowsKeepRowHeightsTheHeadersOnTopAndEverythingInVie
                     previousBottom = r.bottom();
                 }
             }
+        });
+    }
+}
+
+// Without a window manager nothing holds a window at its minimum size: an editor made
+// 500 x 400 keeps its rows and headers whole and scrolls; the wheel over its header brings
+// the button row into view.
+TEST_F(EditorGrid, AnEditorSmallerThanItsMinimumScrollsInsteadOfSquashing) {
+    for (const GridEditor& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        run(e, [&](QDialog* d, PagedGrid* g) {
+            const QSize minimum = d->minimumSize();
+            d->windowHandle()->resize(500, 400);  // as the window system may, past the window's own limit
+            QApplication::processEvents();
+            ASSERT_EQ(d->size(), QSize(500, 400));
+            ASSERT_GT(minimum.height(), 400);
+            int previousBottom = -1;
+            for (int line = 0; line < g->visibleRows(); ++line) {
+                QWidget* cell = input(g, line, e.column);
+                EXPECT_EQ(cell->height(), cell->maximumHeight() < QWIDGETSIZE_MAX ? cell->maximumHeight()
+                                                                                 : cell->sizeHint().height())
+                    << line;
+                const int top = cell->mapTo(d, QPoint(0, 0)).y();
+                if (line == 0) {
+                    QLabel* header = g->header(e.column);
+                    EXPECT_EQ(header->height(), header->sizeHint().height());
+                    EXPECT_LE(header->mapTo(d, QPoint(0, header->height())).y(), top);
+                } else {
+                    EXPECT_LE(top - previousBottom, 2) << line;
+                    EXPECT_GT(top, previousBottom) << line;
+                }
+                previousBottom = top + cell->height() - 1;
+            }
+            QPushButton* close = d->findChild<QPushButton*>(QStringLiteral("BtClose"));
+            ASSERT_NE(close, nullptr);
+            const QRect inside = d->rect();
+            auto at = [&] { return QRect(close->mapTo(d, QPoint(0, 0)), close->size()); };
+            EXPECT_FALSE(inside.contains(at()));
+            // The wheel over the window's own scroll bars, down and right, until the Close
+            // button is whole in view.
+            auto* scroll = d->findChild<QAbstractScrollArea*>(QStringLiteral("EditorScroll"));
+            ASSERT_NE(scroll, nullptr);
+            // The window system's resize reaches the scroll area's own layout at the next events.
+            (void)QTest::qWaitFor([&] { return scroll->verticalScrollBar()->isVisible(); }, 2000);
+            auto turn = [&](QScrollBar* bar) {
+                ASSERT_TRUE(bar->isVisible());
+                const QPoint centre = bar->mapTo(d, bar->rect().center());
+                QWidget* target = d->childAt(centre);
+                ASSERT_EQ(target, bar);
+                const QPoint where = bar->rect().center();
+                QWheelEvent wheel(where, bar->mapToGlobal(where), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QSpontaneKeyEvent::setSpontaneous(&wheel);
+                QApplication::instance()->notify(bar, &wheel);
+            };
+            for (int notch = 0; notch < 20 && at().bottom() > inside.bottom(); ++notch) turn(scroll->verticalScrollBar());
+            for (int notch = 0; notch < 20 && at().right() > inside.right(); ++notch) turn(scroll->horizontalScrollBar());
+            EXPECT_TRUE(inside.contains(at())) << at().x() << "," << at().y();
         });
     }
 }

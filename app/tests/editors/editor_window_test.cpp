@@ -7,6 +7,11 @@
 #include "instrument/list_names.h"
 #include "shell/keyboard_hook.h"
 #include "editor_test_support.h"
+#include "accessible_walk.h"
+#include "text_ids.h"
+#include "shell/text_service.h"
+#include "editors/correction_set_editor.h"
+#include "editors/kfactor_editor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,6 +57,8 @@ protected:
         case filekind::Antenna: EdShowAntennaEditor(path); break;
         case filekind::Memory: EdShowMemoryEditor(path); break;
         case filekind::Suppress: EdShowSuppressEditor(path); break;
+        case filekind::Kfactor: EdShowKfactorEditor(path); break;
+        case filekind::CorrectionSet: EdShowCorrectionSetEditor(path); break;
         default: FAIL() << kind;
         }
     }
@@ -196,6 +203,28 @@ TEST_F(EditorWindow, AntennaHeaderBoxesAreNamedAndAHandedOverListGetsTheCaptionO
         EXPECT_EQ(ed->windowTitle().toStdString(), "Antenna List Editor");
     });
     EXPECT_TRUE(opened);
+}
+
+// A screen reader reads each editor's file-type box by the label it is labelled by, not by
+// the type it holds.
+TEST_F(EditorWindow, EveryEditorsFileTypeBoxIsReadByItsLabel) {
+    for (int16_t kind : {filekind::Antenna, filekind::Kfactor, filekind::Memory, filekind::Suppress, filekind::CorrectionSet}) {
+        SCOPED_TRACE(kind);
+        opened = false;
+        run(kind, QString(), [&](StackedDialog* ed) {
+            auto* type = ed->findChild<QComboBox*>("CbExt");
+            ASSERT_NE(type, nullptr);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(type);
+            ASSERT_NE(a, nullptr);
+            const auto labels = a->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1);
+            const QString label = labels.front().first->text(QAccessible::Name);
+            EXPECT_EQ(label, QString(LangGetString(txt::FileConvertType)).remove('&'));
+            EXPECT_EQ(a11y::nameOf(type), label);
+            EXPECT_NE(a11y::nameOf(type), type->currentText());
+        });
+        EXPECT_TRUE(opened);
+    }
 }
 
 }  // namespace

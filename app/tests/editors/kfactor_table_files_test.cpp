@@ -3,6 +3,7 @@
 // in single precision.
 #include "editors/kfactor_table_model.h"
 #include "editor_test_support.h"
+#include "full_disk.h"
 #include "list_csv_expect.h"
 
 #include <QFile>
@@ -187,6 +188,31 @@ TEST_F(KFactorTableFiles, TheLibrarysTableIsCopiedRowByRowAndRefusalsNameTheRow)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, 12842);
     EXPECT_TRUE(shown[0].second.endsWith(" 6"));
+}
+
+}  // namespace
+
+namespace {
+
+// A CSV save over an existing table on a full disk: a file this small is only buffered until
+// the end, where the disk refuses it. The old file stays whole and the save says so.
+TEST_F(KFactorTableFiles, CsvSaveOnAFullDiskKeepsTheOldFileAndSaysSo) {
+    fulldisk::SmallDisk disk;
+    ASSERT_TRUE(disk.ready()) << disk.why();
+    const QString file = disk.path("ANT1.csv");
+    setRow(0, 20e6, 10.5, 12);
+    ASSERT_TRUE(table.WriteCsvFile(file, "ANT1", "Old"));
+    const QByteArray old = bytesOf(file);
+    for (int i = 0; i < 400; ++i) setRow(i, 20e6 + i * 1e5, 10.5, -1.25);
+    ASSERT_NO_FATAL_FAILURE(disk.fill());
+    takeMessages();
+    EXPECT_FALSE(table.WriteCsvFile(file, "ANT1", "New"));
+    const auto shown = takeMessages();
+    ASSERT_EQ(shown.size(), 2u);  // "Exists, Overwrite?" answered Yes, then the failure
+    EXPECT_TRUE(shown[1].second.startsWith("Error writing to file") && shown[1].second.contains(file))
+        << shown[1].second.toStdString();
+    EXPECT_EQ(bytesOf(file), old);
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
 }
 
 }  // namespace

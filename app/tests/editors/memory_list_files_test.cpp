@@ -210,6 +210,10 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
         int rowsRead;
     } cases[] = {
         {"LF only", "Memory List Name,L1\nDescription,d\n" + dataLine(0).replace("\r\n", "\n"), false, {12775}, nullptr, 0},
+        // Longer than any line a list holds: still one line, not a header too long.
+        {"LF only over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\n"), false, {12775}, nullptr, 0},
+        {"CR only over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\r"), false, {12775}, nullptr, 0},
+        {"one CR LF over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\n") + "\r\n", false, {12775}, nullptr, 0},
         {"no separator", "Memory List Name L1\r\nDescription d\r\n" + dataLine(0), false, {12776}, nullptr, 0},
         {"last separator counts", "Memory List Name;My list,x\r\nDescription,d\r\n" + dataLine(0), false, {12777}, nullptr, 0},
         {"other language", "Speicherliste,L1\r\nDescription,d\r\n" + dataLine(0), false, {12777}, nullptr, 0},
@@ -229,6 +233,11 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
         {"bandwidth rule", header() + dataLine(0).replace(",FM,", ",USB,"), true, {12811}, "0", 0},
         {"afc rule", header() + dataLine(0).replace(",FM,15 kHz", ",LSB,2.4 kHz").replace("1,Off,Off", "1,Off,On"), true, {12812}, "0", 0},
         {"description", header() + dataLine(0).replace(",m0", ",m;0"), true, {12804}, "0", 0},
+        // The list library would keep these texts only up to the NUL.
+        {"description with a NUL", header() + lines(0, 1) + dataLine(1).replace(",m1", QByteArray(",m\0 1", 5)), true,
+         {12804}, "1", 1},
+        {"list description with a NUL", "Memory List Name,L1\r\nDescription," + QByteArray("d\0e", 3) + "\r\n" + dataLine(0),
+         false, {12779}, nullptr, 0},
         {"df squelch", header() + dataLine(0).replace("Normal", "normal"), true, {12806}, "0", 0},
         {"span and step", header() + dataLine(0).replace("1 MHz,50 kHz", "1 kHz,50 kHz"), true, {12814}, "0", 0},
         {"df bandwidth", header() + dataLine(0).replace("Auto", "auto"), true, {12896}, "0", 0},
@@ -253,6 +262,8 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
             EXPECT_TRUE(text.contains(QString(" %1").arg(c.number)) && !text.contains(QString(" %1").arg(c.number) + "0"))
                 << c.name << ": " << text.toStdString();
         }
+        for (const MemoryItemType& item : m.Items) EXPECT_FALSE(item.Description.contains(QChar(u'\0'))) << c.name;
+        EXPECT_FALSE(m.Description.contains(QChar(u'\0'))) << c.name;
         if (c.result) {
             EXPECT_EQ(m.RowCount, c.rowsRead) << c.name;
             // Rows after the last one read keep the library's empty list.

@@ -66,7 +66,7 @@ TEST_F(SuppressListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
 TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
     struct Case {
         const char* name;
-        const char* lines;
+        QByteArray lines;
         int message;  // 0: none
         const char* number;
         std::vector<int> used;
@@ -82,6 +82,11 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         {"stop no number", "4,On, 1,x,a\r\n", 12785, "4", {4}},
         {"stop below start", "4,On, 5, 1,a\r\n", 12813, "4", {4}},
         {"description quote", "4,On, 1, 2,a'b\r\n", 12804, "4", {4}},
+        // The list library would keep the text only up to the NUL.
+        {"description with a NUL", QByteArray("4,On, 1, 2,a\0b\r\n", 16), 12804, "4", {4}},
+        // As many data lines as the longest list holds, and one more.
+        {"1024 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1024), 0, "", {3}},
+        {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), 12781, "", {3}},
         {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", 0, "", {3}},
         {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", 0, "", {1}},
         {"row number rounded", "6.4,Off, 1, 2,a\r\n", 0, "", {6}},
@@ -97,6 +102,7 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         for (int i = 0; i < SuppressListModel::kRowCount; ++i)
             if (m.Items[size_t(i)].Used) used.push_back(i);
         EXPECT_EQ(used, c.used);
+        for (const SuppressItemType& row : m.Items) EXPECT_FALSE(row.Description.contains(QChar(u'\0')));
     }
 
     SuppressListModel m;

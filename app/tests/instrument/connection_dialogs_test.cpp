@@ -7,11 +7,13 @@
 #include "shell/dialog_stack.h"
 #include "shell/text_service.h"
 #include "shell/test_seam.h"
+#include "accessible_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,6 +257,22 @@ TEST(ConnectionLinks, EntryPointsAndInstrumentPrefix) {
     EXPECT_EQ(LangExpandPlaceholders("@3 list"), "QV list");
     Connections.InstrumentKnown = 0;
     RegisterConnection(nullptr);
+}
+
+// A screen reader finds every control of the connect dialog named, its list by its frame.
+TEST_F(ConnectionDialogs, EveryControlOfTheConnectDialogIsNamed) {
+    bool walked = false;
+    runConnectDialog([&](FmConnect* f) {
+        for (int tab : {FmConnect::TabUsb, FmConnect::TabLan}) {
+            f->TcConnect->setCurrentIndex(tab);
+            const auto unnamed = a11y::unnamedControls(f);
+            EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        }
+        EXPECT_EQ(a11y::nameOf(f->LvIpAddress).toStdString(), f->FrIpConfig->title().toStdString());
+        walked = true;
+        f->BtCancel->click();
+    });
+    EXPECT_TRUE(walked);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ cut down to a few hundred bytes each (seeds for the fuzzers).
   header.png  signature, IHDR of 32767 x 32767 RGB and IEND only (45 bytes)
   bomb.pcx    one plane 32767 x 32767 in runs of 63 zeros, with its palette (about 34 MB)
   bomb.bmp    8-bit run-length coded 16000 x 16000 (about 2 MB)
-  stretch.wmf placeable 8192 x 8192 canvas, 10000 records each stretching a 1 x 1 DIB over it
+  stretch.wmf placeable 8192 x 8192 canvas, 10000 records each stretching a 1 x 1 DIB over most
+              of it, in 200 places none of which covers another
 """
 import struct
 import sys
@@ -46,19 +47,23 @@ def bmp_rle8(side, rows):
     return b"BM" + struct.pack("<IHHI", offset + len(bits), 0, 0, offset) + info + palette + bits
 
 
-def wmf(side, records):
+def wmf(side, records, shifts=200):
+    """records each stretch a 1 x 1 DIB over most of the canvas, shifted one pixel further
+    each time (in turn over shifts places), so that no later record paints over all of it."""
     key = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, side, side, 96, 0)
     checksum = 0
     for i in range(0, 20, 2):
         checksum ^= struct.unpack_from("<H", key, i)[0]
     dib = struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 24, 0, 4, 0, 0, 0, 0) + b"\x00\x00\xff\x00"
-    args = struct.pack("<I8h", 0x00CC0020, 1, 1, 0, 0, side, side, 0, 0)
-    body = args + dib
-    record = struct.pack("<IH", 3 + len(body) // 2, 0x0B41) + body
+    body = b""
+    for k in range(records):
+        args = struct.pack("<I8h", 0x00CC0020, 1, 1, 0, 0, side, side - shifts, 0, k % shifts) + dib
+        body += struct.pack("<IH", 3 + len(args) // 2, 0x0B41) + args
     end = struct.pack("<IH", 3, 0)
-    words = 9 + (len(record) * records + len(end)) // 2
-    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 0, len(record) // 2, 0)
-    return key + struct.pack("<H", checksum) + header + record * records + end
+    words = 9 + (len(body) + len(end)) // 2
+    largest = 3 + (4 + 16 + len(dib)) // 2
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 0, largest, 0)
+    return key + struct.pack("<H", checksum) + header + body + end
 
 
 def main():

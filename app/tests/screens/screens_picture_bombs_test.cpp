@@ -115,6 +115,82 @@ TEST_F(PictureBombs, HugeDeclaredPicturesAreRefusedWithTheirFormatsMessage) {
     }
 }
 
+// Large files whose bytes are mostly a hole, made at the test's run: a small picture's header
+// before gigabytes of nothing, scan lines stored far wider than the picture, and a DIB of more
+// pixels than the budget stretched onto one. None may cost more than its picture can need.
+TEST_F(PictureBombs, LargeFilesAndWhatTheyDecodeAreBoundByThePicture) {
+    QString errors;
+    simproc::runPython(QStringLiteral(R"(
+import os, struct, sys, zlib
+folder = sys.argv[1]
+
+def sparse(name, head, size, tail=b""):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(head)
+        f.truncate(size - len(tail))
+        f.seek(size - len(tail))
+        f.write(tail)
+
+ihdr = struct.pack(">IIBBBBB", 320, 240, 8, 2, 0, 0, 0)
+png = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + ihdr + struct.pack(">I", zlib.crc32(b"IHDR" + ihdr))
+sparse("sparse.png", png, 40 << 30)
+
+def pcx(width, height, planes, per_line):
+    header = bytearray(128)
+    header[0:4] = b"\x0a\x05\x01\x08"
+    struct.pack_into("<HHHHHH", header, 4, 0, 0, width - 1, height - 1, 96, 96)
+    header[65] = planes
+    struct.pack_into("<HH", header, 66, per_line, 1)
+    return bytes(header)
+sparse("sparse.pcx", pcx(320, 240, 3, 320), 40 << 30)
+# 64 x 32767 pixels in lines of 65535 bytes: literal zeros, just enough of them by the
+# run-length ratio, then the palette.
+sparse("lines.pcx", pcx(64, 32767, 1, 65535), 128 + (65535 * 32767) // 32 + 1 + 769, b"\x0c" + bytes(768))
+
+side = 8200  # one DIB of more pixels than the budget allows
+key = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 64, 64, 96, 0)
+checksum = 0
+for i in range(0, 20, 2):
+    checksum ^= struct.unpack_from("<H", key, i)[0]
+bits = (side * 3 + 3) // 4 * 4 * side
+dib = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, bits, 0, 0, 0, 0)
+args = struct.pack("<I8h", 0x00CC0020, side, side, 0, 0, 1, 1, 0, 0) + dib
+words = 3 + (len(args) + bits) // 2
+record = struct.pack("<IH", words, 0x0B41) + args
+end = struct.pack("<IH", 3, 0)
+header = struct.pack("<HHHIHIH", 1, 9, 0x0300, 9 + words + 3, 0, words, 0)
+head = key + struct.pack("<H", checksum) + header + record
+sparse("dib.wmf", head, len(head) + bits + len(end), end)
+)"),
+                       {dir.path()}, &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
+    const struct {
+        const char* file;
+        const char* message;
+        long boundKiB;  // over the size at the start
+    } cases[] = {
+        {"sparse.png", "", 64 << 10},  // a PNG its header let through is refused without a word
+        {"sparse.pcx", "Error loading Graphics File (.PCX).", 64 << 10},
+        {"lines.pcx", "Error loading Graphics File (.PCX).", 64 << 10},
+        // The metafile is read whole (as any metafile is); its DIB is never decoded.
+        {"dib.wmf", "Error loading Windows Metafile (.WMF).", (200 << 10) + (64 << 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = at(c.file);
+        const ChildRun run = runCase(c.file, [&](Report& report) {
+            report["opened"] = QString::number(kLoaders.at(file.section('.', -1))(file, SubKindPicture));
+            report["message"] = lastMessage();
+        });
+        EXPECT_TRUE(run.finished);
+        if (!run.finished) continue;
+        EXPECT_EQ(run.at("opened"), "0");
+        EXPECT_EQ(run.at("windows"), "0");
+        EXPECT_EQ(run.at("message"), c.message);
+        EXPECT_LT(run.grownKiB, c.boundKiB);
+    }
+}
+
 TEST_F(PictureBombs, SizeOfALargeFileIsReadFromItsHeaderAlone) {
     ASSERT_TRUE(scrtest::testPicture(642, 442).save(at("big.png")));
     QFile big(at("big.png"));

@@ -18,6 +18,7 @@
 #include "screens_test_support.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
+#include "accessible_walk.h"
 
 namespace {
 
@@ -503,3 +504,21 @@ TEST_F(ScreensTest, TheProgramIsActiveOnlyThroughTheMainWindowOrAStackedDialog) 
 }
 
 }  // namespace
+
+// A screen reader reads a screen window's picture by the window's title and its description
+// box by what it holds.
+TEST_F(ScreensTest, AScreenWindowsPictureAndDescriptionAreNamed) {
+    const int16_t index = openWindow(testPicture(320, 240));
+    MfScreen* form = WinForm(index);
+    ASSERT_NE(form, nullptr);
+    WinSetDescrVisible(true, index);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->TbDescription->isVisible());
+    const auto unnamed = a11y::unnamedControls(form);
+    EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+    EXPECT_FALSE(form->windowTitle().isEmpty());
+    EXPECT_EQ(a11y::nameOf(form->PbGraph), form->windowTitle());
+    EXPECT_EQ(a11y::nameOf(form->TbDescription), LangGetString(txt::LabelDescription));
+    form->setWindowTitle("renamed.png");
+    EXPECT_EQ(a11y::nameOf(form->PbGraph).toStdString(), "renamed.png");
+}

@@ -3,6 +3,7 @@
 #include "screens/window_selection.h"
 #include "screens_test_support.h"
 #include "text_ids.h"
+#include "accessible_walk.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -148,6 +149,19 @@ TEST_F(WindowSelection, OutputSelectionAsksOnlyForMoreThanOneAndCancelEmptiesIt)
     seam::setDialogResponder({});
     EXPECT_FALSE(asked);
     EXPECT_EQ(selected(), (std::vector<int16_t>{w[2]}));
+}
+
+// A screen reader finds the list of windows named, and every button.
+TEST_F(WindowSelection, TheListAndItsButtonsAreNamed) {
+    bool walked = false;
+    show([&](FmSelectWindow* d) {
+        const auto unnamed = a11y::unnamedControls(d);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        EXPECT_EQ(a11y::nameOf(d->LxWin), LangGetString(txt::WindowSelectionTitle));
+        walked = true;
+        d->BtCancel->click();
+    });
+    EXPECT_TRUE(walked);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // Opening files by kind, the drop rule, the last-file record and the writability test.
 #include "editors/csv_recognition.h"
+#include "child_run.h"
 #include "entry_spies.h"
+#include "fifo_swap.h"
+#include "full_disk.h"
+#include "gdi/bitmap_file.h"
+#include "gdi/metafile.h"
+#include "profile/profile.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/message_service.h"
@@ -18,6 +24,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,6 +115,27 @@ TEST_F(FileMenuTest, CommandLineFileMustExist) {
     EXPECT_EQ(editors.openedFile, plain);
 }
 
+// A FIFO takes the named file's place at the moment it is opened: the start-up goes on at
+// once (as for any file that cannot be read) instead of waiting in open() for a writer.
+TEST_F(FileMenuTest, CommandLineFileSwappedForAFifoIsRefusedAtOnce) {
+    const QString path = write("list.MEMLST", "x");
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            fifoswap::arm(QFile::encodeName(path).constData(), QFile::encodeName(fifo).constData());
+            QString commandLine = path;
+            const bool result = PrjOpenCommandLineFile(commandLine);
+            struct stat st {};
+            const bool swapped = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+            return std::string(result ? "opened" : "refused") + (swapped ? ", swapped" : ", not swapped") +
+                   (editors.openedFile.isEmpty() ? "" : ", editor shown");
+        },
+        {10, 0});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.answer, "refused, swapped");
+}
+
 TEST_F(FileMenuTest, DropAcceptsPicturesAndTextsOnly) {
     const std::tuple<const char*, bool, bool> cases[] = {
         {"a.bmp", true, true},   {"a.PNG", true, true},     {"a.pcx", true, true},   {"a.wmf", true, true},
@@ -171,6 +200,45 @@ TEST_F(FileMenuTest, WholeWritesReplaceOnlyWhenComplete) {
     EXPECT_EQ(f.readAll(), QByteArray("new content"));
     EXPECT_FALSE(FileWriteWhole(dir.filePath("missing/out.csv"), "x", &error));
     EXPECT_TRUE(error.contains("missing/out.csv"));
+}
+
+// On a full disk every whole-file writer keeps the old file and says it failed: small files
+// that only fill a buffer until the end, and larger ones that fail on the way.
+TEST_F(FileMenuTest, WritersOnAFullDiskKeepTheOldFile) {
+    fulldisk::SmallDisk disk;
+    ASSERT_TRUE(disk.ready()) << disk.why();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> write;
+    } writers[] = {
+        {"small file", [](const QString& p) { return FileWriteWhole(p, QByteArray(9930, 'n')); }},
+        {"large file", [](const QString& p) { return FileWriteWhole(p, QByteArray(100000, 'n')); }},
+        {"bitmap", [&](const QString& p) { return gdi::saveBitmap(picture, p); }},
+        {"metafile", [&](const QString& p) { return gdi::saveMetafile(picture, p); }},
+        {"settings", [](const QString& p) {
+             const std::string file = QFile::encodeName(p).toStdString();
+             return profile::writeString(file, "Lumivo", "WinState", std::string(9000, '1'));
+         }},
+    };
+    std::vector<QString> targets;
+    for (const auto& w : writers) {
+        targets.push_back(disk.path(QString::fromLatin1(w.what) + ".old"));
+        QFile f(targets.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[old]\nkept=1\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(disk.fill());
+    for (size_t i = 0; i < std::size(writers); ++i) {
+        SCOPED_TRACE(writers[i].what);
+        EXPECT_FALSE(writers[i].write(targets[i]));
+        QFile f(targets[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("[old]\nkept=1\n"));
+    }
+    // Nothing left behind but the old files and the filler.
+    EXPECT_EQ(QDir(QFileInfo(targets[0]).path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(writers) + 1);
 }
 
 TEST_F(FileMenuTest, SaveWindowByExtension) {

@@ -1,13 +1,20 @@
 // Help by context id and the Help menu commands.
 #include "shell/help.h"
+#include "shell/keyboard_hook.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
+#include "accessible_walk.h"
+#include "entry_spies.h"
 
 #include <help/help.h>
 #include <desktop/shell.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -179,6 +186,102 @@ TEST_F(HelpBindingTest, HelpMenuCommands) {
     EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue("q").toStdString(), "help-1");
     EXPECT_EQ(opened[2].toString().toStdString(), kSupportAddress);
     EXPECT_TRUE(seam::messageLog().empty());
+}
+
+// The program's viewer as a screen reader and a keyboard user meet it: a window of its own,
+// every control named, and Esc, Ctrl+W or its Close button (pressed through the
+// accessibility tree) close it.
+TEST_F(HelpBindingTest, TheHelpWindowClosesFromTheKeyboard) {
+    page("open.html", "Open", "Opening files");
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    const bool hooked = PrjKeyboardHooked();
+    if (!hooked) PrjHookKeyboard();
+    struct Way {
+        const char* what;
+        std::function<void(QWidget*)> close;
+    };
+    const Way ways[] = {
+        {"Esc", [](QWidget* v) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_Escape); }},
+        {"Ctrl+W", [](QWidget* v) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_W, Qt::ControlModifier); }},
+        {"Close button",
+         [](QWidget* v) {
+             QAccessibleInterface* close = nullptr;
+             std::function<void(QAccessibleInterface*)> find = [&](QAccessibleInterface* a) {
+                 if (!a || close) return;
+                 if (a->role() == QAccessible::Button && a->text(QAccessible::Name) == "Close") close = a;
+                 for (int i = 0; i < a->childCount(); ++i) find(a->child(i));
+             };
+             find(QAccessible::queryAccessibleInterface(v));
+             ASSERT_TRUE(close && close->actionInterface());
+             close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             const QPointer<QWidget> shown(v);
+             (void)QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, 2000);  // the press is animated
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        HelpShowContext(nullptr, 11905);
+        QPointer<QWidget> viewer = helpViewer();
+        ASSERT_TRUE(viewer && viewer->isVisible());
+        QApplication::setActiveWindow(viewer);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(viewer);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), QAccessible::Window);
+        const auto unnamed = a11y::unnamedControls(viewer);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+        way.close(viewer);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!viewer || !viewer->isVisible());
+        if (viewer) viewer->close();
+    }
+    if (!hooked) PrjUnhookKeyboard();
+}
+
+// Without a window manager the viewer shows where it is put: inside the screen, beside the
+// window that asked or over it, never over the main window's menu bar.
+TEST_F(HelpBindingTest, TheHelpWindowOpensInsideTheScreenClearOfTheMenuBar) {
+    page("open.html", "Open", "Opening files");
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.menuBar()->addMenu("&File");
+    main.setCentralWidget(new QWidget);
+    MainWindowSpy side(&main);
+    QDialog editor(&main);
+    struct Case {
+        const char* what;
+        QRect mainAt;
+        QWidget* asking;  // null: the Help menu
+        QRect askingAt;
+    };
+    const Case cases[] = {
+        {"Help menu, main window filling the screen", screen, nullptr, {}},
+        {"Help menu, main window in the top left corner", QRect(screen.topLeft(), QSize(screen.width() / 2, screen.height() / 2)), nullptr, {}},
+        {"F1 in a small dialog in the middle", screen, &editor,
+         QRect(screen.center() - QPoint(150, 100), QSize(300, 200))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main.setGeometry(c.mainAt);
+        main.show();
+        if (c.asking) {
+            c.asking->setGeometry(c.askingAt);
+            c.asking->show();
+            HelpShowContext(c.asking, 11905);
+        } else {
+            HelpMenu(11971);
+        }
+        QPointer<QWidget> viewer = helpViewer();
+        ASSERT_TRUE(viewer && viewer->isVisible());
+        const QRect at = viewer->frameGeometry();
+        EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        const QRect bar(main.menuBar()->mapToGlobal(QPoint(0, 0)), main.menuBar()->size());
+        EXPECT_FALSE(at.intersects(bar)) << at.y() << " over the menu bar ending at " << bar.bottom();
+        if (c.asking) EXPECT_TRUE(at.intersects(c.askingAt) || at.left() == c.askingAt.right() + 1 || at.right() + 1 == c.askingAt.left());
+        viewer->close();
+        if (c.asking) c.asking->hide();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

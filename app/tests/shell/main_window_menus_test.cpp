@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -343,6 +344,48 @@ TEST_F(MainWindowTest, WindowMenuShowsEachTitleAsItStandsWithOnlyItsNumberAsShor
             EXPECT_EQ(item->text(QAccessible::Name).toStdString(), expected.toStdString());
         }
     }
+}
+
+// Only the first nine windows have a number key: the key 1 picks the first window, never
+// one of the tenth and later, whose numbers also begin with 1.
+TEST_F(MainWindowTest, OnlyTheFirstNineWindowsOfTheWindowMenuHaveANumberKey) {
+    window->show();
+    std::vector<QMdiSubWindow*> subs;
+    for (int k = 1; k <= 12; ++k) {
+        auto* sub = window->screenArea()->addSubWindow(new QWidget);
+        sub->setWindowTitle(QString("w%1.png").arg(k));
+        sub->show();
+        subs.push_back(sub);
+    }
+    window->screenArea()->setActiveSubWindow(subs.back());
+    QMenu* menu = window->menu("MnWindow");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QList<QAction*> listed;
+    for (QAction* a : menu->actions())
+        if (a->property("screenWindow").isValid() && !a->isSeparator()) listed.push_back(a);
+    ASSERT_EQ(listed.size(), 12);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(view, nullptr);
+    for (int k = 1; k <= 12; ++k) {
+        QAccessibleInterface* item = view->child(int(menu->actions().indexOf(listed[k - 1])));
+        ASSERT_NE(item, nullptr);
+        const QString key = item->text(QAccessible::Accelerator);
+        if (k <= 9) {
+            EXPECT_TRUE(key.endsWith(QString::number(k))) << k << " " << key.toStdString();
+        } else {
+            EXPECT_TRUE(key.isEmpty()) << k << " " << key.toStdString();
+        }
+        EXPECT_EQ(item->text(QAccessible::Name).toStdString(), QString("%1 w%1.png").arg(k).toStdString());
+    }
+    // The menu open, the key 1 picks the first window and closes the menu.
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_1);
+    QApplication::processEvents();
+    EXPECT_EQ(window->screenArea()->activeSubWindow(), subs.front());
+    EXPECT_FALSE(menu->isVisible());
+    menu->hide();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -248,6 +250,45 @@ TEST_F(Settings, OddValuesAreRepaired) {
     EXPECT_EQ(valueOf(doc, "File", "InstrPathMl"), "\\Public");
     EXPECT_EQ(valueOf(doc, "Screen", "ColBg"), "16777215");
     EXPECT_EQ(valueOf(doc, "WINDOW", "Toolbar"), "0");
+}
+
+TEST_F(Settings, MainWindowSizeAndPlaceStayOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct {
+        const char* what;
+        QByteArray entries;
+        QRect want;  // in pixels, 15 twips each
+    } cases[] = {
+        {"as stored", "WinLeft=1500\r\nWinTop=750\r\nWinWidth=9600\r\nWinHeight=7200\r\n", QRect(100, 50, 640, 480)},
+        {"huge size", "WinWidth=300000000\r\nWinHeight=300000000\r\n", QRect(QPoint(0, 0), screen.size())},
+        {"huge size placed", "WinLeft=1500\r\nWinTop=750\r\nWinWidth=9000000\r\nWinHeight=9000000\r\n",
+         QRect(QPoint(0, 0), screen.size())},
+        {"far right and down", "WinLeft=90000000\r\nWinTop=90000000\r\nWinWidth=9600\r\nWinHeight=7200\r\n",
+         QRect(screen.width() - 640, screen.height() - 480, 640, 480)},
+        {"far left and up", "WinLeft=-90000000\r\nWinTop=-90000000\r\nWinWidth=9600\r\nWinHeight=7200\r\n",
+         QRect(0, 0, 640, 480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("[Lumivo]\r\nWinState=0\r\n" + c.entries);
+        EXPECT_EQ(IniReadAll(&main_), 0);
+        EXPECT_EQ(main_.geometry(), c.want);
+        IniWriteAll(&main_);  // what is stored again is the capped place
+        EXPECT_EQ(valueOf(readBack(IniFileName()), "Lumivo", "WinWidth"), QString::number(c.want.width() * 15));
+    }
+}
+
+TEST_F(Settings, FileTooLargeToReadWholeIsReadAsFarAsItGoesAndKeptAtTheClose) {
+    // The entries, then a comment line that takes the file past what is read.
+    const QByteArray bytes = "[Lumivo]\r\nWinState=0\r\n[connection]\r\nipAddressLan0=Bench:10.1.2.3:5555\r\n;" +
+                             QByteArray(262243 - 64, 'c') + "\r\n";
+    put(bytes);
+    EXPECT_EQ(IniReadAll(&main_), 0);
+    EXPECT_EQ(Connections.Lan[0], QStringLiteral("Bench:10.1.2.3:5555"));
+    IniWriteAll(&main_);
+    QFile f(IniFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == bytes);
 }
 
 TEST_F(Settings, OutsideValuesCannotAddEntries) {

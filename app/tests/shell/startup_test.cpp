@@ -123,24 +123,36 @@ TEST_F(StartupTest, CloseWritesSettingsOnlyWhenIdle) {
     EXPECT_TRUE(texts().empty());
 }
 
-TEST_F(StartupTest, StartsWithTheDefaultsWhateverTheSettingsFileIs) {
+// A settings file too large to read whole is read as far as it goes, and the close leaves it
+// as it is; what is no file at all gives the defaults.
+TEST_F(StartupTest, StartsWhateverTheSettingsFileIsAndKeepsWhatItCannotReadWhole) {
     placeLibrariesExcept({});
     const std::string ini = dir.filePath("Lumivo.ini").toStdString();
-    const std::function<void()> hostile[] = {
-        [&] { std::ofstream(ini) << "[Window]\nToolbar=0\n" << std::string(1 << 20, '\n'); },
-        [&] { std::ofstream(ini) << "[Window]\nToolbar=0\n" << std::string(50 << 20, 'x'); },
-        [&] { ::mkfifo(ini.c_str(), 0600); },
-        [&] { std::filesystem::create_symlink("/dev/zero", ini); },
+    const struct {
+        std::function<void()> make;
+        bool toolbar;  // as read: the file says 0, the default is 1
+    } hostile[] = {
+        {[&] { std::ofstream(ini) << "[Window]\nToolbar=0\n" << std::string(1 << 20, '\n'); }, false},
+        {[&] { std::ofstream(ini) << "[Window]\nToolbar=0\n" << std::string(50 << 20, 'x'); }, false},
+        {[&] { ::mkfifo(ini.c_str(), 0600); }, true},
+        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, true},
     };
-    for (const auto& make : hostile) {
+    for (const auto& c : hostile) {
         std::filesystem::remove(ini);
-        make();
-        ToolbarVisible = false;
+        c.make();
+        const auto kind = std::filesystem::symlink_status(ini).type();
+        const auto size = kind == std::filesystem::file_type::regular ? std::filesystem::file_size(ini) : 0;
+        ToolbarVisible = !c.toolbar;
         AppInfo.WinState = 0;
         MfMain w;
         EXPECT_TRUE(PrjStartup(&w));
-        EXPECT_TRUE(ToolbarVisible);
+        EXPECT_EQ(ToolbarVisible, c.toolbar);
         EXPECT_EQ(AppInfo.WinState, 2);
+        EXPECT_TRUE(PrjQueryClose());  // the settings are saved here, and must not replace the file
+        EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind);
+        if (kind == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(ini), size);
+        }
     }
     std::filesystem::remove(ini);
 }

@@ -1,5 +1,7 @@
 #include "correction/corrset_file.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -171,9 +173,13 @@ bool AntennaCorrectionSetFile::GetSourceBlock(BlockKind kind, uint32_t index, ui
 
 bool AntennaCorrectionSetFile::ReadSetFile(const std::u16string& path) {
     const std::string file = text::utf16ToUtf8(path);
-    if (!Sys::Serialization::IsRegularFile(file)) return false;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
+    const int fd = Sys::Serialization::OpenRegularFile(file);
+    if (fd < 0) return false;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     FileReader in(f);
     const bool ok = ReadSet(in);
     std::fclose(f);

@@ -2,21 +2,26 @@
 // List files on disk. Paths are in the file system's encoding (UTF-8); the exported functions
 // convert the caller's ANSI text first.
 #include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 
 #include "serialization/stream.h"
 
 namespace Sys::Serialization {
 
-// True for a regular file (a link is followed). Nothing else is a list file: a FIFO would
-// keep the reader waiting for a writer, and a stream has no size to bound the counts in it.
-bool IsRegularFile(const std::string& path);
+// A descriptor open for reading on a regular file (a link is followed), or -1. Nothing else
+// is a list file: a FIFO would keep the reader waiting for a writer, and a stream has no size
+// to bound the counts in it. The open does not wait, and what was opened is what is tested,
+// so a FIFO put in the file's place meanwhile is refused too.
+int OpenRegularFile(const std::string& path);
 
-// Owns the input file; opened binary and shared, so other programs may read it meanwhile.
+// Owns the input file; opened shared, so other programs may read it meanwhile.
 class FileSourceBase {
 protected:
     explicit FileSourceBase(const std::string& path);
-    std::ifstream file_;
+    std::unique_ptr<std::streambuf> buffer_;
+    std::istream file_{nullptr};
 };
 
 class FileSource : private FileSourceBase, public StreamSource {
@@ -38,6 +43,7 @@ protected:
 private:
     std::string target_;
     std::string temporary_;
+    int syncFd_ = -1;
     bool committed_ = false;
 };
 

@@ -130,6 +130,86 @@ TEST(Metafile, MalformedFilesAreRefused) {
     EXPECT_TRUE(out.isNull());
 }
 
+// One DIB record: a 1 x 1 DIB of colour, its source rectangle stretched onto dest.
+struct Stretch {
+    QRect dest;
+    QRgb colour;
+    QRect source = QRect(0, 0, 1, 1);
+};
+
+// A placeable metafile of canvas pixels holding the stretches in order.
+QByteArray metafileOf(QSize canvas, const std::vector<Stretch>& stretches) {
+    auto add16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto add32 = [&](QByteArray& b, uint32_t v) { add16(b, int(v & 0xFFFF)), add16(b, int(v >> 16)); };
+    QByteArray records;
+    const int words = 3 + 2 + 8 + (40 + 4) / 2;
+    for (const Stretch& st : stretches) {
+        add32(records, words);
+        add16(records, 0x0B41);
+        add32(records, 0x00CC0020);
+        for (int v : {st.source.height(), st.source.width(), st.source.y(), st.source.x(), st.dest.height(),
+                      st.dest.width(), st.dest.y(), st.dest.x()})
+            add16(records, v);
+        for (uint32_t v : {40u, 1u, 1u}) add32(records, v);
+        add16(records, 1);
+        add16(records, 24);
+        for (int i = 0; i < 6; ++i) add32(records, 0);
+        add32(records, uint32_t(qBlue(st.colour) | qGreen(st.colour) << 8 | qRed(st.colour) << 16));
+    }
+    QByteArray out = gdi::placeableHeader(int16_t(canvas.width()), int16_t(canvas.height()));
+    add16(out, 1);
+    add16(out, 9);
+    add16(out, 0x0300);
+    add32(out, uint32_t(9 + records.size() / 2 + 3));
+    add16(out, 0);
+    add32(out, words);
+    add16(out, 0);
+    out += records;
+    add32(out, 3);
+    add16(out, 0);
+    return out;
+}
+
+// A record that a later one paints over whole costs nothing: it is neither decoded nor
+// painted, and the budget counts only what can be seen.
+TEST(Metafile, RecordsPaintedOverWholeAreNotCounted) {
+    const QSize canvas(6000, 6000);  // two of it are more than the budget
+    const QRect all(QPoint(0, 0), canvas);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), grey = qRgb(9, 9, 9);
+    auto dots = [&](int count) {  // one-pixel records side by side
+        std::vector<Stretch> out;
+        for (int i = 0; i < count; ++i) out.push_back({QRect(i % 6000, i / 6000, 1, 1), red});
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::vector<Stretch> stretches;
+        std::vector<std::pair<QPoint, QRgb>> pixels;  // empty: refused
+    } cases[] = {
+        {"two over the whole canvas", {{all, red}, {all, blue}}, {{{0, 0}, blue}, {{5999, 5999}, blue}}},
+        {"four tiles",
+         {{QRect(0, 0, 3000, 3000), red}, {QRect(3000, 0, 3000, 3000), blue}, {QRect(0, 3000, 3000, 3000), green},
+          {QRect(3000, 3000, 3000, 3000), grey}},
+         {{{0, 0}, red}, {{5999, 0}, blue}, {{0, 5999}, green}, {{5999, 5999}, grey}}},
+        {"the whole canvas, then a tile over it", {{all, red}, {QRect(0, 0, 3000, 3000), blue}},
+         {{{0, 0}, blue}, {{5999, 5999}, red}}},
+        {"two that leave each other a column", {{QRect(0, 0, 5999, 6000), red}, {QRect(1, 0, 5999, 6000), blue}}, {}},
+        {"the later one's source reaches beyond its DIB",
+         {{all, red}, {all, blue, QRect(0, 0, 2, 2)}}, {}},
+        {"as many records as a picture may be cut into", dots(65536),
+         {{{0, 0}, red}, {{5535, 10}, red}, {{5536, 10}, qRgb(255, 255, 255)}}},
+        {"more records than that", dots(65537), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage out;
+        ASSERT_EQ(decode(metafileOf(canvas, c.stretches), out), !c.pixels.empty());
+        if (c.pixels.empty()) continue;
+        ASSERT_EQ(out.size(), canvas);
+        for (const auto& [at, colour] : c.pixels) EXPECT_EQ(out.pixel(at), colour) << at.x() << "," << at.y();
+    }
+}
+
 TEST(Metafile, SaveLeavesTheOldFileWhenItCannotWrite) {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/pic.wmf");

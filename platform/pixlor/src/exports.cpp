@@ -62,9 +62,8 @@ LUMIVO_EXPORT int16_t ImgGetFileInfo(const char* path, ImgFileInfo* info) {
 
 LUMIVO_EXPORT int16_t ImgPngToDc(const char* path, gdi::Dc* dc) {
     if (!dc) return kPixlorBadArgument;
-    std::vector<uint8_t> data;
-    if (!pixlor::readWholeFile(pixlor::pathFromAnsi(path), data)) return kPixlorBadPng;
-    return pixlor::pngToDc(data.data(), data.size(), kPixlorMaxSide, dc) ? kPixlorOk : kPixlorBadPng;
+    const gdi::RegularFile file(pixlor::pathFromAnsi(path));
+    return pixlor::pngFileToDc(file, kPixlorMaxSide, dc) ? kPixlorOk : kPixlorBadPng;
 }
 
 LUMIVO_EXPORT int16_t ImgDcToPng(const char* path, gdi::Dc* dc, int16_t height, int16_t width) {
@@ -77,12 +76,10 @@ LUMIVO_EXPORT int16_t ImgPcxToMem(const char* path, int16_t* width, int16_t* hei
     if (!width || !height) return kPixlorBadArgument;
     MemoryImage& image = memoryImage();
     image = MemoryImage{};  // a new read replaces the image, whether it succeeds or not
-    std::vector<uint8_t> data;
     pixlor::PcxHeader header;
     std::vector<uint8_t> rgb;
-    if (!pixlor::readWholeFile(pixlor::pathFromAnsi(path), data) ||
-        !pixlor::pcxDecode(data.data(), data.size(), kPixlorMaxSide, header, rgb))
-        return kPixlorBadPcx;
+    const gdi::RegularFile file(pixlor::pathFromAnsi(path));
+    if (!pixlor::pcxDecodeFile(file, kPixlorMaxSide, header, rgb)) return kPixlorBadPcx;
     image.width = header.width;
     image.height = header.height;
     image.rgb = std::move(rgb);

@@ -50,6 +50,8 @@ bool pcxCheckHeader(const uint8_t* h, uint64_t fileSize, int paletteMarker, int3
     if (r.width > maxSide || r.height > maxSide || !gdi::withinPictureBudget(r.width, r.height)) return false;
     if (r.planes != 1 && r.planes != 3) return false;
     if (r.bytesPerLine < r.width) return false;
+    // The scan lines are decoded as stored, padding and all: they count against the budget.
+    if (!gdi::withinPictureBudget(r.bytesPerLine, r.height)) return false;
     uint64_t coded = fileSize - kHeaderSize;
     if (r.planes == 1) {
         if (fileSize < kHeaderSize + kPaletteSize + 1 || paletteMarker != 0x0C) return false;
@@ -57,6 +59,9 @@ bool pcxCheckHeader(const uint8_t* h, uint64_t fileSize, int paletteMarker, int3
     }
     uint64_t lines = uint64_t(r.bytesPerLine) * uint64_t(r.planes) * uint64_t(r.height);
     if (lines > coded * kBestRunRatio) return false;
+    // Nor more than the lines can take at worst (two bytes each), and a palette some writers
+    // add to any picture.
+    if (coded > lines * 2 + kPaletteSize) return false;
     out = r;
     return true;
 }
@@ -67,29 +72,30 @@ bool pcxReadHeader(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader&
     return pcxCheckHeader(data, size, marker, maxSide, out);
 }
 
-bool pcxDecode(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& header, std::vector<uint8_t>& rgb) {
-    if (!pcxReadHeader(data, size, maxSide, header)) return false;
-    const PcxHeader& h = header;
+namespace {
+
+constexpr size_t kReadPiece = 64 * 1024;
+
+// Runs the coded bytes that next gives (false at their end) into the scan lines, then turns
+// the lines into RGB rows with the palette (one-plane pictures only).
+template <class Next>
+bool decodeLines(const PcxHeader& h, const uint8_t* palette, Next next, std::vector<uint8_t>& rgb) {
     const size_t lineBytes = size_t(h.bytesPerLine) * size_t(h.planes);
     std::vector<uint8_t> lines(lineBytes * size_t(h.height));
-    const uint8_t* p = data + kHeaderSize;
-    const uint8_t* end = data + size - (h.planes == 1 ? kPaletteSize : 0);
     // Runs may run on from one scan line into the next; some writers do that.
     for (size_t at = 0; at < lines.size();) {
-        if (p >= end) return false;
-        uint8_t b = *p++;
+        uint8_t b = 0;
+        if (!next(b)) return false;
         size_t count = 1;
         if ((b & 0xC0) == 0xC0) {
-            if (p >= end) return false;
             count = b & 0x3F;
-            b = *p++;
+            if (!next(b)) return false;
         }
         count = std::min(count, lines.size() - at);
         std::memset(lines.data() + at, b, count);
         at += count;
     }
     rgb.assign(size_t(h.width) * 3 * size_t(h.height), 0);
-    const uint8_t* palette = data + size - kPaletteSize + 1;
     for (int32_t y = 0; y < h.height; ++y) {
         const uint8_t* line = lines.data() + size_t(y) * lineBytes;
         uint8_t* out = rgb.data() + size_t(y) * size_t(h.width) * 3;
@@ -102,6 +108,46 @@ bool pcxDecode(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& hea
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool pcxDecode(const uint8_t* data, size_t size, int32_t maxSide, PcxHeader& header, std::vector<uint8_t>& rgb) {
+    if (!pcxReadHeader(data, size, maxSide, header)) return false;
+    const uint8_t* p = data + kHeaderSize;
+    const uint8_t* end = data + size - (header.planes == 1 ? kPaletteSize : 0);
+    auto next = [&](uint8_t& b) {
+        if (p >= end) return false;
+        b = *p++;
+        return true;
+    };
+    return decodeLines(header, data + size - kPaletteSize + 1, next, rgb);
+}
+
+bool pcxDecodeFile(const gdi::RegularFile& file, int32_t maxSide, PcxHeader& header, std::vector<uint8_t>& rgb) {
+    const uint64_t size = file.size();
+    uint8_t head[kHeaderSize];
+    std::vector<uint8_t> palette(kPaletteSize);
+    if (!file.isOpen() || size <= kHeaderSize || !file.readInto(0, head, kHeaderSize)) return false;
+    const bool hasPalette = size >= kPaletteSize && file.readInto(size - kPaletteSize, palette.data(), kPaletteSize);
+    if (!pcxCheckHeader(head, size, hasPalette ? palette[0] : -1, maxSide, header)) return false;
+    // The coded lines in pieces: never more of the file in memory than one piece.
+    const uint64_t end = size - (header.planes == 1 ? kPaletteSize : 0);
+    std::vector<uint8_t> piece;
+    uint64_t offset = kHeaderSize;
+    size_t at = 0;
+    auto next = [&](uint8_t& b) {
+        if (at == piece.size()) {
+            if (offset >= end) return false;
+            piece.resize(size_t(std::min<uint64_t>(kReadPiece, end - offset)));
+            if (!file.readInto(offset, piece.data(), piece.size())) return false;
+            offset += piece.size();
+            at = 0;
+        }
+        b = piece[at++];
+        return true;
+    };
+    return decodeLines(header, palette.data() + 1, next, rgb);
 }
 
 bool pcxEncode(const uint8_t* rows, size_t stride, bool bgrx, int32_t width, int32_t height, pxl_buffer& out,

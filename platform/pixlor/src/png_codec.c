@@ -9,10 +9,17 @@
    this many bytes per byte of file cannot be in the file, and is refused unallocated. */
 #define PXL_DEFLATE_RATIO 1032u
 
+/* Beyond the picture's rows stored uncompressed, the most a file may add: chunk and block
+   framing in proportion, and the ancillary chunks (each at most the chunk limit below). */
+#define PXL_FRAMING_SHARE 64u
+#define PXL_ANCILLARY_BYTES (16u * 1024u * 1024u)
+
+/* The file in memory (data), or read piece by piece through stream; size is the file's. */
 typedef struct source {
     const uint8_t* data;
-    size_t size;
-    size_t at;
+    const pxl_png_stream* stream;
+    uint64_t size;
+    uint64_t at;
 } source;
 
 static void on_error(png_structp png, png_const_charp message) {
@@ -28,7 +35,11 @@ static void on_warning(png_structp png, png_const_charp message) {
 static void read_source(png_structp png, png_bytep out, size_t count) {
     source* s = (source*)png_get_io_ptr(png);
     if (count > s->size - s->at) png_error(png, "truncated");
-    memcpy(out, s->data + s->at, count);
+    if (s->stream) {
+        if (s->stream->read(s->stream->context, s->at, out, count) != 0) png_error(png, "unreadable");
+    } else {
+        memcpy(out, s->data + s->at, count);
+    }
     s->at += count;
 }
 
@@ -74,7 +85,9 @@ static int decode(decode_state* volatile st, uint32_t max_side, const pxl_png_re
     if (width == 0 || height == 0 || width > max_side || height > max_side) return 1;
     uint64_t bits = (uint64_t)width * png_get_channels(png, info) * png_get_bit_depth(png, info);
     uint64_t raw = (uint64_t)height * (1 + (bits + 7) / 8);
-    if (raw > (uint64_t)st->src.size * PXL_DEFLATE_RATIO + 1024u) return 1;
+    if (raw > st->src.size * PXL_DEFLATE_RATIO + 1024u) return 1;
+    /* Nor is a file read on that is larger than such a picture can make it. */
+    if (st->src.size > raw + raw / PXL_FRAMING_SHARE + PXL_ANCILLARY_BYTES) return 1;
 
     const int transparent =
         (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -106,19 +119,33 @@ static int decode(decode_state* volatile st, uint32_t max_side, const pxl_png_re
     return 0;
 }
 
-int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const pxl_png_reader* reader) {
-    uint32_t w, h;
-    if (!reader || pxl_png_header(data, size, &w, &h) != 0) return 1;
+static int decode_source(const source* src, uint32_t max_side, const pxl_png_reader* reader) {
     decode_state st;
     memset(&st, 0, sizeof st);
-    st.src.data = data;
-    st.src.size = size;
+    st.src = *src;
     st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, on_error, on_warning);
     if (!st.png) return 1;
     st.info = png_create_info_struct(st.png);
     int result = st.info ? decode(&st, max_side, reader) : 1;
     png_destroy_read_struct(&st.png, st.info ? &st.info : NULL, NULL);
     return result;
+}
+
+int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const pxl_png_reader* reader) {
+    uint32_t w, h;
+    if (!reader || pxl_png_header(data, size, &w, &h) != 0) return 1;
+    source src = {data, NULL, size, 0};
+    return decode_source(&src, max_side, reader);
+}
+
+int pxl_png_decode_stream(const pxl_png_stream* stream, uint32_t max_side, const pxl_png_reader* reader) {
+    uint8_t head[33];
+    uint32_t w, h;
+    if (!reader || !stream || !stream->read || stream->size < sizeof head ||
+        stream->read(stream->context, 0, head, sizeof head) != 0 || pxl_png_header(head, sizeof head, &w, &h) != 0)
+        return 1;
+    source src = {NULL, stream, stream->size, 0};
+    return decode_source(&src, max_side, reader);
 }
 
 void pxl_buffer_free(pxl_buffer* buffer) {

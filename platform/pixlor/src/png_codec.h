@@ -26,9 +26,20 @@ typedef struct pxl_png_reader {
 } pxl_png_reader;
 
 // 0 when the whole picture was decoded; non-zero for malformed or oversized data. Sizes
-// above max_side, and sizes the data could not hold at deflate's best ratio, are refused
-// before begin is called.
+// above max_side, sizes the data could not hold at deflate's best ratio, and data larger
+// than the declared picture could make it are refused before begin is called.
 int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const pxl_png_reader* reader);
+
+// A file read piece by piece, as the decoder asks for it: read puts count bytes from offset
+// into out and returns 0, or non-zero when it cannot. size is the file's.
+typedef struct pxl_png_stream {
+    void* context;
+    int (*read)(void* context, uint64_t offset, uint8_t* out, size_t count);
+    uint64_t size;
+} pxl_png_stream;
+
+// pxl_png_decode on a file that is never held whole: only what the decoder asks for is read.
+int pxl_png_decode_stream(const pxl_png_stream* stream, uint32_t max_side, const pxl_png_reader* reader);
 
 // Reads only the header: 0 and the size when the signature and IHDR are sound.
 int pxl_png_header(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);

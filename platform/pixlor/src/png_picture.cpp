@@ -36,7 +36,25 @@ struct PngTarget {
         const pxl_png_reader reader{this, &PngTarget::begin, &PngTarget::row};
         return maxSide >= 1 && pxl_png_decode(data, size, uint32_t(maxSide), &reader) == 0;
     }
+    bool decode(const gdi::RegularFile& file, int32_t maxSide) {
+        const pxl_png_reader reader{this, &PngTarget::begin, &PngTarget::row};
+        const pxl_png_stream stream{const_cast<gdi::RegularFile*>(&file), &PngTarget::read, file.size()};
+        return maxSide >= 1 && file.isOpen() && pxl_png_decode_stream(&stream, uint32_t(maxSide), &reader) == 0;
+    }
+    static int read(void* context, uint64_t offset, uint8_t* out, size_t count) noexcept {
+        return static_cast<const gdi::RegularFile*>(context)->readInto(offset, out, count) ? 0 : 1;
+    }
 };
+
+// Decodes with decode(target) and draws the result at (0, 0) of dc.
+template <class Decode>
+bool drawPng(gdi::HDC dc, const Decode& decode) {
+    if (!dc) return false;
+    PngTarget target;
+    target.device = gdi::opaqueCopyTarget(dc);
+    if (!decode(target)) return false;
+    return target.direct || gdi::drawImage(dc, 0, 0, target.image);
+}
 
 }  // namespace
 
@@ -48,11 +66,11 @@ bool pngToImage(const uint8_t* data, size_t size, int32_t maxSide, QImage& out) 
 }
 
 bool pngToDc(const uint8_t* data, size_t size, int32_t maxSide, gdi::HDC dc) {
-    if (!dc) return false;
-    PngTarget target;
-    target.device = gdi::opaqueCopyTarget(dc);
-    if (!target.decode(data, size, maxSide)) return false;
-    return target.direct || gdi::drawImage(dc, 0, 0, target.image);
+    return drawPng(dc, [&](PngTarget& t) { return t.decode(data, size, maxSide); });
+}
+
+bool pngFileToDc(const gdi::RegularFile& file, int32_t maxSide, gdi::HDC dc) {
+    return drawPng(dc, [&](PngTarget& t) { return t.decode(file, maxSide); });
 }
 
 }  // namespace pixlor

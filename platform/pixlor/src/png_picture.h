@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gdi/gdi.h"
+#include "gdi/picture_io.h"
 
 namespace pixlor {
 
@@ -17,5 +18,7 @@ bool pngToImage(const uint8_t* data, size_t size, int32_t maxSide, QImage& out);
 // decoded straight into that image's rows, without a picture of its own; a picture that fails
 // half-way may then leave the rows read so far.
 bool pngToDc(const uint8_t* data, size_t size, int32_t maxSide, gdi::HDC dc);
+// The same for a file, read piece by piece as the decoder needs it, never held whole.
+bool pngFileToDc(const gdi::RegularFile& file, int32_t maxSide, gdi::HDC dc);
 
 }  // namespace pixlor

@@ -145,39 +145,77 @@ TEST_F(ProfileFile, BatchWritesOnceAndReadsItsOwnChanges) {
 
 namespace {
 
-TEST_F(ProfileFile, WhatIsNoSettingsFileReadsAsMissing) {
+// A settings file is read as far as it can be; one that could not be read whole is never
+// rewritten, so nothing in it is lost to the defaults.
+TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
     const std::string entry = "[Lumivo]\nWinState=1\n";
-    // (how the settings path is made, whether it is read)
+    // (how the settings path is made, whether its entry is read, whether a write may replace it)
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
         bool read;
+        bool rewritten;
     } cases[] = {
-        {"plain file", [&](const std::string& f) { std::ofstream(f) << entry; }, true},
+        {"plain file", [&](const std::string& f) { std::ofstream(f) << entry; }, true, true},
         {"file at the size limit",
          [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize - entry.size(), '\n'); },
-         true},
+         true, true},
         {"link to a plain file",
          [&](const std::string& f) {
              std::ofstream(f + ".real") << entry;
              std::filesystem::create_symlink(f + ".real", f);
          },
-         true},
+         true, true},
         {"file over the size limit",
-         [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize, '\n'); }, false},
-        {"one long line", [&](const std::string& f) { std::ofstream(f) << entry << std::string(8 << 20, 'x'); }, false},
-        {"FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false},
-        {"link to an endless device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, false},
-        {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, false},
+         [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize, '\n'); }, true,
+         false},
+        {"one long line after the entry",
+         [&](const std::string& f) { std::ofstream(f) << entry << std::string(8 << 20, 'x'); }, true, false},
+        {"one long comment line before the entry",
+         [&](const std::string& f) {
+             std::ofstream(f) << ";" << std::string(profile::kMaxFileSize, 'x') << "\n" << entry;
+         },
+         false, false},
+        {"file without read permission",
+         [&](const std::string& f) {
+             std::ofstream(f) << entry;
+             std::filesystem::permissions(f, std::filesystem::perms::none);
+         },
+         geteuid() == 0, geteuid() == 0},  // root reads it all the same
+        {"FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false, false},
+        {"link to an endless device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, false,
+         false},
+        {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, false, false},
+    };
+    // The file as it stands: its kind, and the bytes of a regular file.
+    auto state = [](const std::string& f) {
+        const auto kind = std::filesystem::symlink_status(f).type();
+        std::string bytes;
+        if (kind == std::filesystem::file_type::regular) {
+            std::ifstream in(f, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return std::to_string(int(kind)) + ":" + bytes;
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::error_code ec;
         std::filesystem::remove_all(file_, ec);
         std::filesystem::remove(file_ + ".real", ec);
         c.make(file_);
-        EXPECT_EQ(profile::getInt(file_, "Lumivo", "WinState", 2), c.read ? 1 : 2) << c.what;
-        profile::Batch batch(file_);
-        EXPECT_EQ(profile::getString(file_, "lumivo", "winstate", "2"), c.read ? "1" : "2") << c.what;
+        EXPECT_EQ(profile::getInt(file_, "Lumivo", "WinState", 2), c.read ? 1 : 2);
+        const std::string before = state(file_);
+        {
+            profile::Batch batch(file_);  // as the program saves its settings at the close
+            EXPECT_EQ(profile::getString(file_, "lumivo", "winstate", "2"), c.read ? "1" : "2");
+            ASSERT_TRUE(profile::writeString(file_, "Lumivo", "WinState", "0"));
+            EXPECT_EQ(batch.close(), c.rewritten);
+        }
+        EXPECT_EQ(state(file_) != before, c.rewritten);
+        EXPECT_EQ(profile::writeString(file_, "Lumivo", "WinWidth", "100"), c.rewritten);
+        if (!c.rewritten) {
+            EXPECT_EQ(state(file_), before);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/settings_file.h"
 #include "text_ids.h"
 #include "screens_test_support.h"
+#include "print/cups_queue.h"
 
 #include <QDialog>
 #include <QDir>
@@ -34,43 +35,11 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (exitCode) *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-QDir pdfFolder() { return QDir(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF")); }
-QStringList pdfs() { return pdfFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files); }
-// Every job the print system knows, finished or not.
-int jobCount() { return int(run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts).size()); }
-
-// The ids of the jobs the print system has finished.
-QStringList finishedJobs() {
-    QStringList ids;
-    for (const QString& line : run(QStringLiteral("lpstat"), {"-W", "completed", "-o"}).split('\n', Qt::SkipEmptyParts))
-        ids << line.section(' ', 0, 0).section('-', -1);
-    return ids;
-}
-
-// The PDF of the job that finished after `before` was taken. cups-pdf names it after the
-// job's title and id; the folder is the user's, shared with any other print system.
-QString newPdf(const QStringList& before, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        for (const QString& id : finishedJobs()) {
-            if (before.contains(id)) continue;
-            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
-                if (run(QStringLiteral("pdfinfo"), {pdfFolder().filePath(f)}).contains(QRegularExpression("Title:\\s+\\(\\)")))
-                    return pdfFolder().filePath(f);
-        }
-        QThread::msleep(100);
-    }
-    return {};
-}
+using cupsq::finishedJobs;
+using cupsq::jobCount;
+using cupsq::newPdf;
+using cupsq::pdfs;
+using cupsq::run;
 
 // Flat areas and soft gradients, so the printer's resampling moves no edge by much.
 QImage printablePicture(int width, int height, int shade) {
@@ -126,23 +95,13 @@ double printedPictureRmse(const QString& pdf, int sheet, int16_t page, const Pag
     return normalized;
 }
 
-class CupsPrinting : public scrtest::ScreensTest {
+class CupsPrinting : public cupsq::ScreensOnTheQueue {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
-            << "run through ctest: the fixture starts the print system";
-        ScreensTest::SetUp();
-        ScRegisterEntryPoints(true);
-        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensOnTheQueue::SetUp();
         PrintBorder = true;
         PrintTitle = true;
         PrnResetPages();
-    }
-    void TearDown() override {
-        plat_locale::setDefaultPrinterForTest(nullptr);
-        ScRegisterEntryPoints(false);
-        for (PrintPageType& p : PrintPages) p = PrintPageType{};
-        ScreensTest::TearDown();
     }
     int16_t describedWindow(const QImage& picture, const QString& description) {
         const int16_t w = openWindow(picture);
@@ -160,17 +119,8 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
                                      QStringLiteral("Valley station east")};
     const int16_t windows[2] = {describedWindow(pictures[0], descriptions[0]),
                                 describedWindow(pictures[1], descriptions[1])};
-    // The dialog lists both; the operator takes both.
-    seam::setDialogResponder([](QDialog* d) {
-        auto* all = d->findChild<QPushButton*>(QStringLiteral("BtAll"));
-        auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
-        ASSERT_TRUE(all && ok);
-        all->click();
-        ok->click();
-    });
     const QStringList before = finishedJobs();
-    PrintSide().print(PrintChosenWindows);
-    seam::setDialogResponder({});
+    printAllChosen();  // the dialog lists both; the operator takes both
     EXPECT_TRUE(seam::messageLog().empty());
     const QString pdf = newPdf(before, 60000);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";

@@ -1,0 +1,93 @@
+#pragma once
+// The private print system's PDF queue as the printing tests see it: its jobs, the PDF that
+// a job left in the user's folder, and a fixture for printing screen windows there.
+#include "locale/locale.h"
+#include "screens/print_pages.h"
+#include "screens/screen_services.h"
+#include "shell/entry_points.h"
+#include "screens_test_support.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace cupsq {
+
+inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode) *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+inline QDir pdfFolder() { return QDir(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF")); }
+inline QStringList pdfs() { return pdfFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+// Every job the print system knows, finished or not.
+inline int jobCount() { return int(run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts).size()); }
+
+// The ids of the jobs the print system has finished.
+inline QStringList finishedJobs() {
+    QStringList ids;
+    for (const QString& line : run(QStringLiteral("lpstat"), {"-W", "completed", "-o"}).split('\n', Qt::SkipEmptyParts))
+        ids << line.section(' ', 0, 0).section('-', -1);
+    return ids;
+}
+
+// The PDF of the job that finished after `before` was taken. cups-pdf names it after the
+// job's title and id; the folder is the user's, shared with any other print system.
+inline QString newPdf(const QStringList& before, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        for (const QString& id : finishedJobs()) {
+            if (before.contains(id)) continue;
+            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
+                if (run(QStringLiteral("pdfinfo"), {pdfFolder().filePath(f)}).contains(QRegularExpression("Title:\\s+\\(\\)")))
+                    return pdfFolder().filePath(f);
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+// Screen windows printed on the queue, which ctest's fixture started; the page records start
+// and end empty.
+class ScreensOnTheQueue : public scrtest::ScreensTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
+            << "run through ctest: the fixture starts the print system";
+        ScreensTest::SetUp();
+        ScRegisterEntryPoints(true);
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+    }
+    void TearDown() override {
+        plat_locale::setDefaultPrinterForTest(nullptr);
+        ScRegisterEntryPoints(false);
+        for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        ScreensTest::TearDown();
+    }
+    // File > Print with every window chosen in the selection dialog.
+    static void printAllChosen() {
+        seam::setDialogResponder([](QDialog* d) {
+            auto* all = d->findChild<QPushButton*>(QStringLiteral("BtAll"));
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
+            ASSERT_TRUE(all && ok);
+            all->click();
+            ok->click();
+        });
+        PrintSide().print(PrintChosenWindows);
+        seam::setDialogResponder({});
+    }
+};
+
+}  // namespace cupsq

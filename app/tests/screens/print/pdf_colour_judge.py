@@ -1,0 +1,54 @@
+"""Tells which flat-coloured pictures a printed PDF shows where, from outside the program.
+
+Renders every page with poppler's pdftoppm at 72 dots per inch (one pixel a point) and
+reads the pixels with PIL. For each page and each named colour it gives the number of
+pixels of that colour and their bounding box in points from the paper's top left corner.
+Prints JSON: {"pages": n, "sheets": [{"red": {"count": c, "box": [l, t, r, b]}, ...}, ...]}
+(r and b exclusive; a colour absent from a page is left out).
+
+    pdf_colour_judge.py <file.pdf>
+"""
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageChops
+
+COLOURS = {
+    "red": (230, 30, 30),
+    "green": (30, 170, 60),
+    "blue": (40, 60, 220),
+    "yellow": (240, 220, 20),
+    "magenta": (200, 40, 200),
+}
+TOLERANCE = 40  # per channel: resampling blurs only the edges
+
+
+def main(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    sheets = []
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["pdftoppm", "-r", "72", "-png", pdf, os.path.join(folder, "sheet")], check=True)
+        for path in sorted(glob.glob(os.path.join(folder, "sheet-*.png")), key=lambda p: int(re.findall(r"(\d+)\.png$", p)[0])):
+            image = Image.open(path).convert("RGB")
+            channels = image.split()
+            found = {}
+            for name, c in COLOURS.items():
+                mask = None
+                for k in range(3):
+                    near = channels[k].point(lambda v, c=c[k]: 255 if abs(v - c) <= TOLERANCE else 0)
+                    mask = near if mask is None else ImageChops.multiply(mask, near)
+                count = mask.histogram()[255]
+                if count:
+                    found[name] = {"count": count, "box": list(mask.getbbox())}
+            sheets.append(found)
+    print(json.dumps({"pages": pages, "sheets": sheets}))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
