@@ -539,4 +539,3 @@ void FmEditorAntenna::newCorrectionSet() {
     EdSetEditorKind(filekind::Antenna);
 }
 
-void EdShowAntennaEditor(const QString& path) { EdOpenListEditor<FmEditorAntenna>(filekind::Antenna, path); }

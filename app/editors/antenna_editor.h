@@ -117,6 +117,3 @@ private:
     PagedGrid* grid_;
     bool Refreshing = false;
 };
-
-// Opens the antenna list editor on the file at path (empty: a new list).
-void EdShowAntennaEditor(const QString& path);

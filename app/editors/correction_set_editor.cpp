@@ -582,6 +582,7 @@ void FmEditorCorrectionSet::applyTexts() {
                         {AZ_BtSort, txt::CaptionSort},
                         {KT_BtView, txt::CaptionView},
                         {OP_BtView, txt::CaptionView}});
+    CsTab->setAccessibleName(LangGetString(txt::FrameCorrectionSet));  // the set's tables, as its pane is titled
     setProperty("helpContextId", hlp::CorrectionSetEditor);
     TbAntName->setProperty("helpContextId", hlp::EditorDescription);
     TbFileName->setProperty("helpContextId", hlp::CorrectionSetEditorName);
@@ -611,4 +612,3 @@ void FmEditorCorrectionSet::dlgUnload() {
     model_.EraseRecords();
 }
 
-void EdShowCorrectionSetEditor(const QString& path) { EdOpenListEditor<FmEditorCorrectionSet>(filekind::CorrectionSet, path); }

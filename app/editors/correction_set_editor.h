@@ -129,6 +129,3 @@ private:
     bool Filling = false;
     bool shownSetKept_ = true;  // the last LoadSet that failed left the shown set as it was
 };
-
-// Opens the correction set editor on the file at path (empty: a new set).
-void EdShowCorrectionSetEditor(const QString& path);

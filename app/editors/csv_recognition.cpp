@@ -5,8 +5,12 @@
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
+#include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
+
+#include <cerrno>
+#include <cstring>
 
 
 namespace {
@@ -54,12 +58,21 @@ bool CsvOpenListFile(const QString& path, bool openEditor) {
 
 bool CsvOpenText(const QString& path) { return CsvOpenListFile(path, false); }
 
+void CsvSaveWindow(const QString& path, int16_t) { FileMsgShowName(txt::MsgCsvSaveError, path); }
+
+void TxtSaveWindow(const QString& path, int16_t, int16_t) {
+    // Nothing is written, so the conversion must not look as if it had succeeded.
+    MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
+}
+
 namespace {
 
 class CsvOpener : public EditorEntries {
 public:
     bool openCsvList(const QString& path, bool openEditor) override { return CsvOpenListFile(path, openEditor); }
     bool openCsvText(const QString& path) override { return CsvOpenText(path); }
+    void saveWindowCsv(const QString& path, int16_t index) override { CsvSaveWindow(path, index); }
+    void saveWindowTxt(const QString& path, int16_t index, int16_t flag) override { TxtSaveWindow(path, index, flag); }
 };
 
 }  // namespace

@@ -340,15 +340,6 @@ QString EdCaption(uint32_t captionId, const QString& suffix) {
                             : LangGetString(captionId) + LangGetString(txt::CaptionSeparator) + suffix;
 }
 
-QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons) {
-    auto* row = new QHBoxLayout;
-    for (const EdNamedButton& b : buttons) {
-        *b.button = FrmMakeButton(window, b.name, QString());
-        row->addWidget(*b.button);
-    }
-    return row;
-}
-
 void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons) {
     for (const auto& [b, id] : buttons) {
         LangApplyControl(b, id);
@@ -425,6 +416,20 @@ bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow)
 
 bool EdIsCsvPath(const QString& path) {
     return StrEqualNoCase(QFileInfo(path).suffix(), LangGetString(txt::EditorExtCsv).right(3));
+}
+
+bool EdWriteListFile(const QString& path, const EdListFileSteps& steps) {
+    if (!steps.push() || !steps.readBack()) {
+        MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    return EdIsCsvPath(path) ? steps.writeCsv(path) : steps.writeList(path);
+}
+
+bool EdReadListFile(const QString& path, bool& isCsv, const std::function<bool(const QString&)>& readCsv,
+                    const std::function<bool(const QString&)>& readList) {
+    isCsv = EdIsCsvPath(path);
+    return isCsv ? readCsv(path) : readList(path);
 }
 
 bool EdMayReplaceFile(const QString& path) {

@@ -157,13 +157,6 @@ QGridLayout* EdMakeListHeader(QWidget* window, QLabel*& LbName, QLabel*& LbDescr
 // The caption text alone, or followed by " - " and the suffix.
 QString EdCaption(uint32_t captionId, const QString& suffix);
 
-// Makes the buttons in the order given, named by their object names, in one row.
-struct EdNamedButton {
-    QPushButton** button;
-    const char* name;
-};
-QHBoxLayout* EdMakeButtonRow(QWidget* window, std::initializer_list<EdNamedButton> buttons);
-
 // Gives each button its text and, as its help topic, the id that follows the text's.
 void EdApplyButtonTexts(std::initializer_list<std::pair<QPushButton*, uint32_t>> buttons);
 
@@ -202,6 +195,20 @@ bool EdIsCsvPath(const QString& path);
 // the path), otherwise txt::MsgOverwriteFile with the file name, No refusing. True when
 // writing may go on.
 bool EdMayReplaceFile(const QString& path);
+
+// The library round trip of a list editor's document, one for every kind: the rows are
+// pushed to the list library and read back (either refused shows txt::MsgWriteError with
+// the path), then written as a CSV file or a list file by the extension (EdIsCsvPath).
+struct EdListFileSteps {
+    std::function<bool()> push;
+    std::function<bool()> readBack;
+    std::function<bool(const QString&)> writeCsv;
+    std::function<bool(const QString&)> writeList;
+};
+bool EdWriteListFile(const QString& path, const EdListFileSteps& steps);
+// Reads a CSV file or a list file by the extension; isCsv tells which reader ran.
+bool EdReadListFile(const QString& path, bool& isCsv, const std::function<bool(const QString&)>& readCsv,
+                    const std::function<bool(const QString&)>& readList);
 
 // A CSV file's lines, separator and header; first is the first data line. Lines past the
 // header and maxDataLines + 1 data lines are not read (more is then set). False after the

@@ -245,4 +245,3 @@ void FmEditorKfactor::deleteRow() {
     BtDelete->setEnabled(false);
 }
 
-void EdShowKfactorEditor(const QString& path) { EdOpenListEditor<FmEditorKfactor>(filekind::Kfactor, path); }

@@ -66,6 +66,3 @@ private:
     KFactorTableModel table_;
     PagedGrid* grid_;
 };
-
-// Opens the k-factor table editor on the file at path (empty: a new table).
-void EdShowKfactorEditor(const QString& path);

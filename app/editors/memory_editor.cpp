@@ -46,7 +46,15 @@ FmEditorMemory::FmEditorMemory(QWidget* parent)
     QGridLayout* top = makeHeader();
     CbSort = new QComboBox(this);
     CbSort->setObjectName(QStringLiteral("CbSort"));
-    top->addWidget(CbSort, 1, 2);
+    // Screen readers here read a combo box by the label it is labelled by, else by the order
+    // it holds: the label is the Sort button's caption, without the key that stays the button's.
+    auto* sortLabel = new QLabel(LangGetString(txt::CaptionSort).remove(QLatin1Char('&')), this);
+    sortLabel->setObjectName(QStringLiteral("LbSort"));
+    sortLabel->setBuddy(CbSort);
+    auto* sortRow = new QHBoxLayout;
+    sortRow->addWidget(sortLabel);
+    sortRow->addWidget(CbSort, 1);
+    top->addLayout(sortRow, 1, 2);
 
     FrMemoryLst = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, txt::HdrLine, 40, Qt::AlignRight},
@@ -282,4 +290,3 @@ void FmEditorMemory::ShowEditorDialog() {
     grid_->setCellFocus(row, grid_->currentColumn());
 }
 
-void EdShowMemoryEditor(const QString& path) { EdOpenListEditor<FmEditorMemory>(filekind::Memory, path); }

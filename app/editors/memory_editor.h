@@ -70,6 +70,3 @@ private:
     MemoryListModel model_;
     PagedGrid* grid_;
 };
-
-// Opens the memory list editor on the file at path (empty: a new list).
-void EdShowMemoryEditor(const QString& path);

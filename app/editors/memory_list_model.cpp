@@ -18,7 +18,6 @@
 #include "shell/value_format.h"
 #include "text_ids.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -184,16 +183,16 @@ bool MemoryListModel::Sort(int16_t type) {
 }
 
 bool MemoryListModel::WriteFile(const QString& path) {
-    if (!WriteMemoryListDll() || !ReadMemoryListDll()) {
-        MsgShow1(txt::MsgWriteError, path);
-        return false;
-    }
-    return EdIsCsvPath(path) ? WriteMemoryListCSVFile(path) : WriteMemoryListNKFile(path);
+    return EdWriteListFile(path, {[this] { return WriteMemoryListDll(); }, [this] { return ReadMemoryListDll(); },
+                                  [this](const QString& p) { return WriteMemoryListCSVFile(p); },
+                                  [this](const QString& p) { return WriteMemoryListNKFile(p); }});
 }
 
 bool MemoryListModel::OpenFile(const QString& path, bool& isCsv) {
-    isCsv = QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
-    if (isCsv ? ReadMemoryListCSVFile(path) : ReadMemoryListNKFile(path)) return true;
+    if (EdReadListFile(
+            path, isCsv, [this](const QString& p) { return ReadMemoryListCSVFile(p); },
+            [this](const QString& p) { return ReadMemoryListNKFile(p); }))
+        return true;
     Clear();
     Name.clear();
     Description.clear();

@@ -238,4 +238,3 @@ void FmEditorSuppress::deleteRow() {
     BtDelete->setEnabled(false);
 }
 
-void EdShowSuppressEditor(const QString& path) { EdOpenListEditor<FmEditorSuppress>(filekind::Suppress, path); }

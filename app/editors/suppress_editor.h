@@ -56,6 +56,3 @@ private:
     SuppressListModel model_;
     PagedGrid* grid_;
 };
-
-// Opens the suppress list editor on the file at path (empty: a new list).
-void EdShowSuppressEditor(const QString& path);

@@ -120,16 +120,15 @@ bool SuppressListModel::SortAndMergeSuppressList() {
 }
 
 bool SuppressListModel::WriteSuppressListFile(const QString& path) {
-    if (!WriteSuppressListDll() || !ReadSuppressListDll()) {
-        MsgShow1(txt::MsgWriteError, path);
-        return false;
-    }
-    return EdIsCsvPath(path) ? WriteSuppressListCSVFile(path) : WriteSuppressListNKFile(path);
+    return EdWriteListFile(path, {[this] { return WriteSuppressListDll(); }, [this] { return ReadSuppressListDll(); },
+                                  [this](const QString& p) { return WriteSuppressListCSVFile(p); },
+                                  [this](const QString& p) { return WriteSuppressListNKFile(p); }});
 }
 
 bool SuppressListModel::ReadSuppressListFile(const QString& path, bool& isCsv) {
-    isCsv = EdIsCsvPath(path);
-    return isCsv ? ReadSuppressListCSVFile(path) : ReadSuppressListNKFile(path);
+    return EdReadListFile(
+        path, isCsv, [this](const QString& p) { return ReadSuppressListCSVFile(p); },
+        [this](const QString& p) { return ReadSuppressListNKFile(p); });
 }
 
 int SuppressListModel::CsvDelimiterRow() const {

@@ -126,9 +126,6 @@ void TrfResetSort(QTreeWidget* list) {
     list->setProperty(kAutoSort, false);
 }
 
-
-PaneItem* TrfItem(QTreeWidgetItem* item) { return dynamic_cast<PaneItem*>(item); }
-
 QString TrfItemKey(const QTreeWidgetItem* item) { return item ? item->data(0, pane::KeyRole).toString() : QString(); }
 
 bool TrfIsSafeName(const QString& name) {

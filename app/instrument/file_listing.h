@@ -38,7 +38,6 @@ void TrfFitColumns(QTreeWidget* list);
 // Back to the state of a new pane: no automatic sorting, the next sort ascending.
 void TrfResetSort(QTreeWidget* list);
 
-PaneItem* TrfItem(QTreeWidgetItem* item);
 QString TrfItemKey(const QTreeWidgetItem* item);
 
 void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort);

@@ -61,13 +61,13 @@ bool loadBitmap(const QString& path, QImage& picture) { return gdi::loadBitmap(p
 using Decoder = int16_t (*)(const QString& path, PictureBox& box, int16_t index, const ImgFileInfo& info);
 using Writer = bool (*)(PictureBox&, const QString&);
 
-// Each format's reader and writer, beside the format's row (shell/picture_formats.h).
+// Each format's reader, beside the format's row (shell/picture_formats.h); its writer is
+// named by its save entry point.
 // sayRefused: a file the reader refuses after the header test let it through is reported
 // with the format's load message here; the other readers report (or not) themselves.
 struct PictureCodec {
     PictureFormat format;
     Decoder decode;
-    Writer write;
     bool sayRefused;
 };
 
@@ -79,10 +79,10 @@ int16_t decodePcx(const QString& path, PictureBox& box, int16_t index, const Img
 }
 
 constexpr PictureCodec kCodecs[] = {
-    {PictureBmp, decodeBmp, ImgWriteBmp, true},
-    {PicturePcx, decodePcx, ImgWritePcx, false},
-    {PicturePng, ImgDecodePng, ImgWritePng, false},
-    {PictureWmf, decodeWmf, ImgWriteWmf, true},
+    {PictureBmp, decodeBmp, true},
+    {PicturePcx, decodePcx, false},
+    {PicturePng, ImgDecodePng, false},
+    {PictureWmf, decodeWmf, true},
 };
 
 const PictureCodec* codecOf(PictureFormat format) {
@@ -149,11 +149,6 @@ bool ImgLoadBmp(const QString& path, int16_t subKind) { return ImgLoadPicture(pa
 bool ImgLoadPcx(const QString& path, int16_t subKind) { return ImgLoadPicture(path, PicturePcx, subKind); }
 bool ImgLoadPng(const QString& path, int16_t subKind) { return ImgLoadPicture(path, PicturePng, subKind); }
 bool ImgLoadWmf(const QString& path, int16_t subKind) { return ImgLoadPicture(path, PictureWmf, subKind); }
-
-bool ImgSavePicture(const QString& path, PictureFormat format, int16_t index) {
-    const PictureCodec* codec = codecOf(format);
-    return codec && saveWindow(path, index, codec->write);
-}
 
 bool ImgSaveBmp(const QString& path, int16_t index) { return saveWindow(path, index, ImgWriteBmp); }
 bool ImgSavePcx(const QString& path, int16_t index) { return saveWindow(path, index, ImgWritePcx); }

@@ -20,7 +20,6 @@ bool ImgLoadPng(const QString& path, int16_t subKind);
 bool ImgLoadWmf(const QString& path, int16_t subKind);
 
 // True when the file was written; only then is the window no longer modified.
-bool ImgSavePicture(const QString& path, PictureFormat format, int16_t index);
 bool ImgSaveBmp(const QString& path, int16_t index);
 bool ImgSavePcx(const QString& path, int16_t index);
 bool ImgSavePng(const QString& path, int16_t index);

@@ -1,6 +1,7 @@
 // What the screen windows hand the shell at start-up: the window table with its menu
-// actions, the screen fetch, the option dialogs and [Screen]; picture files and the
+// facts and commands (the screen fetch and the option dialogs among them) and [Screen]; picture files and the
 // destination dialog of File > Convert; printing and [Print].
+#include "screens/description_pane.h"
 #include "screens/file_convert.h"
 #include "screens/palettes.h"
 #include "screens/picture_files.h"
@@ -15,38 +16,52 @@
 
 namespace {
 
+// The menu items that act on the screen windows, by name.
+constexpr MenuCommand kCommands[] = {
+    {"MnFileClose", WinCloseActive},
+    {"MnWindowClose", WinCloseActive},
+    {"MnEditCopyGraph", WinCopyGraphics},
+    {"ScMnEditCopyGraphics", WinCopyGraphics},
+    {"MnViewDescription", WinToggleDescr},
+    {"ScMnViewDescription", WinToggleDescr},
+    {"MnInstrDispSc", ScDisplayScreen},
+    {"ClMnInstrDispSc", ScDisplayScreen},
+    {"MnOptionsDescr", DescrOptions},
+    {"ScMnOptionsDescr", DescrOptions},
+    {"MnOptionsColor", ColorOptions},
+    {"MnWindowCascade", [] { WinArrange(0); }},
+    {"MnWindowTileHoriz", [] { WinArrange(1); }},
+    {"MnWindowTileVert", [] { WinArrange(2); }},
+    {"MnWindowArrangeIcons", [] { WinArrange(3); }},
+    {"MnWindowAutotile", WinAutotile},
+    {"MnWindowDefSize", WinDefaultSize},
+    {"MnWindowCloseAll", WinCloseAll},
+};
+
 class ScreenWindows : public WindowEntries {
 public:
     void initTable() override { WinInitTable(); }
     bool closeAllAsk() override { return WinCloseAllAsk(); }
     int16_t activeIndex() override { return WinActiveIndex(); }
-    bool isValidIndex(int16_t index) override { return WinIsValidIndex(index); }
-    bool isUsed(int16_t index) override { return WinIsUsed(index); }
     int16_t countKind(int16_t kind) override { return WinCountKind(kind); }
-    bool isNotMaximized(int16_t index) override { return WinIsNotMaximized(index); }
-    bool descrVisible(int16_t index) override { return WinDescrVisible(index); }
-    bool isDefaultSize(int16_t index) override { return WinIsDefaultSize(index); }
-    bool anyMinimized() override { return WinAnyMinimized(); }
-    bool anyNotMinimized() override { return WinAnyNotMinimized(); }
-    bool isMainActive() override { return WinIsMainActive(); }
+    WindowFacts facts(int16_t index) override {
+        return {.valid = WinIsValidIndex(index),
+                .used = WinIsUsed(index),
+                .notMaximized = WinIsNotMaximized(index),
+                .descrVisible = WinDescrVisible(index),
+                .defaultSize = WinIsDefaultSize(index),
+                .anyMinimized = WinAnyMinimized(),
+                .anyNotMinimized = WinAnyNotMinimized()};
+    }
+    std::span<const MenuCommand> commands() override { return kCommands; }
 
     void enableClose(int16_t index, bool enabled) override { WinEnableClose(index, enabled); }
     void bringToFront(int16_t index) override { WinBringToFront(index); }
     void autoArrange() override { WinAutoArrange(); }
     void refresh(int16_t index) override { WinRefresh(index); }
     void closeWindow(int16_t index) override { WinCloseWindow(index); }
-    void closeActive() override { WinCloseActive(); }
-    void copyGraphics() override { WinCopyGraphics(); }
-    void toggleDescr() override { WinToggleDescr(); }
-    void autotile() override { WinAutotile(); }
-    void closeAll() override { WinCloseAll(); }
-    void defaultSize() override { WinDefaultSize(); }
-    void arrange(int16_t mode) override { WinArrange(mode); }
     void tipsTimer() override { WinTipsTimer(); }
 
-    void displayScreen() override { ScDisplayScreen(); }
-    void descrOptions() override { DescrOptions(); }
-    void colorOptions() override { ColorOptions(); }
     void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item) override {
         ScreenShotViewerItem = item;
         ScShowScreenShotViewer(pcList, pcFolder);
@@ -55,15 +70,33 @@ public:
     void writeSettings(const QString& file) override { ScSaveSettings(file); }
 };
 
-// A picture opened from a file becomes a picture-file window. A window saved as CSV or TXT
-// keeps the shell's defaults: neither form is written.
+// File > Open and Save As reach the reader and the writer of each format by name; a
+// picture opened from a file becomes a picture-file window.
+struct PictureCalls {
+    PictureFormat format;
+    bool (*load)(const QString& path, int16_t subKind);
+    bool (*save)(const QString& path, int16_t index);
+};
+constexpr PictureCalls kPictureCalls[] = {{PictureBmp, ImgLoadBmp, ImgSaveBmp},
+                                          {PicturePcx, ImgLoadPcx, ImgSavePcx},
+                                          {PicturePng, ImgLoadPng, ImgSavePng},
+                                          {PictureWmf, ImgLoadWmf, ImgSaveWmf}};
+
+const PictureCalls* callsOf(PictureFormat format) {
+    for (const PictureCalls& c : kPictureCalls)
+        if (c.format == format) return &c;
+    return nullptr;
+}
+
 class PictureFiles : public PictureEntries {
 public:
     bool loadPicture(const QString& path, PictureFormat format) override {
-        return ImgLoadPicture(path, format, SubKindPicture);
+        const PictureCalls* c = callsOf(format);
+        return c && c->load(path, SubKindPicture);
     }
     bool savePicture(const QString& path, PictureFormat format, int16_t index) override {
-        return ImgSavePicture(path, format, index);
+        const PictureCalls* c = callsOf(format);
+        return c && c->save(path, index);
     }
     int16_t showConvertDialog() override { return FmFileConvertShow(); }
 };

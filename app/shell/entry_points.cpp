@@ -1,16 +1,6 @@
 #include "shell/entry_points.h"
 
-#include "shell/file_menu.h"
-#include "shell/message_service.h"
-#include "shell/shell_hooks.h"
 #include "shell/tooltips.h"
-#include "text_ids.h"
-
-#include <QApplication>
-
-#include <cerrno>
-#include <cstring>
-
 
 MainWindowEntries::~MainWindowEntries() = default;
 QWidget* MainWindowEntries::window() { return nullptr; }
@@ -38,6 +28,8 @@ void FileWindowEntries::writeFolders(const QString&) {}
 EditorEntries::~EditorEntries() = default;
 bool EditorEntries::openCsvList(const QString&, bool) { return false; }
 bool EditorEntries::openCsvText(const QString&) { return false; }
+void EditorEntries::saveWindowCsv(const QString&, int16_t) {}
+void EditorEntries::saveWindowTxt(const QString&, int16_t, int16_t) {}
 
 ListEditor::~ListEditor() = default;
 void ListEditor::open(FileKind, const QString&) {}
@@ -46,34 +38,17 @@ WindowEntries::~WindowEntries() = default;
 void WindowEntries::initTable() {}
 bool WindowEntries::closeAllAsk() { return true; }
 int16_t WindowEntries::activeIndex() { return 0; }
-bool WindowEntries::isValidIndex(int16_t index) { return index >= 1 && index <= kMaxScreenWindows; }
-bool WindowEntries::isUsed(int16_t) { return false; }
 int16_t WindowEntries::countKind(int16_t) { return 0; }
-bool WindowEntries::isNotMaximized(int16_t) { return false; }
-bool WindowEntries::descrVisible(int16_t) { return false; }
-bool WindowEntries::isDefaultSize(int16_t) { return true; }
-bool WindowEntries::anyMinimized() { return false; }
-bool WindowEntries::anyNotMinimized() { return false; }
-bool WindowEntries::isMainActive() {
-    QWidget* w = ShellMainWindow();
-    return w && QApplication::activeWindow() == w;
+WindowFacts WindowEntries::facts(int16_t index) {
+    return {.valid = index >= 1 && index <= kMaxScreenWindows, .defaultSize = true};
 }
+std::span<const MenuCommand> WindowEntries::commands() { return {}; }
 void WindowEntries::enableClose(int16_t, bool) {}
 void WindowEntries::bringToFront(int16_t) {}
 void WindowEntries::autoArrange() {}
 void WindowEntries::refresh(int16_t) {}
 void WindowEntries::closeWindow(int16_t) {}
-void WindowEntries::closeActive() {}
-void WindowEntries::copyGraphics() {}
-void WindowEntries::toggleDescr() {}
-void WindowEntries::autotile() {}
-void WindowEntries::closeAll() {}
-void WindowEntries::defaultSize() {}
-void WindowEntries::arrange(int16_t) {}
 void WindowEntries::tipsTimer() { TipTimer(); }
-void WindowEntries::displayScreen() {}
-void WindowEntries::descrOptions() {}
-void WindowEntries::colorOptions() {}
 void WindowEntries::showScreenShotViewer(QTreeWidget*, const QString&, int16_t) {}
 void WindowEntries::readSettings(const QString&) {}
 void WindowEntries::writeSettings(const QString&) {}
@@ -81,11 +56,6 @@ void WindowEntries::writeSettings(const QString&) {}
 PictureEntries::~PictureEntries() = default;
 bool PictureEntries::loadPicture(const QString&, PictureFormat) { return false; }
 bool PictureEntries::savePicture(const QString&, PictureFormat, int16_t) { return false; }
-void PictureEntries::saveCsv(const QString& path, int16_t) { FileMsgShowName(txt::MsgCsvSaveError, path); }
-void PictureEntries::saveTxt(const QString& path, int16_t, int16_t) {
-    // Nothing is written, so the conversion must not look as if it had succeeded.
-    MsgShowError(0, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ENOTSUP))));
-}
 int16_t PictureEntries::showConvertDialog() { return 1; }
 
 PrintEntries::~PrintEntries() = default;

@@ -10,11 +10,13 @@
 //   ConnectionSide().showConnectDialog();  // the shell
 #include "shell/list_kinds.h"
 #include "shell/picture_formats.h"
+#include "shell/window_facts.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class MainWindowSurfaces;
 class QTreeWidget;
@@ -61,7 +63,8 @@ public:
     virtual void writeFolders(const QString& file);
 };
 
-// The list editors' shared side: the CSV opener of the File menu and of dropped files.
+// The list editors' shared side, the CSV module: the CSV opener of the File menu and of
+// dropped files, and the writers of a screen window's text types.
 class EditorEntries {
 public:
     virtual ~EditorEntries();
@@ -70,6 +73,9 @@ public:
     virtual bool openCsvList(const QString& path, bool openEditor);
     // CsvOpenText: a .txt file is recognised only; false.
     virtual bool openCsvText(const QString& path);
+    // CsvSaveWindow and TxtSaveWindow: a screen window in a text type of a conversion.
+    virtual void saveWindowCsv(const QString& path, int16_t index);
+    virtual void saveWindowTxt(const QString& path, int16_t index, int16_t flag);
 };
 
 // The list editor of one kind, entered in the kind table's editor column by
@@ -88,8 +94,14 @@ public:
 // the active window (the toolbar's print button) or the print preview's pages.
 enum PrintSource : int16_t { PrintChosenWindows = 0, PrintActiveWindow = 1, PrintPreviewPages = 2 };
 
-// The screen windows: the window table, the menus' window commands, the instrument's
-// screen, the option dialogs and the [Screen] section. The defaults answer as if no screen
+// A menu command of a side, found by the name of the menu item that runs it.
+struct MenuCommand {
+    const char* item;
+    void (*run)();
+};
+
+// The screen windows: the window table, their menu facts and commands, the tooltip step,
+// the screen-shot viewer and the [Screen] section. The defaults answer as if no screen
 // window were open.
 class WindowEntries {
 public:
@@ -97,31 +109,17 @@ public:
     virtual void initTable();  // WinInitTable
     virtual bool closeAllAsk();  // WinCloseAllAsk: false cancels the close
     virtual int16_t activeIndex();  // WinActiveIndex
-    virtual bool isValidIndex(int16_t index);  // WinIsValidIndex: 1..kMaxScreenWindows
-    virtual bool isUsed(int16_t index);  // WinIsUsed
     virtual int16_t countKind(int16_t kind);  // WinCountKind
-    virtual bool isNotMaximized(int16_t index);
-    virtual bool descrVisible(int16_t index);
-    virtual bool isDefaultSize(int16_t index);
-    virtual bool anyMinimized();
-    virtual bool anyNotMinimized();
-    virtual bool isMainActive();  // WinIsMainActive
+    virtual WindowFacts facts(int16_t index);  // polled at each menu refresh
+    // The commands of the menu items that act on the screen windows (Window > Cascade, Edit >
+    // Copy Graphics, Instrument > Display Screen, the option dialogs ...).
+    virtual std::span<const MenuCommand> commands();
     virtual void enableClose(int16_t index, bool enabled);
     virtual void bringToFront(int16_t index);
     virtual void autoArrange();
     virtual void refresh(int16_t index);
     virtual void closeWindow(int16_t index);
-    virtual void closeActive();
-    virtual void copyGraphics();
-    virtual void toggleDescr();
-    virtual void autotile();
-    virtual void closeAll();
-    virtual void defaultSize();
-    virtual void arrange(int16_t mode);
     virtual void tipsTimer();  // WinTipsTimer: the tooltip step
-    virtual void displayScreen();  // ScDisplayScreen
-    virtual void descrOptions();  // DescrOptions
-    virtual void colorOptions();  // ColorOptions
     // FmScreenShotViewer on entry item (1-based) of a screen-shot file window's PC pane,
     // which lists pcFolder.
     virtual void showScreenShotViewer(QTreeWidget* pcList, const QString& pcFolder, int16_t item);
@@ -129,8 +127,8 @@ public:
     virtual void writeSettings(const QString& file);
 };
 
-// Picture files and the other forms a screen window is saved in, and the destination
-// dialog of File > Convert. The defaults neither read nor write a picture.
+// Picture files, and the destination dialog of File > Convert. The defaults neither read
+// nor write a picture.
 class PictureEntries {
 public:
     virtual ~PictureEntries();
@@ -138,10 +136,6 @@ public:
     virtual bool loadPicture(const QString& path, PictureFormat format);
     // A window written as a picture file: true when the file was written.
     virtual bool savePicture(const QString& path, PictureFormat format, int16_t index);
-    // A screen window as text: no CSV form (reports "Error saving CSV file.") and no TXT
-    // form (reports that nothing was written, naming the path); nothing is written.
-    virtual void saveCsv(const QString& path, int16_t index);
-    virtual void saveTxt(const QString& path, int16_t index, int16_t flag);
     virtual int16_t showConvertDialog();  // FmFileConvertShow: 0 confirmed, ConvertFolder and ConvertExt set
 };
 

@@ -5,6 +5,7 @@
 #include "shell/library_bindings.h"
 #include "shell/shell_hooks.h"
 #include "shell/list_kinds.h"
+#include "shell/menu_refresh.h"
 #include "shell/message_service.h"
 #include "shell/picture_formats.h"
 #include "shell/startup.h"
@@ -303,9 +304,9 @@ bool FileSaveWindow(QString& path, int window, bool allowText) {
             return true;
         }
         if (csv)
-            PictureSide().saveCsv(path, int16_t(window));
+            EditorSide().saveWindowCsv(path, int16_t(window));
         else
-            PictureSide().saveTxt(path, int16_t(window), 1);
+            EditorSide().saveWindowTxt(path, int16_t(window), 1);
         return true;
     }
     MsgShow(txt::MsgInvalidExtension);
@@ -430,4 +431,4 @@ void FileMenuSaveAs() {
     StatusEndAction();
 }
 
-void FileMenuClose() { WindowSide().closeActive(); }
+void FileMenuClose() { MnRunWindowCommand("MnFileClose"); }

@@ -158,6 +158,39 @@ constexpr bool kindsFitTheSlots() {
 }
 static_assert(kindsFitTheSlots(), "a kind code outside the slots of the arrays indexed by kind");
 
+// A kind's texts are runs of the string table counted from the ids of its row (see the
+// columns): a run that reached into another would show one kind's text for another's.
+struct TextRun {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+constexpr bool textRunsKeepApart() {
+    std::array<TextRun, kRowCount * 6> runs{};
+    size_t n = 0;
+    for (const ListKind& k : kRows) {
+        runs[n++] = {k.extensionId, 4};
+        runs[n++] = {k.firstTextId, 10};
+        // Screen shots caption their menu item with the file window's caption, the sixth text.
+        if (k.menuTextId != k.firstTextId + 5) runs[n++] = {k.menuTextId, 2};
+        if (k.fileWindowTool >= 0) runs[n++] = {k.fileWindowTipId, 3};
+        if (k.editorMenuName) {
+            runs[n++] = {k.editorMenuTextId, 2};
+            runs[n++] = {k.editorTipId, 3};
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (runs[i].first < runs[j].first + runs[j].count && runs[j].first < runs[i].first + runs[i].count)
+                return false;
+    return true;
+}
+static_assert(textRunsKeepApart(), "two runs of the kinds' texts share an id");
+// The named texts inside the runs stand where the columns count them.
+static_assert(txt::CaptionAntennaEditor == txt::ExtAntennaList + 2 &&
+              txt::LabelAntennaListName == txt::ExtAntennaList + 3 &&
+              txt::CaptionMemoryEditor == txt::ExtMemoryList + 2 &&
+              txt::MenuScreenShotControl == txt::TipEditScreenShots + 5);
+
 // The editor column, filled at start-up through the registration point.
 std::array<ListEditor*, kRowCount> gEditors{};
 

@@ -4,6 +4,7 @@
 // connection images and the progress pane, and the program's timers. Its Load runs the
 // start-up, its close request the shut-down.
 #include "shell/main_window_surfaces.h"
+#include "shell/menus.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -92,7 +93,7 @@ private:
     QMdiArea* mdi_ = nullptr;
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;
-    std::array<QToolButton*, 21> tools_{};
+    std::array<QToolButton*, kToolCount> tools_{};
     bool closing_ = false;
     std::unique_ptr<MainWindowEntries> side_;
 };

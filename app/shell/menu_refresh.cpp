@@ -26,6 +26,10 @@
 #include <QToolButton>
 #include <QWhatsThis>
 
+#include <set>
+#include <string>
+#include <string_view>
+
 bool MenusDisabled = false;
 int ConnectIconButton = 0;
 
@@ -59,13 +63,7 @@ MenuFacts MnGatherFacts() {
     WindowEntries& windows = WindowSide();
     const int16_t a = windows.activeIndex();
     f.activeWindow = a;
-    f.activeValid = windows.isValidIndex(a);
-    f.activeUsed = windows.isUsed(a);
-    f.activeNotMaximized = windows.isNotMaximized(a);
-    f.activeDescrVisible = windows.descrVisible(a);
-    f.activeDefaultSize = windows.isDefaultSize(a);
-    f.anyMinimized = windows.anyMinimized();
-    f.anyNotMinimized = windows.anyNotMinimized();
+    f.windows = windows.facts(a);
     return f;
 }
 
@@ -136,9 +134,9 @@ void MnUpdateDescr() {
     MenuFacts f = MnGatherFacts();
     QAction* view = act("MnView");
     QAction* options = act("MnOptions");
-    if (!view || !((view->isEnabled()) || (options && options->isEnabled())) || !f.activeUsed) return;
-    act("MnViewDescription")->setEnabled(f.activeNotMaximized);
-    act("MnViewDescription")->setChecked(f.activeDescrVisible);
+    if (!view || !((view->isEnabled()) || (options && options->isEnabled())) || !f.windows.used) return;
+    act("MnViewDescription")->setEnabled(f.windows.notMaximized);
+    act("MnViewDescription")->setChecked(f.windows.descrVisible);
 }
 
 namespace {
@@ -182,8 +180,8 @@ void MnToolCommand(int index) {
     case 2: FileMenuSaveAs(); break;
     case 3: PrintSide().print(PrintActiveWindow); break;
     case 4: PrintSide().showPrintPreview(); break;
-    case 5: WindowSide().copyGraphics(); break;
-    case 16: WindowSide().displayScreen(); break;
+    case 5: MnRunWindowCommand("MnEditCopyGraph"); break;
+    case 16: MnRunWindowCommand("MnInstrDispSc"); break;
     case 20: MnWhatsThis(); return;
     default:
         if (const ListKind* list = ListOfFileWindowTool(index)) {
@@ -236,14 +234,13 @@ void MnPopupClient(const QPoint& at) {
 }
 
 void MnPopupScreen(int window) {
-    WindowEntries& windows = WindowSide();
-    if (!windows.isValidIndex(int16_t(window)) || !win()) return;
-    windows.bringToFront(int16_t(window));
+    if (!WindowSide().facts(int16_t(window)).valid || !win()) return;
+    WindowSide().bringToFront(int16_t(window));
     QApplication::processEvents();
-    const bool shown = WindowSide().descrVisible(int16_t(window));
-    act("ScMnViewDescription")->setEnabled(WindowSide().isNotMaximized(int16_t(window)));
-    act("ScMnViewDescription")->setChecked(shown);
-    act("ScMnOptionsDescr")->setEnabled(shown);
+    const WindowFacts f = WindowSide().facts(int16_t(window));
+    act("ScMnViewDescription")->setEnabled(f.notMaximized);
+    act("ScMnViewDescription")->setChecked(f.descrVisible);
+    act("ScMnOptionsDescr")->setEnabled(f.descrVisible);
     win()->menu("ScMn")->exec(QCursor::pos());
 }
 
@@ -256,7 +253,7 @@ void MnPopupToolbar(const QPoint& at) {
 }
 
 void MnKeyCopy(int key, int shift) {
-    if (key == Qt::Key_C && shift == 2) WindowSide().copyGraphics();
+    if (key == Qt::Key_C && shift == 2) MnRunWindowCommand("MnEditCopyGraph");
 }
 
 bool MnMenuOpen() {
@@ -318,56 +315,57 @@ void MnListScreenWindows(QMenu* windowMenu) {
     }
 }
 
+bool MnRunWindowCommand(std::string_view item) {
+    // Looked up when the command runs: the screen windows may register later.
+    for (const MenuCommand& command : WindowSide().commands())
+        if (item == command.item) {
+            command.run();
+            return true;
+        }
+    return false;
+}
+
 void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on) {
-    // The screen windows are asked when the command runs: they may register later.
-    auto windows = [](void (WindowEntries::*command)()) { return [command] { (WindowSide().*command)(); }; };
+    std::set<std::string, std::less<>> wired;
+    auto own = [&](const std::string& name, std::function<void()> action) {
+        wired.insert(name);
+        on(name.c_str(), std::move(action));
+    };
     auto printing = [](void (PrintEntries::*command)()) { return [command] { (PrintSide().*command)(); }; };
-    on("MnFileOpen", FileMenuOpen);
-    on("ClMnFileOpen", FileMenuOpen);
-    on("MnFileClose", windows(&WindowEntries::closeActive));
-    on("MnWindowClose", windows(&WindowEntries::closeActive));
-    on("MnFileSaveAs", FileMenuSaveAs);
-    on("MnFilePrConvert", FileMenuConvert);
-    on("MnFilePageSetup", printing(&PrintEntries::pageSetup));
-    on("MnFilePrintSetup", printing(&PrintEntries::printSetup));
-    on("MnFilePrintPreview", printing(&PrintEntries::showPrintPreview));
-    on("ScMnFilePrint", printing(&PrintEntries::showPrintPreview));
-    on("MnFilePrint", [] { PrintSide().print(PrintChosenWindows); });
-    on("MnEditCopyGraph", windows(&WindowEntries::copyGraphics));
-    on("ScMnEditCopyGraphics", windows(&WindowEntries::copyGraphics));
-    on("MnViewDescription", windows(&WindowEntries::toggleDescr));
-    on("ScMnViewDescription", windows(&WindowEntries::toggleDescr));
-    for (const char* n : {"MnViewToolbar", "ClMnViewToolbar", "TbMnHide"}) on(n, MnToggleToolbar);
-    for (const char* n : {"MnViewStatusBar", "ClMnViewStatusBar", "SbMnHide"}) on(n, MnToggleStatusBar);
-    on("MnInstrDispSc", windows(&WindowEntries::displayScreen));
-    on("ClMnInstrDispSc", windows(&WindowEntries::displayScreen));
+    own("MnFileOpen", FileMenuOpen);
+    own("ClMnFileOpen", FileMenuOpen);
+    own("MnFileSaveAs", FileMenuSaveAs);
+    own("MnFilePrConvert", FileMenuConvert);
+    own("MnFilePageSetup", printing(&PrintEntries::pageSetup));
+    own("MnFilePrintSetup", printing(&PrintEntries::printSetup));
+    own("MnFilePrintPreview", printing(&PrintEntries::showPrintPreview));
+    own("ScMnFilePrint", printing(&PrintEntries::showPrintPreview));
+    own("MnFilePrint", [] { PrintSide().print(PrintChosenWindows); });
+    for (const char* n : {"MnViewToolbar", "ClMnViewToolbar", "TbMnHide"}) own(n, MnToggleToolbar);
+    for (const char* n : {"MnViewStatusBar", "ClMnViewStatusBar", "SbMnHide"}) own(n, MnToggleStatusBar);
     for (const ListKind& list : ListKinds()) {
         const FileKind kind = list.kind;
         if (HasFileWindow(list))
             for (bool popup : {false, true})
-                on(FileWindowMenuItem(list, popup).c_str(), [kind] { FileWindowSide().openFileWindow(kind); });
+                own(FileWindowMenuItem(list, popup), [kind] { FileWindowSide().openFileWindow(kind); });
         if (!list.list) continue;
-        on(EditorMenuItem(list).c_str(), [kind] { EdShowEditor(kind); });
+        own(EditorMenuItem(list), [kind] { EdShowEditor(kind); });
     }
-    on("MnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
-    on("ClMnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
-    on("MnOptionsDescr", windows(&WindowEntries::descrOptions));
-    on("ScMnOptionsDescr", windows(&WindowEntries::descrOptions));
-    on("MnOptionsColor", windows(&WindowEntries::colorOptions));
-    for (int mode = 0; mode < 4; ++mode) {
-        static const char* arrange[4] = {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert",
-                                         "MnWindowArrangeIcons"};
-        on(arrange[mode], [mode] { WindowSide().arrange(static_cast<int16_t>(mode)); });
-    }
-    on("MnWindowAutotile", windows(&WindowEntries::autotile));
-    on("MnWindowDefSize", windows(&WindowEntries::defaultSize));
-    on("MnWindowCloseAll", windows(&WindowEntries::closeAll));
+    own("MnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
+    own("ClMnInstrConnect", [] { ConnectionSide().showConnectDialog(); });
     const std::pair<const char*, int> helps[] = {{"MnHelpContents", hlp::MenuHelpContents},
                                                  {"MnHelpIndex", hlp::MenuHelpIndex},
                                                  {"MnHelpSearch", hlp::MenuHelpSearch},
                                                  {"MnHelpSupport", hlp::MenuHelpSupport},
                                                  {"MnHelpAbout", hlp::MenuHelpAbout}};
     // A plain pair, not a structured binding: clang 14 (the fuzz build) cannot capture one.
-    for (const auto& help : helps) on(help.first, [cmd = help.second] { HelpMenu(cmd); });
-    on("MnHelpWhatsThis", MnWhatsThis);
+    for (const auto& help : helps) own(help.first, [cmd = help.second] { HelpMenu(cmd); });
+    own("MnHelpWhatsThis", MnWhatsThis);
+    // Every other item of the tables is the screen windows' (Window > Cascade, Edit > Copy
+    // Graphics ...): they name their commands by item.
+    for (auto menus : {MnMainMenu(), MnPopups()})
+        for (const TopMenuDef& menu : menus)
+            for (const MenuItemDef& item : menu.items)
+                if (item.name && !wired.contains(std::string_view(item.name)))
+                    on(item.name, [name = item.name] { MnRunWindowCommand(name); });
 }

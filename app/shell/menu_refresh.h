@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <string_view>
 
 class MainWindowSurfaces;
 class QMenu;
@@ -46,5 +47,8 @@ bool MnToolHitTest(int index, const QPoint& screenPoint);
 void MnSizeToolbar();
 void MnPlaceConnectIcons(MainWindowSurfaces* w, int gap);
 void MnListScreenWindows(QMenu* windowMenu);
+// Runs the screen windows' command of a menu item (WindowEntries::commands); false when
+// they have none of that name.
+bool MnRunWindowCommand(std::string_view item);
 // Connects every menu item to its action through on(name, action).
 void MnWireCommands(const std::function<void(const char*, std::function<void()>)>& on);

@@ -188,9 +188,9 @@ MenuRefresh MnComputeRefresh(const MenuFacts& f, bool& menusDisabled) {
     menusDisabled = !idle;
 
     const bool connected = f.linkConnected && idle;
-    const bool window = f.activeValid && idle;
-    const bool someMinimized = f.anyMinimized && window;
-    const bool someNormal = f.anyNotMinimized && window;
+    const bool window = f.windows.valid && idle;
+    const bool someMinimized = f.windows.anyMinimized && window;
+    const bool someNormal = f.windows.anyNotMinimized && window;
 
     for (int i = 0; i < kToolCount; ++i) {
         bool on = false;
@@ -205,22 +205,22 @@ MenuRefresh MnComputeRefresh(const MenuFacts& f, bool& menusDisabled) {
         en(top, idle);
     if (idle) {
         for (const char* n : {"MnFileClose", "MnFileSaveAs", "MnFilePrintPreview", "MnFilePrint"}) en(n, window);
-        en("MnViewDescription", f.activeNotMaximized && f.activeValid);
+        en("MnViewDescription", f.windows.notMaximized && f.windows.valid);
         out.connectCaptionConnected = connected;
         en("MnInstrDispSc", connected);
         for (const ListKind& k : ListKinds())
             if (HasFileWindow(k)) en(FileWindowMenuItem(k, false).c_str(), connected);
-        en("MnOptionsDescr", f.activeDescrVisible);
+        en("MnOptionsDescr", f.windows.descrVisible);
         en("MnOptionsColor", window);
         for (const char* n : {"MnWindowCascade", "MnWindowTileHoriz", "MnWindowTileVert"}) en(n, someNormal);
         en("MnWindowArrangeIcons", someMinimized);
-        en("MnWindowDefSize", window && !f.activeDefaultSize);
+        en("MnWindowDefSize", window && !f.windows.defaultSize);
         en("MnWindowClose", window);
         en("MnWindowCloseAll", window);
         // View Description follows the active window whenever View or Options is enabled.
-        if (f.activeUsed) {
-            en("MnViewDescription", f.activeNotMaximized);
-            out.checked.emplace_back("MnViewDescription", f.activeDescrVisible);
+        if (f.windows.used) {
+            en("MnViewDescription", f.windows.notMaximized);
+            out.checked.emplace_back("MnViewDescription", f.windows.descrVisible);
         }
     }
     out.closeBoxesEnabled = idle;

@@ -3,6 +3,8 @@
 // their text ids, help ids, shortcuts and pictures; the refresh rules that enable, relabel
 // and check them from three facts (idle, connected, active screen window); and the toolbar
 // geometry in twips.
+#include "shell/window_facts.h"
+
 #include <QString>
 
 #include <array>
@@ -55,13 +57,7 @@ struct MenuFacts {
     bool idle = false;             // PrjIsIdle
     bool linkConnected = false;    // scpiGetConnected == 0
     int activeWindow = 0;          // WinActiveIndex
-    bool activeValid = false;      // WinIsValidIndex(active)
-    bool activeUsed = false;       // WinIsUsed(active)
-    bool activeNotMaximized = false;
-    bool activeDescrVisible = false;
-    bool activeDefaultSize = false;
-    bool anyMinimized = false;
-    bool anyNotMinimized = false;
+    WindowFacts windows;           // of the active window
 };
 
 // What a refresh sets; items not listed keep their state.

@@ -8,6 +8,7 @@
 #include "shell/link_calls.h"
 #include "text_ids.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,7 +27,8 @@ TipInputs liveInputs() {
     MainWindowSurfaces* w = MainWindowSide().surfaces();
     in.mainMinimized = !w || w->frame()->isMinimized();
     in.menuOpen = MnMenuOpen();
-    in.mainActive = WindowSide().isMainActive();
+    QWidget* main = MainWindowSide().window();
+    in.mainActive = main && QApplication::activeWindow() == main;  // WinIsMainActive
     in.toolbarVisible = w && w->toolbarStrip()->isVisible();
     in.cursor = QCursor::pos();
     return in;

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,8 +28,12 @@ inline QString spokenName(QAccessibleInterface* a) {
 
 inline QString nameOf(QWidget* w) { return spokenName(QAccessible::queryAccessibleInterface(w)); }
 
-inline std::vector<std::string> unnamedControls(QWidget* window) {
+// Controls a keyboard user reaches that say nothing. A window where none is reached (not
+// shown, or its controls missing) fails, as it would otherwise pass unread, unless it has
+// no control to reach by design (controlless).
+inline std::vector<std::string> unnamedControls(QWidget* window, bool controlless = false) {
     std::vector<std::string> unnamed;
+    int reached = 0;
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
         if (!a || !a->isValid()) return;
         const QAccessible::State state = a->state();
@@ -37,7 +43,9 @@ inline std::vector<std::string> unnamedControls(QWidget* window) {
         auto* area = object ? qobject_cast<QAbstractScrollArea*>(object->parent()) : nullptr;
         const bool viewport = area && area->viewport() == object;  // read as its scroll area
         const bool surface = a->role() == QAccessible::Client && a->childCount() == 0 && !viewport;
-        if ((state.focusable || surface) && !state.disabled && !state.invisible && spokenName(a).isEmpty()) {
+        const bool reachable = (state.focusable || surface) && !state.disabled && !state.invisible;
+        reached += reachable;
+        if (reachable && spokenName(a).isEmpty()) {
             QObject* o = a->object();
             unnamed.push_back(std::string(o ? o->metaObject()->className() : "?") + " " +
                               (o ? o->objectName().toStdString() : std::string()) + " \"" +
@@ -49,6 +57,9 @@ inline std::vector<std::string> unnamedControls(QWidget* window) {
         for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
     };
     walk(QAccessible::queryAccessibleInterface(window));
+    if (!controlless) {
+        EXPECT_GT(reached, 0) << "no control of " << (window ? window->objectName().toStdString() : "?") << " is reachable";
+    }
     return unnamed;
 }
 

@@ -19,10 +19,8 @@
 
 #include <ostream>
 #include <string>
+#include "shell_test_support.h"  // readable failure messages for Qt texts
 #include "test_paths.h"
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace simproc {
 

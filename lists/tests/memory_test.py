@@ -77,7 +77,6 @@ class Frame(unittest.TestCase):
 
     def test_version_and_probe(self):
         self.assertEqual(c.GetQvFwVersion(err_in=5), (0, "5.40.0000"))
-        lib.VbLoad()
 
     def test_combination_checks(self):
         cases = [
@@ -173,6 +172,7 @@ class MemorySetData(unittest.TestCase):
         c.MemorySetReserved2(77)
         c.MemorySetReserved3(-5)
         self.assertEqual(c.MemorySetData(12)[0], 0)
+        lib.VbLoad()  # the program's library check, at any time: the list and the staging record stay
         want = {"MemoryListItemIsInUse": 1, "MemoryGetSuppressed": 1, "MemoryGetFrequency": 433.92e6,
                 "MemoryGetDemodulation": 6, "MemoryGetBandWidth": 12, "MemoryGetAttenuatorSetting": 1,
                 "MemoryGetAFCSetting": 1, "MemoryGetSquelchSetting": 1, "MemoryGetSquelchLevel": -12.5,

@@ -40,7 +40,7 @@ public:
 
 class AntennaEditor : public OffscreenEditor<FmEditorAntenna> {
 protected:
-    AntennaEditor() : OffscreenEditor(filekind::Antenna, EdShowAntennaEditor) {}
+    AntennaEditor() : OffscreenEditor(filekind::Antenna, OpenEditor<filekind::Antenna>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         ASSERT_TRUE(elsewhere.isValid());
@@ -93,7 +93,7 @@ TEST_F(AntennaEditor, OpensShowsThePanelAndKeepsDeletionAsAChange) {
         EXPECT_FALSE(ed->LineValid());
         auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12771);
+        EXPECT_THAT(shown[0].second, Says("This field cannot be empty"));
         QTest::keyClicks(ed->TbStopFreq, "3");
         EXPECT_TRUE(ed->LineValid());
 
@@ -106,7 +106,7 @@ TEST_F(AntennaEditor, OpensShowsThePanelAndKeepsDeletionAsAChange) {
         seam::scriptMessages({Press::Cancel});
         ed->BtClose->click();
         EXPECT_TRUE(ed->isVisible());
-        EXPECT_EQ(takeMessages().at(0).first, 12769);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Data has changed. Save to file?"));
     });
     EXPECT_TRUE(opened);
 }
@@ -136,7 +136,7 @@ TEST_F(AntennaEditor, MoreIncludedAntennasThanTheLibraryAllowsAreRefusedAtSave) 
         EXPECT_FALSE(ed->SaveList());
         const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12774);
+        EXPECT_THAT(shown[0].second, Says("There are more antennas included then possible "));
         EXPECT_EQ(bytesOf(file), before);
         EXPECT_TRUE(EditorDataChanged);
     });
@@ -197,7 +197,7 @@ TEST_F(AntennaEditor, NewTablesComeBackFromTheNestedEditorsWithTheListStillChang
 
         seam::scriptMessages({Press::Cancel});
         ed->BtClose->click();
-        EXPECT_EQ(takeMessages().at(0).first, 12769);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Data has changed. Save to file?"));
     });
     QDir::setCurrent(cwd);
     EXPECT_TRUE(opened);
@@ -227,7 +227,7 @@ TEST_F(AntennaEditor, ATableSavedInTheKfactorEditorGivesTheRowItsRangeAndName) {
             seam::scriptMessages({Press::Cancel});
             ed->BtClose->click();
             EXPECT_TRUE(ed->isVisible());
-            EXPECT_EQ(takeMessages().at(0).first, 12769);
+            EXPECT_THAT(takeMessages().at(0).second, Says("Data has changed. Save to file?"));
         },
         [&](FmEditorKfactor* k) {
             k->TbName->setText("ANT1");
@@ -276,7 +276,7 @@ TEST_F(AntennaEditor, ASetSavedInTheCorrectionSetEditorGivesTheRowItsName) {
         seam::scriptMessages({Press::Cancel});
         ed->BtClose->click();
         EXPECT_TRUE(ed->isVisible());
-        EXPECT_EQ(takeMessages().at(0).first, 12769);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Data has changed. Save to file?"));
     });
     EXPECT_TRUE(opened);
 }

@@ -110,25 +110,25 @@ TEST_F(AntennaListFiles, BadCsvFilesGiveTheirMessageAndDataLineNumber) {
     struct Case {
         const char* what;
         QByteArray bytes;
-        int message;        // 0: none
+        const char* message;  // as the string table writes it; nullptr: none
         QString lineText;   // what the message names
         bool read;
         std::vector<int> used;  // antenna numbers in use afterwards
     };
     const Case cases[] = {
-        {"LF-only lines", "Antenna List Name,L\nDescription,D\n1,On,A\n", 12775, "", true, {}},
-        {"more than 99 data lines", many, 12781, "", true, {}},
-        {"start no number", head + "1,On,A\r\n2,On,B,abc\r\n", 12784, "line 2", true, {1}},
-        {"number 100", head + "1,On,A\r\n2,On,B\r\n100,On,C\r\n", 12783, "line 3", true, {1, 2}},
-        {"number 0 alone", head + "0\r\n", 12783, "line 1", true, {}},
-        {"number 7 alone changes nothing", head + "7\r\n", 0, "", true, {}},
-        {"passive pattern with a trailing blank", head + "4,On,A,1,2,0,11 \r\n", 12789, "line 1", true, {4}},
-        {"active pattern empty", head + "4,On,A,1,2,0,1,\r\n", 12790, "line 1", true, {4}},
-        {"stop below start", head + "8,Off,A,300,200\r\n", 12813, "line 1", true, {8}},
-        {"name with a quote", head + "8,Off,A'B\r\n", 12788, "line 1", true, {8}},
-        {"antenna code no number", head + "8,Off,A,1,2,0,00,00,K,x\r\n", 12823, "line 1", true, {8}},
-        {"empty line", head + "1,On,A\r\n\r\n2,On,B\r\n", 12819, "x.csv", false, {1}},
-        {"number no number", head + "x,On,A\r\n", 12819, "x.csv", false, {}},
+        {"LF-only lines", "Antenna List Name,L\nDescription,D\n1,On,A\n", "Invalid number of lines in file", "", true, {}},
+        {"more than 99 data lines", many, "Data file contains more lines then maximum", "", true, {}},
+        {"start no number", head + "1,On,A\r\n2,On,B,abc\r\n", "Error in reading data line %s: wrong start frequency ", "line 2", true, {1}},
+        {"number 100", head + "1,On,A\r\n2,On,B\r\n100,On,C\r\n", "Error in reading data line %s wrong number", "line 3", true, {1, 2}},
+        {"number 0 alone", head + "0\r\n", "Error in reading data line %s wrong number", "line 1", true, {}},
+        {"number 7 alone changes nothing", head + "7\r\n", nullptr, "", true, {}},
+        {"passive pattern with a trailing blank", head + "4,On,A,1,2,0,11 \r\n", "Error in reading data line %s: wrong passive bit pattern", "line 1", true, {4}},
+        {"active pattern empty", head + "4,On,A,1,2,0,1,\r\n", "Error in reading data line %s: wrong active bit pattern", "line 1", true, {4}},
+        {"stop below start", head + "8,Off,A,300,200\r\n", "Error in reading data line %s: start frequency larger then stop frequency", "line 1", true, {8}},
+        {"name with a quote", head + "8,Off,A'B\r\n", "Error in reading data line %s: wrong antenna name", "line 1", true, {8}},
+        {"antenna code no number", head + "8,Off,A,1,2,0,00,00,K,x\r\n", "Error in reading data line %s: wrong antenna code", "line 1", true, {8}},
+        {"empty line", head + "1,On,A\r\n\r\n2,On,B\r\n", "Undefined Error in reading file %s.", "x.csv", false, {1}},
+        {"number no number", head + "x,On,A\r\n", "Undefined Error in reading file %s.", "x.csv", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,8 +140,11 @@ TEST_F(AntennaListFiles, BadCsvFilesGiveTheirMessageAndDataLineNumber) {
         std::vector<int> used;
         for (int r = 0; r < AntennaListModel::kRowCount; ++r)
             if (m.Antennas[size_t(r)].Used) used.push_back(r + 1);
-        if (c.message != 12781) EXPECT_EQ(used, c.used);
-        else EXPECT_EQ(used.size(), 99u);
+        if (c.bytes != many) {
+            EXPECT_EQ(used, c.used);
+        } else {
+            EXPECT_EQ(used.size(), 99u);
+        }
     }
 }
 

@@ -96,7 +96,7 @@ struct LibrarySet {
 
 class CorrectionSetEditor : public OffscreenEditor<Ed> {
 protected:
-    CorrectionSetEditor() : OffscreenEditor(filekind::CorrectionSet, EdShowCorrectionSetEditor) {}
+    CorrectionSetEditor() : OffscreenEditor(filekind::CorrectionSet, OpenEditor<filekind::CorrectionSet>) {}
     // Runs the editor on path ("" for a new set); a window the script left open is closed
     // without saving. viewer gets the table graph View opens.
     void run(const QString& path, std::function<void(Ed*)> script, std::function<void(FmDatasetViewer*)> viewer = {}) {
@@ -315,7 +315,7 @@ TEST_F(CorrectionSetEditor, TableChecksReportTooFewRowsEqualFrequenciesAndIncomp
         fillHeader(ed, "SET1");
         fillRow(ed, Ed::KFactor, 0, {"100", "1", "2"});
         ed->KT_BtSort->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12772});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("You must enter at least 2 valid values")));
         QApplication::setActiveWindow(ed);
 
         // Both frequencies are shown, and read, as 100.000000.
@@ -324,7 +324,7 @@ TEST_F(CorrectionSetEditor, TableChecksReportTooFewRowsEqualFrequenciesAndIncomp
         ed->KT_BtSort->click();
         auto messages = takeMessages();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].first, 12895);
+        EXPECT_THAT(messages[0].second, Says("Equal frequency at rows %s and %s"));
         EXPECT_EQ(messages[0].second, "Equal frequency at rows 1 and 2");
         QApplication::setActiveWindow(ed);
 
@@ -352,7 +352,7 @@ TEST_F(CorrectionSetEditor, TableChecksReportTooFewRowsEqualFrequenciesAndIncomp
         ed->OP_BtSort->click();
         messages = takeMessages();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].first, 12894);
+        EXPECT_THAT(messages[0].second, Says("Error at row %s. All fields must be filled"));
         EXPECT_EQ(messages[0].second, "Error at row 241. All fields must be filled");
         EXPECT_EQ(ed->CsTab->currentIndex(), Ed::OmniPhase);
         EXPECT_EQ(ed->focusWidget(), cellWidget(ed, Ed::OmniPhase, 240, 1));
@@ -398,7 +398,7 @@ TEST_F(CorrectionSetEditor, HeaderRefusesTheReservedNameAtSaveAndNonNumbersWhenL
         fillRow(ed, Ed::KFactor, 1, {"100", "1", "-1"});
         seam::scriptFolders({dir.path()});
         ed->BtSave->click();
-        EXPECT_EQ(messageIds(), (std::vector<int>{12770, 12767}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("The chosen %s name is invalid"), Says("You must enter a %s name")));
         EXPECT_EQ(ed->focusWidget(), ed->TbFileName);
         EXPECT_EQ(shown(ed, Ed::KFactor, 0, 0), "300.000000");
         EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -410,7 +410,7 @@ TEST_F(CorrectionSetEditor, HeaderRefusesTheReservedNameAtSaveAndNonNumbersWhenL
             box->selectAll();
             QTest::keyClicks(box, "1x");
             key(Qt::Key_Tab);
-            EXPECT_EQ(messageIds(), std::vector<int>{12765});
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Only numeric input allowed in this field")));
             EXPECT_EQ(QApplication::focusWidget(), box);
             box->setText("5");
         }
@@ -513,7 +513,7 @@ TEST_F(CorrectionSetEditor, SavingOverAFileAsksAndRefusesReadOnlyAndFailedWrites
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::No});
         EXPECT_FALSE(ed->SaveSet());
-        EXPECT_EQ(messageIds(), std::vector<int>{12734});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s Exists\n\nOverwrite?")));
         EXPECT_TRUE(EditorDataChanged);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), first);
@@ -522,7 +522,7 @@ TEST_F(CorrectionSetEditor, SavingOverAFileAsksAndRefusesReadOnlyAndFailedWrites
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::Yes});
         EXPECT_TRUE(ed->SaveSet());
-        EXPECT_EQ(messageIds(), std::vector<int>{12734});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s Exists\n\nOverwrite?")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_NE(f.readAll(), first);
         f.close();
@@ -531,7 +531,7 @@ TEST_F(CorrectionSetEditor, SavingOverAFileAsksAndRefusesReadOnlyAndFailedWrites
         fillRow(ed, Ed::KFactor, 3, {"400", "1", "2"});
         seam::scriptFolders({dir.path()});
         EXPECT_FALSE(ed->SaveSet());
-        EXPECT_EQ(messageIds(), std::vector<int>{12728});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s is read only")));
         EXPECT_TRUE(EditorDataChanged);
         ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
@@ -541,7 +541,7 @@ TEST_F(CorrectionSetEditor, SavingOverAFileAsksAndRefusesReadOnlyAndFailedWrites
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::Yes});
         EXPECT_FALSE(ed->SaveSet());
-        EXPECT_EQ(messageIds(), (std::vector<int>{12734, 12726}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s Exists\n\nOverwrite?"), Says("Error writing to file %s")));
         EXPECT_TRUE(EditorDataChanged);
     });
     EXPECT_TRUE(opened);
@@ -551,14 +551,13 @@ TEST_F(CorrectionSetEditor, AFileThatIsNoSetIsReportedAndTheEditorNotShown) {
     const QString junk = writeFile("junk.bin", "Memory List Name,ANT1\r\n1, 3, 1, 1\r\n");
     struct Case {
         QString path;
-        int message;
+        const char* message;
     };
-    const Case cases[] = {{junk, 12819}, {dir.filePath("missing.bin"), 12780}};
+    const Case cases[] = {{junk, "Undefined Error in reading file %s."}, {dir.filePath("missing.bin"), "File does not exist"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        run(c.path, [](Ed*) {});
-        EXPECT_FALSE(opened);
-        EXPECT_EQ(messageIds(), std::vector<int>{c.message});
+        runRefused(c.path);
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says(c.message)));
         EXPECT_TRUE(EditorFilePath.isEmpty());
     }
 
@@ -566,7 +565,7 @@ TEST_F(CorrectionSetEditor, AFileThatIsNoSetIsReportedAndTheEditorNotShown) {
     run(QString(), [&](Ed* ed) {
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return junk; });
         ed->BtOpen->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12819});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Undefined Error in reading file %s.")));
         EXPECT_TRUE(ed->isVisible());
     });
     EXPECT_TRUE(opened);
@@ -586,7 +585,7 @@ TEST_F(CorrectionSetEditor, UnsavedChangesAreAskedForAndAFailedSaveKeepsThem) {
             seam::scriptMessages({Press::Yes});
             seam::scriptFolders({""});
             b->click();
-            EXPECT_EQ(messageIds(), std::vector<int>{12769});
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
             EXPECT_EQ(ed->TbFileName->text(), "Kept");
             EXPECT_EQ(ed->TbAntName->text(), "Loop 7");
             EXPECT_TRUE(EditorDataChanged);
@@ -595,13 +594,13 @@ TEST_F(CorrectionSetEditor, UnsavedChangesAreAskedForAndAFailedSaveKeepsThem) {
 
         seam::scriptMessages({Press::Cancel});
         ed->BtClose->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
         EXPECT_TRUE(ed->isVisible());
 
         // No: a new, empty set.
         seam::scriptMessages({Press::No});
         ed->BtNew->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
         EXPECT_EQ(ed->TbFileName->text(), "");
         EXPECT_EQ(ed->TbAntName->text(), "");
         EXPECT_FALSE(EditorDataChanged);
@@ -609,7 +608,7 @@ TEST_F(CorrectionSetEditor, UnsavedChangesAreAskedForAndAFailedSaveKeepsThem) {
         fillHeader(ed, "Dropped");
         seam::scriptMessages({Press::No});
         ed->BtClose->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
         EXPECT_FALSE(ed->isVisible());
     });
     EXPECT_TRUE(opened);
@@ -621,7 +620,7 @@ TEST_F(CorrectionSetEditor, UnsavedChangesAreAskedForAndAFailedSaveKeepsThem) {
         seam::scriptMessages({Press::Yes});
         seam::scriptFolders({dir.path()});
         ed->BtClose->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
         EXPECT_FALSE(ed->isVisible());
     });
     EXPECT_EQ(NewCorrectionSetFile, "Closed.bin");

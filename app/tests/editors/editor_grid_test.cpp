@@ -46,26 +46,26 @@ struct GridEditor {
     const char* typed;         // a text the column's check accepts ...
     const char* kept;          // ... and how the check shows it
     const char* refused;       // a text the check refuses (nullptr: the cells only mark errors)
-    int refusedId;
+    const char* refusal;       // the message that refuses it, as the string table writes it
     bool wheelPages;           // a notch of the wheel moves a page, else the system's wheel lines
     bool actsOnShownRow;       // Delete and keys act on TopRow + the focused line, else on the selected row
 };
 
 const GridEditor kEditors[] = {
-    {"memory", EdShowMemoryEditor, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
-     "433.5", "433.500000", "abc", 12765, false, false},
-    {"suppress", EdShowSuppressEditor, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
-     "433.5", "433.500000", "abc", 12765, false, true},
-    {"k-factor", EdShowKfactorEditor, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
-     "433.5", "433.500000", "abc", 12765, false, true},
-    {"antenna", EdShowAntennaEditor, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
-     "Log 1", "Log 1", "Log,1", 12764, false, false},
-    {"correction k-factor", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,
-     "433.5", "433.500000", nullptr, 0, true, true},
-    {"correction omniphase", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "OP_Grid", 1, "OP_BtDelete", 3, 2,
-     "400", "360.00", nullptr, 0, true, true},
-    {"correction azimuth", EdShowCorrectionSetEditor, "FmEditorCorrectionSet", "AZ_Grid", 2, "AZ_BtDelete", 3, 2,
-     "10|20,5", "10.00 | 20.50", nullptr, 0, true, true},
+    {"memory", OpenEditor<filekind::Memory>, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
+     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, false},
+    {"suppress", OpenEditor<filekind::Suppress>, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
+     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
+    {"k-factor", OpenEditor<filekind::Kfactor>, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
+     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
+    {"antenna", OpenEditor<filekind::Antenna>, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
+     "Log 1", "Log 1", "Log,1", "Comma, single quote and/or double quote not allowed in this field", false, false},
+    {"correction k-factor", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,
+     "433.5", "433.500000", nullptr, nullptr, true, true},
+    {"correction omniphase", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "OP_Grid", 1, "OP_BtDelete", 3, 2,
+     "400", "360.00", nullptr, nullptr, true, true},
+    {"correction azimuth", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "AZ_Grid", 2, "AZ_BtDelete", 3, 2,
+     "10|20,5", "10.00 | 20.50", nullptr, nullptr, true, true},
 };
 
 // The widget that takes the keyboard in a cell.
@@ -128,14 +128,18 @@ protected:
     // Opens the editor on a new list and runs the script on its grid; the editor is closed
     // without saving afterwards.
     void run(const GridEditor& e, const std::function<void(QDialog*, PagedGrid*)>& script) {
-        bool opened = false;
+        bool ran = false;
         seam::setDialogResponder([&](QDialog* d) {
             if (d->objectName() != QLatin1String(e.window)) return;
             QApplication::setActiveWindow(d);
-            if (e.tab >= 0) d->findChild<QTabWidget*>()->setCurrentIndex(e.tab);
+            auto* tabs = d->findChild<QTabWidget*>();
+            if (e.tab >= 0 && tabs) tabs->setCurrentIndex(e.tab);
             PagedGrid* g = e.grid ? d->findChild<PagedGrid*>(QLatin1String(e.grid)) : d->findChild<PagedGrid*>();
-            if (g) script(d, g);
-            opened = true;
+            // A grid not found is a failure, not a case skipped.
+            if (g && (e.tab < 0 || tabs)) {
+                script(d, g);
+                ran = true;
+            }
             if (d->isVisible()) {
                 seam::scriptMessages({Press::No});
                 d->findChild<QPushButton*>(QStringLiteral("BtClose"))->click();
@@ -143,7 +147,7 @@ protected:
             takeMessages();
         });
         e.show(QString());
-        EXPECT_TRUE(opened) << e.name;
+        EXPECT_TRUE(ran) << e.name << ": the editor or its grid was not found";
     }
     // Types into a row's cell, scrolling it into view first, and leaves the cell.
     static void typeInto(QDialog* d, PagedGrid* g, int row, int column, const QString& text) {
@@ -186,7 +190,7 @@ TEST_F(EditorGrid, TypedTextSurvivesPagingAndARefusedCellKeepsThePage) {
                 EXPECT_EQ(g->scrollBar()->value(), 0);
                 EXPECT_EQ(g->text(4, e.column).toStdString(), e.refused);
                 EXPECT_EQ(QApplication::focusWidget(), cell);
-                EXPECT_EQ(messageIds(), std::vector<int>{e.refusedId});
+                EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says(e.refusal)));
                 // Mended, the text goes with the page.
                 qobject_cast<QLineEdit*>(cell)->selectAll();
                 QTest::keyClicks(cell, e.typed);

@@ -115,7 +115,7 @@ QString writeList(const QString& folder, const char* name, const QByteArray& byt
 }
 
 const LeavingCase kCases[] = {
-    {"memory", EdShowMemoryEditor, "FmEditorMemory",
+    {"memory", OpenEditor<filekind::Memory>, "FmEditorMemory",
      [](const QString& folder) {
          MemoryListModel m;
          m.Clear();
@@ -132,7 +132,7 @@ const LeavingCase kCases[] = {
          return g->editCell(1, FmEditorMemory::ColFrequency);
      },
      "145.5", [](QDialog* d) { return as<FmEditorMemory>(d)->grid(); }, "Mem.csv", "145500000"},
-    {"suppress", EdShowSuppressEditor, "FmEditorSuppress",
+    {"suppress", OpenEditor<filekind::Suppress>, "FmEditorSuppress",
      [](const QString& folder) {
          return writeList(folder, "Sup.csv",
                           csv({"Suppress List Name,Sup", "Description,HF", "0,On, 10000000, 20000000,a",
@@ -144,7 +144,7 @@ const LeavingCase kCases[] = {
          return g->editCell(0, FmEditorSuppress::ColStop);
      },
      "25", [](QDialog* d) { return as<FmEditorSuppress>(d)->grid(); }, "Sup.csv", "\r\n0,On, 10000000, 25000000,a\r\n"},
-    {"k-factor", EdShowKfactorEditor, "FmEditorKfactor",
+    {"k-factor", OpenEditor<filekind::Kfactor>, "FmEditorKfactor",
      [](const QString& folder) {
          QByteArray bytes = csv({"K-Factor Table Name,K25", "Description,Test"});
          for (int i = 1; i <= 25; ++i) bytes += QByteArray::number(i) + ", " + QByteArray::number(i * 10) + "000000, 1, 2\r\n";
@@ -157,7 +157,7 @@ const LeavingCase kCases[] = {
          return g->editCell(19, FmEditorKfactor::ColActive);
      },
      "9", [](QDialog* d) { return as<FmEditorKfactor>(d)->grid(); }, "K25.csv", "\r\n20, 200000000, 1, 9\r\n"},
-    {"antenna", EdShowAntennaEditor, "FmEditorAntenna",
+    {"antenna", OpenEditor<filekind::Antenna>, "FmEditorAntenna",
      [](const QString& folder) {
          QByteArray bytes = csv({"Antenna List Name,Ants", "Description,Roof"});
          for (int i = 1; i <= 30; ++i)
@@ -174,7 +174,7 @@ const LeavingCase kCases[] = {
      },
      "2500", [](QDialog* d) { return as<FmEditorAntenna>(d)->grid(); }, "Ants.csv",
      "\r\n3,Off,A3, 3000000, 2500000000, 0,00,00,,0, 0,\r\n"},
-    {"correction set", EdShowCorrectionSetEditor, "FmEditorCorrectionSet",
+    {"correction set", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet",
      [](const QString& folder) {
          const QString file = QDir(folder).filePath("Sample.bin");
          libs::AnsiText path(file);
@@ -420,7 +420,7 @@ TEST_F(EditorLeaving, AFailedCorrectionSetOpenKeepsWhatIsShown) {
             if (failedOpen) {
                 // Unchanged: only the message.
                 click(ed->BtOpen);
-                EXPECT_EQ(messageIds(), std::vector<int>{12819});
+                EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Undefined Error in reading file %s.")));
                 EXPECT_EQ(ed->windowTitle(), caption);
                 EXPECT_FALSE(EditorDataChanged);
             }
@@ -432,14 +432,14 @@ TEST_F(EditorLeaving, AFailedCorrectionSetOpenKeepsWhatIsShown) {
                 // Changed: the question, No, the message; the set, its name and its changes stay.
                 seam::scriptMessages({Press::No});
                 click(ed->BtOpen);
-                EXPECT_EQ(messageIds(), (std::vector<int>{12769, 12819}));
+                EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?"), Says("Undefined Error in reading file %s.")));
                 EXPECT_EQ(ed->windowTitle(), caption);
                 EXPECT_EQ(ed->TbFileName->text(), "Sample");
                 EXPECT_TRUE(EditorDataChanged);
                 // Close asks; Cancel keeps the window.
                 seam::scriptMessages({Press::Cancel});
                 click(ed->BtClose);
-                EXPECT_EQ(messageIds(), std::vector<int>{12769});
+                EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
                 ASSERT_TRUE(ed->isVisible());
             }
             QApplication::setActiveWindow(d);
@@ -464,13 +464,13 @@ TEST_F(EditorLeaving, AnAntennaListWithARefusedCsvHeaderCountsAsChanged) {
     const QString list = writeList(dir.path(), "Refused.csv", csv({"Antenna Name,Ants", "Description,Roof", "1,Off,A1, 1000000, 1500000, 0,00,00,,0, 0,"}));
     EXPECT_TRUE(run(c, list, [&](QDialog* d) {
         auto* ed = as<FmEditorAntenna>(d);
-        EXPECT_EQ(messageIds(), std::vector<int>{12777});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("No Name found in file")));
         EXPECT_EQ(ed->CbExt->currentIndex(), 1);
         EXPECT_EQ(ed->grid()->text(0, FmEditorAntenna::ColName), "");
         EXPECT_TRUE(EditorDataChanged);
         seam::scriptMessages({Press::Cancel});
         click(ed->BtClose);
-        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
         EXPECT_TRUE(ed->isVisible());
     }));
     // The file handed over is left as it was.

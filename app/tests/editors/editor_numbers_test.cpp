@@ -247,9 +247,9 @@ TEST_F(EditorNumbers, CsvCellsReportTheLineNumber) {
     EXPECT_EQ(i, 8);
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].first, 12792);
+    EXPECT_THAT(shown[0].second, Says("Error in reading data line %s: wrong Frequency"));
     EXPECT_TRUE(shown[0].second.contains("17")) << shown[0].second.toStdString();
-    EXPECT_EQ(shown[1].first, 12795);
+    EXPECT_THAT(shown[1].second, Says("Error in reading data line %s: wrong memory Number"));
 }
 
 TEST_F(EditorNumbers, LimitsComeFromTheListLibrary) {

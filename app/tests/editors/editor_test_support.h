@@ -2,6 +2,7 @@
 // What the editor tests share: the message seam answering every box with OK (logged by
 // string id), the instrument's limits read from the list library, the memory list kind
 // current, and Python's csv module as the judge of written files.
+#include "editors/editor_entries.h"
 #include "editors/editor_state.h"
 #include "instrument/file_kinds.h"
 #include "shell/dialog_stack.h"
@@ -19,6 +20,13 @@
 
 #include <gtest/gtest.h>
 #include "test_paths.h"
+
+// Opens the editor of Kind on path (empty: a new list) by the program's own road: the entry
+// that main() enters in the kind table.
+template <FileKind Kind>
+void OpenEditor(const QString& path) {
+    edListEditor(Kind)->open(Kind, path);
+}
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -42,6 +50,12 @@ protected:
         seam::messageLog().clear();
         return out;
     }
+    // Texts of the boxes shown since the last call.
+    static std::vector<QString> messageTexts() {
+        std::vector<QString> texts;
+        for (const auto& m : takeMessages()) texts.push_back(m.second);
+        return texts;
+    }
     // Ids of the boxes shown since the last call.
     static std::vector<int> messageIds() {
         std::vector<int> ids;
@@ -50,14 +64,15 @@ protected:
     }
 };
 
-// The boxes shown: none where id is 0, else one box of that id whose text holds part.
-inline void expectMessage(const std::vector<std::pair<int, QString>>& shown, int id, const QString& part) {
-    if (id == 0) {
+// The boxes shown: none where says is nullptr, else one box that says it (see Says) and
+// whose text holds part.
+inline void expectMessage(const std::vector<std::pair<int, QString>>& shown, const char* says, const QString& part) {
+    if (!says) {
         EXPECT_TRUE(shown.empty());
         return;
     }
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, id);
+    EXPECT_THAT(shown[0].second, Says(says));
     EXPECT_TRUE(shown[0].second.contains(part)) << shown[0].second.toStdString();
 }
 

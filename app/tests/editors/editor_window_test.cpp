@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,7 @@ protected:
     // Shows the editor of the kind on path; script runs while it is open. A window still
     // open afterwards is closed without saving.
     void run(int16_t kind, const QString& path, const std::function<void(StackedDialog*)>& script) {
+        opened = false;
         seam::setDialogResponder([&](QDialog* d) {
             auto* ed = qobject_cast<StackedDialog*>(d);
             if (!ed) return;
@@ -54,13 +56,14 @@ protected:
         });
         EdSetEditorKind(kind);
         switch (kind) {
-        case filekind::Antenna: EdShowAntennaEditor(path); break;
-        case filekind::Memory: EdShowMemoryEditor(path); break;
-        case filekind::Suppress: EdShowSuppressEditor(path); break;
-        case filekind::Kfactor: EdShowKfactorEditor(path); break;
-        case filekind::CorrectionSet: EdShowCorrectionSetEditor(path); break;
+        case filekind::Antenna: OpenEditor<filekind::Antenna>(path); break;
+        case filekind::Memory: OpenEditor<filekind::Memory>(path); break;
+        case filekind::Suppress: OpenEditor<filekind::Suppress>(path); break;
+        case filekind::Kfactor: OpenEditor<filekind::Kfactor>(path); break;
+        case filekind::CorrectionSet: OpenEditor<filekind::CorrectionSet>(path); break;
         default: FAIL() << kind;
         }
+        EXPECT_TRUE(opened) << "the editor did not show";
     }
     // An antenna list "Roof" with antennas 1, 2 and 40.
     QString antennaList(const QString& nameOfAntenna2 = "Ant 2") {
@@ -106,9 +109,7 @@ TEST_F(EditorWindow, EveryCloseGestureSavesWhatTheFocusedFieldShows) {
             close(ed);
             EXPECT_FALSE(ed->isVisible());
         });
-        std::vector<int> shown;
-        for (const auto& m : takeMessages()) shown.push_back(m.first);
-        EXPECT_EQ(shown, (std::vector<int>{12769, 12734}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?"), Says("%s Exists\n\nOverwrite?")));
         AntennaListModel back;
         ASSERT_TRUE(back.ReadAntennaNKFile(file));
         EXPECT_EQ(back.Antennas[1].StopFrequency, 50e6);
@@ -178,9 +179,7 @@ TEST_F(EditorWindow, CsvSaveRefusesDelimitersInAnyRowAndShowsThatRow) {
             c.fileType(ed)->setCurrentIndex(1);
             seam::scriptFolders({dir.path()});
             c.save(ed)->click();
-            std::vector<int> shown;
-            for (const auto& m : takeMessages()) shown.push_back(m.first);
-            EXPECT_EQ(shown, (std::vector<int>{12764}));
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Comma, single quote and/or double quote not allowed in this field")));
             PagedGrid* g = c.grid(ed);
             EXPECT_EQ(g->currentRow(), c.row);
             EXPECT_TRUE(c.row >= g->topRow() && c.row < g->topRow() + g->visibleRows());
@@ -222,6 +221,27 @@ TEST_F(EditorWindow, EveryEditorsFileTypeBoxIsReadByItsLabel) {
             EXPECT_EQ(label, QString(LangGetString(txt::FileConvertType)).remove('&'));
             EXPECT_EQ(a11y::nameOf(type), label);
             EXPECT_NE(a11y::nameOf(type), type->currentText());
+        });
+        EXPECT_TRUE(opened);
+    }
+}
+
+// A screen reader finds every control of every editor named, on each of its tabs: none is
+// read only by the value it holds or by nothing at all.
+TEST_F(EditorWindow, EveryEditorIsNamedWhole) {
+    for (int16_t kind : {filekind::Antenna, filekind::Kfactor, filekind::Memory, filekind::Suppress, filekind::CorrectionSet}) {
+        SCOPED_TRACE(kind);
+        opened = false;
+        run(kind, QString(), [&](StackedDialog* ed) {
+            ASSERT_TRUE(ed->isVisible());  // the walk skips what is not shown
+            auto* tabs = ed->findChild<QTabWidget*>();
+            for (int tab = 0; tab < (tabs ? tabs->count() : 1); ++tab) {
+                if (tabs) tabs->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                if (tabs) ASSERT_TRUE(tabs->currentWidget()->isVisible());
+                const auto unnamed = a11y::unnamedControls(ed);
+                EXPECT_TRUE(unnamed.empty()) << tab << ::testing::PrintToString(unnamed);
+            }
         });
         EXPECT_TRUE(opened);
     }

@@ -23,7 +23,7 @@ using seam::Press;
 
 class KfactorEditor : public OffscreenEditor<FmEditorKfactor> {
 protected:
-    KfactorEditor() : OffscreenEditor(filekind::Kfactor, EdShowKfactorEditor) {}
+    KfactorEditor() : OffscreenEditor(filekind::Kfactor, OpenEditor<filekind::Kfactor>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         file = writeFile("ANT1.csv", "K-Factor Table Name,ANT1\r\nDescription,Test\r\n1, 30000000, 11,-1.25\r\n2, 20000000, 10.5, 12\r\n");
@@ -71,7 +71,7 @@ TEST_F(KfactorEditor, ANewRowRefusesAPassiveThatIsNoNumberAndClampsOneBeyondTheL
         QTest::keyClicks(passive, "x");
         key(Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), passive);
-        EXPECT_EQ(messageIds(), std::vector<int>{12765});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Only numeric input allowed in this field")));
         passive->selectAll();
         QTest::keyClicks(passive, "150");
         g->setCellFocus(2, FmEditorKfactor::ColActive);
@@ -137,7 +137,7 @@ TEST_F(KfactorEditor, SaveKeepsTheChangedFlagUntilItWritesAndTheTableFileReopens
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::No});
         ed->BtSave->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12734});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s Exists\n\nOverwrite?")));
         EXPECT_TRUE(EditorDataChanged);
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::Yes});
@@ -148,7 +148,7 @@ TEST_F(KfactorEditor, SaveKeepsTheChangedFlagUntilItWritesAndTheTableFileReopens
         seam::scriptFolders({dir.path()});
         ed->BtSave->click();
         EXPECT_TRUE(QFile::exists(dir.filePath("ANT1.kfctab")));
-        EXPECT_EQ(messageIds(), std::vector<int>{12734});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s Exists\n\nOverwrite?")));
         ed->BtClose->click();
     });
     EXPECT_TRUE(opened);
@@ -197,10 +197,10 @@ TEST_F(KfactorEditor, ChecksBeforeSortNameRowsAndEqualFrequencies) {
         ed->BtDelete->click();
         EXPECT_FALSE(ed->table().Entries[1].Used);
         ed->BtSort->click();
-        EXPECT_EQ(messageIds(), (std::vector<int>{12770, 12772, 12768, 12772}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("The chosen %s name is invalid"), Says("You must enter at least 2 valid values"), Says("Lines with equal frequency"), Says("You must enter at least 2 valid values")));
         seam::scriptMessages({Press::No});
         ed->BtClose->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12769});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(NewKFactorFile, "");
@@ -210,7 +210,7 @@ TEST_F(KfactorEditor, ChecksBeforeSortNameRowsAndEqualFrequencies) {
     run(QString(), [&](FmEditorKfactor* ed) {
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return file; });
         ed->BtOpen->click();
-        EXPECT_EQ(messageIds(), std::vector<int>{12777});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("No Name found in file")));
         EXPECT_EQ(ed->windowTitle(), "K-Factor Editor");
         EXPECT_EQ(cell(ed, 0, FmEditorKfactor::ColFrequency)->text(), "");
         ed->BtClose->click();

@@ -142,7 +142,7 @@ TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable
     const QByteArray files[] = {"", "Memory List Name,K\r\nDescription,D\r\n1,1,1,1\r\n",
                                 "K-Factor Table Name,none\r\nDescription,D\r\n1,1,1,1\r\n",
                                 "K-Factor Table Name K\r\nDescription D\r\n1 1 1 1\r\n"};
-    std::vector<int> ids;
+    std::vector<QString> shown;
     for (const QByteArray& bytes : files) {
         setRow(0, 1, 1, 1);
         table.Count = 1;
@@ -153,15 +153,15 @@ TEST_F(KFactorTableFiles, AFileThatWasNotReadReportsFailureAndLeavesAnEmptyTable
         EXPECT_EQ(table.Count, 0);
         EXPECT_FALSE(table.Entries[0].Used);
         EXPECT_EQ(table.Name, "");
-        for (int id : messageIds()) ids.push_back(id);
+        for (const QString& text : messageTexts()) shown.push_back(text);
     }
-    EXPECT_EQ(ids, (std::vector<int>{12780, 12777, 12770, 12776}));
+    EXPECT_THAT(shown, ::testing::ElementsAre(Says("File does not exist"), Says("No Name found in file"), Says("The chosen %s name is invalid"), Says("Error in finding seperators in file")));
 
     // A read-only file is not replaced.
     writeBytes(file, "old");
     QFile::setPermissions(file, QFileDevice::ReadOwner);
     EXPECT_FALSE(table.WriteCsvFile(file, "K", "D"));
-    EXPECT_EQ(messageIds(), std::vector<int>{12728});
+    EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("%s is read only")));
     EXPECT_EQ(bytesOf(file), "old");
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -186,7 +186,7 @@ TEST_F(KFactorTableFiles, TheLibrarysTableIsCopiedRowByRowAndRefusalsNameTheRow)
     EXPECT_FALSE(table.WriteToLibrary("Bad", ""));
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, 12842);
+    EXPECT_THAT(shown[0].second, Says("File I/O Invalid Frequency KFactor line %s"));
     EXPECT_TRUE(shown[0].second.endsWith(" 6"));
 }
 

@@ -30,7 +30,7 @@ using seam::Press;
 
 class MemoryEditor : public OffscreenEditor<FmEditorMemory> {
 protected:
-    MemoryEditor() : OffscreenEditor(filekind::Memory, EdShowMemoryEditor) {}
+    MemoryEditor() : OffscreenEditor(filekind::Memory, OpenEditor<filekind::Memory>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         MemoryListModel m;
@@ -130,7 +130,7 @@ TEST_F(MemoryEditor, ARefusedFrequencyKeepsTheFocusAndAClampedOneIsTaken) {
         EXPECT_EQ(g->currentRow(), 1022);
         auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12765);
+        EXPECT_THAT(shown[0].second, Says("Only numeric input allowed in this field"));
     });
     EXPECT_TRUE(opened);
 }
@@ -180,7 +180,7 @@ TEST_F(MemoryEditor, SaveOverTheOpenedFileAsksAndTheListLibraryReadsTheEditsBack
         ed->BtSave->click();
         const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12734);
+        EXPECT_THAT(shown[0].second, Says("%s Exists\n\nOverwrite?"));
         EXPECT_FALSE(EditorDataChanged);
         EXPECT_TRUE(ed->windowTitle().endsWith("Full.MEMLST"));
         EXPECT_EQ(ed->model().Items[5].ItemNumber, 5);  // read back in memory-number order
@@ -209,8 +209,8 @@ TEST_F(MemoryEditor, CloseAfterAnEditAsksCancelKeepsTheEditorAndNoClosesWithoutW
         EXPECT_FALSE(ed->isVisible());
         const auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[0].first, 12769);
-        EXPECT_EQ(shown[1].first, 12769);
+        EXPECT_THAT(shown[0].second, Says("Data has changed. Save to file?"));
+        EXPECT_THAT(shown[1].second, Says("Data has changed. Save to file?"));
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(bytesOf(file), saved);
@@ -232,7 +232,7 @@ TEST_F(MemoryEditor, AFailedSaveKeepsTheChangedFlag) {
         EXPECT_TRUE(EditorDataChanged);
         auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12728);
+        EXPECT_THAT(shown[0].second, Says("%s is read only"));
         // Closing with Yes and a refused save keeps the editor open.
         ed->TbName->setText("none");
         seam::scriptMessages({Press::Yes, Press::Ok});
@@ -251,9 +251,7 @@ TEST_F(MemoryEditor, EntryDialogRulesAndCancel) {
         ed->BtEdit->click();
         EXPECT_EQ(ed->model().Items[2], before);
         EXPECT_FALSE(EditorDataChanged);
-        std::vector<int> ids;
-        for (const auto& m : takeMessages()) ids.push_back(m.first);
-        EXPECT_EQ(ids, (std::vector<int>{12815, 12816, 12818, 12765}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Invalid combination of Bandwidth and demodulation"), Says("Invalid combination of automatic frequency control and demodulation"), Says("Invalid combination of frequency span and step"), Says("Only numeric input allowed in this field")));
         ed->BtEdit->click();  // Delete empties the memory but keeps its number
         EXPECT_FALSE(ed->model().Items[2].Used);
         EXPECT_EQ(ed->model().Items[2].ItemNumber, 2);
@@ -322,9 +320,7 @@ TEST_F(MemoryEditor, HeaderSortsWithoutTheNameCheckAndTogglesTheOrder) {
         EXPECT_EQ(ed->CbSort->currentIndex(), 4);
         EXPECT_EQ(ed->model().Items[0].ItemNumber, 0);
         ed->BtSort->click();
-        std::vector<int> ids;
-        for (const auto& m : takeMessages()) ids.push_back(m.first);
-        EXPECT_EQ(ids, std::vector<int>{12770});
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("The chosen %s name is invalid")));
         seam::scriptMessages({Press::No});
         ed->BtClose->click();
     });
@@ -379,7 +375,7 @@ TEST_F(MemoryEditor, UnreadRowsOfAShortCsvFileGetNumbersNoReadLineHolds) {
     for (int i = 0; i < 5; ++i) f.write(lines[i] + '\n');
     f.close();
     run(csv, [&](FmEditorMemory* ed) {
-        EXPECT_EQ(takeMessages().at(0).first, 12817);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Less then 1000 lines read in memory list"));
         std::set<int16_t> held;
         for (const MemoryItemType& it : ed->model().Items) EXPECT_TRUE(held.insert(it.ItemNumber).second) << it.ItemNumber;
         PagedGrid* g = ed->grid();
@@ -406,11 +402,10 @@ TEST_F(MemoryEditor, UnreadRowsOfAShortCsvFileGetNumbersNoReadLineHolds) {
 }
 
 TEST_F(MemoryEditor, AFileThatCannotBeOpenedClosesTheEditor) {
-    run(dir.filePath("missing.memlst"), [&](FmEditorMemory*) {});
-    EXPECT_FALSE(opened);
+    runRefused(dir.filePath("missing.memlst"));
     auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, 12780);
+    EXPECT_THAT(shown[0].second, Says("File does not exist"));
     EXPECT_TRUE(EditorFilePath.isEmpty());
 }
 
@@ -430,10 +425,10 @@ TEST_F(MemoryEditor, EntryDialogFieldsAreNamedByTheirLabels) {
         [&](fmEditorMemoryListProp* e) {
             walked = true;
             EXPECT_TRUE(a11y::unnamedControls(e).empty()) << ::testing::PrintToString(a11y::unnamedControls(e));
-            const std::pair<QWidget*, uint32_t> labelled[] = {
-                {e->TbFrequency, txt::LabelFrequency}, {e->CbModulation, txt::LabelDemodulation},
-                {e->TbDescription, txt::LabelMemoryDescription}, {e->CbDFBw, txt::LabelDfBandwidth}};
-            for (auto [w, id] : labelled) EXPECT_EQ(a11y::nameOf(w).toStdString(), LangGetString(id).toStdString()) << w->objectName().toStdString();
+            const std::pair<QWidget*, const char*> labelled[] = {
+                {e->TbFrequency, "Frequency"}, {e->CbModulation, "Demodulation"},
+                {e->TbDescription, "Description"}, {e->CbDFBw, "DF BW"}};
+            for (auto [w, label] : labelled) EXPECT_EQ(a11y::nameOf(w).toStdString(), label) << w->objectName().toStdString();
             e->BtCancel->click();
         });
     EXPECT_TRUE(walked);

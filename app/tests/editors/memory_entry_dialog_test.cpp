@@ -41,9 +41,7 @@ TEST_F(MemoryEntryDialog, EnterConfirmsAfterAClickOnOkThatARefusedFieldStopped) 
             dialog.TbFrequency->setText("x");
             QTest::mousePress(dialog.BtOk, Qt::LeftButton);
             if (release == Release::Beside) QTest::mouseRelease(dialog.BtOk, Qt::LeftButton, {}, QPoint(-4, -4));
-            std::vector<int> ids;
-            for (const auto& shownBox : takeMessages()) ids.push_back(shownBox.first);
-            EXPECT_EQ(ids, std::vector<int>{12765});
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Only numeric input allowed in this field")));
             ASSERT_TRUE(dialog.isVisible());
             EXPECT_EQ(QApplication::focusWidget(), dialog.TbFrequency);
 

@@ -133,7 +133,7 @@ TEST_F(MemoryListFiles, AnExistingTargetIsAskedForAndAReadOnlyOneRefused) {
         EXPECT_FALSE(model.WriteFile(file)) << name;
         auto shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12734);
+        EXPECT_THAT(shown[0].second, Says("%s Exists\n\nOverwrite?"));
         EXPECT_TRUE(shown[0].second.startsWith(QString(name) + " Exists")) << shown[0].second.toStdString();
         EXPECT_EQ(bytesOf(file), "old");
 
@@ -142,7 +142,7 @@ TEST_F(MemoryListFiles, AnExistingTargetIsAskedForAndAReadOnlyOneRefused) {
         EXPECT_FALSE(model.WriteFile(file)) << name;
         shown = takeMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].first, 12728);
+        EXPECT_THAT(shown[0].second, Says("%s is read only"));
         EXPECT_TRUE(shown[0].second.contains(file));
         EXPECT_EQ(bytesOf(file), "old");
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -160,7 +160,7 @@ TEST_F(MemoryListFiles, APathWindows1252CannotHoldNamesNoOtherFile) {
     EXPECT_FALSE(model.WriteFile(file));
     auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, 12726);
+    EXPECT_THAT(shown[0].second, Says("Error writing to file %s"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     // Reading one is refused too, even when a file of the mangled name exists.
     ASSERT_TRUE(model.WriteFile(path("good.memlst")));
@@ -169,7 +169,7 @@ TEST_F(MemoryListFiles, APathWindows1252CannotHoldNamesNoOtherFile) {
     EXPECT_FALSE(model.ReadMemoryListNKFile(file));
     shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, 12819);
+    EXPECT_THAT(shown[0].second, Says("Undefined Error in reading file %s."));
 }
 
 TEST_F(MemoryListFiles, AFailedCsvWriteIsReportedAndKeepsNoHalfFile) {
@@ -178,7 +178,7 @@ TEST_F(MemoryListFiles, AFailedCsvWriteIsReportedAndKeepsNoHalfFile) {
     EXPECT_FALSE(model.WriteFile(file));
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, 12726);
+    EXPECT_THAT(shown[0].second, Says("Error writing to file %s"));
     EXPECT_TRUE(shown[0].second.contains(file));
 }
 
@@ -205,47 +205,47 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
         const char* name;
         QByteArray bytes;
         bool result;
-        std::vector<int> ids;
-        const char* number;  // the "%s" of the last message, when it has one
+        const char* says;    // the one message, as the string table writes it
+        const char* number;  // its "%s", when it has one
         int rowsRead;
     } cases[] = {
-        {"LF only", "Memory List Name,L1\nDescription,d\n" + dataLine(0).replace("\r\n", "\n"), false, {12775}, nullptr, 0},
+        {"LF only", "Memory List Name,L1\nDescription,d\n" + dataLine(0).replace("\r\n", "\n"), false, "Invalid number of lines in file", nullptr, 0},
         // Longer than any line a list holds: still one line, not a header too long.
-        {"LF only over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\n"), false, {12775}, nullptr, 0},
-        {"CR only over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\r"), false, {12775}, nullptr, 0},
-        {"one CR LF over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\n") + "\r\n", false, {12775}, nullptr, 0},
-        {"no separator", "Memory List Name L1\r\nDescription d\r\n" + dataLine(0), false, {12776}, nullptr, 0},
-        {"last separator counts", "Memory List Name;My list,x\r\nDescription,d\r\n" + dataLine(0), false, {12777}, nullptr, 0},
-        {"other language", "Speicherliste,L1\r\nDescription,d\r\n" + dataLine(0), false, {12777}, nullptr, 0},
-        {"name refused", "Memory List Name,none\r\nDescription,d\r\n" + dataLine(0), false, {12770}, nullptr, 0},
-        {"bad description", "Memory List Name,L1\r\nDescription,a'b\r\n" + dataLine(0), false, {12779}, nullptr, 0},
-        {"empty header line", "Memory List Name,L1\r\n\r\n" + dataLine(0), false, {12819}, nullptr, 0},
-        {"ten lines", header() + lines(0, 10), true, {12817}, nullptr, 10},
-        {"gap in line numbers", header() + lines(0, 2) + dataLine(3), true, {12782}, "3", 2},
-        {"too few fields", header() + lines(0, 1) + "Used,1,1,Active\r\n", true, {12782}, "2", 1},
-        {"twice memory 7", header() + lines(0, 3) + dataLine(3, true, 7) + dataLine(4, true, 7), true, {12795}, "4", 4},
-        {"memory number no number", header() + dataLine(0, true, 0).replace(",0,0,", ",0,x,"), true, {12795}, "0", 0},
-        {"used text", header() + lines(0, 2) + dataLine(2).replace("Used,", "used,"), true, {12805}, "2", 2},
-        {"status", header() + dataLine(0).replace("Active", "On"), true, {12796}, "0", 0},
-        {"frequency", header() + lines(0, 1) + dataLine(1).replace(" 100000000", "1OO"), true, {12792}, "1", 1},
-        {"demodulation", header() + dataLine(0).replace(",FM,", ",fm,"), true, {12797}, "0", 0},
-        {"bandwidth", header() + dataLine(0).replace("15 kHz", "Unknown"), true, {12798}, "0", 0},
-        {"bandwidth rule", header() + dataLine(0).replace(",FM,", ",USB,"), true, {12811}, "0", 0},
-        {"afc rule", header() + dataLine(0).replace(",FM,15 kHz", ",LSB,2.4 kHz").replace("1,Off,Off", "1,Off,On"), true, {12812}, "0", 0},
-        {"description", header() + dataLine(0).replace(",m0", ",m;0"), true, {12804}, "0", 0},
+        {"LF only over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\n"), false, "Invalid number of lines in file", nullptr, 0},
+        {"CR only over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\r"), false, "Invalid number of lines in file", nullptr, 0},
+        {"one CR LF over 4 KiB", QByteArray(header() + lines(0, 50)).replace("\r\n", "\n") + "\r\n", false, "Invalid number of lines in file", nullptr, 0},
+        {"no separator", "Memory List Name L1\r\nDescription d\r\n" + dataLine(0), false, "Error in finding seperators in file", nullptr, 0},
+        {"last separator counts", "Memory List Name;My list,x\r\nDescription,d\r\n" + dataLine(0), false, "No Name found in file", nullptr, 0},
+        {"other language", "Speicherliste,L1\r\nDescription,d\r\n" + dataLine(0), false, "No Name found in file", nullptr, 0},
+        {"name refused", "Memory List Name,none\r\nDescription,d\r\n" + dataLine(0), false, "The chosen %s name is invalid", nullptr, 0},
+        {"bad description", "Memory List Name,L1\r\nDescription,a'b\r\n" + dataLine(0), false, "Invalid description in file", nullptr, 0},
+        {"empty header line", "Memory List Name,L1\r\n\r\n" + dataLine(0), false, "Undefined Error in reading file %s.", nullptr, 0},
+        {"ten lines", header() + lines(0, 10), true, "Less then 1000 lines read in memory list", nullptr, 10},
+        {"gap in line numbers", header() + lines(0, 2) + dataLine(3), true, "Error in reading data line %s format", "3", 2},
+        {"too few fields", header() + lines(0, 1) + "Used,1,1,Active\r\n", true, "Error in reading data line %s format", "2", 1},
+        {"twice memory 7", header() + lines(0, 3) + dataLine(3, true, 7) + dataLine(4, true, 7), true, "Error in reading data line %s: wrong memory Number", "4", 4},
+        {"memory number no number", header() + dataLine(0, true, 0).replace(",0,0,", ",0,x,"), true, "Error in reading data line %s: wrong memory Number", "0", 0},
+        {"used text", header() + lines(0, 2) + dataLine(2).replace("Used,", "used,"), true, "Error in reading data line %s: wrong used status", "2", 2},
+        {"status", header() + dataLine(0).replace("Active", "On"), true, "Error in reading data line %s: wrong memory status", "0", 0},
+        {"frequency", header() + lines(0, 1) + dataLine(1).replace(" 100000000", "1OO"), true, "Error in reading data line %s: wrong Frequency", "1", 1},
+        {"demodulation", header() + dataLine(0).replace(",FM,", ",fm,"), true, "Error in reading data line %s: wrong demodulation", "0", 0},
+        {"bandwidth", header() + dataLine(0).replace("15 kHz", "Unknown"), true, "Error in reading data line %s: wrong bandwidth", "0", 0},
+        {"bandwidth rule", header() + dataLine(0).replace(",FM,", ",USB,"), true, "Error in reading data line %s: invalid combination of bandwidth and demodulation", "0", 0},
+        {"afc rule", header() + dataLine(0).replace(",FM,15 kHz", ",LSB,2.4 kHz").replace("1,Off,Off", "1,Off,On"), true, "Error in reading data line %s: invalid combination of AFC and demodulation", "0", 0},
+        {"description", header() + dataLine(0).replace(",m0", ",m;0"), true, "Error in reading data line %s: description", "0", 0},
         // The list library would keep these texts only up to the NUL.
         {"description with a NUL", header() + lines(0, 1) + dataLine(1).replace(",m1", QByteArray(",m\0 1", 5)), true,
-         {12804}, "1", 1},
+         "Error in reading data line %s: description", "1", 1},
         {"list description with a NUL", "Memory List Name,L1\r\nDescription," + QByteArray("d\0e", 3) + "\r\n" + dataLine(0),
-         false, {12779}, nullptr, 0},
-        {"df squelch", header() + dataLine(0).replace("Normal", "normal"), true, {12806}, "0", 0},
-        {"span and step", header() + dataLine(0).replace("1 MHz,50 kHz", "1 kHz,50 kHz"), true, {12814}, "0", 0},
-        {"df bandwidth", header() + dataLine(0).replace("Auto", "auto"), true, {12896}, "0", 0},
-        {"line number no number", header() + lines(0, 1) + "Used,one,1\r\n", false, {12819}, nullptr, 1},
-        {"15 fields", header() + "Used,0,0,Active, 1,FM,15 kHz, 10,Off,1,Off,Off,m,Off,1\r\n", false, {12819}, nullptr, 0},
-        {"empty data line", header() + lines(0, 1) + "\r\n" + lines(1, 2), false, {12819}, nullptr, 1},
-        {"too many lines", header() + lines(0, 1024) + "\r\n", true, {12781}, nullptr, 1024},
-        {"more lines than memories", header() + lines(0, 1024) + dataLine(1024), true, {12781}, nullptr, 1024},
+         false, "Invalid description in file", nullptr, 0},
+        {"df squelch", header() + dataLine(0).replace("Normal", "normal"), true, "Error in reading data line %s: wrong DF squelch setting", "0", 0},
+        {"span and step", header() + dataLine(0).replace("1 MHz,50 kHz", "1 kHz,50 kHz"), true, "Error in reading data line %s: invalid combination of frequency span and DF step", "0", 0},
+        {"df bandwidth", header() + dataLine(0).replace("Auto", "auto"), true, "Error in reading data line %s: wrong DF bandwidth", "0", 0},
+        {"line number no number", header() + lines(0, 1) + "Used,one,1\r\n", false, "Undefined Error in reading file %s.", nullptr, 1},
+        {"15 fields", header() + "Used,0,0,Active, 1,FM,15 kHz, 10,Off,1,Off,Off,m,Off,1\r\n", false, "Undefined Error in reading file %s.", nullptr, 0},
+        {"empty data line", header() + lines(0, 1) + "\r\n" + lines(1, 2), false, "Undefined Error in reading file %s.", nullptr, 1},
+        {"too many lines", header() + lines(0, 1024) + "\r\n", true, "Data file contains more lines then maximum", nullptr, 1024},
+        {"more lines than memories", header() + lines(0, 1024) + dataLine(1024), true, "Data file contains more lines then maximum", nullptr, 1024},
     };
     for (const auto& c : cases) {
         const QString file = path("bad.csv");
@@ -254,10 +254,9 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
         MemoryListModel m;
         EXPECT_EQ(m.ReadMemoryListCSVFile(file), c.result) << c.name;
         const auto shown = takeMessages();
-        std::vector<int> ids;
-        for (const auto& s : shown) ids.push_back(s.first);
-        EXPECT_EQ(ids, c.ids) << c.name;
-        if (c.number && !shown.empty()) {
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_THAT(shown[0].second, Says(c.says)) << c.name;
+        if (c.number) {
             const QString text = shown.back().second;
             EXPECT_TRUE(text.contains(QString(" %1").arg(c.number)) && !text.contains(QString(" %1").arg(c.number) + "0"))
                 << c.name << ": " << text.toStdString();
@@ -284,7 +283,7 @@ TEST_F(MemoryListFiles, ValuesOutsideTheLimitsAreClampedSilently) {
     EXPECT_EQ(m.Items[0].DfStep, 29);
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, 12817);
+    EXPECT_THAT(shown[0].second, Says("Less then 1000 lines read in memory list"));
 }
 
 TEST_F(MemoryListFiles, MissingFilesAndFailedOpensEmptyTheRows) {
@@ -296,8 +295,8 @@ TEST_F(MemoryListFiles, MissingFilesAndFailedOpensEmptyTheRows) {
     EXPECT_TRUE(csv);
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].first, 12780);
-    EXPECT_EQ(shown[1].first, 12780);
+    EXPECT_THAT(shown[0].second, Says("File does not exist"));
+    EXPECT_THAT(shown[1].second, Says("File does not exist"));
     EXPECT_TRUE(model.Name.isEmpty());
     for (const MemoryItemType& m : model.Items) ASSERT_FALSE(m.Used);
 

@@ -120,9 +120,7 @@ TEST_F(Grid, ARefusedCellKeepsTheFocus) {
     // So is a click on a line label.
     QTest::mouseClick(grid->lineLabel(4), Qt::LeftButton);
     EXPECT_EQ(grid->currentRow(), 1);
-    std::vector<int> ids;
-    for (const auto& m : takeMessages()) ids.push_back(m.first);
-    EXPECT_EQ(ids, (std::vector<int>{12765, 12765, 12765}));
+    EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Only numeric input allowed in this field"), Says("Only numeric input allowed in this field"), Says("Only numeric input allowed in this field")));
 
     QTest::keyClicks(cell, "7");
     cell->setText("77");

@@ -24,7 +24,7 @@ const QByteArray kBand1 = "Suppress List Name,Band1\r\nDescription,HF\r\n0,On, 1
 
 class SuppressEditor : public OffscreenEditor<FmEditorSuppress> {
 protected:
-    SuppressEditor() : OffscreenEditor(filekind::Suppress, EdShowSuppressEditor) {}
+    SuppressEditor() : OffscreenEditor(filekind::Suppress, OpenEditor<filekind::Suppress>) {}
     void SetUp() override {
         OffscreenEditor::SetUp();
         file = writeFile("Band1.csv", kBand1);
@@ -72,7 +72,7 @@ TEST_F(SuppressEditor, TypingIntoAnEmptyRowUsesItAndATextThatIsNoNumberKeepsTheF
         EXPECT_TRUE(EditorDataChanged);
         key(Qt::Key_Down);
         EXPECT_EQ(QApplication::focusWidget(), start);
-        EXPECT_EQ(takeMessages().at(0).first, 12765);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Only numeric input allowed in this field"));
         start->selectAll();
         QTest::keyClicks(start, "5,2");
         g->setCellFocus(3, FmEditorSuppress::ColStop);
@@ -131,7 +131,7 @@ TEST_F(SuppressEditor, SavesAsCsvAndAsAListFileThatReopensWithTheMergedRows) {
         seam::scriptFolders({dir.path()});
         seam::scriptMessages({Press::Yes});
         ed->BtSave->click();
-        EXPECT_EQ(takeMessages().at(0).first, 12734);
+        EXPECT_THAT(takeMessages().at(0).second, Says("%s Exists\n\nOverwrite?"));
         EXPECT_FALSE(EditorDataChanged);
         EXPECT_EQ(ed->windowTitle(), "Suppress List Editor - Band1.CSV");
         ed->CbExt->setCurrentIndex(0);
@@ -168,7 +168,7 @@ TEST_F(SuppressEditor, DeletingARowHoldingOnlyItsIncludeBoxIsAChangeThatCloseAsk
         EXPECT_TRUE(EditorDataChanged);
         seam::scriptMessages({Press::No});
         ed->BtClose->click();
-        EXPECT_EQ(takeMessages().at(0).first, 12769);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Data has changed. Save to file?"));
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(bytesOf(file), kBand1);
@@ -184,9 +184,7 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
             ed->BtSort->click();
             EXPECT_EQ(ed->focusWidget(), ed->TbName);
         }
-        std::vector<int> ids;
-        for (const auto& [id, text] : takeMessages()) ids.push_back(id);
-        EXPECT_EQ(ids, (std::vector<int>{12770, 12766, 12766}));
+        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("The chosen %s name is invalid"), Says("The %s name is invalid"), Says("The %s name is invalid")));
 
         // Open of a file that cannot be read shows an empty new list.
         ed->TbName->setText("Kept");
@@ -194,7 +192,7 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
         const QString bad = writeFile("bad.csv", "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return bad; });
         ed->BtOpen->click();
-        EXPECT_EQ(takeMessages().at(0).first, 12819);
+        EXPECT_THAT(takeMessages().at(0).second, Says("Undefined Error in reading file %s."));
         EXPECT_EQ(ed->TbName->text(), "");
         EXPECT_EQ(ed->windowTitle(), "Suppress List Editor");
         EXPECT_FALSE(EditorDataChanged);
@@ -203,9 +201,8 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
     EXPECT_TRUE(opened);
 
     // A file handed over that cannot be read closes the editor before it shows.
-    run(dir.filePath("missing.csv"), [&](FmEditorSuppress*) {});
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(takeMessages().at(0).first, 12780);
+    runRefused(dir.filePath("missing.csv"));
+    EXPECT_THAT(takeMessages().at(0).second, Says("File does not exist"));
 }
 
 }  // namespace

@@ -67,29 +67,29 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
     struct Case {
         const char* name;
         QByteArray lines;
-        int message;  // 0: none
+        const char* message;  // as the string table writes it; nullptr: none
         const char* number;
         std::vector<int> used;
     };
     const Case cases[] = {
-        {"row 100", "3,On, 1, 2,b\r\n100,On, 1, 2,a\r\n", 12783, "100", {3}},
-        {"row beyond 16 bits", "70000,On, 1, 2,a\r\n", 12783, "70000", {}},
-        {"negative row", "-1,On, 1, 2,a\r\n", 12783, "-1", {}},
-        {"lower-case include", "5,on, 1, 2,a\r\n", 12787, "5", {5}},
-        {"four fields", "9,On, 1, 2,a\r\n2,On, 1, 2\r\n", 12782, "9", {9}},
-        {"four fields first", "2,On, 1, 2\r\n", 12782, "0", {}},
-        {"start no number", "4,On,abc, 2,a\r\n", 12784, "4", {4}},
-        {"stop no number", "4,On, 1,x,a\r\n", 12785, "4", {4}},
-        {"stop below start", "4,On, 5, 1,a\r\n", 12813, "4", {4}},
-        {"description quote", "4,On, 1, 2,a'b\r\n", 12804, "4", {4}},
+        {"row 100", "3,On, 1, 2,b\r\n100,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "100", {3}},
+        {"row beyond 16 bits", "70000,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "70000", {}},
+        {"negative row", "-1,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "-1", {}},
+        {"lower-case include", "5,on, 1, 2,a\r\n", "Error in reading data line %s: wrong include", "5", {5}},
+        {"four fields", "9,On, 1, 2,a\r\n2,On, 1, 2\r\n", "Error in reading data line %s format", "9", {9}},
+        {"four fields first", "2,On, 1, 2\r\n", "Error in reading data line %s format", "0", {}},
+        {"start no number", "4,On,abc, 2,a\r\n", "Error in reading data line %s: wrong start frequency ", "4", {4}},
+        {"stop no number", "4,On, 1,x,a\r\n", "Error in reading data line %s: wrong stop frequency ", "4", {4}},
+        {"stop below start", "4,On, 5, 1,a\r\n", "Error in reading data line %s: start frequency larger then stop frequency", "4", {4}},
+        {"description quote", "4,On, 1, 2,a'b\r\n", "Error in reading data line %s: description", "4", {4}},
         // The list library would keep the text only up to the NUL.
-        {"description with a NUL", QByteArray("4,On, 1, 2,a\0b\r\n", 16), 12804, "4", {4}},
+        {"description with a NUL", QByteArray("4,On, 1, 2,a\0b\r\n", 16), "Error in reading data line %s: description", "4", {4}},
         // As many data lines as the longest list holds, and one more.
-        {"1024 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1024), 0, "", {3}},
-        {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), 12781, "", {3}},
-        {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", 0, "", {3}},
-        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", 0, "", {1}},
-        {"row number rounded", "6.4,Off, 1, 2,a\r\n", 0, "", {6}},
+        {"1024 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1024), nullptr, "", {3}},
+        {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), "Data file contains more lines then maximum", "", {3}},
+        {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", nullptr, "", {3}},
+        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", nullptr, "", {1}},
+        {"row number rounded", "6.4,Off, 1, 2,a\r\n", nullptr, "", {6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
     // A semicolon file takes the comma as decimal point; a second line that is data has no description.
     writeBytes(file, "Suppress List Name;Semi\r\n1;On;1,5;2;x");
     ASSERT_FALSE(m.ReadSuppressListCSVFile(file));  // fewer than three lines
-    EXPECT_EQ(takeMessages().at(0).first, 12775);
+    EXPECT_THAT(takeMessages().at(0).second, Says("Invalid number of lines in file"));
     writeBytes(file, "Suppress List Name;Semi\r\n1;On;1,5;2;x\r\n");
     ASSERT_TRUE(m.ReadSuppressListCSVFile(file));
     EXPECT_EQ(m.Name, "Semi");
@@ -136,9 +136,7 @@ TEST_F(SuppressListFiles, AFileThatWasNotReadReportsFailure) {
     EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
     writeBytes(file, "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
     EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
-    std::vector<int> ids;
-    for (const auto& [id, text] : takeMessages()) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{12780, 12780, 12777, 12770, 12819}));
+    EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("File does not exist"), Says("File does not exist"), Says("No Name found in file"), Says("The chosen %s name is invalid"), Says("Undefined Error in reading file %s.")));
 }
 
 TEST_F(SuppressListFiles, SortAndSortAndMergeGiveTheLibrarysRows) {
@@ -219,16 +217,16 @@ TEST_F(SuppressListFiles, BinaryFilesGoThroughTheLibrary) {
     EXPECT_FALSE(QFile::exists(path("Refused.csv")));
     const auto shown = takeMessages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].first, 12875);
+    EXPECT_THAT(shown[0].second, Says("File I/O Suppress Start Frequency Greater Then Stop Frequency line %s"));
     EXPECT_TRUE(shown[0].second.endsWith(" 9"));
-    EXPECT_EQ(shown[1].first, 12726);
+    EXPECT_THAT(shown[1].second, Says("Error writing to file %s"));
 
     // Overwriting asks; No keeps the old file.
     m.Items[9].Used = 0;
     seam::scriptMessages({seam::Press::No});
     EXPECT_FALSE(m.WriteSuppressListFile(file));
     EXPECT_EQ(bytesOf(file), before);
-    EXPECT_EQ(takeMessages().at(0).first, 12734);
+    EXPECT_THAT(takeMessages().at(0).second, Says("%s Exists\n\nOverwrite?"));
 }
 
 }  // namespace

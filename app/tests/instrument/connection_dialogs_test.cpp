@@ -56,24 +56,34 @@ protected:
         seam::setDialogResponder([this](QDialog* d) {
             if (auto* f = qobject_cast<FmConnect*>(d)) {
                 onConnect(f);
+                ++connectRuns;
                 if (f->isVisible()) f->BtCancel->click();
             } else if (auto* c = qobject_cast<FmConnection*>(d)) {
                 ASSERT_TRUE(onConnection) << "unexpected connection dialog";
                 onConnection(c);
+                ++connectionRuns;
                 if (c->isVisible()) c->BtCancel->click();
             }
         });
     }
-    void TearDown() override { seam::deactivate(); }
+    void TearDown() override {
+        seam::deactivate();
+        if (onConnection) {
+            EXPECT_GT(connectionRuns, 0) << "the connection dialog the test drives never opened";
+        }
+    }
 
     void runConnectDialog(std::function<void(FmConnect*)> body) {
         onConnect = std::move(body);
+        const int before = connectRuns;
         conShowConnectDialog();
+        EXPECT_EQ(connectRuns, before + 1) << "the connect dialog did not open";
         EXPECT_EQ(DialogCount, 0);
     }
 
     std::function<void(FmConnect*)> onConnect;
     std::function<void(FmConnection*)> onConnection;
+    int connectRuns = 0, connectionRuns = 0;  // scripts run to their end
 };
 
 TEST_F(ConnectionDialogs, WithoutSettingsFileBothTabsListThePresets) {
@@ -191,6 +201,7 @@ TEST_F(ConnectionDialogs, AddEditRemoveWithTheirMessages) {
     });
     EXPECT_EQ(Connections.Lan[0], "Lab:10.0.0.5:6000");
     EXPECT_TRUE(Connections.Lan[1].isEmpty());
+    EXPECT_EQ(connectionRuns, 3) << "add, edit, add";
 }
 
 // Each text box of the LAN dialog is named by its label for assistive technology.
@@ -224,6 +235,7 @@ TEST_F(ConnectionDialogs, TenthLanEntryIsRefused) {
     };
     FmConnection dialog;
     DlgShow(&dialog);
+    EXPECT_EQ(connectionRuns, 1);
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].text, "Invalid IP Address.");
     EXPECT_EQ(Connections.Lan[8], "n8:10.0.0.8:80");

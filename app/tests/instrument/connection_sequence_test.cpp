@@ -77,6 +77,7 @@ protected:
         });
         Connections.Connecting = true;
         out.result = DlgShowModal(&dialog);
+        EXPECT_NE(out.result, 3) << "the connecting dialog did not open";
         out.diagnostic = dialog.LbDebug->text();
         return out;
     }

@@ -111,24 +111,25 @@ protected:
     // Opens the window of a kind; body runs once both panes are listed, then the window closes.
     // The body runs from the window's own loop, not inside the first listing.
     void open(FileKind kind, const std::function<void(FmControlGeneral*)>& body) {
-        bool ran = false;
+        bool shown = false, ran = false;
         seam::setDialogResponder([&](QDialog* d) {
             auto* w = qobject_cast<FmControlGeneral*>(d);
-            if (!w || ran) return;
-            ran = true;
+            if (!w || shown) return;
+            shown = true;
             auto* poll = new QTimer(w);
-            QObject::connect(poll, &QTimer::timeout, w, [w, poll, &body] {
+            QObject::connect(poll, &QTimer::timeout, w, [w, poll, &body, &ran] {
                 if (w->firstActivation()) return;
                 poll->stop();
                 poll->deleteLater();
                 body(w);
+                ran = true;
                 w->BtClose->click();
             });
             poll->start(10);
         });
         ModShowControlWindow(kind);
         seam::setDialogResponder(nullptr);
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(ran) << (shown ? "the window closed before the body ran" : "the window did not open");
     }
     trftest::Sim sim;
     QTemporaryDir pc;

@@ -45,9 +45,14 @@ protected:
     // Shows the dialog; script runs while it is open.
     int16_t run(Window& w, int kind, std::function<void(FmDescription*)> script) {
         FmDescription dlg(w.target(kind));
-        seam::setDialogResponder([&](QDialog* d) { script(static_cast<FmDescription*>(d)); });
+        bool ran = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            script(static_cast<FmDescription*>(d));
+            ran = true;
+        });
         const int16_t r = DlgShow(&dlg);
         seam::setDialogResponder({});
+        EXPECT_TRUE(ran) << "the dialog did not open";
         return r;
     }
 };

@@ -1,6 +1,7 @@
 // File > Convert with its destination dialog: what the dialog hands back however it
 // closes, and whole conversions of a PNG judged by ImageMagick and libwmf's wmf2svg;
 // conversions that cannot write keep the old file and say so.
+#include "editors/csv_recognition.h"
 #include "screens/file_convert.h"
 #include "screens_test_support.h"
 #include "shell/entry_points.h"
@@ -34,30 +35,39 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         ScRegisterEntryPoints(true);
+        RegisterEditors(&csvEntryPoints());  // the text types of a conversion
     }
     void TearDown() override {
         seam::setDialogResponder({});
         FileSetDialogAnswer({});
+        RegisterEditors(nullptr);
         ScRegisterEntryPoints(false);
         ScreensTest::TearDown();
     }
     // Shows the dialog for the open dialog's result sel; respond sees it filled.
     int16_t show(const QString& sel, const std::function<void(FmFileConvert*)>& respond) {
         LastOpenExt = sel;
+        bool ran = false;
         seam::setDialogResponder([&](QDialog* d) {
-            if (auto* form = qobject_cast<FmFileConvert*>(d)) respond(form);
+            if (auto* form = qobject_cast<FmFileConvert*>(d)) {
+                respond(form);
+                ran = true;
+            }
         });
         const int16_t result = PictureSide().showConvertDialog();
         seam::setDialogResponder({});
+        EXPECT_TRUE(ran) << "the dialog did not open";
         return result;
     }
     // File > Convert of the sources (one path or the multi-selection form) into folder as
     // the type at position type of the dialog's list.
     void convert(const QString& sel, const QString& folder, int type) {
         FileSetDialogAnswer([sel](int, const QString&, const QString&, const QString&) { return sel; });
-        seam::setDialogResponder([folder, type](QDialog* d) {
+        bool shown = false;
+        seam::setDialogResponder([folder, type, &shown](QDialog* d) {
             auto* form = qobject_cast<FmFileConvert*>(d);
             if (!form) return;
+            shown = true;
             form->TbDir->setText(folder);
             form->CbType->setCurrentIndex(type);
             form->BtClose->click();
@@ -65,6 +75,7 @@ protected:
         FileMenuConvert();
         seam::setDialogResponder({});
         FileSetDialogAnswer({});
+        EXPECT_TRUE(shown) << "the dialog did not open";
     }
     std::vector<QString> messages() const {
         std::vector<QString> out;

@@ -43,16 +43,19 @@ protected:
     }
     // Shows the dialog; `act` drives it while it is open, then Close or Cancel ends it.
     void run(const std::function<void(FmPreview&)>& act, const char* end = "BtClose") {
+        bool ran = false;
         seam::setDialogResponder([&](QDialog* d) {
             auto* form = qobject_cast<FmPreview*>(d);
             ASSERT_TRUE(form);
             (void)QTest::qWaitForWindowExposed(form);
             act(*form);
+            ran = true;
             form->findChild<QPushButton*>(end)->click();
         });
         FmPreview form;
         DlgShow(&form);
         seam::setDialogResponder({});
+        EXPECT_TRUE(ran) << "the preview did not open";
     }
 };
 
@@ -184,10 +187,10 @@ TEST_F(PreviewDialog, PositionLabelsShowTheirOwnEdgesTexts) {
         const char* status;
         int helpId;
     };
-    const Edge edges[4] = {{"Left:", "Position of left border.", hlp::PreviewLeft},
-                           {"Top:", "Position of top border.", hlp::PreviewTop},
-                           {"Right:", "Position of right border.", hlp::PreviewRight},
-                           {"Bottom:", "Position of bottom border.", hlp::PreviewBottom}};
+    const Edge edges[4] = {{"Left:", "Position of left border.", 13342},
+                           {"Top:", "Position of top border.", 13344},
+                           {"Right:", "Position of right border.", 13346},
+                           {"Bottom:", "Position of bottom border.", 13348}};
     run([&](FmPreview& f) {
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(f.LbPos[k]->text().toStdString(), edges[k].caption);

@@ -12,6 +12,7 @@
 #include "shell/settings_file.h"
 #include "shell/test_seam.h"
 #include "text_ids.h"
+#include "shell_test_support.h"
 
 #include <QAction>
 #include <QDialog>
@@ -177,8 +178,7 @@ TEST_F(NoPrinter, CheckAndPageSetupReportNoDefaultPrinterAndShowNoDialog) {
     EXPECT_FLOAT_EQ(PrintPages[0].MarginLeft, 1.5f);
     ASSERT_EQ(seam::messageLog().size(), 2u);
     for (const seam::ShownMessage& m : seam::messageLog()) {
-        EXPECT_TRUE(m.text.startsWith(QStringLiteral("No default printer."))) << m.text.toStdString();
-        EXPECT_EQ(m.helpId, txt::MsgNoDefaultPrinter);
+        EXPECT_THAT(m.text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(NoPrinter, FileMenuReachesPageSetupAndPrintSetup) {
     }
     ScRegisterEntryPoints(false);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
+    EXPECT_THAT(seam::messageLog()[0].text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
     EXPECT_EQ(printDialogs, 1);
 }
 

@@ -95,7 +95,7 @@ TEST_F(ScreenFetch, FailedFetchesSayWhyAndLeaveNoFiles) {
     text.write("this is no picture\n");
     text.close();
     const QString communication = "Communication error.";
-    const QString loading = LangGetString(txt::MsgLoadPngError);
+    const QString loading = "Error loading Graphics File (.PNG).";
     struct Case {
         const char* name;
         QStringList args;
@@ -136,7 +136,7 @@ TEST_F(ScreenFetch, NoFreeTemporaryNameSaysSoBeforeAsking) {
     sim.clearLog();
     ScDisplayScreen();
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(txt::MsgAlreadyExists, programDir.filePath("temp09.png")));
+    EXPECT_EQ(seam::messageLog()[0].text, programDir.filePath("temp09.png") + " already exists");
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_EQ(tempFiles().size(), 10);
 }
@@ -166,8 +166,7 @@ TEST_F(ScreenFetch, AFolderThatCannotTakeThePictureSaysSoBeforeAsking) {
     AppInfo.AppFolder = programDir.filePath("missing") + '/';
     ScDisplayScreen();
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text,
-              LangGetString1(txt::MsgWriteError, programDir.filePath("missing/temp00.png")));
+    EXPECT_EQ(seam::messageLog()[0].text, "Error writing to file " + programDir.filePath("missing/temp00.png"));
     EXPECT_TRUE(sim.received().isEmpty());
     EXPECT_EQ(ombrix::scpiGetConnected(), 0);
 }

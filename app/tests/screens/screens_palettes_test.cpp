@@ -55,7 +55,7 @@ TEST_F(ScreensTest, PaletteDialogAppliesAtOnceAndCancelBringsTheOpeningPaletteBa
         options[1]->click();
         seenBlackWhite.push_back(ScSlot(index)->PalNr == PaletteBlackWhite && PreviewBlackWhite);
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == LangGetString(txt::PaletteCancel)) b->click();
+            if (b->text() == "Cancel") b->click();
     });
     ColorOptions();
     EXPECT_EQ(seenBlackWhite, std::vector<bool>{true}) << "applied while the dialog was open";

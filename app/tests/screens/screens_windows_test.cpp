@@ -52,7 +52,7 @@ TEST_F(ScreensTest, TheHundredAndFirstWindowAsksOnceAndReusesTheOldest) {
     const int16_t reused = openWindow(picture);
     EXPECT_EQ(reused, opened[7]);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, text(txt::MsgOverwriteOldestWindow).replace("\\n", "\n"));
+    EXPECT_EQ(seam::messageLog()[0].text, "All available windows are in use.\nOverwrite oldest window?");
     EXPECT_EQ(WinNumber(reused), 8);
     EXPECT_TRUE(WinForm(reused)->isVisible());
 
@@ -77,7 +77,7 @@ TEST_F(ScreensTest, CloseAllAsksForChangedWindowsAndCancelKeepsThem) {
     seam::scriptMessages({seam::Press::Cancel});
     EXPECT_FALSE(WinCloseAllAsk());
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].text, LangGetString1(txt::MsgSaveChangesTo, WinCaption(b)).replace("\\n", "\n"));
+    EXPECT_EQ(seam::messageLog()[0].text, "Do you want to save the changes\n you made to " + WinCaption(b));
     EXPECT_EQ(seam::messageLog()[0].style, msgstyle::YesNoCancel) << "the last window left is asked alone";
     EXPECT_TRUE(WinIsUsed(b)) << "cancelled: kept";
     EXPECT_FALSE(WinIsUsed(a) || WinIsUsed(c)) << "unchanged windows close without a question";
@@ -349,14 +349,17 @@ TEST_F(ScreensTest, DescriptionOptionsSetTheLineWidthOfTheActiveWindow) {
     WinSetDescrVisible(true, index);
     MfScreen* form = WinForm(index);
     form->TbDescription->setPlainText(QString(100, 'a'));
-    seam::setDialogResponder([](QDialog* dialog) {
+    bool shown = false;
+    seam::setDialogResponder([&shown](QDialog* dialog) {
         auto* options = qobject_cast<FmDescription*>(dialog);
         ASSERT_NE(options, nullptr);
+        shown = true;
         options->Tb->setText("40");
         options->BtClose->click();
     });
     DescrOptions();
     seam::setDialogResponder({});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(Windows[size_t(index)].DescrLineWidth, 40);
     EXPECT_EQ(form->TbDescription->width(),
               int(QFontMetricsF(form->TbDescription->font()).horizontalAdvance(QString(40, ' '))));
@@ -420,9 +423,14 @@ TEST_F(ScreensTest, TypedDescriptionSurvivesTheOptionsDialogAndHidingThePane) {
     WinToggleDescr();
     ASSERT_TRUE(form->TbDescription->isVisible());
     QTest::keyClicks(form->TbDescription, "first line");
-    seam::setDialogResponder([](QDialog* dialog) { qobject_cast<FmDescription*>(dialog)->BtClose->click(); });
+    bool shown = false;
+    seam::setDialogResponder([&shown](QDialog* dialog) {
+        shown = true;
+        qobject_cast<FmDescription*>(dialog)->BtClose->click();
+    });
     DescrOptions();
     seam::setDialogResponder({});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(Windows[size_t(index)].Description, "first line") << "stored without trailing blanks";
     toggleTwice();
     ASSERT_TRUE(form->TbDescription->isVisible());
@@ -450,7 +458,7 @@ TEST_F(ScreensTest, ClosingTheNewestWindowLeavesTheOtherActive) {
     EXPECT_EQ(WinActiveIndex(), older);
 
     WinSetModified(true, older);
-    const QString question = LangGetString1(txt::MsgSaveChangesTo, WinCaptionOf(older)).replace("\\n", "\n");
+    const QString question = "Do you want to save the changes\n you made to " + WinCaptionOf(older);
     seam::scriptMessages({seam::Press::No});
     WinCloseActive();
     ASSERT_EQ(seam::messageLog().size(), 1u);

@@ -178,7 +178,7 @@ TEST_F(TableGraph, ScreenReadersAndF1FindTheGraph) {
         auto* v = qobject_cast<FmDatasetViewer*>(d);
         ASSERT_NE(v, nullptr);
         shown = true;
-        const auto unnamed = a11y::unnamedControls(v);
+        const auto unnamed = a11y::unnamedControls(v, true);  // the graph alone, read by its name below
         EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
         EXPECT_EQ(a11y::nameOf(v->PbGraph).toStdString(), "Table A");
         v->PbGraph->setFocus();

@@ -24,10 +24,15 @@ protected:
     }
     // Shows the dialog; the responder sees it filled and closes it; returns the result.
     int16_t show(const std::function<void(FmSelectWindow*)>& respond) {
-        seam::setDialogResponder([&](QDialog* d) { respond(static_cast<FmSelectWindow*>(d)); });
+        bool ran = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            respond(static_cast<FmSelectWindow*>(d));
+            ran = true;
+        });
         FmSelectWindow form;
         const int16_t result = DlgShowModal(&form);
         seam::setDialogResponder({});
+        EXPECT_TRUE(ran) << "the dialog did not open";
         return result;
     }
     static std::vector<int16_t> selected() {
@@ -53,7 +58,7 @@ TEST_F(WindowSelection, OpensWithThePresetSelectedAndOkReturnsTheChosen) {
         }
         EXPECT_EQ(marks(d), (std::vector<bool>{false, true, false}));
         EXPECT_EQ(d->LxWin->currentRow(), 1);
-        EXPECT_EQ(d->windowTitle(), LangGetString(txt::WindowSelectionTitle));
+        EXPECT_EQ(d->windowTitle(), "Window Selection");
         EXPECT_EQ(SelectedWindows[0], 0);  // any way out but OK leaves it empty
         d->BtOk->click();
     });
@@ -79,7 +84,7 @@ TEST_F(WindowSelection, PresetsAndButtonStates) {
         SelectPreset = c.preset;
         show([&](FmSelectWindow* d) {
             EXPECT_EQ(marks(d), c.marked) << c.preset;
-            EXPECT_EQ(d->LxWin->currentRow(), c.preset == 999 ? 0 : d->LxWin->currentRow());
+            EXPECT_EQ(d->LxWin->currentRow(), 0) << c.preset;  // no item is the preset window: the first
             EXPECT_EQ(d->BtOk->isEnabled(), c.ok) << c.preset;
             EXPECT_EQ(d->BtAll->isEnabled(), c.all) << c.preset;
             EXPECT_EQ(d->BtClear->isEnabled(), c.clear) << c.preset;

@@ -70,13 +70,13 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheFacts) {
     connected.linkConnected = true;
     MenuFacts window1 = connected;
     window1.activeWindow = 1;
-    window1.activeValid = window1.activeUsed = window1.activeNotMaximized = true;
-    window1.activeDescrVisible = true;
-    window1.anyNotMinimized = true;
+    window1.windows.valid = window1.windows.used = window1.windows.notMaximized = true;
+    window1.windows.descrVisible = true;
+    window1.windows.anyNotMinimized = true;
     MenuFacts minimized = window1;
-    minimized.anyMinimized = true;
-    minimized.anyNotMinimized = false;
-    minimized.activeDefaultSize = true;
+    minimized.windows.anyMinimized = true;
+    minimized.windows.anyNotMinimized = false;
+    minimized.windows.defaultSize = true;
     MenuFacts starting = connected;
     starting.startupDone = false;
 
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, ToolbarButtonsSitAtTheirPlaces) {
     // Zoom buttons never enable, whatever the facts.
     MenuFacts f = idleFacts();
     f.linkConnected = true;
-    f.activeValid = true;
+    f.windows.valid = true;
     refresh(f);
     for (int i = 17; i <= 19; ++i) EXPECT_FALSE(window->tool(i)->isEnabled());
 }

@@ -28,6 +28,10 @@ namespace {
 class TestDialog : public StackedDialog {
 public:
     explicit TestDialog(bool failLoad = false) : failLoad_(failLoad) { resize(200, 100); }
+    // A script that never ran checked nothing: the dialog it was written for did not show.
+    ~TestDialog() override {
+        if (whenShown && !scriptRan) ADD_FAILURE() << "a dialog given a script never showed";
+    }
     void dlgLoad() override {
         if (failLoad_) throw std::runtime_error("reading error");
         loaded = true;
@@ -42,6 +46,7 @@ public:
     bool cancelCodeRan = false;
     int unloads = 0;
     std::function<void(TestDialog*)> whenShown;
+    bool scriptRan = false;
 
 private:
     bool failLoad_;
@@ -63,7 +68,10 @@ protected:
         seam::deactivate();
         seam::activate();
         seam::setDialogResponder([](QDialog* d) {
-            if (auto* t = dynamic_cast<TestDialog*>(d); t && t->whenShown) t->whenShown(t);
+            if (auto* t = dynamic_cast<TestDialog*>(d); t && t->whenShown) {
+                t->whenShown(t);
+                t->scriptRan = true;
+            }
         });
         DlgReset();
         MessageBoxState = MessageBoxType{};
@@ -125,9 +133,10 @@ TEST_F(Dialogs, EscapeOverAMessageBoxEndsOnlyTheBox) {
 
 TEST_F(Dialogs, NestedDialogRestoresTheOuterPendingResult) {
     TestDialog outer, inner;
-    inner.whenShown = [](TestDialog* t) {
+    inner.whenShown = [&outer](TestDialog* t) {
         EXPECT_EQ(DialogCount, 2);
-        EXPECT_EQ(DlgAt(1), DlgAt(1));
+        EXPECT_EQ(DlgAt(1), &outer);
+        EXPECT_EQ(DlgAt(2), t);
         DlgUnload(t, 5);
     };
     int16_t innerResult = -1;
@@ -225,7 +234,7 @@ TEST_F(Dialogs, FifthDialogIsRefusedButAMessageBoxStillFits) {
     EXPECT_EQ(boxAnswer, AnswerYes);
     EXPECT_EQ(countWithBox, 4);
     ASSERT_EQ(seam::messageLog().size(), 2u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, 12715);
+    EXPECT_EQ(seam::messageLog()[0].text, "Could not open window, because of reading error.");
     EXPECT_EQ(DialogCount, 0);
     EXPECT_EQ(MessageBoxState.Showing, 0);
 }
@@ -238,7 +247,7 @@ TEST_F(Dialogs, FailedLoadReportsAndLeavesNothingBehind) {
     EXPECT_EQ(MessageBoxState.Showing, 0);
     MsgShow(12700);  // the next message does not wait for ever
     ASSERT_EQ(seam::messageLog().size(), 2u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, 12715);
+    EXPECT_EQ(seam::messageLog()[0].text, "Could not open window, because of reading error.");
 }
 
 TEST_F(Dialogs, BusyStateAndStatusTextSurviveADialog) {

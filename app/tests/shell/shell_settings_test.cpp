@@ -224,7 +224,7 @@ TEST_F(Settings, OddValuesAreRepaired) {
         "[Screen]\r\nColBg=16777216\r\nColFg=-1\r\nColMg=&HFF\r\nViewDescr=258\r\nPalNr=1e9\r\n"
         "[WINDOW]\r\nToolbar=2\r\nStatusbar=1\r\nAutoTile=1\r\n");
     EXPECT_EQ(IniReadAll(&main_), 2);                        // out of range: the default
-    EXPECT_EQ(main_.width(), 0 + main_.width());
+    EXPECT_EQ(main_.width(), 1);                             // no number reads as 0: the narrowest window
     EXPECT_EQ(lastFile(), QStringLiteral("/data/") + QString(254 - 0, QLatin1Char('n')).left(254));
     EXPECT_EQ(pcPaths[3], IniAppFolder());                  // empty folder value
     EXPECT_EQ(pcPaths[2], IniAppFolder());                  // folder gone

@@ -96,8 +96,13 @@ def tsv_texts():
 
 
 class LookUp(unittest.TestCase):
-    def test_library_check_entry(self):
+    def test_library_check_entry_leaves_the_texts_served(self):
+        # The program's library check calls it, then looks texts up through the same handle.
+        before = [bstr_bytes(lib.LngGetStr(i, b"dflt")) for i in (12705, 10828, 11800)]
         lib.VbLoad()
+        lib.VbLoad()
+        self.assertEqual([bstr_bytes(lib.LngGetStr(i, b"dflt")) for i in (12705, 10828, 11800)], before)
+        self.assertEqual(before[0], b"%s  library not found.")
 
     def test_library_not_found_text(self):
         self.assertEqual(bstr_bytes(lib.LngGetStr(12705, b"")), b"%s  library not found.")

@@ -140,10 +140,12 @@ TEST_F(CupsPrinter, PrintSetupAppliesWhatTheUserConfirmsAndCancelChangesNothing)
     EXPECT_TRUE(shown);
     EXPECT_EQ(gdi::Printer::current().copies(), 3);
     EXPECT_EQ(gdi::Printer::current().deviceName(), QStringLiteral("PDF"));
-    answer(PrnPrintSetup, [](QDialog* d) {
-        if (auto* copies = child<QSpinBox>(d, "copies")) copies->setValue(5);
+    EXPECT_TRUE(answer(PrnPrintSetup, [](QDialog* d) {
+        auto* copies = child<QSpinBox>(d, "copies");
+        if (copies) copies->setValue(5);
+        EXPECT_TRUE(copies) << "no copies box: the cancel would be checked on nothing";
         d->reject();
-    });
+    }));
     EXPECT_EQ(gdi::Printer::current().copies(), 3);
 }
 
@@ -207,7 +209,7 @@ TEST_F(CupsPrinter, WithoutADefaultPrinterPageSetupReportsItAndShowsNoDialog) {
     plat_locale::setDefaultPrinterForTest(nullptr);
     EXPECT_FALSE(shown);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgNoDefaultPrinter);
+    EXPECT_THAT(seam::messageLog()[0].text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
 }
 
 // The PDF that cups-pdf wrote for a job of that title (${HOME}/PDF of the user), waited for.

@@ -12,6 +12,7 @@
 #include "shell/settings_file.h"
 #include "text_ids.h"
 #include "screens_test_support.h"
+#include "shell_test_support.h"
 #include "print/cups_queue.h"
 
 #include <QDialog>
@@ -209,7 +210,7 @@ TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
     seam::setDialogResponder({});
     EXPECT_FALSE(dialogShown);
     ASSERT_EQ(seam::messageLog().size(), 3u);
-    for (const auto& m : seam::messageLog()) EXPECT_EQ(m.helpId, txt::MsgNoDefaultPrinter);
+    for (const auto& m : seam::messageLog()) EXPECT_THAT(m.text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
     QThread::msleep(500);
     EXPECT_EQ(jobCount(), jobs);
     EXPECT_EQ(pdfs(), before);
@@ -319,7 +320,7 @@ TEST_F(CupsPrinting, AQueueThatRefusesTheJobIsReported) {
     const int jobs = jobCount();
     PrintSide().print(PrintActiveWindow);
     ASSERT_EQ(seam::messageLog().size(), 1u);
-    EXPECT_EQ(seam::messageLog()[0].helpId, txt::MsgPrinterNotOpened);
+    EXPECT_THAT(seam::messageLog()[0].text, Says("Error opening default printer."));
     QThread::msleep(300);
     EXPECT_EQ(jobCount(), jobs);
 }
