@@ -137,11 +137,15 @@ void BM_ReadKFactorCsvAgainstPlainCpp(benchmark::State& state) {
 BENCHMARK(BM_ReadKFactorCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 std::string plainCsvText(const std::string& nameLabel, const KFactorTableModel& table) {
-    std::string out = nameLabel + ",Bench\r\nDescription,1000 rows\r\n";
+    std::string out;
+    out.reserve(1000 * 64);
+    out += nameLabel;
+    out += ",Bench\r\nDescription,1000 rows\r\n";
     for (int i = 0; i < KFactorTableModel::kMaxRows; ++i) {
         const KFactorEntryType& e = table.Entries[size_t(i)];
         if (!e.Used) continue;
-        out += std::to_string(i + 1) + ",";
+        plainInteger(out, i + 1);
+        out += ",";
         plainNumber(out, e.Frequency);
         out += ",";
         plainNumber(out, e.Passive);

@@ -196,7 +196,8 @@ bool plainRead(const std::string& path, const PlainTexts& t, std::vector<PlainMe
     return rows.size() == 1024;
 }
 
-// The lines a plain writer composes: every field with printf, texts from the held tables.
+// The lines a plain writer composes: every field appended in place to one reserved string,
+// numbers with printf, texts from the held tables.
 std::string plainCsvText(const MemoryListModel& m) {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> out(11000);
@@ -205,25 +206,47 @@ std::string plainCsvText(const MemoryListModel& m) {
     }();
     std::string out;
     out.reserve(1024 * 120);
-    out += texts[ModelInfo.NameLabel] + "," + m.Name.toStdString() + "\r\n";
-    out += texts[txt::LabelDescription] + "," + m.Description.toStdString() + "\r\n";
+    auto text = [&](uint32_t id) {
+        out += texts[id];
+        out += ',';
+    };
+    auto integer = [&](int v) {
+        plainInteger(out, v);
+        out += ',';
+    };
+    auto number = [&](double v) {
+        plainNumber(out, v);
+        out += ',';
+    };
+    text(ModelInfo.NameLabel);
+    out += m.Name.toStdString();
+    out += "\r\n";
+    text(txt::LabelDescription);
+    out += m.Description.toStdString();
+    out += "\r\n";
     for (int i = 0; i < MemoryListModel::kMemoryCount; ++i) {
         const MemoryItemType& it = m.Items[size_t(i)];
-        out += texts[it.Used ? txt::Used : txt::NotUsed] + "," + std::to_string(i) + "," +
-               std::to_string(it.ItemNumber) + "," + texts[txt::StatusSuppressed + uint32_t(it.Suppressed)] + ",";
-        plainNumber(out, it.Frequency);
-        out += "," + texts[codetables::Demodulation.first + uint32_t(it.Demodulation)] + "," +
-               texts[codetables::IfBandwidth.first + uint32_t(it.Bandwidth)] + ",";
-        plainNumber(out, it.SquelchLevel);
-        out += "," + texts[txt::SquelchOff + uint32_t(it.SquelchOn)] + "," + std::to_string(it.AntennaNumber) + "," +
-               texts[txt::AttenuatorOff + uint32_t(it.Attenuator)] + "," + texts[txt::AfcOff + uint32_t(it.Afc)] +
-               "," + it.Description.toStdString() + "," + texts[txt::DfSquelchOff + uint32_t(it.DfSquelch)] + ",";
-        plainNumber(out, it.DfSquelchLevel);
-        out += ",";
-        plainNumber(out, it.DfMeasTime);
-        out += "," + texts[codetables::FrequencySpan.first + uint32_t(it.FrequencySpan)] + "," +
-               texts[codetables::DfStep.first + uint32_t(it.DfStep)] + "," +
-               texts[codetables::DfBandwidth.first + uint32_t(it.DfBandwidth)] + "\r\n";
+        text(it.Used ? txt::Used : txt::NotUsed);
+        integer(i);
+        integer(it.ItemNumber);
+        text(txt::StatusSuppressed + uint32_t(it.Suppressed));
+        number(it.Frequency);
+        text(codetables::Demodulation.first + uint32_t(it.Demodulation));
+        text(codetables::IfBandwidth.first + uint32_t(it.Bandwidth));
+        number(it.SquelchLevel);
+        text(txt::SquelchOff + uint32_t(it.SquelchOn));
+        integer(it.AntennaNumber);
+        text(txt::AttenuatorOff + uint32_t(it.Attenuator));
+        text(txt::AfcOff + uint32_t(it.Afc));
+        out += it.Description.toStdString();
+        out += ',';
+        text(txt::DfSquelchOff + uint32_t(it.DfSquelch));
+        number(it.DfSquelchLevel);
+        number(it.DfMeasTime);
+        text(codetables::FrequencySpan.first + uint32_t(it.FrequencySpan));
+        text(codetables::DfStep.first + uint32_t(it.DfStep));
+        out += texts[codetables::DfBandwidth.first + uint32_t(it.DfBandwidth)];
+        out += "\r\n";
     }
     return out;
 }

@@ -3,7 +3,8 @@
 // file, the window made, the picture decoded and drawn, the file deleted. The floor: the
 // query on a plain socket, the block read into memory, the PNG decoded by libpng into one
 // RGBA buffer. The instrument's fixed pause before the answer is read (2 s) is set aside.
-// The counter is the median of the per-round ratios (ours / floor).
+// The counter ours_per_c_floor is the median of the per-round ratios (ours / floor: below 1
+// ours is faster).
 #include "app_bench_main.h"
 
 #include <png.h>
@@ -104,7 +105,7 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["ours_vs_c_floor"] = median(ratios);
+    state.counters["ours_per_c_floor"] = median(ratios);
     state.counters["rounds"] = double(ratios.size());
     ::close(raw);
     ombrix::scpiDisconnect();

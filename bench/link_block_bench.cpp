@@ -1,8 +1,8 @@
 // The link against plain socket code doing the same job, in interleaved rounds of one run:
 // a 16 MiB definite-length block downloaded into a file (temporary file, then renamed over
-// the target), and short queries answered by one line. Each round times both; the counters
-// give the median of the per-round ratios (raw time / link time: 1.0 is parity, above is
-// faster than the raw code).
+// the target), and short queries answered by one line. Each round connects both anew and
+// times both; the counter ours_per_raw is the median of the per-round ratios (link time /
+// raw time: below 1 the link is faster).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,17 +117,68 @@ std::string targetPath(const char* what) {
     return std::string(dir ? dir : "/tmp") + "/ombrix-bench-" + std::to_string(::getpid()) + what;
 }
 
-// The raw safe download: the query, recv() into 64 KiB, the data bytes written to a new
-// temporary file as they come, the terminator read, close, rename over the target.
-bool rawDownload(int fd, const std::string& target) {
-    static std::vector<char> buf(64 * 1024);
+// The raw safe download as a careful engineer writes it: the query; the block received
+// straight into a buffer of whole blocks of the file, each written when full, so that every
+// write but the last ends on a block boundary; the terminator checked; the temporary file
+// synced to the disk, closed and renamed over the target: the link's durability.
+bool rawDownload(int fd, const std::string& target, size_t blockSize) {
+    static std::vector<char> buf;
+    buf.resize(blockSize);
     const std::string temp = target + ".part";
-    rawsock::sendText(fd, "MEM:CONF?\n");
-    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (!rawsock::sendText(fd, "MEM:CONF?\n")) return false;
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) return false;
-    bool ok = rawsock::readBlock(fd, buf, [out](const char* data, size_t n) { return ::write(out, data, n) == ssize_t(n); });
+    auto writeAll = [out](const char* p, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(out, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            p += w;
+            n -= size_t(w);
+        }
+        return true;
+    };
+    // The header: "#", a digit n, n length digits.
+    std::string head;
+    size_t length = 0, filled = 0;
+    bool ok = false;
+    while (!ok) {
+        const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+        if (n <= 0) break;
+        size_t i = 0;
+        while (!ok && i < size_t(n)) {
+            head += buf[i++];
+            if (head[0] != '#' || (head.size() == 2 && (head[1] < '1' || head[1] > '9'))) break;
+            ok = head.size() > 2 && head.size() == 2 + size_t(head[1] - '0');
+        }
+        if (!ok && i < size_t(n)) break;
+        if (ok) {
+            length = std::strtoull(head.c_str() + 2, nullptr, 10);
+            filled = size_t(n) - i;
+            std::memmove(buf.data(), buf.data() + i, filled);
+        }
+    }
+    // The data (and the terminator behind it): the buffer written whenever it is full.
+    size_t written = 0;
+    while (ok && written + filled < length + 1) {
+        if (filled == buf.size()) {
+            ok = writeAll(buf.data(), filled);
+            written += filled;
+            filled = 0;
+            continue;
+        }
+        const ssize_t n = ::recv(fd, buf.data() + filled, buf.size() - filled, 0);
+        ok = n > 0;
+        if (ok) filled += size_t(n);
+    }
+    if (ok) {
+        const size_t data = length - written;
+        ok = buf[data] == '\n' && writeAll(buf.data(), data) && ::fsync(out) == 0;
+    }
     ok = ::close(out) == 0 && ok;
-    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 // The raw query: one line out, the answer line in; the text before its last ";".
@@ -153,17 +206,44 @@ double median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Each round runs both jobs, in alternating order so that drift falls on both alike.
+// A raw socket and a link to the peer, both new: each round has connections of its own, so
+// that no run is decided by which connection's server thread the machine favoured.
+struct Connections {
+    explicit Connections(benchmark::State& state) {
+        fd = rawsock::connectLoopback(peer().port());
+        ScpiStatus st = 1;
+        link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
+        ok = fd >= 0 && st == 0;
+        if (!ok) state.SkipWithError("connect");
+    }
+    ~Connections() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+    CScpi link;
+    bool ok = false;
+};
+
+// Each round connects both anew (not timed), then times both jobs in alternating order so
+// that drift falls on both alike; settle runs (not timed) before each job. The counter is
+// the median of the per-round ratios ours / raw: below 1 the link is faster.
 template <class Raw, class Link>
-void interleaved(benchmark::State& state, Raw raw, Link link, const char* counter) {
-    std::vector<double> ratios;
+void interleaved(benchmark::State& state, Raw raw, Link link, const std::function<void()>& settle = [] {}) {
+    std::vector<double> ratios, raws, links;
     bool rawFirst = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        Connections c(state);
+        state.ResumeTiming();
+        if (!c.ok) return;
         double tRaw = 0, tLink = 0;
         for (int pass = 0; pass < 2; ++pass) {
             const bool runRaw = (pass == 0) == rawFirst;
+            state.PauseTiming();
+            settle();
+            state.ResumeTiming();
             const auto t0 = Clock::now();
-            const bool ok = runRaw ? raw() : link();
+            const bool ok = runRaw ? raw(c.fd) : link(c.link);
             const auto t1 = Clock::now();
             if (!ok) {
                 state.SkipWithError(runRaw ? "raw job failed" : "link job failed");
@@ -172,66 +252,61 @@ void interleaved(benchmark::State& state, Raw raw, Link link, const char* counte
             (runRaw ? tRaw : tLink) = seconds(t0, t1);
         }
         rawFirst = !rawFirst;
-        ratios.push_back(tRaw / tLink);
+        ratios.push_back(tLink / tRaw);
+        raws.push_back(tRaw * 1e3);
+        links.push_back(tLink * 1e3);
     }
-    state.counters[counter] = median(ratios);
+    state.counters["ours_per_raw"] = median(ratios);
+    state.counters["ours_ms"] = median(links);
+    state.counters["raw_ms"] = median(raws);
     state.counters["rounds"] = double(ratios.size());
 }
 
-// Opens the raw socket and the link to the peer; false (and the state skipped) when either fails.
-bool connectBoth(benchmark::State& state, int& fd, CScpi& link) {
-    fd = rawsock::connectLoopback(peer().port());
-    ScpiStatus st = 1;
-    link.Connect(&st, "127.0.0.1", int16_t(peer().port()), 1000);
-    if (fd >= 0 && st == 0) return true;
-    state.SkipWithError("connect");
-    if (fd >= 0) ::close(fd);
-    return false;
-}
-
+// The raw code's block size is the argument: 64 KiB, or 1 MiB, which measured fastest of
+// 64 KiB to 4 MiB.
 void BM_DownloadLinkVsRaw(benchmark::State& state) {
-    int fd = -1;
-    CScpi link;
-    ScpiStatus st = 1;
-    if (!connectBoth(state, fd, link)) return;
     const std::string rawTarget = targetPath(".raw"), linkTarget = targetPath(".link");
+    const size_t blockSize = size_t(state.range(0));
     interleaved(
-        state, [&] { return rawDownload(fd, rawTarget); },
-        [&] {
+        state, [&](int fd) { return rawDownload(fd, rawTarget, blockSize); },
+        [&](CScpi& link) {
+            ScpiStatus st = 1;
             link.GetListFile(st, "MEM:CONF?", nullptr, linkTarget.c_str(), 5000);
             return st == 0;
         },
-        "link_vs_raw");
-    ::close(fd);
+        [&] {
+            // Each job replaces a file that is already on the disk, as a download in use
+            // does, and no disk writes of the job before are still under way.
+            for (const std::string& target : {rawTarget, linkTarget}) {
+                const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) ::fsync(fd);
+                if (fd >= 0) ::close(fd);
+            }
+        });
     std::remove(rawTarget.c_str());
     std::remove(linkTarget.c_str());
 }
 
 void BM_QueriesLinkVsRaw(benchmark::State& state) {
     constexpr int kQueries = 200;
-    int fd = -1;
-    CScpi link;
-    ScpiStatus st = 1;
-    if (!connectBoth(state, fd, link)) return;
     interleaved(
         state,
-        [&] {
+        [&](int fd) {
             for (int i = 0; i < kQueries; ++i)
                 if (rawQuery(fd, "*IDN?") != kIdn) return false;
             return true;
         },
-        [&] {
+        [&](CScpi& link) {
+            ScpiStatus st = 1;
             for (int i = 0; i < kQueries; ++i) {
                 auto answer = link.Query(st, "*IDN?");
                 if (st != 0 || !answer || *answer != kIdn) return false;
             }
             return true;
-        },
-        "link_vs_raw");
-    ::close(fd);
+        });
 }
 
-BENCHMARK(BM_DownloadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_DownloadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace

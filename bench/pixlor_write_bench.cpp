@@ -1,17 +1,25 @@
 // Writing pictures from a device context. The encodings of a 1920 x 1080 screen-like picture
-// are timed on their own (the file is not written): PNG against libpng called directly with
-// the same settings in the same rounds (counter "ratio", the median of per-round ratios),
-// PCX and BMP alone for the comparison with PIL in pictures_vs_pil.py, which hands over its
-// picture in LUMIVO_BENCH_PICTURE. The whole write of a 642 x 442 instrument screen, file
-// included, is timed as before.
+// are timed on their own (the file is not written), and whole writes of a photo-like
+// 1920 x 1080 picture (encoding, temporary file, sync, rename over the target). PNG is
+// timed against libpng called directly with the same settings in the same rounds (counter
+// ours_per_libpng, the median of per-round ratios: below 1 ours is faster); PCX and BMP
+// alone (counter median_ms) for the comparison with PIL in pictures_vs_pil.py, which hands
+// over its pictures in LUMIVO_BENCH_PICTURE and LUMIVO_BENCH_PHOTO and its folder in
+// LUMIVO_BENCH_DIR. The whole write of a 642 x 442 instrument screen is timed as before.
 #include <benchmark/benchmark.h>
 
 #include <png.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -42,11 +50,57 @@ QImage screen(int width, int height) {
     return image;
 }
 
-// The picture of the comparison with PIL when one is handed over, else our own.
-QImage largePicture() {
-    const QByteArray given = qgetenv("LUMIVO_BENCH_PICTURE");
-    QImage image = given.isEmpty() ? screen(1920, 1080) : QImage(QString::fromLocal8Bit(given));
+// Like a photograph: light falling off over the height, soft shapes and finer texture of
+// random value lattices, and sensor noise on every pixel.
+QImage photo(int width, int height) {
+    std::mt19937 random(5);
+    auto lattice = [&](int spacing) {
+        const int cols = width / spacing + 2, rows = height / spacing + 2;
+        std::vector<float> v(size_t(cols * rows));
+        std::uniform_real_distribution<float> value(-1, 1);
+        for (float& x : v) x = value(random);
+        return [v, cols, spacing](int x, int y) {
+            const float fx = float(x) / float(spacing), fy = float(y) / float(spacing);
+            const int ix = int(fx), iy = int(fy);
+            const float tx = fx - float(ix), ty = fy - float(iy);
+            auto at = [&](int cx, int cy) { return v[size_t(cy * cols + cx)]; };
+            return (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+                   (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+        };
+    };
+    std::normal_distribution<float> noise(0, 6);
+    QImage image(width, height, QImage::Format_RGB32);
+    const std::function<float(int, int)> shapes[3] = {lattice(60), lattice(60), lattice(60)};
+    const std::function<float(int, int)> texture[3] = {lattice(7), lattice(7), lattice(7)};
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float light = 200 - 120 * float(y) / float(height);
+        for (int x = 0; x < width; ++x) {
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = std::clamp(int(std::lround(light * (0.8f - 0.1f * float(k)) + 60 * shapes[k](x, y) +
+                                                  25 * texture[k](x, y) + noise(random))),
+                                  0, 255);
+            row[x] = qRgb(c[0], c[1], c[2]);
+        }
+    }
+    return image;
+}
+
+// A picture handed over in the environment variable, else the one made here.
+QImage picture(const char* variable, QImage (*make)(int, int)) {
+    const QByteArray given = qgetenv(variable);
+    QImage image = given.isEmpty() ? make(1920, 1080) : QImage(QString::fromLocal8Bit(given));
     return image.convertToFormat(QImage::Format_RGB32);
+}
+QImage largePicture() { return picture("LUMIVO_BENCH_PICTURE", screen); }
+QImage photoPicture() { return picture("LUMIVO_BENCH_PHOTO", photo); }
+
+// A folder for the written files: the one handed over (so that both sides of a comparison
+// write to the same file system), else a temporary one.
+QString benchFolder() {
+    const QByteArray given = qgetenv("LUMIVO_BENCH_DIR");
+    return given.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(given);
 }
 
 struct Fixture {
@@ -55,7 +109,7 @@ struct Fixture {
     std::string path(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
     QImage image;
     gdi::HDC dc;
-    QTemporaryDir dir;
+    QTemporaryDir dir{benchFolder() + "/pixlor-bench-XXXXXX"};
 };
 
 double secondsOf(const std::function<void()>& job) {
@@ -76,17 +130,22 @@ void appendToVector(png_structp png, png_bytep data, size_t count) {
 }
 
 // The peer: libpng called directly on 8-bit RGB rows with its default compression and
-// filters, into a vector reserved at the rows' size.
-bool libpngDirect(const std::vector<uint8_t>& rgb, int width, int height, std::vector<uint8_t>& out) {
+// filters, into a vector reserved at the rows' size, or into a file when one is given.
+bool libpngDirect(const std::vector<uint8_t>& rgb, int width, int height, std::vector<uint8_t>& out,
+                  FILE* file = nullptr) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    out.clear();
-    out.reserve(rgb.size());
-    png_set_write_fn(png, &out, appendToVector, nullptr);
+    if (file) {
+        png_init_io(png, file);
+    } else {
+        out.clear();
+        out.reserve(rgb.size());
+        png_set_write_fn(png, &out, appendToVector, nullptr);
+    }
     png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -96,66 +155,142 @@ bool libpngDirect(const std::vector<uint8_t>& rgb, int width, int height, std::v
     return true;
 }
 
+// The peer's whole write: libpng into a buffered temporary file beside the target, flushed,
+// synced to the disk and renamed over the target.
+bool libpngFile(const std::vector<uint8_t>& rgb, int width, int height, const std::string& path) {
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wbe");
+    if (!file) return false;
+    std::vector<uint8_t> unused;
+    bool ok = libpngDirect(rgb, width, height, unused, file);
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+std::vector<uint8_t> rgbRows(const QImage& image) {
+    const QImage rgbImage = image.convertToFormat(QImage::Format_RGB888);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(image.width()) * size_t(image.height()) * 3);
+    for (int y = 0; y < image.height(); ++y)
+        rgb.insert(rgb.end(), rgbImage.constScanLine(y), rgbImage.constScanLine(y) + image.width() * 3);
+    return rgb;
+}
+
+// Times ours and the peer in alternating order each round; sets ours as the iteration time
+// and the counter ours_per_libpng.
+void pairedRounds(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer) {
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double oursSeconds = 0, peerSeconds = 0;
+        // Each first in turn, so drift on a shared machine hits both alike.
+        if (ratios.size() % 2) {
+            peerSeconds = secondsOf(peer);
+            oursSeconds = secondsOf(ours);
+        } else {
+            oursSeconds = secondsOf(ours);
+            peerSeconds = secondsOf(peer);
+        }
+        state.SetIterationTime(oursSeconds);
+        ratios.push_back(oursSeconds / peerSeconds);
+    }
+    state.counters["ours_per_libpng"] = median(ratios);
+    state.counters["rounds"] = double(ratios.size());
+}
+
 void BM_PngEncodeAgainstLibpng(benchmark::State& state) {
     Fixture f(largePicture());
     const int w = f.image.width(), h = f.image.height();
-    const QImage rgbImage = f.image.convertToFormat(QImage::Format_RGB888);
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < h; ++y) rgb.insert(rgb.end(), rgbImage.constScanLine(y), rgbImage.constScanLine(y) + w * 3);
-    std::vector<double> ratios;
+    const std::vector<uint8_t> rgb = rgbRows(f.image);
     size_t oursSize = 0, peerSize = 0;
-    for (auto _ : state) {
-        double ours = 0, peer = 0;
-        auto runOurs = [&] {
-            ours = secondsOf([&] {
-                pxl_buffer png{};
-                if (!pixlor::encodeDcAsPng(f.dc, w, h, png)) state.SkipWithError("not encoded");
-                oursSize = png.size;
-                pxl_buffer_free(&png);
-            });
-        };
-        auto runPeer = [&] {
-            peer = secondsOf([&] {
-                std::vector<uint8_t> out;
-                if (!libpngDirect(rgb, w, h, out)) state.SkipWithError("peer failed");
-                peerSize = out.size();
-            });
-        };
-        // Interleaved, each first in turn, so drift on a shared machine hits both alike.
-        if (ratios.size() % 2) {
-            runPeer();
-            runOurs();
-        } else {
-            runOurs();
-            runPeer();
-        }
-        state.SetIterationTime(ours);
-        ratios.push_back(ours / peer);
-    }
+    pairedRounds(
+        state,
+        [&] {
+            pxl_buffer png{};
+            if (!pixlor::encodeDcAsPng(f.dc, w, h, png)) state.SkipWithError("not encoded");
+            oursSize = png.size;
+            pxl_buffer_free(&png);
+        },
+        [&] {
+            std::vector<uint8_t> out;
+            if (!libpngDirect(rgb, w, h, out)) state.SkipWithError("peer failed");
+            peerSize = out.size();
+        });
     if (oursSize != peerSize) state.SkipWithError("the two PNG files differ in size");
-    state.counters["ratio"] = median(ratios);
-    state.counters["rounds"] = double(ratios.size());
 }
 BENCHMARK(BM_PngEncodeAgainstLibpng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
+void BM_PngWritePhotoAgainstLibpng(benchmark::State& state) {
+    Fixture f(photoPicture());
+    const int w = f.image.width(), h = f.image.height();
+    const std::vector<uint8_t> rgb = rgbRows(f.image);
+    const std::string ours = f.path("ours.png"), peer = f.path("peer.png");
+    pairedRounds(
+        state,
+        [&] {
+            if (ImgDcToPng(ours.c_str(), f.dc, int16_t(h), int16_t(w)) != kPixlorOk) state.SkipWithError("not written");
+        },
+        [&] {
+            if (!libpngFile(rgb, w, h, peer)) state.SkipWithError("peer failed");
+        });
+    if (QFileInfo(QString::fromStdString(ours)).size() != QFileInfo(QString::fromStdString(peer)).size())
+        state.SkipWithError("the two PNG files differ in size");
+}
+BENCHMARK(BM_PngWritePhotoAgainstLibpng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Times job alone; the counter median_ms is the median time of one.
+void timedAlone(benchmark::State& state, const std::function<void()>& job) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double seconds = secondsOf(job);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1e3);
+    }
+    state.counters["median_ms"] = median(times);
+}
+
 void BM_PcxEncode(benchmark::State& state) {
     Fixture f(largePicture());
-    for (auto _ : state) {
+    timedAlone(state, [&] {
         pxl_buffer pcx{};
         int32_t progress = 0;
         if (!pixlor::encodeDcAsPcx(f.dc, f.image.width(), f.image.height(), [&progress] { ++progress; }, pcx))
             state.SkipWithError("not encoded");
         benchmark::DoNotOptimize(pcx.data);
         pxl_buffer_free(&pcx);
-    }
+    });
 }
-BENCHMARK(BM_PcxEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcxEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BmpEncode(benchmark::State& state) {
     const QImage picture = largePicture();
-    for (auto _ : state) benchmark::DoNotOptimize(gdi::encodeBitmap(picture));
+    timedAlone(state, [&] { benchmark::DoNotOptimize(gdi::encodeBitmap(picture)); });
 }
-BENCHMARK(BM_BmpEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PcxWritePhoto(benchmark::State& state) {
+    Fixture f(photoPicture());
+    const std::string path = f.path("photo.pcx");
+    timedAlone(state, [&] {
+        int32_t progress = 0;
+        if (ImgDcToPcx(path.c_str(), f.dc, int16_t(f.image.width()), int16_t(f.image.height()), 1, &progress) !=
+            kPixlorOk)
+            state.SkipWithError("write failed");
+    });
+}
+BENCHMARK(BM_PcxWritePhoto)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BmpWritePhoto(benchmark::State& state) {
+    Fixture f(photoPicture());
+    const QString path = QString::fromStdString(f.path("photo.bmp"));
+    timedAlone(state, [&] {
+        if (!gdi::saveBitmap(f.image, path)) state.SkipWithError("write failed");
+    });
+}
+BENCHMARK(BM_BmpWritePhoto)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PngWrite(benchmark::State& state) {
     Fixture f(screen(642, 442));

@@ -60,4 +60,10 @@ size_t BlockReader::feed(std::string_view bytes) {
     return i;
 }
 
+void BlockReader::tookData(size_t n) {
+    if (state_ != State::Data) return;
+    written_ += std::min<uint64_t>(n, length_ - written_);
+    if (written_ == length_) state_ = State::End;
+}
+
 }  // namespace ombrix

@@ -24,6 +24,10 @@ public:
     // Consumes bytes up to the end of the block (or the first fault) and returns how many
     // were used; bytes behind the terminator are left to the caller.
     size_t feed(std::string_view bytes);
+    // Data bytes that went straight to their destination, not through feed and the sink;
+    // at most dataLeft().
+    void tookData(size_t n);
+    uint64_t dataLeft() const { return state_ == State::Data ? length_ - written_ : 0; }
 
     State state() const { return state_; }
     bool done() const { return state_ == State::Done; }

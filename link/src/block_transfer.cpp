@@ -93,7 +93,25 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
                             : ombrix::LineLink::kNoDeadline;
     bool wireOk = true;
     while (!reader.done()) {
-        if (reader.failed() || !link_.fill(timeoutMs, end) || (screen && Clock::now() >= end)) {
+        if (reader.failed() || (screen && Clock::now() >= end)) {
+            wireOk = false;
+            break;
+        }
+        // Data with nothing buffered is received straight into the file's buffer, up to its
+        // next boundary: no copy, and calls as large as the socket has bytes for.
+        if (file && reader.dataLeft() > 0 && link_.buffered().empty()) {
+            const std::span<char> room = file->room();
+            const size_t n = link_.receiveInto(room.data(), size_t(std::min<uint64_t>(room.size(), reader.dataLeft())),
+                                               timeoutMs, end);
+            if (n == 0) {
+                wireOk = false;
+                break;
+            }
+            file->wrote(n);
+            reader.tookData(n);
+            continue;
+        }
+        if (!link_.fill(timeoutMs, end) || (screen && Clock::now() >= end)) {
             wireOk = false;
             break;
         }

@@ -64,24 +64,35 @@ void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
 bool LineLink::fill(int32_t timeoutMs, Deadline deadline) {
     if (pos_ < end_) return true;
     pos_ = end_ = 0;
+    const long n = receive(buf_.data(), buf_.size(), timeoutMs, deadline);
+    if (n < 1) return false;
+    end_ = size_t(n);
+    return true;
+}
+
+size_t LineLink::receiveInto(char* into, size_t capacity, int32_t timeoutMs, Deadline deadline) {
+    if (pos_ < end_ || capacity == 0) return 0;
+    const long n = receive(into, capacity, timeoutMs, deadline);
+    return n < 1 ? 0 : size_t(n);
+}
+
+long LineLink::receive(char* into, size_t capacity, int32_t timeoutMs, Deadline deadline) {
     // Bytes already there are taken without a wait first: a block arriving in many chunks
     // costs one call per chunk, and the wait is only for a link that is quiet. Right after
     // a command its answer cannot be there yet, so the wait comes first.
-    long n = answerDue_ ? net::TcpSocket::kNothingYet : socket_.receive(buf_.data(), buf_.size());
+    long n = answerDue_ ? net::TcpSocket::kNothingYet : socket_.receive(into, capacity);
     answerDue_ = false;
     if (n == net::TcpSocket::kNothingYet) {
         int32_t wait = wholeSeconds(timeoutMs);
         if (deadline != kNoDeadline) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            if (left.count() <= 0) return -1;
             wait = int32_t(std::min<int64_t>(wait, left.count()));
         }
-        n = socket_.receiveWaiting(buf_.data(), buf_.size(), wait);
+        n = socket_.receiveWaiting(into, capacity, wait);
     }
-    if (n < 1) return false;
-    end_ = size_t(n);
-    return true;
+    return n;
 }
 
 void LineLink::dropUnasked() {

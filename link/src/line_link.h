@@ -44,6 +44,9 @@ public:
     // none are buffered.
     bool fill(int32_t timeoutMs, Deadline deadline = kNoDeadline);
     std::string_view buffered() const { return {buf_.data() + pos_, end_ - pos_}; }
+    // Block data straight into the caller's memory, when nothing is buffered: the same waits
+    // as fill; the bytes received, 0 when none came or the link failed.
+    size_t receiveInto(char* into, size_t capacity, int32_t timeoutMs, Deadline deadline = kNoDeadline);
     void consume(size_t n) { pos_ += n; }
     void dropBuffered() { pos_ = end_ = 0; }
     // Drops what the peer sent unasked (a late or surplus answer), without waiting, so that
@@ -54,6 +57,8 @@ public:
     static int32_t wholeSeconds(int32_t timeoutMs) { return timeoutMs > 0 ? timeoutMs / 1000 * 1000 : 0; }
 
 private:
+    long receive(char* into, size_t capacity, int32_t timeoutMs, Deadline deadline);
+
     net::TcpSocket socket_;
     std::string host_;
     int32_t port_ = 0;

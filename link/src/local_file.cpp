@@ -14,10 +14,6 @@
 namespace ombrix {
 namespace {
 
-// Every write but the last ends on a boundary of this size in the file: a file written in
-// unaligned pieces is cached by the kernel in small pages and costs far more to write.
-constexpr size_t kBufferSize = 64 * 1024;
-
 // Writes head, then tail, completely.
 bool writeAll(int fd, std::string_view head, std::string_view tail = {}) {
     while (!head.empty() || !tail.empty()) {
@@ -71,39 +67,65 @@ bool LocalFileWriter::open(const std::string& path) {
         return false;
     }
     if (replaces) ::fchmod(fd_, old.st_mode & 07777);
-    buffer_.clear();
-    buffer_.reserve(kBufferSize);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    used_ = 0;
+    offset_ = 0;
     return true;
 }
 
-bool LocalFileWriter::flush() {
-    if (!buffer_.empty() && !failed_ && !writeAll(fd_, {buffer_.data(), buffer_.size()})) failed_ = true;
-    buffer_.clear();
+bool LocalFileWriter::writeOut(std::string_view head, std::string_view tail, bool wholeBlocks) {
+    if (!writeAll(fd_, head, tail)) return false;
+    const size_t n = head.size() + tail.size();
+    // A large file's disk writes start block by block while more arrives, so that little is
+    // left for the sync at the end; the last piece goes with that sync.
+    if (wholeBlocks) ::sync_file_range(fd_, off_t(offset_), off_t(n), SYNC_FILE_RANGE_WRITE);
+    offset_ += n;
+    return true;
+}
+
+bool LocalFileWriter::flush(bool wholeBlock) {
+    if (used_ > 0 && !failed_ && !writeOut({buffer_.get(), used_}, {}, wholeBlock)) failed_ = true;
+    used_ = 0;
     return !failed_;
 }
 
 void LocalFileWriter::write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
-    // The buffer holds what follows the last boundary written. Bytes that reach the next
-    // boundary go out with it in one call, with every whole block behind them; the rest
-    // is kept.
-    const size_t room = kBufferSize - buffer_.size();
+    // Bytes that reach the next boundary go out with the buffer in one call, with every
+    // whole block behind them; the rest is kept.
+    const size_t room = kBlockSize - used_;
     if (bytes.size() < room) {
-        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
         return;
     }
-    const size_t out = room + (bytes.size() - room) / kBufferSize * kBufferSize;
-    if (!writeAll(fd_, {buffer_.data(), buffer_.size()}, bytes.substr(0, out))) {
+    const size_t out = room + (bytes.size() - room) / kBlockSize * kBlockSize;
+    if (!writeOut({buffer_.get(), used_}, bytes.substr(0, out), true)) {
         failed_ = true;
         return;
     }
-    buffer_.assign(bytes.begin() + std::ptrdiff_t(out), bytes.end());
+    used_ = bytes.size() - out;
+    std::memcpy(buffer_.get(), bytes.data() + out, used_);
+}
+
+std::span<char> LocalFileWriter::room() {
+    if (!buffer_) return {};
+    return {buffer_.get() + used_, kBlockSize - used_};
+}
+
+void LocalFileWriter::wrote(size_t n) {
+    if (fd_ < 0 || failed_) {
+        used_ = 0;
+        return;
+    }
+    used_ += std::min(n, kBlockSize - used_);
+    if (used_ == kBlockSize) flush(true);
 }
 
 bool LocalFileWriter::commit() {
     if (fd_ < 0) return false;
     // The data reaches the disk before the name: a late write error keeps the old file.
-    bool good = flush() && ::fsync(fd_) == 0;
+    bool good = flush(false) && ::fsync(fd_) == 0;
     good = (::close(fd_) == 0) && good;
     fd_ = -1;
     if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;
@@ -119,7 +141,7 @@ void LocalFileWriter::discard() {
     }
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
-    buffer_.clear();
+    used_ = 0;
 }
 
 }  // namespace ombrix

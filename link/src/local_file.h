@@ -2,19 +2,30 @@
 // A file written from a download: the bytes go to a temporary file beside the target,
 // every write and the close are checked, and the target is replaced only when all of it
 // arrived. A failure leaves no partial file and the old target as it was.
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ombrix {
 
 class LocalFileWriter {
 public:
+    // Every write but the last ends on a boundary of this size in the file: a file written
+    // in unaligned pieces is cached by the kernel in small pages and costs far more to
+    // write, and larger aligned writes measured faster still.
+    static constexpr size_t kBlockSize = 1024 * 1024;
+
     ~LocalFileWriter();
     // path is UTF-8. False when the temporary file cannot be created.
     bool open(const std::string& path);
     // Buffers and writes; a failure is remembered and later writes are dropped.
     void write(std::string_view bytes);
+    // The buffer's free room up to the next boundary, for bytes received straight into it
+    // (no copy); wrote(n) then takes the first n of them as written.
+    std::span<char> room();
+    void wrote(size_t n);
     bool ok() const { return fd_ >= 0 && !failed_; }
     // Flushes, closes and renames over the target; false (and nothing left) on any failure.
     bool commit();
@@ -22,12 +33,16 @@ public:
     void discard();
 
 private:
-    bool flush();
+    bool flush(bool wholeBlock);
+    bool writeOut(std::string_view head, std::string_view tail, bool wholeBlocks);
 
     std::string target_, temp_;
     int fd_ = -1;
     bool failed_ = false;
-    std::vector<char> buffer_;
+    // What follows the last boundary written: used_ bytes of kBlockSize.
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    uint64_t offset_ = 0;  // bytes written to the file
 };
 
 }  // namespace ombrix

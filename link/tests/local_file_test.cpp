@@ -1,9 +1,10 @@
-// The download file writer: whatever the sizes of the pieces it is given, the file holds
-// exactly the bytes in order once committed.
+// The download file writer: whatever the sizes of the pieces it is given, written or placed
+// straight into its room, the file holds exactly the bytes in order once committed.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,12 +15,14 @@
 namespace {
 
 TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
-    std::string data(300 * 1024 + 17, '\0');
+    const size_t k = ombrix::LocalFileWriter::kBlockSize;
+    std::string data(4 * k + 17, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 131 + (i >> 9));
-    const size_t k = 64 * 1024;
     struct Case {
         const char* name;
         std::vector<size_t> pieces;  // repeated until the data is used up
+        // How the pieces are given: written, placed into room() (at most its size), or in turn.
+        enum { Write, Room, Alternate } via = Write;
     } cases[] = {
         {"single bytes then large", {1, 1, 1, 3 * k}},
         {"blocks behind a short first piece", {k - 10, k, k}},
@@ -28,6 +31,9 @@ TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
         {"small pieces", {1000}},
         {"a block and more at once", {2 * k + 5, 7}},
         {"everything at once", {data.size()}},
+        {"into the room in odd pieces", {1, 65536, 300007}, Case::Room},
+        {"into the room as it comes", {data.size()}, Case::Room},
+        {"room and writes in turn", {10, k + 3, 65536, 2 * k}, Case::Alternate},
     };
     char folder[] = "/tmp/ombrix-writer-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
@@ -38,8 +44,16 @@ TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
         ASSERT_TRUE(writer.open(path));
         size_t at = 0;
         for (size_t i = 0; at < data.size(); ++i) {
-            const size_t n = std::min(c.pieces[i % c.pieces.size()], data.size() - at);
-            writer.write(std::string_view(data).substr(at, n));
+            size_t n = std::min(c.pieces[i % c.pieces.size()], data.size() - at);
+            if (c.via == Case::Room || (c.via == Case::Alternate && i % 2 == 0)) {
+                const std::span<char> room = writer.room();
+                ASSERT_FALSE(room.empty());
+                n = std::min(n, room.size());
+                std::memcpy(room.data(), data.data() + at, n);
+                writer.wrote(n);
+            } else {
+                writer.write(std::string_view(data).substr(at, n));
+            }
             at += n;
         }
         ASSERT_TRUE(writer.commit());

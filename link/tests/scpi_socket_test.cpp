@@ -10,7 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "peer.h"
 #include "scpi_link.h"
@@ -210,6 +214,58 @@ TEST_F(ScpiSocket, DownloadThatCannotBeWrittenLeavesNoFile) {
     EXPECT_EQ(link.Query(st, "*IDN?"), "Tarvenix");
     ::rmdir(folder);
     link.SendLine(st, "end");
+}
+
+// Blocks larger than the file's write blocks come into the file byte for byte, however the
+// peer cuts them, and the link reads exactly the block: the next query gets its own answer.
+TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
+    const size_t k = ombrix::LocalFileWriter::kBlockSize;
+    struct Case {
+        const char* name;
+        size_t length;
+        size_t piece;  // the peer sends this much at a time, with a short pause between
+        const char* end;
+    } cases[] = {
+        {"all at once", 2 * k + 12345, 0, "\n"},
+        {"odd pieces", 2 * k + 12345, 300007, "\n"},
+        {"whole write blocks", 2 * k, 0, "\r\n"},
+        {"one byte over a write block in pieces", k + 1, 65536, "\n"},
+    };
+    char folder[] = "/tmp/ombrix-large-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string path = std::string(folder) + "/list.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data(c.length, '\0');
+        for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 131 + (i >> 11));
+        const std::string length = std::to_string(c.length);
+        const std::string block = "#" + std::to_string(length.size()) + length + data + c.end;
+        Peer peer({[&](int fd) {
+            Peer::readLine(fd);
+            for (size_t at = 0; at < block.size();) {
+                const size_t n = c.piece ? std::min(c.piece, block.size() - at) : block.size();
+                Peer::send(fd, block.substr(at, n));
+                at += n;
+                if (c.piece) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            Peer::readLine(fd);
+            Peer::send(fd, "Tarvenix;0\n");
+            Peer::readLine(fd);
+        }});
+        CScpi link;
+        connect(link, peer.port());
+        ScpiStatus st = 7;
+        link.GetListFile(st, "MEM:CONF?", nullptr, path.c_str(), 5000);
+        EXPECT_EQ(st, 0);
+        std::ifstream in(path, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written.size(), data.size());
+        EXPECT_TRUE(written == data);
+        EXPECT_EQ(link.Query(st, "*IDN?"), "Tarvenix");
+        link.SendLine(st, "end");
+    }
+    ::unlink(path.c_str());
+    ::rmdir(folder);
 }
 
 // Whatever an earlier exchange left on the link (an answer that came after its time-out, a
