@@ -181,12 +181,18 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     return ok;
 }
 
-// The raw query: one line out, the answer line in; the text before its last ";".
-std::string rawQuery(int fd, const char* command) {
+// The raw query: one line out, the answer line in; the text before its last ";". A careful
+// client first takes whatever the peer sent unasked (a late or surplus answer), in one call
+// that does not wait, so that the answer read is the one to this command: the link does the
+// same, and without it an unasked line is taken for the answer.
+std::string rawQuery(int fd, const char* command, bool dropUnasked) {
+    char buf[1024];
+    if (dropUnasked)
+        while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+        }
     std::string line = std::string(command) + ";*WAI;:SYST:ERR:CODE?\n";
     ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
     std::string answer;
-    char buf[1024];
     for (;;) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0) return {};
@@ -225,10 +231,11 @@ struct Connections {
 };
 
 // Each round connects both anew (not timed), then times both jobs in alternating order so
-// that drift falls on both alike; settle runs (not timed) before each job. The counter is
-// the median of the per-round ratios ours / raw: below 1 the link is faster.
+// that drift falls on both alike; settle runs (not timed) before each job. The counter named
+// by the caller is the median of the per-round ratios ours / raw: below 1 the link is faster.
 template <class Raw, class Link>
-void interleaved(benchmark::State& state, Raw raw, Link link, const std::function<void()>& settle = [] {}) {
+void interleaved(benchmark::State& state, const char* counter, Raw raw, Link link,
+                 const std::function<void()>& settle = [] {}) {
     std::vector<double> ratios, raws, links;
     bool rawFirst = true;
     for (auto _ : state) {
@@ -256,7 +263,7 @@ void interleaved(benchmark::State& state, Raw raw, Link link, const std::functio
         raws.push_back(tRaw * 1e3);
         links.push_back(tLink * 1e3);
     }
-    state.counters["ours_per_raw"] = median(ratios);
+    state.counters[counter] = median(ratios);
     state.counters["ours_ms"] = median(links);
     state.counters["raw_ms"] = median(raws);
     state.counters["rounds"] = double(ratios.size());
@@ -268,7 +275,7 @@ void BM_DownloadLinkVsRaw(benchmark::State& state) {
     const std::string rawTarget = targetPath(".raw"), linkTarget = targetPath(".link");
     const size_t blockSize = size_t(state.range(0));
     interleaved(
-        state, [&](int fd) { return rawDownload(fd, rawTarget, blockSize); },
+        state, "ours_per_raw", [&](int fd) { return rawDownload(fd, rawTarget, blockSize); },
         [&](CScpi& link) {
             ScpiStatus st = 1;
             link.GetListFile(st, "MEM:CONF?", nullptr, linkTarget.c_str(), 5000);
@@ -287,13 +294,17 @@ void BM_DownloadLinkVsRaw(benchmark::State& state) {
     std::remove(linkTarget.c_str());
 }
 
+// Argument 1: the raw client looks for unasked bytes before each query, as the link does
+// (counter ours_per_raw); 0: it does not, and would take an unasked line for an answer
+// (counter ours_per_raw_unchecked, for comparison only).
 void BM_QueriesLinkVsRaw(benchmark::State& state) {
     constexpr int kQueries = 200;
+    const bool rawLooks = state.range(0) != 0;
     interleaved(
-        state,
+        state, rawLooks ? "ours_per_raw" : "ours_per_raw_unchecked",
         [&](int fd) {
             for (int i = 0; i < kQueries; ++i)
-                if (rawQuery(fd, "*IDN?") != kIdn) return false;
+                if (rawQuery(fd, "*IDN?", rawLooks) != kIdn) return false;
             return true;
         },
         [&](CScpi& link) {
@@ -307,7 +318,7 @@ void BM_QueriesLinkVsRaw(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DownloadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(1)->Arg(0);
 
 }  // namespace
 

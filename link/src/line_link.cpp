@@ -36,14 +36,16 @@ net::SendResult LineLink::sendRaw(std::string_view bytes) {
     return socket_.sendAll(bytes.data(), bytes.size(), sendStall(timeout_));
 }
 
-void LineLink::sendLine(ScpiStatus& status, std::string_view command) {
+void LineLink::sendLine(ScpiStatus& status, std::string_view command, std::string_view suffix) {
     status = 1;
     if (!connected_ || !socket_.valid()) {
         connected_ = false;
         return;
     }
-    std::string line(command);
-    line += '\n';
+    out_.assign(command);
+    out_ += suffix;
+    out_ += '\n';
+    const std::string_view line = out_;
     net::SendResult r = sendRaw(line);
     if (r == net::SendResult::Ok) {
         status = 0;

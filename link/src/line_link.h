@@ -27,9 +27,9 @@ public:
     void clearConnected() { connected_ = false; }
     int32_t timeout() const { return timeout_; }
 
-    // Sends command and LF. A peer reset leads to one new connection and one resend;
+    // Sends command, suffix and LF. A peer reset leads to one new connection and one resend;
     // any failure clears the connected flag.
-    void sendLine(ScpiStatus& status, std::string_view command);
+    void sendLine(ScpiStatus& status, std::string_view command, std::string_view suffix = {});
     // Sends bytes as they are, without reconnecting.
     net::SendResult sendRaw(std::string_view bytes);
 
@@ -67,6 +67,7 @@ private:
     std::vector<char> buf_ = std::vector<char>(64 * 1024);
     size_t pos_ = 0, end_ = 0;
     bool answerDue_ = false;  // a command went out and nothing was read since
+    std::string out_;         // the line being sent, kept so that a command costs no allocation
 };
 
 }  // namespace ombrix

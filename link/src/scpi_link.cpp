@@ -33,9 +33,7 @@ std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeou
 }
 
 std::optional<std::string> CScpi::Query(ScpiStatus& status, std::string_view command, int32_t timeoutMs) {
-    std::string line(command);
-    line += kErrorQuery;
-    SendLine(status, line);
+    SendLine(status, command, kErrorQuery);
     std::optional<std::string> answer;
     if (status == 0) answer = ReceiveLine(status, timeoutMs, true);
     if (status == 1) link_.clearConnected();

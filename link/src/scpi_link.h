@@ -42,9 +42,9 @@ public:
     // Line level.
     // Sends a command line; what arrived unasked before it is dropped first, so that each
     // answer stays with its command.
-    void SendLine(ScpiStatus& status, std::string_view command) {
+    void SendLine(ScpiStatus& status, std::string_view command, std::string_view suffix = {}) {
         link_.dropUnasked();
-        link_.sendLine(status, command);
+        link_.sendLine(status, command, suffix);
     }
     // One answer line without CR and LF. With the query flag the line is "answer;code" and
     // only the answer is returned; an empty line or one of 1024 bytes or more fails.
