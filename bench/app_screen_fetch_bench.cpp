@@ -1,13 +1,18 @@
 // Display Screen from a local simulated instrument against the C floor in interleaved rounds
 // of one run. Ours: the query, the 642 x 442 PNG received as a block into the temporary
-// file, the window made, the picture decoded and drawn, the file deleted. The floor: the
-// query on a plain socket, the block read into memory, the PNG decoded by libpng into one
-// RGBA buffer. The instrument's fixed pause before the answer is read (2 s) is set aside.
-// The counter ours_per_c_floor is the median of the per-round ratios (ours / floor: below 1
-// ours is faster).
+// file (written, synced and renamed as every download is), the window made, the picture
+// decoded and drawn, the file deleted. The floor does the same file job as carefully: the
+// query on a plain socket; the block received into memory, each whole MiB written as it
+// fills (the link's write size), every write checked, the file synced, closed and renamed;
+// the PNG decoded from memory by libpng into one RGBA buffer; the file deleted. The
+// instrument's fixed pause before the answer is read (2 s) is set aside. The counter
+// ours_per_c_floor is the median of the per-round ratios (ours / floor: below 1 ours is
+// faster).
 #include "app_bench_main.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,8 +21,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,22 +39,74 @@
 
 namespace {
 
-// The floor: the fetch query, the block into memory, libpng's simplified reader into RGBA.
-bool floorFetch(int fd, std::vector<unsigned char>& rgba) {
-    static std::vector<char> buf(65536);
-    std::string png;
-    if (!rawsock::sendText(fd, "DISP:WIND:FETC?\n") ||
-        !rawsock::readBlock(fd, buf, [&png](const char* data, size_t n) {
-            png.append(data, n);
-            return true;
-        }))
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The floor (see the top): the block ("#", a digit n, n length digits, the data, LF) received
+// straight into memory after the header's own read, written to a temporary file beside the
+// target in whole blocks as it fills, then synced, closed and renamed; decoded from memory.
+bool floorFetch(int fd, const std::string& target, std::vector<unsigned char>& rgba) {
+    constexpr size_t kBlock = 1024 * 1024;
+    static std::vector<char> head(65536), png;
+    if (!rawsock::sendText(fd, "DISP:WIND:FETC?\n")) return false;
+    const std::string temp = target + ".part";
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) return false;
+    std::string header;
+    size_t length = 0, got = 0, written = 0;
+    bool ok = false, inData = false;
+    while (!inData) {
+        const ssize_t n = ::recv(fd, head.data(), head.size(), 0);
+        if (n <= 0) break;
+        size_t i = 0;
+        while (!inData && i < size_t(n)) {
+            header += head[i++];
+            if (header[0] != '#') break;
+            inData = header.size() > 2 && header.size() == 2 + size_t(header[1] - '0');
+        }
+        if (!inData && header[0] != '#') break;
+        if (inData) {
+            length = std::strtoull(header.c_str() + 2, nullptr, 10);
+            png.resize(length + 1);
+            got = std::min(size_t(n) - i, length + 1);
+            std::memcpy(png.data(), head.data() + i, got);
+            ok = true;
+        }
+    }
+    while (ok) {
+        while (ok && got - written >= kBlock && written + kBlock <= length) {
+            ok = writeAll(out, png.data() + written, kBlock);
+            written += kBlock;
+        }
+        if (!ok || got == length + 1) break;
+        const ssize_t n = ::recv(fd, png.data() + got, std::min(length + 1, written + kBlock) - got, 0);
+        ok = n > 0;
+        if (ok) got += size_t(n);
+    }
+    ok = ok && png[length] == '\n' && writeAll(out, png.data() + written, length - written) && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
         return false;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    ok = png_image_begin_read_from_memory(&image, png.data(), length) != 0;
+    if (ok) {
+        image.format = PNG_FORMAT_RGBA;
+        rgba.resize(PNG_IMAGE_SIZE(image));
+        ok = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    }
+    return ::unlink(target.c_str()) == 0 && ok;
 }
 
 double median(std::vector<double> v) {
@@ -80,6 +139,7 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     AppInfo.AppFolder = dir.path() + "/";
     ScSetFetchPause(0);
     seam::activate();
+    const std::string floorTarget = dir.filePath("floor.png").toStdString();
     std::vector<unsigned char> rgba;
     std::vector<double> ratios;
     using Clock = std::chrono::steady_clock;
@@ -92,7 +152,7 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
                 ScDisplayScreen();
                 ours = std::chrono::duration<double>(Clock::now() - t0).count();
             } else {
-                if (!floorFetch(raw, rgba)) state.SkipWithError("the C floor failed");
+                if (!floorFetch(raw, floorTarget, rgba)) state.SkipWithError("the C floor failed");
                 floor = std::chrono::duration<double>(Clock::now() - t0).count();
             }
         }
