@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -184,7 +185,8 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
 // The raw query: one line out, the answer line in; the text before its last ";". A careful
 // client first takes whatever the peer sent unasked (a late or surplus answer), in one call
 // that does not wait, so that the answer read is the one to this command: the link does the
-// same, and without it an unasked line is taken for the answer.
+// same, and without it an unasked line is taken for the answer. Its waits for the answer are
+// bounded by the socket's receive time-out (see BM_QueriesLinkVsRaw).
 std::string rawQuery(int fd, const char* command, bool dropUnasked) {
     char buf[1024];
     if (dropUnasked)
@@ -294,8 +296,9 @@ void BM_DownloadLinkVsRaw(benchmark::State& state) {
     std::remove(linkTarget.c_str());
 }
 
-// Argument 1: the raw client looks for unasked bytes before each query, as the link does
-// (counter ours_per_raw); 0: it does not, and would take an unasked line for an answer
+// Argument 1: the raw client is as careful as the link: it looks for unasked bytes before
+// each query and bounds its waits by a time-out (counter ours_per_raw); 0: it does neither,
+// so it would take an unasked line for an answer and wait for ever on a silent instrument
 // (counter ours_per_raw_unchecked, for comparison only).
 void BM_QueriesLinkVsRaw(benchmark::State& state) {
     constexpr int kQueries = 200;
@@ -303,6 +306,12 @@ void BM_QueriesLinkVsRaw(benchmark::State& state) {
     interleaved(
         state, rawLooks ? "ours_per_raw" : "ours_per_raw_unchecked",
         [&](int fd) {
+            // A careful client never waits for ever on a silent instrument: like the link, it
+            // sets the socket's receive time-out (the link's 1 s) on its new connection.
+            if (rawLooks) {
+                timeval wait{1, 0};
+                if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return false;
+            }
             for (int i = 0; i < kQueries; ++i)
                 if (rawQuery(fd, "*IDN?", rawLooks) != kIdn) return false;
             return true;
