@@ -141,7 +141,7 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     seam::activate();
     const std::string floorTarget = dir.filePath("floor.png").toStdString();
     std::vector<unsigned char> rgba;
-    std::vector<double> ratios;
+    std::vector<double> ratios, oursMs, floorMs;
     using Clock = std::chrono::steady_clock;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -158,6 +158,8 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
         }
         oursFirst = !oursFirst;
         ratios.push_back(ours / floor);
+        oursMs.push_back(ours * 1e3);
+        floorMs.push_back(floor * 1e3);
         state.PauseTiming();
         const int16_t index = WinNextUsed(0);
         if (!WinIsDrawn(index)) state.SkipWithError("no window was shown");
@@ -166,6 +168,8 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ours_per_c_floor"] = median(ratios);
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["c_floor_ms"] = median(floorMs);
     state.counters["rounds"] = double(ratios.size());
     ::close(raw);
     ombrix::scpiDisconnect();
