@@ -20,7 +20,14 @@ typedef struct source {
     const pxl_png_stream* stream;
     uint64_t size;
     uint64_t at;
+    /* stream only: the file's bytes [ahead_at, ahead_at + ahead_len), read ahead in one piece,
+       since libpng asks for a chunk's framing and data a few bytes or kilobytes at a time */
+    uint8_t* ahead;
+    uint64_t ahead_at;
+    size_t ahead_len;
 } source;
+
+#define PXL_READ_AHEAD 65536u
 
 static void on_error(png_structp png, png_const_charp message) {
     (void)message;
@@ -32,14 +39,41 @@ static void on_warning(png_structp png, png_const_charp message) {
     (void)message;
 }
 
+/* Serves count bytes at s->at from the read-ahead piece, refilling it as needed; a request
+   as large as the piece goes straight to the file. */
+static int read_stream(source* s, uint8_t* out, size_t count) {
+    while (count > 0) {
+        if (s->at >= s->ahead_at && s->at - s->ahead_at < s->ahead_len) {
+            size_t off = (size_t)(s->at - s->ahead_at);
+            size_t n = s->ahead_len - off < count ? s->ahead_len - off : count;
+            memcpy(out, s->ahead + off, n);
+            out += n;
+            count -= n;
+            s->at += n;
+            continue;
+        }
+        if (count >= PXL_READ_AHEAD) {
+            if (s->stream->read(s->stream->context, s->at, out, count) != 0) return 1;
+            s->at += count;
+            return 0;
+        }
+        uint64_t left = s->size - s->at;
+        size_t n = left < PXL_READ_AHEAD ? (size_t)left : PXL_READ_AHEAD;
+        if (s->stream->read(s->stream->context, s->at, s->ahead, n) != 0) return 1;
+        s->ahead_at = s->at;
+        s->ahead_len = n;
+    }
+    return 0;
+}
+
 static void read_source(png_structp png, png_bytep out, size_t count) {
     source* s = (source*)png_get_io_ptr(png);
     if (count > s->size - s->at) png_error(png, "truncated");
     if (s->stream) {
-        if (s->stream->read(s->stream->context, s->at, out, count) != 0) png_error(png, "unreadable");
-    } else {
-        memcpy(out, s->data + s->at, count);
+        if (read_stream(s, out, count) != 0) png_error(png, "unreadable");
+        return;
     }
+    memcpy(out, s->data + s->at, count);
     s->at += count;
 }
 
@@ -134,7 +168,7 @@ static int decode_source(const source* src, uint32_t max_side, const pxl_png_rea
 int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const pxl_png_reader* reader) {
     uint32_t w, h;
     if (!reader || pxl_png_header(data, size, &w, &h) != 0) return 1;
-    source src = {data, NULL, size, 0};
+    source src = {data, NULL, size, 0, NULL, 0, 0};
     return decode_source(&src, max_side, reader);
 }
 
@@ -144,8 +178,11 @@ int pxl_png_decode_stream(const pxl_png_stream* stream, uint32_t max_side, const
     if (!reader || !stream || !stream->read || stream->size < sizeof head ||
         stream->read(stream->context, 0, head, sizeof head) != 0 || pxl_png_header(head, sizeof head, &w, &h) != 0)
         return 1;
-    source src = {NULL, stream, stream->size, 0};
-    return decode_source(&src, max_side, reader);
+    source src = {NULL, stream, stream->size, 0, (uint8_t*)malloc(PXL_READ_AHEAD), 0, 0};
+    if (!src.ahead) return 1;
+    int result = decode_source(&src, max_side, reader);
+    free(src.ahead);
+    return result;
 }
 
 void pxl_buffer_free(pxl_buffer* buffer) {
