@@ -39,17 +39,6 @@
 
 namespace {
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // The floor (see the top): the block ("#", a digit n, n length digits, the data, LF) received
 // straight into memory after the header's own read, written to a temporary file beside the
 // target in whole blocks as it fills, then synced, closed and renamed; decoded from memory.
@@ -83,7 +72,7 @@ bool floorFetch(int fd, const std::string& target, std::vector<unsigned char>& r
     }
     while (ok) {
         while (ok && got - written >= kBlock && written + kBlock <= length) {
-            ok = writeAll(out, png.data() + written, kBlock);
+            ok = rawsock::writeAll(out, png.data() + written, kBlock);
             written += kBlock;
         }
         if (!ok || got == length + 1) break;
@@ -91,7 +80,7 @@ bool floorFetch(int fd, const std::string& target, std::vector<unsigned char>& r
         ok = n > 0;
         if (ok) got += size_t(n);
     }
-    ok = ok && png[length] == '\n' && writeAll(out, png.data() + written, length - written) && ::fsync(out) == 0;
+    ok = ok && png[length] == '\n' && rawsock::writeAll(out, png.data() + written, length - written) && ::fsync(out) == 0;
     ok = ::close(out) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -129,16 +129,6 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     if (!rawsock::sendText(fd, "MEM:CONF?\n")) return false;
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) return false;
-    auto writeAll = [out](const char* p, size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::write(out, p, n);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            p += w;
-            n -= size_t(w);
-        }
-        return true;
-    };
     // The header: "#", a digit n, n length digits.
     std::string head;
     size_t length = 0, filled = 0;
@@ -163,7 +153,7 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     size_t written = 0;
     while (ok && written + filled < length + 1) {
         if (filled == buf.size()) {
-            ok = writeAll(buf.data(), filled);
+            ok = rawsock::writeAll(out, buf.data(), filled);
             written += filled;
             filled = 0;
             continue;
@@ -174,7 +164,7 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     }
     if (ok) {
         const size_t data = length - written;
-        ok = buf[data] == '\n' && writeAll(buf.data(), data) && ::fsync(out) == 0;
+        ok = buf[data] == '\n' && rawsock::writeAll(out, buf.data(), data) && ::fsync(out) == 0;
     }
     ok = ::close(out) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

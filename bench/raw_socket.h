@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,18 @@
 #include <vector>
 
 namespace rawsock {
+
+// Writes all n bytes to a file or socket, retrying short and interrupted writes.
+inline bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
 
 // A socket connected to 127.0.0.1:port with Nagle's delay off, or -1.
 inline int connectLoopback(uint16_t port) {
