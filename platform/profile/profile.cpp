@@ -339,29 +339,31 @@ bool Batch::close() {
     return ok_;
 }
 
+namespace {
+
+// The key's value from the open batch, or from whatever of the file could be read.
+bool findValue(const std::string& file, std::string_view section, std::string_view key, std::string& value) {
+    if (batched(file)) return gBatch.doc.find(section, key, value);
+    std::string bytes;
+    readFile(file, bytes);
+    return Document::parse(bytes).find(section, key, value);
+}
+
+}  // namespace
+
 std::string getString(const std::string& file, std::string_view section, std::string_view key,
                       std::string_view def, size_t bufferSize) {
-    std::string bytes, value;
+    std::string value;
     std::string result(def);
-    if (batched(file)) {
-        if (gBatch.doc.find(section, key, value)) result = value;
-    } else {
-        readFile(file, bytes);  // whatever could be read
-        if (Document::parse(bytes).find(section, key, value)) result = value;
-    }
+    if (findValue(file, section, key, value)) result = value;
     size_t cap = bufferSize > 0 ? bufferSize - 1 : 0;
     if (result.size() > cap) result.resize(cap);
     return result;
 }
 
 int32_t getInt(const std::string& file, std::string_view section, std::string_view key, int32_t def) {
-    std::string bytes, value;
-    if (batched(file)) {
-        if (!gBatch.doc.find(section, key, value)) return def;
-    } else {
-        readFile(file, bytes);  // whatever could be read
-        if (!Document::parse(bytes).find(section, key, value)) return def;
-    }
+    std::string value;
+    if (!findValue(file, section, key, value)) return def;
     return parseLeadingInt(value);
 }
 
