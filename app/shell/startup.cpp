@@ -20,6 +20,7 @@
 #include "shell/value_format.h"
 
 #include <dynlib/dynlib.h>
+#include <gdi/picture_io.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
 #include "help_ids.h"
@@ -35,9 +36,6 @@
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 AppInfoType AppInfo;
 QString HelpFile;
@@ -186,16 +184,7 @@ namespace {
 // A regular file that can be opened for reading. The open does not wait and what it opened
 // is what is tested: a FIFO named on the command line, or put in the file's place meanwhile,
 // would otherwise hold the start-up in open() until some writer came.
-bool isReadableFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty()) return false;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-}
+bool isReadableFile(const QString& path) { return gdi::RegularFile(QFile::encodeName(path).toStdString()).isOpen(); }
 
 }  // namespace
 
