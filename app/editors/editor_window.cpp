@@ -426,12 +426,6 @@ bool EdWriteListFile(const QString& path, const EdListFileSteps& steps) {
     return EdIsCsvPath(path) ? steps.writeCsv(path) : steps.writeList(path);
 }
 
-bool EdReadListFile(const QString& path, bool& isCsv, const std::function<bool(const QString&)>& readCsv,
-                    const std::function<bool(const QString&)>& readList) {
-    isCsv = EdIsCsvPath(path);
-    return isCsv ? readCsv(path) : readList(path);
-}
-
 bool EdMayReplaceFile(const QString& path) {
     const QFileInfo fi(path);
     if (!fi.exists()) return true;

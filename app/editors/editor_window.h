@@ -206,9 +206,6 @@ struct EdListFileSteps {
     std::function<bool(const QString&)> writeList;
 };
 bool EdWriteListFile(const QString& path, const EdListFileSteps& steps);
-// Reads a CSV file or a list file by the extension; isCsv tells which reader ran.
-bool EdReadListFile(const QString& path, bool& isCsv, const std::function<bool(const QString&)>& readCsv,
-                    const std::function<bool(const QString&)>& readList);
 
 // A CSV file's lines, separator and header; first is the first data line. Lines past the
 // header and maxDataLines + 1 data lines are not read (more is then set). False after the

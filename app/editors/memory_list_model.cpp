@@ -189,10 +189,8 @@ bool MemoryListModel::WriteFile(const QString& path) {
 }
 
 bool MemoryListModel::OpenFile(const QString& path, bool& isCsv) {
-    if (EdReadListFile(
-            path, isCsv, [this](const QString& p) { return ReadMemoryListCSVFile(p); },
-            [this](const QString& p) { return ReadMemoryListNKFile(p); }))
-        return true;
+    isCsv = EdIsCsvPath(path);
+    if (isCsv ? ReadMemoryListCSVFile(path) : ReadMemoryListNKFile(path)) return true;
     Clear();
     Name.clear();
     Description.clear();

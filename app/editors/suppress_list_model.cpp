@@ -126,9 +126,8 @@ bool SuppressListModel::WriteSuppressListFile(const QString& path) {
 }
 
 bool SuppressListModel::ReadSuppressListFile(const QString& path, bool& isCsv) {
-    return EdReadListFile(
-        path, isCsv, [this](const QString& p) { return ReadSuppressListCSVFile(p); },
-        [this](const QString& p) { return ReadSuppressListNKFile(p); });
+    isCsv = EdIsCsvPath(path);
+    return isCsv ? ReadSuppressListCSVFile(path) : ReadSuppressListNKFile(path);
 }
 
 int SuppressListModel::CsvDelimiterRow() const {
