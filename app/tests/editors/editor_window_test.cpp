@@ -238,7 +238,9 @@ TEST_F(EditorWindow, EveryEditorIsNamedWhole) {
             for (int tab = 0; tab < (tabs ? tabs->count() : 1); ++tab) {
                 if (tabs) tabs->setCurrentIndex(tab);
                 QCoreApplication::processEvents();
-                if (tabs) ASSERT_TRUE(tabs->currentWidget()->isVisible());
+                if (tabs) {
+                    ASSERT_TRUE(tabs->currentWidget()->isVisible());
+                }
                 const auto unnamed = a11y::unnamedControls(ed);
                 EXPECT_TRUE(unnamed.empty()) << tab << ::testing::PrintToString(unnamed);
             }

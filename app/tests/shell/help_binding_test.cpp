@@ -277,7 +277,10 @@ TEST_F(HelpBindingTest, TheHelpWindowOpensInsideTheScreenClearOfTheMenuBar) {
         EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
         const QRect bar(main.menuBar()->mapToGlobal(QPoint(0, 0)), main.menuBar()->size());
         EXPECT_FALSE(at.intersects(bar)) << at.y() << " over the menu bar ending at " << bar.bottom();
-        if (c.asking) EXPECT_TRUE(at.intersects(c.askingAt) || at.left() == c.askingAt.right() + 1 || at.right() + 1 == c.askingAt.left());
+        if (c.asking) {
+            EXPECT_TRUE(at.intersects(c.askingAt) || at.left() == c.askingAt.right() + 1 ||
+                        at.right() + 1 == c.askingAt.left());
+        }
         viewer->close();
         if (c.asking) c.asking->hide();
         QCoreApplication::processEvents();
