@@ -32,6 +32,8 @@ public:
 
 private:
     void BeginLoad();
+    template <class Read>
+    bool LoadKeepingOnFailure(Read read);
     // Starts a table from the first block of its kind: cleared and named after the antenna.
     template <class Table>
     void StartTable(Table& table, bool& fresh);
