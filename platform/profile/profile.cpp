@@ -88,8 +88,9 @@ FileRead readFile(const std::string& file, std::string& out, int* error) {
     why = 0;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        why = errno == ENOENT ? 0 : errno;
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+        if (errno == ENOENT) return FileRead::Missing;
+        why = errno;
+        return FileRead::Unreadable;
     }
     struct stat info{};
     FileRead result = FileRead::Unreadable;
@@ -125,7 +126,6 @@ FileRead readFile(const std::string& file, std::string& out, int* error) {
     ::close(fd);
     return result;
 }
-
 
 bool isSafeEntryText(std::string_view text) {
     for (char c : text)
