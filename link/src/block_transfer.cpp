@@ -97,7 +97,6 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
         },
         ombrix::maxLengthOf(kind));
     using Clock = std::chrono::steady_clock;
-    const auto timeout = std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0));
     auto end = ombrix::LineLink::deadlineAfter(timeoutMs);
     bool extended = kind != BlockKind::File;
     bool wireOk = true;
@@ -109,7 +108,7 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
         if (!extended && (reader.state() == ombrix::BlockReader::State::Data ||
                           reader.state() == ombrix::BlockReader::State::End)) {
             extended = true;
-            end += timeout * int64_t(reader.length() / ombrix::BlockReader::kMaxListLength);
+            end += ombrix::LineLink::deadlineUnit(timeoutMs) * int64_t(reader.length() / ombrix::BlockReader::kMaxListLength);
         }
         // Data with nothing buffered is received straight into the file's buffer, up to its
         // next boundary: no copy, and calls as large as the socket has bytes for.

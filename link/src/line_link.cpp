@@ -106,15 +106,10 @@ void LineLink::dropUnasked() {
         if (socket_.receive(buf_.data(), buf_.size()) <= 0) break;
 }
 
-LineLink::Deadline LineLink::deadlineAfter(int32_t timeoutMs) {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0)) * kDeadlineTimeouts;
-}
-
 LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_t maxBytes, Deadline deadline) {
     size_t count = 0;
     while (count < maxBytes) {
-        if (pos_ == end_ && deadline != kNoDeadline && std::chrono::steady_clock::now() >= deadline)
-            return LineEnd::Failed;
+        if (pos_ == end_ && std::chrono::steady_clock::now() >= deadline) return LineEnd::Failed;
         if (!fill(timeoutMs, deadline)) return LineEnd::Failed;
         // What is buffered is taken up to its first LF at once.
         const char* start = buf_.data() + pos_;

@@ -38,7 +38,14 @@ public:
     // A peer that trickles its answer never waits a whole time-out between bytes, so every
     // read also ends at a deadline: this many time-outs after it began.
     static constexpr int64_t kDeadlineTimeouts = 3;
-    static Deadline deadlineAfter(int32_t timeoutMs);
+    // One time-out as a deadline counts it. A time-out under a second waits for no byte and
+    // only takes what has arrived; it counts as a second, so that what has arrived is taken.
+    static std::chrono::milliseconds deadlineUnit(int32_t timeoutMs) {
+        return std::chrono::milliseconds(timeoutMs > 1000 ? timeoutMs : 1000);
+    }
+    static Deadline deadlineAfter(int32_t timeoutMs) {
+        return std::chrono::steady_clock::now() + deadlineUnit(timeoutMs) * kDeadlineTimeouts;
+    }
 
     enum class LineEnd { Lf, Full, Failed };
     // Appends bytes to line up to and including LF, or until maxBytes were read. Each wait

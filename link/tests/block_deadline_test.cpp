@@ -61,11 +61,14 @@ TEST(BlockDeadline, TricklingScreenBlockFailsLikeATimeOut) {
 
 // The peer announces a block and then sends it at its own pace: whole at once, or a byte
 // every half second for as long as the client listens. Peer and client both run in the
-// child; the test only waits for the child to end.
-TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) {
+// child; the test only waits for the child to end. A screen is read as the block of a
+// command already sent, a list (here a correction set) by its query.
+TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
     const uint64_t largest = ombrix::BlockReader::kMaxScreenLength;
+    const uint64_t largestList = ombrix::BlockReader::kMaxListLength;
     struct Case {
         const char* name;
+        bool list;
         uint64_t announced;
         bool trickle;
         int32_t timeoutMs;
@@ -73,11 +76,14 @@ TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) 
         std::chrono::seconds limit;
     } cases[] = {
         // The old bound of any block: the deadline grew to 259 time-outs with it.
-        {"256 MiB announced", 256ull << 20, true, 20000, 1, std::chrono::seconds(8)},
-        {"one byte beyond the largest screen", largest + 1, true, 20000, 1, std::chrono::seconds(8)},
+        {"256 MiB announced", false, 256ull << 20, true, 20000, 1, std::chrono::seconds(8)},
+        {"one byte beyond the largest screen", false, largest + 1, true, 20000, 1, std::chrono::seconds(8)},
         // Three time-outs, where the deadline used to grow by one per MiB announced.
-        {"the largest screen, trickled", largest, true, 2000, 1, std::chrono::seconds(14)},
-        {"the largest screen, sent whole", largest, false, 2000, 0, std::chrono::seconds(60)},
+        {"the largest screen, trickled", false, largest, true, 2000, 1, std::chrono::seconds(14)},
+        {"the largest screen, sent whole", false, largest, false, 2000, 0, std::chrono::seconds(60)},
+        // Refused before any data, with a time-out that would let a trickle run on for a minute.
+        {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, std::chrono::seconds(8)},
+        {"the largest list, sent whole", true, largestList, false, 2000, 0, std::chrono::seconds(60)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +111,12 @@ TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) 
             ScpiStatus st = 1;
             link.Connect(&st, "127.0.0.1", int16_t(peer.port()), 2000);
             if (st != 0) ::_exit(9);
-            link.SendLine(st, "DISP:WIND:FETC?");
-            link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
+            if (c.list) {
+                link.GetListFile(st, "SENS:CORR:ANT:CONF?", "C", path.c_str(), c.timeoutMs);
+            } else {
+                link.SendLine(st, "DISP:WIND:FETC?");
+                link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
+            }
             ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
         }
         EXPECT_EQ(exitWithin(child, c.limit), c.exit);
@@ -227,49 +237,6 @@ TEST(BlockDeadline, StartSequenceTrickledEndsWithinItsDeadline) {
         ::_exit(st == 0 || lines ? 0 : 1);
     }
     EXPECT_EQ(exitWithin(child, std::chrono::seconds(30)), 1);
-}
-
-// A list never exceeds the largest list: a longer announcement is refused before any data,
-// even with a time-out that would let a trickle run on for a minute; the largest list itself
-// arrives whole.
-TEST(BlockDeadline, ListBlockIsBoundedByTheLargestList) {
-    const uint64_t largest = ombrix::BlockReader::kMaxListLength;
-    struct Case {
-        const char* name;
-        uint64_t announced;
-        bool trickle;
-        int exit;
-    } cases[] = {
-        {"one byte beyond the largest list, trickled", largest + 1, true, 1},
-        {"the largest list, sent whole", largest, false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        char folder[] = "/tmp/ombrix-list-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(folder));
-        const std::string path = std::string(folder) + "/C.BIN";
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Peer peer({[&](int fd) {
-                Peer::readLine(fd);
-                const std::string length = std::to_string(c.announced);
-                Peer::send(fd, "#" + std::to_string(length.size()) + length);
-                if (c.trickle) trickle(fd, 'p');
-                else Peer::send(fd, std::string(c.announced, 'p') + "\n");
-            }});
-            CScpi link;
-            ScpiStatus st = 1;
-            link.Connect(&st, "127.0.0.1", int16_t(peer.port()), 2000);
-            if (st != 0) ::_exit(9);
-            link.GetListFile(st, "SENS:CORR:ANT:CONF?", "C", path.c_str(), 20000);
-            ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
-        }
-        EXPECT_EQ(exitWithin(child, std::chrono::seconds(30)), c.exit);
-        EXPECT_EQ(entriesIn(folder), c.exit == 0 ? 1 : 0);
-        ::unlink(path.c_str());
-        ::rmdir(folder);
-    }
 }
 
 }  // namespace
