@@ -74,6 +74,8 @@ public:
     // list is refused, and the list must arrive within three time-outs.
     void GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
                      int32_t timeoutMs);
+    // The answer to the error query behind the block is an answer line like any other: it
+    // must be complete within three time-outs.
     void SendBlock(ScpiStatus& status, std::string_view command, const char* localFile, const char* name,
                    int32_t timeoutMs);
 
