@@ -126,7 +126,7 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
     }
 }
 
-// Sends byte every 300 ms for as long as the client listens: well inside a time-out of a
+// Sends the byte every 300 ms for as long as the client listens: well inside a time-out of a
 // second between bytes, and never an end that the client could wait for.
 void trickle(int fd, char byte) {
     for (;;) {
