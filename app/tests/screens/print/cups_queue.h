@@ -50,13 +50,21 @@ inline QString newPdf(const QStringList& before, int ms) {
     while (t.elapsed() < ms) {
         for (const QString& id : finishedJobs()) {
             if (before.contains(id)) continue;
-            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
-                if (run(QStringLiteral("pdfinfo"), {pdfFolder().filePath(f)}).contains(QRegularExpression("Title:\\s+\\(\\)")))
-                    return pdfFolder().filePath(f);
+            const QStringList found = pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files);
+            if (!found.isEmpty()) return pdfFolder().filePath(found.first());
         }
         QThread::msleep(100);
     }
     return {};
+}
+
+// The document title that a PDF of the queue carries. The job reaches cups-pdf as
+// PostScript, whose title is a string in parentheses, and the PDF keeps them.
+inline QString pdfTitle(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Title:\\s*\\((.*)\\)\\s*$"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("<no title in parentheses>");
 }
 
 // Screen windows printed on the queue, which ctest's fixture started; the page records start
