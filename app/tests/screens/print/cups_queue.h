@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <algorithm>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -40,6 +43,39 @@ inline QStringList finishedJobs() {
     for (const QString& line : run(QStringLiteral("lpstat"), {"-W", "completed", "-o"}).split('\n', Qt::SkipEmptyParts))
         ids << line.section(' ', 0, 0).section('-', -1);
     return ids;
+}
+
+// The highest job id the print system has given, finished or not; 0 before the first job.
+inline int lastJobId() {
+    int last = 0;
+    for (const QString& line : run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts))
+        last = std::max(last, line.section(' ', 0, 0).section('-', -1).toInt());
+    return last;
+}
+
+// Sends a blank PostScript page to the default queue and waits until the print system has
+// finished it; its PDF is removed. The print system numbers jobs in the order it takes
+// them, so a job that anyone sent before this one has a lower id. 0 when it failed.
+inline int markerJob() {
+    QTemporaryFile page(QDir::tempPath() + QStringLiteral("/marker-XXXXXX.ps"));
+    if (!page.open()) return 0;
+    page.write("%!PS\nshowpage\n");
+    page.flush();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("request id is \\S+-(\\d+)"))
+                                          .match(run(QStringLiteral("lp"), {QStringLiteral("-t"), QStringLiteral("marker"), page.fileName()}));
+    if (!m.hasMatch()) return 0;
+    const QString id = m.captured(1);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        if (finishedJobs().contains(id)) {
+            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
+                pdfFolder().remove(f);
+            return id.toInt();
+        }
+        QThread::msleep(50);
+    }
+    return 0;
 }
 
 // The PDF of the job that finished after `before` was taken. cups-pdf names it after the

@@ -37,7 +37,6 @@
 namespace {
 
 using cupsq::finishedJobs;
-using cupsq::jobCount;
 using cupsq::newPdf;
 
 // The flat colours of the test pictures, as the judge names them. The first five are told
@@ -446,7 +445,7 @@ TEST_F(PreviewSequence, APrintedPictureHasItsPlaceInTheViewWhenThePreviewOpens) 
 // With no picture on any page, the preview's Print prints nothing.
 TEST_F(PreviewSequence, PrintWithNoPictureOnThePagesPrintsNothing) {
     open("red");
-    int jobs = -1;
+    int lastJob = -1, marker = -1;
     bool printEnabled = true;
     Printed p;
     preview([&](FmPreview& f) {
@@ -454,18 +453,20 @@ TEST_F(PreviewSequence, PrintWithNoPictureOnThePagesPrintsNothing) {
         QTest::keyClick(&f, Qt::Key_Delete);
         ASSERT_EQ(PrintPages[0].PictureCount, 0);
         printEnabled = f.BtPrint->isEnabled();
-        jobs = jobCount();
+        lastJob = cupsq::lastJobId();
         f.BtPrint->click();
         QTest::keyClick(&f, Qt::Key_P, Qt::AltModifier);
         PrnPrint(PrintPreviewPages);  // the job itself, whatever the button
-        QThread::msleep(500);
-        EXPECT_EQ(jobCount(), jobs) << "a job went to the queue";
+        // A job sent meanwhile would have taken the id that the marker sent after it gets.
+        marker = cupsq::markerJob();
         // Insert brings the picture back, and Print prints it.
         QTest::keyClick(&f, Qt::Key_Insert);
         EXPECT_TRUE(f.BtPrint->isEnabled());
         p = printing([&] { f.BtPrint->click(); });
     });
     EXPECT_FALSE(printEnabled) << "Print stays enabled with nothing to print";
+    ASSERT_GT(marker, 0) << "the marker job did not finish";
+    EXPECT_EQ(marker, lastJob + 1) << "a job went to the queue";
     EXPECT_TRUE(seam::messageLog().empty());
     EXPECT_EQ(p.pages, 1) << p.said();
     expectEachOnceAndWhole(p, {"red"});
