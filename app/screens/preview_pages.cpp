@@ -212,11 +212,19 @@ namespace {
 
 // Cell `cell` of the grid of n pictures in `rows` rows, filled column by column, for a picture
 // of aspect a: anchored at the cell's top left corner, as wide or as high as the cell allows.
-// The grid fills the area between the page's own margins: laid out within narrower ones, the
-// print would fit each picture into the margins one by one, onto its neighbours.
+// The grid keeps the default margin, and the page's own where that is wider: laid out
+// within narrower ones, the print would fit each picture into the page's margins one by
+// one, onto its neighbours.
 PicturePosition gridPlace(int16_t page, int16_t n, int16_t rows, int16_t cell, float a) {
+    const float m = PrnDefaultMargin();
     PicturePosition c;
     PrnContentRect(c, page);
+    const float right = std::min(c.Left + c.Width, PrnPageSize(true) - m);
+    const float bottom = std::min(c.Top + c.Height, PrnPageSize(false) - m);
+    c.Left = std::max(c.Left, m);
+    c.Top = std::max(c.Top, m);
+    c.Width = right - c.Left;
+    c.Height = bottom - c.Top;
     const int16_t columns = int16_t((n + rows - 1) / rows);
     const float gap = PrvGridGap(columns, rows);
     const float cellW = (c.Width - float(columns - 1) * gap) / float(columns);

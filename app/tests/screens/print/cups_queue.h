@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,9 +35,6 @@ inline QString run(const QString& program, const QStringList& args, int* exitCod
 }
 
 inline QDir pdfFolder() { return QDir(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF")); }
-inline QStringList pdfs() { return pdfFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files); }
-// Every job the print system knows, finished or not.
-inline int jobCount() { return int(run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts).size()); }
 
 // The ids of the jobs the print system has finished.
 inline QStringList finishedJobs() {
@@ -78,22 +77,6 @@ inline int markerJob() {
     return 0;
 }
 
-// The PDF of the job that finished after `before` was taken. cups-pdf names it after the
-// job's title and id; the folder is the user's, shared with any other print system.
-inline QString newPdf(const QStringList& before, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        for (const QString& id : finishedJobs()) {
-            if (before.contains(id)) continue;
-            const QStringList found = pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files);
-            if (!found.isEmpty()) return pdfFolder().filePath(found.first());
-        }
-        QThread::msleep(100);
-    }
-    return {};
-}
-
 // The document title that a PDF of the queue carries. The job reaches cups-pdf as
 // PostScript, whose title is a string in parentheses, and the PDF keeps them.
 inline QString pdfTitle(const QString& pdf) {
@@ -101,6 +84,36 @@ inline QString pdfTitle(const QString& pdf) {
                                                          QRegularExpression::MultilineOption)
                                           .match(run(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<no title in parentheses>");
+}
+
+// The job's name as this print system recorded it: the job-name attribute in the job's
+// control file, in the spool beside the daemon's socket.
+inline QString recordedJobName(const QString& id) {
+    const QDir folder = QFileInfo(qEnvironmentVariable("CUPS_SERVER")).dir();
+    QFile control(folder.filePath(QStringLiteral("spool/c%1").arg(id.toInt(), 5, 10, QLatin1Char('0'))));
+    if (!control.open(QIODevice::ReadOnly)) return QStringLiteral("<no control file>");
+    const QByteArray data = control.readAll();
+    const qsizetype at = data.indexOf("job-name");
+    if (at < 0 || at + 10 > data.size()) return QStringLiteral("<no job-name>");
+    const int length = (uchar(data[at + 8]) << 8) | uchar(data[at + 9]);
+    return QString::fromUtf8(data.mid(at + 10, length));
+}
+
+// The PDF of the job that finished after `before` was taken. cups-pdf names it after the
+// job's title and id; the folder is the user's, shared with the print systems of other
+// test runs, whose job ids repeat ours: the PDF is the one whose title is our job's name.
+inline QString newPdf(const QStringList& before, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        for (const QString& id : finishedJobs()) {
+            if (before.contains(id)) continue;
+            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
+                if (pdfTitle(pdfFolder().filePath(f)) == recordedJobName(id)) return pdfFolder().filePath(f);
+        }
+        QThread::msleep(100);
+    }
+    return {};
 }
 
 // Screen windows printed on the queue, which ctest's fixture started; the page records start

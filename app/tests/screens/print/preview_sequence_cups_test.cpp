@@ -369,8 +369,6 @@ struct RedShown {
 TEST_F(PreviewSequence, APrintedPictureHasItsPlaceInTheViewWhenThePreviewOpens) {
     const QLocale metric(QLocale::German, QLocale::Germany);
     plat_locale::setLocaleForTest(&metric);
-    QTemporaryDir folder;
-    IniSetAppFolder(folder.path() + QLatin1Char('/'));
     // Toolbar Print, then Print Preview: its labels and page view, Page Setup, Print, and
     // Delete so that the picture leaves the pages again.
     auto printThenPreview = [&](int16_t red) {
@@ -406,12 +404,7 @@ TEST_F(PreviewSequence, APrintedPictureHasItsPlaceInTheViewWhenThePreviewOpens) 
     const Case cases[] = {{"2", {"50.80mm", "50.80mm", "159.11mm", "125.58mm"}},
                           {"0", {"20.83mm", "20.83mm", "188.54mm", "136.20mm"}}};
     for (const Case& c : cases) {
-        QFile f(IniFileName());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Print]\r\nPage Left=%1\r\nPage Top=%1\r\nPage Right=%1\r\nPage Bottom=%1\r\n")
-                    .arg(QLatin1String(c.margins)).toLatin1());
-        f.close();
-        PrnLoadSettings(IniFileName());
+        setMargins(c.margins);
         const int16_t red = open("red");
         for (const char* round : {"first opening", "after Delete"}) {
             SCOPED_TRACE(std::string("margins ") + c.margins + ", " + round);
