@@ -1,7 +1,6 @@
 // Pixlor judged by ImageMagick: what we write must decode to the original pixels, and what
 // ImageMagick writes must decode to what ImageMagick itself reads from it.
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "cpu_time.h"
 #include "exit_within.h"
 #include "gdi/gdi.h"
 #include "pixlor.h"
@@ -415,13 +415,8 @@ ChildReading readInChild(const std::string& file) {
     if (child < 0) return {};
     if (child == 0) {
         ::close(fds[0]);
-        auto cpu = [] {
-            timespec t{};
-            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-            return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-        };
         ChildReading r;
-        const double start = cpu();
+        const double start = processCpuSeconds();
         ImgFileInfo info{};
         r.infoStatus = ImgGetFileInfo(file.c_str(), &info);
         if (r.infoStatus == kPixlorOk) {
@@ -431,7 +426,7 @@ ChildReading readInChild(const std::string& file) {
             r.drawStatus = ImgPngToDc(file.c_str(), canvas.dc);
             r.lastPixel = canvas.image.pixel(info.Width - 1, info.Height - 1);
         }
-        r.cpuSeconds = cpu() - start;
+        r.cpuSeconds = processCpuSeconds() - start;
         r.answered = true;
         const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
         ::_exit(sent ? 0 : 1);
