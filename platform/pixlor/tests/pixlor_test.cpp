@@ -303,6 +303,33 @@ TEST_F(Pixlor, RefusesMalformedAndOversizedPictures) {
     }
 }
 
+TEST_F(Pixlor, PcxWhoseStoredLinesPassThePictureBudgetIsRefusedByItsHeader) {
+    // 64 x 32767 pixels are within the budget; the same lines stored 65535 bytes wide are 2 GiB.
+    // The file is just long enough for them at run-length coding's best ratio: a hole between
+    // the header and the palette, so only the budget refuses it, before anything is allocated.
+    QByteArray header(128, 0);
+    header.replace(0, 4, QByteArray::fromHex("0A050108"));
+    header.replace(8, 2, le16(63));
+    header.replace(10, 2, le16(32766));
+    header[65] = 1;
+    header.replace(66, 2, le16(65535));
+    header.replace(68, 2, le16(1));
+    const qint64 size = 128 + qint64(65535) * 32767 / 32 + 1 + 769;
+    QFile f(qpath("lines.pcx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header);
+    ASSERT_TRUE(f.resize(size - 769));
+    ASSERT_TRUE(f.seek(size - 769));
+    f.write(QByteArray(1, char(0x0C)) + QByteArray(768, 0));
+    f.close();
+
+    ImgFileInfo info{};
+    ASSERT_EQ(ImgGetFileInfo(path("lines.pcx").c_str(), &info), kPixlorBadPcx);
+    int16_t w = -1, h = -1;
+    EXPECT_EQ(ImgPcxToMem(path("lines.pcx").c_str(), &w, &h), kPixlorBadPcx);
+    EXPECT_EQ(w, -1);
+}
+
 TEST_F(Pixlor, WrittenFilesDoNotDependOnTheContextsImageFormat) {
     // A 32-bit opaque image is read in place, others through a copy: the files are the same.
     const QImage picture = screenPicture(101, 37);
