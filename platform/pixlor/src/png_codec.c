@@ -10,7 +10,7 @@
 #define PXL_DEFLATE_RATIO 1032u
 
 /* Beyond the picture's rows stored uncompressed, the most a file may add: chunk and block
-   framing in proportion, and the ancillary chunks (each at most the chunk limit below). */
+   framing in proportion, and ancillary chunks (stepped over unread, see decode_state). */
 #define PXL_FRAMING_SHARE 64u
 #define PXL_ANCILLARY_BYTES (16u * 1024u * 1024u)
 
@@ -193,7 +193,7 @@ static int walk(decode_state* st) {
         uint8_t head[8];
         if (read_source(&st->src, at, head, sizeof head) != 0) return 1;
         const uint32_t length = be32(head);
-        if (length > 0x7FFFFFFFu || length > size - at - 12) break;  /* cut short: libpng has the rest */
+        if (length > 0x7FFFFFFFu || length > size - at - 12) break;  /* runs past the end of the file */
         const uint64_t whole = 12u + (uint64_t)length;
         const int idat = memcmp(head + 4, "IDAT", 4) == 0;
         const int ancillary = (head[4] & 0x20) != 0;
