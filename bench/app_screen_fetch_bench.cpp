@@ -7,7 +7,7 @@
 // the PNG decoded from memory by libpng into one RGBA buffer; the file deleted. The
 // instrument's fixed pause before the answer is read (2 s) is set aside. The counter
 // ours_per_c_floor is the median of the per-round ratios (ours / floor: below 1 ours is
-// faster).
+// faster), ours_per_c_floor_cpu the same for this process's CPU time.
 #include "app_bench_main.h"
 
 #include <fcntl.h>
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +104,14 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// CPU time of this process, every thread of it: the client's share of the job, without the
+// simulated instrument's.
+double processCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     QTemporaryDir dir;
     QImage screen(642, 442, QImage::Format_RGB32);
@@ -130,23 +139,27 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     seam::activate();
     const std::string floorTarget = dir.filePath("floor.png").toStdString();
     std::vector<unsigned char> rgba;
-    std::vector<double> ratios, oursMs, floorMs;
+    std::vector<double> ratios, cpuRatios, oursMs, floorMs;
     using Clock = std::chrono::steady_clock;
     bool oursFirst = true;
     for (auto _ : state) {
-        double ours = 0, floor = 0;
+        double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0;
         for (int pass = 0; pass < 2; ++pass) {
+            const double c0 = processCpuSeconds();
             const auto t0 = Clock::now();
             if ((pass == 0) == oursFirst) {
                 ScDisplayScreen();
                 ours = std::chrono::duration<double>(Clock::now() - t0).count();
+                oursCpu = processCpuSeconds() - c0;
             } else {
                 if (!floorFetch(raw, floorTarget, rgba)) state.SkipWithError("the C floor failed");
                 floor = std::chrono::duration<double>(Clock::now() - t0).count();
+                floorCpu = processCpuSeconds() - c0;
             }
         }
         oursFirst = !oursFirst;
         ratios.push_back(ours / floor);
+        cpuRatios.push_back(oursCpu / floorCpu);
         oursMs.push_back(ours * 1e3);
         floorMs.push_back(floor * 1e3);
         state.PauseTiming();
@@ -157,6 +170,7 @@ void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ours_per_c_floor"] = median(ratios);
+    state.counters["ours_per_c_floor_cpu"] = median(cpuRatios);
     state.counters["ours_ms"] = median(oursMs);
     state.counters["c_floor_ms"] = median(floorMs);
     state.counters["rounds"] = double(ratios.size());

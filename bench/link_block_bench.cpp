@@ -1,14 +1,16 @@
 // The link against plain socket code doing the same job, in interleaved rounds of one run:
 // a 16 MiB definite-length block downloaded into a file (temporary file, then renamed over
-// the target), and short queries answered by one line. Each round connects both anew and
-// times both; the counter ours_per_raw is the median of the per-round ratios (link time /
-// raw time: below 1 the link is faster).
+// the target), the same amount uploaded from a file, and short queries answered by one line.
+// Each round connects both anew and times both; the counter ours_per_raw is the median of
+// the per-round ratios (link time / raw time: below 1 the link is faster), ours_per_raw_cpu
+// the same for the CPU time of the client's thread alone.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -18,11 +20,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,8 +37,10 @@ namespace {
 
 constexpr size_t kData = 16 * 1024 * 1024;
 constexpr const char* kIdn = "Tarvenix,Quarn,100123/004,2.10";
+constexpr const char* kErrorQuery = ";*WAI;:SYST:ERR:CODE?";
 
-// Answers "MMEM:FILE?" (a file larger than any list) with the block and any other line with the identification and code 0.
+// Answers "MMEM:FILE?" (a file larger than any list) with the block, the error query behind
+// an upload ("MEM:CONF #...") with code 0, and any other line with the identification and code 0.
 class BlockPeer {
 public:
     BlockPeer() {
@@ -77,18 +83,35 @@ private:
     }
     void serve(int fd) {
         std::string line;
-        char buf[4096];
+        size_t skip = 0;  // data bytes of an upload still to come
+        char buf[64 * 1024];
         while (!stop_) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0) break;
-            for (ssize_t i = 0; i < n; ++i) {
-                if (buf[i] != '\n') {
-                    line += buf[i];
+            for (size_t i = 0; i < size_t(n); ++i) {
+                if (skip > 0) {
+                    const size_t take = std::min(skip, size_t(n) - i);
+                    skip -= take;
+                    i += take - 1;
                     continue;
                 }
-                const std::string& answer = line.rfind("MMEM:FILE?", 0) == 0 ? block_ : line_;
+                if (buf[i] != '\n') {
+                    line += buf[i];
+                    // An upload's header ("MEM:CONF #", a digit d, d length digits): the data
+                    // behind it is taken as it is, up to the error query.
+                    const size_t hash = line.rfind("MEM:CONF #", 0) == 0 ? 9 : std::string::npos;
+                    if (hash != std::string::npos && line.size() > hash + 1 &&
+                        line.size() == hash + 2 + size_t(line[hash + 1] - '0')) {
+                        skip = std::strtoull(line.c_str() + hash + 2, nullptr, 10);
+                        line.clear();
+                    }
+                    continue;
+                }
+                const std::string& answer = line == kErrorQuery ? code_
+                                            : line.rfind("MMEM:FILE?", 0) == 0 ? block_
+                                                                              : line_;
                 line.clear();
                 size_t off = 0;
                 while (off < answer.size()) {
@@ -101,7 +124,7 @@ private:
         ::close(fd);
     }
 
-    std::string block_, line_;
+    std::string block_, line_, code_ = "0\n";
     int listener_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
@@ -172,6 +195,29 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     return ok;
 }
 
+// The raw upload as a careful engineer writes it: the file opened and measured, the header
+// with its length sent, the file read in whole blocks and each sent completely, a file that
+// ended early refused, the error query sent behind the block and its code read.
+bool rawUpload(int fd, const std::string& source, size_t blockSize) {
+    static std::vector<char> buf;
+    buf.resize(blockSize);
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (in < 0 || ::fstat(in, &st) != 0) return false;
+    const std::string length = std::to_string(st.st_size);
+    bool ok = rawsock::sendText(fd, "MEM:CONF #" + std::to_string(length.size()) + length);
+    for (off_t sent = 0; ok && sent < st.st_size;) {
+        const ssize_t n = ::read(in, buf.data(), size_t(std::min<off_t>(off_t(buf.size()), st.st_size - sent)));
+        ok = n > 0 && rawsock::sendText(fd, std::string_view(buf.data(), size_t(n)));
+        sent += n;
+    }
+    ::close(in);
+    if (!ok || !rawsock::sendText(fd, ";*WAI;:SYST:ERR:CODE?\n")) return false;
+    char answer[64];
+    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
+    return n == 2 && answer[0] == '0' && answer[1] == '\n';
+}
+
 // The raw query: one line out, the answer line in; the text before its last ";". A careful
 // client first takes whatever the peer sent unasked (a late or surplus answer), in one call
 // that does not wait, so that the answer read is the one to this command: the link does the
@@ -197,6 +243,13 @@ std::string rawQuery(int fd, const char* command, bool dropUnasked) {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// CPU time of the calling thread: the client's alone, without the peer's threads.
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -228,34 +281,39 @@ struct Connections {
 template <class Raw, class Link>
 void interleaved(benchmark::State& state, const char* counter, Raw raw, Link link,
                  const std::function<void()>& settle = [] {}) {
-    std::vector<double> ratios, raws, links;
+    std::vector<double> ratios, cpuRatios, raws, links;
     bool rawFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
         Connections c(state);
         state.ResumeTiming();
         if (!c.ok) return;
-        double tRaw = 0, tLink = 0;
+        double tRaw = 0, tLink = 0, cpuRaw = 0, cpuLink = 0;
         for (int pass = 0; pass < 2; ++pass) {
             const bool runRaw = (pass == 0) == rawFirst;
             state.PauseTiming();
             settle();
             state.ResumeTiming();
+            const double c0 = threadCpuSeconds();
             const auto t0 = Clock::now();
             const bool ok = runRaw ? raw(c.fd) : link(c.link);
             const auto t1 = Clock::now();
+            const double c1 = threadCpuSeconds();
             if (!ok) {
                 state.SkipWithError(runRaw ? "raw job failed" : "link job failed");
                 return;
             }
             (runRaw ? tRaw : tLink) = seconds(t0, t1);
+            (runRaw ? cpuRaw : cpuLink) = c1 - c0;
         }
         rawFirst = !rawFirst;
         ratios.push_back(tLink / tRaw);
+        cpuRatios.push_back(cpuLink / cpuRaw);
         raws.push_back(tRaw * 1e3);
         links.push_back(tLink * 1e3);
     }
     state.counters[counter] = median(ratios);
+    state.counters[std::string(counter) + "_cpu"] = median(cpuRatios);
     state.counters["ours_ms"] = median(links);
     state.counters["raw_ms"] = median(raws);
     state.counters["rounds"] = double(ratios.size());
@@ -316,7 +374,31 @@ void BM_QueriesLinkVsRaw(benchmark::State& state) {
         });
 }
 
+// The same 16 MiB sent from a file as an upload; the raw code's block size is the argument.
+void BM_UploadLinkVsRaw(benchmark::State& state) {
+    const std::string source = targetPath(".upload");
+    {
+        std::string data(kData, '\0');
+        for (size_t i = 0; i < kData; ++i) data[i] = char(i * 7 + (i >> 10));
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || !rawsock::writeAll(fd, data.data(), data.size()) || ::close(fd) != 0) {
+            state.SkipWithError("upload source");
+            return;
+        }
+    }
+    const size_t blockSize = size_t(state.range(0));
+    interleaved(
+        state, "ours_per_raw", [&](int fd) { return rawUpload(fd, source, blockSize); },
+        [&](CScpi& link) {
+            ScpiStatus st = 1;
+            link.SendBlock(st, "MEM:CONF", source.c_str(), nullptr, 5000);
+            return st == 0;
+        });
+    std::remove(source.c_str());
+}
+
 BENCHMARK(BM_DownloadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_UploadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(1)->Arg(0);
 
 }  // namespace

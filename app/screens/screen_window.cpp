@@ -112,7 +112,7 @@ void MfScreen::load() {
     QMdiArea* area = WinMdiArea();
     watchActivation(area);
     // The icon before the first show: an active window's title bar keeps the icon it was shown with.
-    setWindowIcon(QIcon(QString::fromLatin1(WinIconPath(i))));
+    setWindowIcon(WinIcon(i));
     if (area && !mdiArea()) area->addSubWindow(this);
     show();  // a child window shows as it loads
     WinPlace(i);

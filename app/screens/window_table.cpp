@@ -283,11 +283,15 @@ void WinSetCaption(int16_t index) {
     if (!form) return;
     // Picture files keep the caption their loader gave them; every window gets its icon.
     if (!WinIsPictureFile(index)) form->setWindowTitle(WinBuildTitle(index));
-    form->setWindowIcon(QIcon(QString::fromLatin1(WinIconPath(index))));
+    const QIcon& icon = WinIcon(index);
+    if (form->windowIcon().cacheKey() != icon.cacheKey()) form->setWindowIcon(icon);
 }
 
-const char* WinIconPath(int16_t index) {
-    return WinSubKind(index) == SubKindFetched ? ":/lumivo/mdi_screen.png" : ":/lumivo/mdi_image.png";
+const QIcon& WinIcon(int16_t index) {
+    // Kept for the whole run (never destroyed after the application object).
+    static const QIcon* const screen = new QIcon(QStringLiteral(":/lumivo/mdi_screen.png"));
+    static const QIcon* const picture = new QIcon(QStringLiteral(":/lumivo/mdi_image.png"));
+    return WinSubKind(index) == SubKindFetched ? *screen : *picture;
 }
 
 void WinSelect(int16_t index) {

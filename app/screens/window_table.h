@@ -3,6 +3,7 @@
 // windows, kind 2) or held by the table graph (trace windows, kind 1). It numbers windows
 // within their kind, reuses the oldest window of a full kind, follows the active window,
 // asks before changed windows close, and carries the Window and Edit menu actions.
+#include <QIcon>
 #include <QString>
 
 #include <array>
@@ -108,8 +109,9 @@ WindowPosition WinDefaultPosition(int16_t kind);
 QString WinTitleTemplate();
 QString WinBuildTitle(int16_t index);
 void WinSetCaption(int16_t index);
-// The picture in a window's title bar: a fetched screen or a picture file.
-const char* WinIconPath(int16_t index);
+// The picture in a window's title bar: a fetched screen or a picture file. Each picture is
+// read once and shared by every window.
+const QIcon& WinIcon(int16_t index);
 void WinSelect(int16_t index);
 void WinSetActive(int16_t index);
 void WinSetActiveIndex(int16_t index);

@@ -88,8 +88,12 @@ bool checkLoad(const QString& fileName, bool& noStringTable) {
     const std::string path = dynlib::programFolder() + "/" + name;
     bool ok = false;
     if (QFileInfo(QString::fromStdString(path)).isFile()) {
-        // The test load is separate from the binding by name, which keeps its own handle.
-        if (void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        // The test load is separate from the binding by name, which keeps its own handle. A
+        // library already bound from this path is what the test load would hand out again.
+        if (dynlib::boundFrom(path)) {
+            ok = true;
+            LibCallVbLoad(fileName);
+        } else if (void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             ok = true;
             LibCallVbLoad(fileName);
             ::dlclose(h);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <string_view>
 
 #include "answer_line.h"
 #include "block_reader.h"
@@ -19,7 +21,9 @@ namespace {
 
 std::atomic<int32_t> gPutFileProgress{0};
 
-constexpr size_t kUploadChunk = 1024;
+// The file goes out in large pieces: the bytes on the wire are the same whatever the size of
+// each send, and small sends cost a system call and a segment each.
+constexpr size_t kUploadChunk = 1024 * 1024;
 // The header is composed as it always was in a 200-byte buffer; longer ones are refused.
 constexpr size_t kMaxHeader = 199;
 // Nine length digits at most.
@@ -55,16 +59,20 @@ public:
     }
     bool ok() const { return fd_ >= 0; }
     uint64_t length() const { return uint64_t(measured_.st_size); }
-    // Up to 1024 bytes; false when the file ended before its measured length or failed.
-    bool next(std::string& chunk, uint64_t sent) {
-        chunk.resize(size_t(std::min<uint64_t>(kUploadChunk, length() - sent)));
+    // The next piece of up to kUploadChunk bytes, in a buffer kept for the whole upload;
+    // false when the file ended before its measured length or failed.
+    bool next(std::string_view& chunk, uint64_t sent) {
+        const size_t want = size_t(std::min<uint64_t>(kUploadChunk, length() - sent));
+        if (!buffer_ && want > 0)
+            buffer_ = std::make_unique_for_overwrite<char[]>(size_t(std::min<uint64_t>(kUploadChunk, length())));
         size_t got = 0;
-        while (got < chunk.size()) {
-            ssize_t n = ::read(fd_, chunk.data() + got, chunk.size() - got);
+        while (got < want) {
+            ssize_t n = ::read(fd_, buffer_.get() + got, want - got);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             got += size_t(n);
         }
+        chunk = {buffer_.get(), want};
         return true;
     }
     // After the measured length: nothing more to read, and the same size and time.
@@ -81,6 +89,7 @@ public:
 private:
     int fd_ = -1;
     struct stat measured_{};
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace
@@ -189,7 +198,7 @@ void CScpi::SendBlock(ScpiStatus& status, std::string_view command, const char* 
     link_.dropUnasked();
     if (link_.sendRaw(header) == net::SendResult::Ok) {
         uint64_t sent = 0;
-        std::string chunk;
+        std::string_view chunk;
         for (;;) {
             if (!source.next(chunk, sent)) break;
             if (!chunk.empty() && link_.sendRaw(chunk) != net::SendResult::Ok) break;

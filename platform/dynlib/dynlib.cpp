@@ -17,6 +17,7 @@ std::string gFolderOverride;
 // once. Libraries stay loaded for the process, so an address found stays good.
 struct Loaded {
     void* handle = nullptr;
+    std::string path;
     std::unordered_map<std::string, void*> exports;
 };
 std::map<std::string, Loaded> gLoaded;
@@ -24,9 +25,13 @@ std::string gLastError;
 
 std::string folderLocked() {
     if (!gFolderOverride.empty()) return gFolderOverride;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
+    // The running executable stays where it was started from: its folder is read once.
+    static const std::string exeFolder = [] {
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string(".") : exe.parent_path().string();
+    }();
+    return exeFolder;
 }
 
 Loaded* loadLocked(const std::string& fileName) {
@@ -50,6 +55,7 @@ Loaded* loadLocked(const std::string& fileName) {
     }
     Loaded& loaded = gLoaded[fileName];
     loaded.handle = h;
+    loaded.path = path;
     return &loaded;
 }
 
@@ -76,6 +82,13 @@ bool existsInProgramFolder(const std::string& fileName) {
     std::lock_guard lock(gMutex);
     if (fileName.empty() || fileName.find('/') != std::string::npos) return false;
     return ::access((folderLocked() + "/" + fileName).c_str(), F_OK) == 0;
+}
+
+bool boundFrom(const std::string& path) {
+    std::lock_guard lock(gMutex);
+    for (const auto& [name, loaded] : gLoaded)
+        if (loaded.path == path) return true;
+    return false;
 }
 
 void* load(const std::string& fileName) {

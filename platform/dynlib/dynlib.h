@@ -13,6 +13,9 @@ void setProgramFolder(const std::string& folder);
 bool existsInProgramFolder(const std::string& fileName);
 // Loads fileName from the program folder only; null when missing or not loadable.
 void* load(const std::string& fileName);
+// True when a library bound by name was loaded from exactly this path: loading the path
+// again would only hand out that library once more.
+bool boundFrom(const std::string& path);
 // Address of an export; null when absent.
 void* symbol(void* library, const char* exportName);
 // Loads (once, cached for the process) and resolves (once per export, kept with its
