@@ -4,9 +4,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -68,6 +71,17 @@ public:
     }
 
     static void send(int fd, const std::string& s) { ::send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+
+    // Sends and returns once the client's side has taken every byte (nothing is left unsent
+    // or unacknowledged), so the bytes lie in the client's socket when it next looks.
+    static void sendDelivered(int fd, const std::string& s) {
+        send(fd, s);
+        for (int round = 0; round < 5000; ++round) {
+            int queued = 0;
+            if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 
     // Closes with a TCP reset.
     static void reset(int fd) {
