@@ -356,12 +356,14 @@ TEST_F(PreviewSequence, PrintWithNoPictureOnThePagesPrintsNothing) {
         f.BtPrint->click();
         QTest::keyClick(&f, Qt::Key_P, Qt::AltModifier);
         PrnPrint(PrintPreviewPages);  // the job itself, whatever the button
-        QThread::msleep(500);
         EXPECT_EQ(jobCount(), jobs) << "a job went to the queue";
-        // Insert brings the picture back, and Print prints it.
+        // Insert brings the picture back, and Print prints it. Its job, queued after anything
+        // the gestures above could have sent, is the one job more: no waiting for a job that
+        // should not come.
         QTest::keyClick(&f, Qt::Key_Insert);
         EXPECT_TRUE(f.BtPrint->isEnabled());
         p = printing([&] { f.BtPrint->click(); });
+        EXPECT_EQ(jobCount(), jobs + 1) << "a job went to the queue with nothing to print";
     });
     EXPECT_FALSE(printEnabled) << "Print stays enabled with nothing to print";
     EXPECT_TRUE(seam::messageLog().empty());
