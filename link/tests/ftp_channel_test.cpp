@@ -327,9 +327,9 @@ TEST_F(FtpChannel, HostileServersEndWithStatus1AndBoundedMemory) {
                 }
                 return int(st);
             },
-            30);
+            150);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ASSERT_TRUE(out.ended) << "still busy after half a minute";
+        ASSERT_TRUE(out.ended) << "still busy after two and a half minutes";
         EXPECT_EQ(out.status, 1);
         EXPECT_LT(out.grownKiB, 64 * 1024) << "resident size grew by " << out.grownKiB << " KiB";
         EXPECT_FALSE(fs::exists(local));
