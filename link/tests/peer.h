@@ -2,6 +2,7 @@
 // A scripted TCP peer on 127.0.0.1 for the socket-level tests: each accepted connection
 // is handed to the next handler in turn, on a thread of its own.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <linux/sockios.h>
@@ -83,10 +84,16 @@ public:
         }
     }
 
-    // Closes with a TCP reset.
+    // Closes with a TCP reset, at once: the reset has gone out when this returns. The
+    // number stays taken (by /dev/null) until the peer closes it after the handler.
     static void reset(int fd) {
         linger l{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
     }
 
 private:

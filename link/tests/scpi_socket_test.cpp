@@ -102,7 +102,6 @@ TEST_F(ScpiSocket, ResetPeerIsReconnectedOnceAndTheLineSentAgain) {
     ScpiStatus first = 7;
     link.SendLine(first, "first");
     resetDone.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ScpiStatus st = 7;
     link.SendLine(st, "*CLS");
     peer.join();
@@ -125,7 +124,6 @@ TEST_F(ScpiSocket, ResetPeerThatIsGoneLeavesTheLinkNotConnected) {
     resetDone.get_future().wait();
     peer.join();
     peer.closeListener();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ScpiStatus st = 7;
     link.SendLine(st, "*CLS");
     EXPECT_EQ(st, 1);
