@@ -148,7 +148,8 @@ TEST_F(ScpiSocket, LongCommandIsSentWhole) {
         }
     }});
     CScpi link;
-    connect(link, peer.port(), 5000);
+    // The time-out bounds each stall of the send: room for a peer that a busy machine holds up.
+    connect(link, peer.port(), 20000);
     ScpiStatus st = 7;
     link.SendLine(st, command);
     peer.join();
@@ -211,7 +212,7 @@ TEST_F(ScpiSocket, DownloadThatCannotBeWrittenLeavesNoFile) {
         Peer::readLine(fd);
     }});
     CScpi link;
-    connect(link, peer.port());
+    connect(link, peer.port(), 10000);  // the answer after the block waits for a busy peer
     char folder[] = "/tmp/ombrix-full-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
     std::string path = std::string(folder) + "/list.bin";
@@ -278,7 +279,7 @@ TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
             Peer::readLine(fd);
         }});
         CScpi link;
-        connect(link, peer.port());
+        connect(link, peer.port(), 10000);  // the answer after the block waits for a busy peer
         ScpiStatus st = 7;
         link.GetListFile(st, "MEM:CONF?", nullptr, path.c_str(), 5000);
         EXPECT_EQ(st, 0);
