@@ -61,11 +61,13 @@ TEST(BlockDeadline, TricklingScreenBlockFailsLikeATimeOut) {
 
 // The peer announces a block and then sends it at its own pace: whole at once, or a byte
 // every half second for as long as the client listens. Peer and client both run in the
-// child; the test only waits for the child to end. A screen is read as the block of a
-// command already sent, a list (here a correction set) by its query.
+// child, which times the receive itself and hands the time over a pipe; the test's own wait
+// for the child only guards against a hang. A screen is read as the block of a command
+// already sent, a list (here a correction set) by its query.
 TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
     const uint64_t largest = ombrix::BlockReader::kMaxScreenLength;
     const uint64_t largestList = ombrix::BlockReader::kMaxListLength;
+    using std::chrono::milliseconds;
     struct Case {
         const char* name;
         bool list;
@@ -73,26 +75,29 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
         bool trickle;
         int32_t timeoutMs;
         int exit;  // 0 received, 1 failed with the link dropped
-        std::chrono::seconds limit;
+        milliseconds limit;  // of the receive
     } cases[] = {
         // The old bound of any block: the deadline grew to 259 time-outs with it.
-        {"256 MiB announced", false, 256ull << 20, true, 20000, 1, std::chrono::seconds(8)},
-        {"one byte beyond the largest screen", false, largest + 1, true, 20000, 1, std::chrono::seconds(8)},
+        {"256 MiB announced", false, 256ull << 20, true, 20000, 1, milliseconds(8000)},
+        {"one byte beyond the largest screen", false, largest + 1, true, 20000, 1, milliseconds(8000)},
         // Three time-outs, where the deadline used to grow by one per MiB announced.
-        {"the largest screen, trickled", false, largest, true, 2000, 1, std::chrono::seconds(14)},
-        {"the largest screen, sent whole", false, largest, false, 2000, 0, std::chrono::seconds(60)},
+        {"the largest screen, trickled", false, largest, true, 2000, 1, milliseconds(14000)},
+        {"the largest screen, sent whole", false, largest, false, 2000, 0, milliseconds(60000)},
         // Refused before any data, with a time-out that would let a trickle run on for a minute.
-        {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, std::chrono::seconds(8)},
-        {"the largest list, sent whole", true, largestList, false, 2000, 0, std::chrono::seconds(60)},
+        {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, milliseconds(8000)},
+        {"the largest list, sent whole", true, largestList, false, 2000, 0, milliseconds(60000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         char folder[] = "/tmp/ombrix-screen-XXXXXX";
         ASSERT_TRUE(::mkdtemp(folder));
         const std::string path = std::string(folder) + "/temp00.png";
+        int timing[2];
+        ASSERT_EQ(::pipe(timing), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(timing[0]);
             Peer peer({[&](int fd) {
                 Peer::readLine(fd);
                 const std::string length = std::to_string(c.announced);
@@ -103,7 +108,7 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
                     return;
                 }
                 for (;;) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    std::this_thread::sleep_for(milliseconds(500));
                     if (::send(fd, "p", 1, MSG_NOSIGNAL) != 1) return;
                 }
             }});
@@ -111,15 +116,24 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
             ScpiStatus st = 1;
             link.Connect(&st, "127.0.0.1", int16_t(peer.port()), 2000);
             if (st != 0) ::_exit(9);
+            const auto start = std::chrono::steady_clock::now();
             if (c.list) {
                 link.GetListFile(st, "SENS:CORR:ANT:CONF?", "C", path.c_str(), c.timeoutMs);
             } else {
                 link.SendLine(st, "DISP:WIND:FETC?");
                 link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
             }
+            const int64_t ms =
+                std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count();
+            if (::write(timing[1], &ms, sizeof ms) != sizeof ms) ::_exit(10);
             ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
         }
-        EXPECT_EQ(exitWithin(child, c.limit), c.exit);
+        ::close(timing[1]);
+        EXPECT_EQ(exitWithin(child, std::chrono::seconds(120)), c.exit);
+        int64_t ms = -1;
+        EXPECT_EQ(::read(timing[0], &ms, sizeof ms), ssize_t(sizeof ms)) << "the child did not time the receive";
+        ::close(timing[0]);
+        EXPECT_LE(ms, c.limit.count()) << "the receive took " << ms << " ms";
         EXPECT_EQ(entriesIn(folder), c.exit == 0 ? 1 : 0);
         ::unlink(path.c_str());
         ::rmdir(folder);

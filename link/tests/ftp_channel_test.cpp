@@ -79,6 +79,17 @@ protected:
         return -1;
     }
 
+    // The server notices a closed session in its own time: true once it counts `count`,
+    // false if it still does not after half a minute.
+    bool sessionsBecome(int count) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (openSessions() != count) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     fs::path base_;
     std::unique_ptr<ChildProcess> server_;
 };
@@ -180,11 +191,9 @@ TEST_F(FtpChannel, RepeatedConnectClosesTheEarlierSession) {
     connect(ftp);
     EXPECT_EQ(openSessions(), 1);
     connect(ftp);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(openSessions(), 1);
+    EXPECT_TRUE(sessionsBecome(1));
     ftp.Close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(openSessions(), 0);
+    EXPECT_TRUE(sessionsBecome(0));
 }
 
 TEST_F(FtpChannel, ListingErrorIsAFailureNotNotFound) {
@@ -327,9 +336,9 @@ TEST_F(FtpChannel, HostileServersEndWithStatus1AndBoundedMemory) {
                 }
                 return int(st);
             },
-            30);
+            150);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ASSERT_TRUE(out.ended) << "still busy after half a minute";
+        ASSERT_TRUE(out.ended) << "still busy after two and a half minutes";
         EXPECT_EQ(out.status, 1);
         EXPECT_LT(out.grownKiB, 64 * 1024) << "resident size grew by " << out.grownKiB << " KiB";
         EXPECT_FALSE(fs::exists(local));

@@ -72,6 +72,10 @@ class TextCatalogTest(CatalogCase):
     def test_catalog_caps_at_2000_entries(self):
         for i in range(2500):
             self.sim.put_named("kfactor", "K%04d.KFCTAB" % i, b"", WHEN)
+        # Listing 2500 files takes the simulator a while on a busy machine; the time-out
+        # is not what is tested here.
+        lib.scpiDisconnect()
+        self.assertEqual(connect(self.sim.port, timeout=30000)[0], 0)
         st, no, used, free, entries = catalog(lib.scpiStartFindKfactorTableFiles)
         self.assertEqual((st, no, len(entries)), (0, 0, 2000))
         self.assertEqual(entries[-1][0], "K1999.KFCTAB")

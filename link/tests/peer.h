@@ -2,11 +2,15 @@
 // A scripted TCP peer on 127.0.0.1 for the socket-level tests: each accepted connection
 // is handed to the next handler in turn, on a thread of its own.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -69,10 +73,27 @@ public:
 
     static void send(int fd, const std::string& s) { ::send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
 
-    // Closes with a TCP reset.
+    // Sends and returns once the client's side has taken every byte (nothing is left unsent
+    // or unacknowledged), so the bytes lie in the client's socket when it next looks.
+    static void sendDelivered(int fd, const std::string& s) {
+        send(fd, s);
+        for (int round = 0; round < 5000; ++round) {
+            int queued = 0;
+            if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Closes with a TCP reset, at once: the reset has gone out when this returns. The
+    // number stays taken (by /dev/null) until the peer closes it after the handler.
     static void reset(int fd) {
         linger l{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
     }
 
 private:

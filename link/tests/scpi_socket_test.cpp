@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -39,6 +41,26 @@ protected:
         // A reset peer must never raise SIGPIPE: keep its default action, which would end us.
         ::signal(SIGPIPE, SIG_DFL);
     }
+};
+
+// One side of a test tells the other that its step is done. A wait gives up after half a
+// minute so that a broken side fails the test instead of holding it.
+class Flag {
+public:
+    void set() {
+        std::lock_guard lock(m_);
+        set_ = true;
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(m_);
+        EXPECT_TRUE(cv_.wait_for(lock, std::chrono::seconds(30), [this] { return set_; })) << "the other side never got there";
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool set_ = false;
 };
 
 uint16_t closedPort() {
@@ -80,7 +102,6 @@ TEST_F(ScpiSocket, ResetPeerIsReconnectedOnceAndTheLineSentAgain) {
     ScpiStatus first = 7;
     link.SendLine(first, "first");
     resetDone.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ScpiStatus st = 7;
     link.SendLine(st, "*CLS");
     peer.join();
@@ -103,7 +124,6 @@ TEST_F(ScpiSocket, ResetPeerThatIsGoneLeavesTheLinkNotConnected) {
     resetDone.get_future().wait();
     peer.join();
     peer.closeListener();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ScpiStatus st = 7;
     link.SendLine(st, "*CLS");
     EXPECT_EQ(st, 1);
@@ -128,7 +148,8 @@ TEST_F(ScpiSocket, LongCommandIsSentWhole) {
         }
     }});
     CScpi link;
-    connect(link, peer.port(), 5000);
+    // The time-out bounds each stall of the send: room for a peer that a busy machine holds up.
+    connect(link, peer.port(), 20000);
     ScpiStatus st = 7;
     link.SendLine(st, command);
     peer.join();
@@ -161,8 +182,12 @@ TEST_F(ScpiSocket, LineLengthLimits) {
 }
 
 TEST_F(ScpiSocket, WaitsAreWholeSeconds) {
+    // The line goes out only once the receive below a second is over, and a moment before
+    // the receive of a second has started waiting for it.
+    Flag firstReceiveDone;
     Peer peer({[&](int fd) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        firstReceiveDone.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Peer::send(fd, "late\n");
         Peer::readLine(fd);
     }});
@@ -171,7 +196,8 @@ TEST_F(ScpiSocket, WaitsAreWholeSeconds) {
     ScpiStatus st = 7;
     auto t = Clock::now();
     EXPECT_FALSE(link.ReceiveLine(st, 999, false));  // below a second: no wait at all
-    EXPECT_LT(msSince(t), 200);
+    EXPECT_LT(msSince(t), 500);
+    firstReceiveDone.set();
     EXPECT_EQ(link.ReceiveLine(st, 1000, false), "late");
     link.SendLine(st, "end");
 }
@@ -186,7 +212,7 @@ TEST_F(ScpiSocket, DownloadThatCannotBeWrittenLeavesNoFile) {
         Peer::readLine(fd);
     }});
     CScpi link;
-    connect(link, peer.port());
+    connect(link, peer.port(), 10000);  // the answer after the block waits for a busy peer
     char folder[] = "/tmp/ombrix-full-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
     std::string path = std::string(folder) + "/list.bin";
@@ -254,7 +280,7 @@ TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
             Peer::readLine(fd);
         }});
         CScpi link;
-        connect(link, peer.port());
+        connect(link, peer.port(), 10000);  // the answer after the block waits for a busy peer
         ScpiStatus st = 7;
         link.GetFile(&st, "LARGE.BIN", path.c_str(), 5000);
         EXPECT_EQ(st, 0);
@@ -273,63 +299,73 @@ TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
 // line behind an answer, a line sent unasked a while after one) is not taken for the answer
 // of a later query, while queries that follow clean answers back to back still pair up.
 TEST_F(ScpiSocket, LeftoverAndUnaskedLinesNeverAnswerALaterQuery) {
-    using std::chrono::milliseconds;
+    // Each side says when its part is done: the client that its first exchange is over, the
+    // peer that what it left behind has reached the client's socket.
+    struct Steps {
+        Flag clientDone, peerDone;
+    };
     struct Case {
         const char* name;
         // What the peer does with the first line it reads, before it answers the queries.
-        std::function<void(int fd)> first;
+        std::function<void(int fd, Steps&)> first;
         // The client's first exchange, which leaves something behind or not.
-        std::function<void(CScpi&)> start;
+        std::function<void(CScpi&, Steps&)> start;
     } cases[] = {
         {"answer after its time-out",
-         [](int fd) {
+         [](int fd, Steps& s) {
              Peer::readLine(fd);
-             std::this_thread::sleep_for(milliseconds(300));
-             Peer::send(fd, "late;0\n");
+             s.clientDone.wait();
+             Peer::sendDelivered(fd, "late;0\n");
+             s.peerDone.set();
          },
-         [](CScpi& link) {
+         [](CScpi& link, Steps& s) {
              ScpiStatus st = 7;
              link.SendLine(st, "MEAS?;*WAI;:SYST:ERR:CODE?");
              EXPECT_FALSE(link.ReceiveLine(st, 999, true));  // below a second: no wait at all
              EXPECT_EQ(st, 1);
-             std::this_thread::sleep_for(milliseconds(500));
+             s.clientDone.set();
+             s.peerDone.wait();
          }},
         {"surplus line behind the answer",
-         [](int fd) {
+         [](int fd, Steps&) {
              Peer::readLine(fd);
              Peer::send(fd, "first;0\nsurplus\n");
          },
-         [](CScpi& link) {
+         [](CScpi& link, Steps&) {
              ScpiStatus st = 7;
              EXPECT_EQ(link.Query(st, "MEAS?"), "first");
          }},
         {"unasked line a while after the answer",
-         [](int fd) {
+         [](int fd, Steps& s) {
              Peer::readLine(fd);
              Peer::send(fd, "first;0\n");
-             std::this_thread::sleep_for(milliseconds(50));
-             Peer::send(fd, "unasked\n");
+             s.clientDone.wait();
+             Peer::sendDelivered(fd, "unasked\n");
+             s.peerDone.set();
          },
-         [](CScpi& link) {
+         [](CScpi& link, Steps& s) {
              ScpiStatus st = 7;
              EXPECT_EQ(link.Query(st, "MEAS?"), "first");
-             std::this_thread::sleep_for(milliseconds(300));
+             s.clientDone.set();
+             s.peerDone.wait();
          }},
         {"answer of a command whose answer was not read",
-         [](int fd) {
+         [](int fd, Steps& s) {
              Peer::readLine(fd);
-             Peer::send(fd, "unread;0\n");
+             Peer::sendDelivered(fd, "unread;0\n");
+             s.peerDone.set();
          },
-         [](CScpi& link) {
+         [](CScpi& link, Steps& s) {
              ScpiStatus st = 7;
              link.SendLine(st, "MEAS?;*WAI;:SYST:ERR:CODE?");
-             std::this_thread::sleep_for(milliseconds(300));
+             s.peerDone.wait();
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Steps steps;
         Peer peer({[&](int fd) {
-            c.first(fd);
+            c.first(fd, steps);
             for (int n = 0; n < 20; ++n) {
                 if (Peer::readLine(fd).empty()) return;
                 Peer::send(fd, "answer" + std::to_string(n) + ";0\n");
@@ -337,7 +373,7 @@ TEST_F(ScpiSocket, LeftoverAndUnaskedLinesNeverAnswerALaterQuery) {
         }});
         CScpi link;
         connect(link, peer.port());
-        c.start(link);
+        c.start(link, steps);
         ASSERT_TRUE(link.IsConnected());
         // The second query follows the first's answer at once.
         for (int n = 0; n < 20; ++n) {

@@ -3,6 +3,7 @@
 // of bad CSV files.
 #include "editors/antenna_list_model.h"
 #include "editors/list_library.h"
+#include "comma_locale.h"
 #include "editor_test_support.h"
 
 #include <QFile>
@@ -79,6 +80,22 @@ TEST_F(AntennaListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
     // The grid's include mark (255) is written as "On" like the reader's 1.
     AntennaListModel grid = sample(255);
     EXPECT_EQ(grid.CsvBytes(), m.CsvBytes());
+}
+
+// A decimal comma in the user's regional settings changes nothing in the file or its reading.
+TEST_F(AntennaListFiles, CsvFileIsTheSameUnderADecimalComma) {
+    const AntennaListModel m = sample(1);
+    const QByteArray point = m.CsvBytes();
+    CommaLocale german;
+    ASSERT_TRUE(german.inForce());
+    AntennaListModel written = sample(1);
+    ASSERT_TRUE(written.WriteAntennaCSVFile(path("comma.csv")));
+    EXPECT_EQ(bytesOf(path("comma.csv")), point);
+    writeBytes(path("point.csv"), point);
+    AntennaListModel back;
+    ASSERT_TRUE(back.ReadAntennaCSVFile(path("point.csv")));
+    EXPECT_TRUE(takeMessages().empty());
+    for (int r = 0; r < AntennaListModel::kRowCount; ++r) ASSERT_EQ(back.Antennas[size_t(r)], m.Antennas[size_t(r)]) << r;
 }
 
 TEST_F(AntennaListFiles, BinaryListLoadsBackThroughTheLibraryUnchanged) {

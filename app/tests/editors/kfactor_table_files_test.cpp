@@ -2,6 +2,7 @@
 // expectation built in Python, the data-line rules, clamping, and the list library's copy
 // in single precision.
 #include "editors/kfactor_table_model.h"
+#include "comma_locale.h"
 #include "editor_test_support.h"
 #include "full_disk.h"
 #include "list_csv_expect.h"
@@ -53,6 +54,28 @@ TEST_F(KFactorTableFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
         ASSERT_EQ(a.Frequency, b.Frequency) << i;
         ASSERT_EQ(a.Passive, b.Passive) << i;
         ASSERT_EQ(a.Active, b.Active) << i;
+    }
+}
+
+// A decimal comma in the user's regional settings changes nothing in the file or its reading.
+TEST_F(KFactorTableFiles, CsvFileIsTheSameUnderADecimalComma) {
+    setRow(0, 20e6, 10.5, 12);
+    setRow(1, 123.456, 0, -0.125);
+    ASSERT_TRUE(table.WriteCsvFile(path("point.csv"), "ANT1", "Test"));
+    const KFactorTableModel written = table;
+    CommaLocale german;
+    ASSERT_TRUE(german.inForce());
+    ASSERT_TRUE(table.WriteCsvFile(path("comma.csv"), "ANT1", "Test"));
+    EXPECT_EQ(bytesOf(path("comma.csv")), bytesOf(path("point.csv")));
+    table.Clear();
+    bool type = false;
+    ASSERT_TRUE(table.ReadFile(path("point.csv"), type));
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(table.Count, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(table.Entries[size_t(i)].Frequency, written.Entries[size_t(i)].Frequency) << i;
+        EXPECT_EQ(table.Entries[size_t(i)].Passive, written.Entries[size_t(i)].Passive) << i;
+        EXPECT_EQ(table.Entries[size_t(i)].Active, written.Entries[size_t(i)].Active) << i;
     }
 }
 

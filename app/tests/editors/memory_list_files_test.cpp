@@ -2,6 +2,7 @@
 // area, binary list files through it, and CSV files judged by Python's csv module.
 #include "editors/field_translation.h"
 #include "editors/memory_list_model.h"
+#include "comma_locale.h"
 #include "editor_test_support.h"
 
 #include <QFile>
@@ -78,6 +79,20 @@ TEST_F(MemoryListFiles, CsvFileIsWhatACsvReaderExpectsAndReadsBackByteForByte) {
     const QString second = path("again.csv");
     ASSERT_TRUE(back.WriteMemoryListCSVFile(second));
     EXPECT_EQ(bytesOf(second), bytes);
+}
+
+// A decimal comma in the user's regional settings changes nothing in the file or its reading.
+TEST_F(MemoryListFiles, CsvFileIsTheSameUnderADecimalComma) {
+    fill();
+    ASSERT_TRUE(model.WriteFile(path("point.csv")));
+    CommaLocale german;
+    ASSERT_TRUE(german.inForce());
+    ASSERT_TRUE(model.WriteFile(path("comma.csv")));
+    EXPECT_EQ(bytesOf(path("comma.csv")), bytesOf(path("point.csv")));
+    MemoryListModel back;
+    ASSERT_TRUE(back.ReadMemoryListCSVFile(path("point.csv")));
+    EXPECT_TRUE(takeMessages().empty());
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(back.Items[size_t(i)], model.Items[size_t(i)]) << i;
 }
 
 TEST_F(MemoryListFiles, DeletedMemoriesAreNotUsedWithTheLibraryDefaults) {

@@ -2,6 +2,7 @@
 // against an expectation built in Python, the data-line rules, and the list library as the
 // work area of Sort, Sort and Merge and binary files.
 #include "editors/suppress_list_model.h"
+#include "comma_locale.h"
 #include "editor_test_support.h"
 #include "list_csv_expect.h"
 
@@ -60,6 +61,25 @@ TEST_F(SuppressListFiles, CsvFileIsByteExactAndReadsBackUnchanged) {
     const QString none = path("Nothing.csv");
     ASSERT_TRUE(empty.WriteSuppressListFile(none));
     EXPECT_EQ(bytesOf(none), QByteArray("Suppress List Name,Nothing\r\nDescription,\r\n"));
+}
+
+// A decimal comma in the user's regional settings changes nothing in the file or its reading.
+TEST_F(SuppressListFiles, CsvFileIsTheSameUnderADecimalComma) {
+    SuppressListModel m;
+    m.Name = "Band1";
+    set(m, 0, 1, 1.5e6, 2e6, "Taxi");
+    set(m, 42, 1, 123456.789, 99999999999.0, "Far end");
+    set(m, 99, 0, 0.25, 0.5, "Low");
+    ASSERT_TRUE(m.WriteSuppressListFile(path("point.csv")));
+    CommaLocale german;
+    ASSERT_TRUE(german.inForce());
+    ASSERT_TRUE(m.WriteSuppressListFile(path("comma.csv")));
+    EXPECT_EQ(bytesOf(path("comma.csv")), bytesOf(path("point.csv")));
+    SuppressListModel back;
+    bool isCsv = false;
+    ASSERT_TRUE(back.ReadSuppressListFile(path("point.csv"), isCsv));
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(back.Items, m.Items);
 }
 
 // Each file: the data lines after the two header lines; what was shown and which rows came in.

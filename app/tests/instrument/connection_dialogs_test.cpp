@@ -100,9 +100,11 @@ TEST_F(ConnectionDialogs, WithoutSettingsFileBothTabsListThePresets) {
         EXPECT_EQ(r[0].address, "169.254.1.1");
         EXPECT_EQ(r[0].port, "5555");
         EXPECT_EQ(r[0].icon, "UsbNotConnected");
-        EXPECT_FALSE(f->BtAdd->isVisible());
-        EXPECT_FALSE(f->BtEdit->isVisible());
-        EXPECT_FALSE(f->BtRemove->isVisible());
+        // The buttons' own state: whether the dialog is on screen yet when this runs is
+        // the desktop's affair.
+        EXPECT_TRUE(f->BtAdd->isHidden());
+        EXPECT_TRUE(f->BtEdit->isHidden());
+        EXPECT_TRUE(f->BtRemove->isHidden());
         EXPECT_TRUE(f->BtCon->isEnabled());
         EXPECT_FALSE(f->BtDisc->isEnabled());
 
@@ -113,8 +115,9 @@ TEST_F(ConnectionDialogs, WithoutSettingsFileBothTabsListThePresets) {
         EXPECT_EQ(r[0].address, "172.17.75.1");
         EXPECT_EQ(r[0].port, "5555");
         EXPECT_EQ(r[0].icon, "LanNotConnected");
-        EXPECT_TRUE(f->BtAdd->isVisible());
-        EXPECT_TRUE(f->BtEdit->isVisible());
+        EXPECT_FALSE(f->BtAdd->isHidden());
+        EXPECT_FALSE(f->BtEdit->isHidden());
+        EXPECT_FALSE(f->BtRemove->isHidden());
     });
     EXPECT_TRUE(ran);
 }

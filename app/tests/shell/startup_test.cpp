@@ -1,4 +1,11 @@
-// The library check at start-up, and the close request that writes the settings whole.
+// The library check at start-up, the whole start-up against the simulated instrument, and the
+// close request that writes the settings whole.
+#include "instrument/connect_dialog.h"
+#include "instrument/connecting_dialog.h"
+#include "instrument/connection_sim.h"
+#include "instrument/connections.h"
+#include "shell/entry_points.h"
+#include "shell/link_calls.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
 #include "shell/message_service.h"
@@ -16,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QAction>
 #include <gmock/gmock.h>
@@ -34,6 +42,10 @@ protected:
     void SetUp() override {
         binDir = QString::fromStdString(dynlib::programFolder());
         ASSERT_TRUE(dir.isValid());
+        // The process keeps the first copy of a library it binds by name. Bind the built ones
+        // before the folder moves: a copy bound from the sandbox would outlive it and stand
+        // beside the one its neighbours link, and later tests would draw through the wrong one.
+        for (const QString& lib : LibNames()) dynlib::load(lib.toStdString());
         seam::activate();
     }
     void TearDown() override {
@@ -116,6 +128,31 @@ TEST_F(StartupTest, AFileThatIsNoLibraryFailsTheCheck) {
     EXPECT_EQ(texts(), std::vector<std::string>({"LIBOMBRIX.SO  library not found."}));
 }
 
+// The windows' side that answers the close question with Cancel.
+class RefusingWindows : public WindowEntries {
+public:
+    RefusingWindows() { RegisterWindows(this); }
+    ~RefusingWindows() override { RegisterWindows(nullptr); }
+    bool closeAllAsk() override {
+        ++asked;
+        return false;
+    }
+    int asked = 0;
+};
+
+// The settings are written whatever the answer: a cancelled close keeps the program running,
+// and what the user set up to then is not lost if it ends another way.
+TEST_F(StartupTest, CancelledCloseStillWritesTheSettings) {
+    placeLibrariesExcept({});
+    MfMain w;
+    const QString ini = dir.filePath("Lumivo.ini");
+    RefusingWindows windows;
+    EXPECT_FALSE(PrjQueryClose());
+    EXPECT_EQ(windows.asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(ini));
+    EXPECT_TRUE(PrjIsIdle());
+}
+
 TEST_F(StartupTest, CloseWritesSettingsOnlyWhenIdle) {
     placeLibrariesExcept({});
     MfMain w;
@@ -164,6 +201,73 @@ TEST_F(StartupTest, StartsWhateverTheSettingsFileIsAndKeepsWhatItCannotReadWhole
         }
     }
     std::filesystem::remove(ini);
+}
+
+// The whole start-up in a program folder that an earlier run left temporary pictures and
+// settings in: the numbered temporary files go, and the link comes up as it was at the last
+// close, or the Connect dialog opens.
+TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
+    placeLibrariesExcept({});
+    contest::FakeRouteCommand route;
+    contest::Sim sim(QStringLiteral("Tarvenix,Quarn,1,2"));
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ConTiming fast;
+    fast.routeWaitMs = 10;
+    fast.doneWaitMs = 10;
+    conSetTimingForTests(fast);
+    PrjSetSplashInterval(0);
+    RegisterConnection(&conEntryPoints());
+    const QString entry = QStringLiteral("Sim:127.0.0.1:%1").arg(sim.port());
+    const QStringList leftOver = {"temp00.png", "temp03.png", "temp09.png", "temp00.set", "temp07.set"};
+    const QStringList kept = {"temp10.png", "temp0.png", "temp01.bmp", "other.png"};
+    const struct {
+        const char* connected;
+        bool linkUp;
+        QStringList dialogs;  // the dialogs of the connection, in the order they opened
+    } cases[] = {
+        {"1", true, {"FmConnecting"}},
+        {"0", false, {"FmConnect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Connected=") + c.connected);
+        for (const QString& name : leftOver + kept) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left over");
+        }
+        std::ofstream(dir.filePath("Lumivo.ini").toStdString())
+            << "[connection]\r\nConnected=" << c.connected << "\r\nipAddressLan0=" << ConPresetLan
+            << "\r\nipAddressLan1=" << entry.toStdString() << "\r\nipAddressUsb0=" << ConPresetUsb
+            << "\r\nipAddressSelected=" << entry.toStdString() << "\r\n";
+        sim.clearLog();
+        QStringList dialogs;
+        seam::setDialogResponder([&](QDialog* d) {
+            if (qobject_cast<FmConnecting*>(d)) dialogs << "FmConnecting";
+            if (auto* f = qobject_cast<FmConnect*>(d)) {
+                dialogs << "FmConnect";
+                f->BtCancel->click();
+            }
+        });
+        {
+            MfMain w;
+            ASSERT_TRUE(w.load());
+            EXPECT_TRUE(w.isVisible());
+            for (const QString& name : leftOver) EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+            for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+            EXPECT_EQ(dialogs.join(", ").toStdString(), c.dialogs.join(", ").toStdString());
+            EXPECT_EQ(ombrix::scpiGetConnected() == 0, c.linkUp);
+            EXPECT_EQ(sim.received().size(), c.linkUp ? 1 : 0) << sim.received().join(" | ").toStdString();
+            seam::setDialogResponder(nullptr);
+            PrjUnload();
+        }
+        EXPECT_NE(ombrix::scpiGetConnected(), 0);
+        for (const QString& name : kept) QFile::remove(dir.filePath(name));
+    }
+    RegisterConnection(nullptr);
+    PrjSetSplashInterval(5000);
+    conSetTimingForTests(ConTiming{});
+    Connections = ConnectionsType{};
+    ConnectedAtExit = false;
 }
 
 // What the close saves is in force at the next start, whatever the file held: a file near the
