@@ -1,5 +1,6 @@
 #include "shell/dialog_stack.h"
 
+#include "shell/accessible_tree.h"
 #include "shell/message_service.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
@@ -56,6 +57,9 @@ bool queryUnload(QDialog* form) {
 }
 
 }  // namespace
+
+// Installed with the application, before any window is read.
+Q_COREAPP_STARTUP_FUNCTION(AccInstallShownOnly)
 
 StackedDialog::StackedDialog(QWidget* parent) : QDialog(parent) {}
 
