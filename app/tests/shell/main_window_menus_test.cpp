@@ -113,6 +113,32 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheFacts) {
     }
 }
 
+// View Description is checked by the active window's description and greyed while that
+// window is maximized; without a screen window it keeps its state.
+TEST_F(MainWindowTest, ViewDescriptionFollowsTheActiveWindow) {
+    struct Row {
+        bool used, notMaximized, descrVisible;
+        bool enabled, checked;
+    } rows[] = {
+        {true, true, false, true, false},
+        {true, true, true, true, true},
+        {true, false, true, false, true},
+        {false, true, false, false, true},  // no window: greyed, the check mark stays
+    };
+    QAction* item = window->action("MnViewDescription");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.used << r.notMaximized << r.descrVisible);
+        MenuFacts f = idleFacts();
+        f.activeWindow = r.used ? 1 : 0;
+        f.windows.valid = f.windows.used = r.used;
+        f.windows.notMaximized = r.notMaximized;
+        f.windows.descrVisible = r.descrVisible;
+        refresh(f);
+        EXPECT_EQ(item->isEnabled(), r.enabled);
+        EXPECT_EQ(item->isChecked(), r.checked);
+    }
+}
+
 TEST_F(MainWindowTest, ConnectItemFollowsTheConnectionWhileIdle) {
     MenuFacts f = idleFacts();
     f.linkConnected = true;
