@@ -34,7 +34,7 @@ namespace {
 constexpr size_t kData = 16 * 1024 * 1024;
 constexpr const char* kIdn = "Tarvenix,Quarn,100123/004,2.10";
 
-// Answers "MEM:CONF?" with the block and any other line with the identification and code 0.
+// Answers "MMEM:FILE?" (a file larger than any list) with the block and any other line with the identification and code 0.
 class BlockPeer {
 public:
     BlockPeer() {
@@ -88,7 +88,7 @@ private:
                     line += buf[i];
                     continue;
                 }
-                const std::string& answer = line.rfind("MEM:CONF?", 0) == 0 ? block_ : line_;
+                const std::string& answer = line.rfind("MMEM:FILE?", 0) == 0 ? block_ : line_;
                 line.clear();
                 size_t off = 0;
                 while (off < answer.size()) {
@@ -126,7 +126,7 @@ bool rawDownload(int fd, const std::string& target, size_t blockSize) {
     static std::vector<char> buf;
     buf.resize(blockSize);
     const std::string temp = target + ".part";
-    if (!rawsock::sendText(fd, "MEM:CONF?\n")) return false;
+    if (!rawsock::sendText(fd, "MMEM:FILE? \"BENCH.BIN\"\n")) return false;
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) return false;
     // The header: "#", a digit n, n length digits.
@@ -270,7 +270,7 @@ void BM_DownloadLinkVsRaw(benchmark::State& state) {
         state, "ours_per_raw", [&](int fd) { return rawDownload(fd, rawTarget, blockSize); },
         [&](CScpi& link) {
             ScpiStatus st = 1;
-            link.GetListFile(st, "MEM:CONF?", nullptr, linkTarget.c_str(), 5000);
+            link.GetFile(&st, "BENCH.BIN", linkTarget.c_str(), 5000);
             return st == 0;
         },
         [&] {

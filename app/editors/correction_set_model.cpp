@@ -165,13 +165,8 @@ bool CorrectionSetModel::LoadFile(const QString& path) {
     // A path Windows-1252 cannot hold would name another file: it is not handed over.
     libs::AnsiText file(path);
     if (!file) return false;
-    // A refused file may have half replaced the library's set; its module identification,
-    // which the editor never writes back, is put back so that the shown set saves unchanged.
-    CorrSetModIdent held;
-    const bool kept = CORRSET_CALL(AntCorrGetModIdent, &held.m) == 0;
-    if (CORRSET_CALL(AntCorrLoadFile, file.arg()) == 0) return true;
-    if (kept) CORRSET_CALL(AntCorrSetModIdent, &held.m);
-    return false;
+    // The library keeps its set as it was when it refuses the file.
+    return CORRSET_CALL(AntCorrLoadFile, file.arg()) == 0;
 }
 
 bool CorrectionSetModel::ReadFromLibrary(QString& path) {

@@ -17,11 +17,17 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 bool TransferCancel = false;
 
 namespace {
 
+int32_t gTimeoutCapMs = 0;
+
 void pump() { QCoreApplication::processEvents(); }
+
+int32_t transferTimeout(int32_t wanted) { return gTimeoutCapMs > 0 ? std::min(wanted, gTimeoutCapMs) : wanted; }
 
 // The question before a list the instrument or the PC already holds is replaced.
 int16_t replaceQuestion(FileKind kind) {
@@ -95,6 +101,8 @@ QString spareBeside(const QString& path) {
 
 }  // namespace
 
+void TrfSetTimeoutCapForTests(int32_t capMs) { gTimeoutCapMs = capMs; }
+
 QString TrfLocalPath(const QString& name, bool catalogName) {
     if (catalogName ? !TrfIsSafeName(name)
                     : (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
@@ -160,7 +168,7 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
         }
         if (send) {
             int16_t status = 1;
-            ombrix::putList(kind, status, local, name, timeout);
+            ombrix::putList(kind, status, local, name, transferTimeout(timeout));
             if (status == 2) {
                 MsgShow1(txt::MsgInstrumentRefusesFile, name);
             } else if (status != 0 && linkLostAfterFailure()) {
@@ -206,7 +214,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             const QString target = old.isEmpty() ? local : spareBeside(local);
             int16_t status = 1;
             bool replaced = true;
-            if (!target.isEmpty()) ombrix::getList(kind, status, name, target, kTransferTimeoutMs);
+            if (!target.isEmpty()) ombrix::getList(kind, status, name, target, transferTimeout(kTransferTimeoutMs));
             if (target != local) {
                 if (status == 0) {
                     pump();

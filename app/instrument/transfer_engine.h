@@ -24,6 +24,9 @@ extern bool TransferCancel;
 
 // A list kind may ask for a time-out of its own when it replaces the instrument's copy.
 inline constexpr int32_t kTransferTimeoutMs = 15000;
+// Caps the time-out of every file transfer (0: none). Tests shorten it; the program always
+// runs with the time-outs above.
+void TrfSetTimeoutCapForTests(int32_t capMs);
 
 void TrfUpload(QTreeWidget* pcList, TransferProgress* progress);
 void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress);

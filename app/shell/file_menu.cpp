@@ -1,5 +1,6 @@
 #include "shell/file_menu.h"
 
+#include "desktop/file_dialogs.h"
 #include "oleaut/bstr.h"
 #include "shell/entry_points.h"
 #include "shell/library_bindings.h"
@@ -113,7 +114,7 @@ void FileSetDialogAnswer(FileDialogAnswer answer) { gDialogAnswer = std::move(an
 QString FileAskOpenName(int titleId, const QString& folder, const QString& filter) {
     if (gDialogAnswer) return gDialogAnswer(titleId, folder, QString(), filter);
     QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    desktop::listByNamesOnly(dlg);
     dlg.setFileMode(QFileDialog::ExistingFile);
     const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
     QApplication::processEvents();
@@ -173,6 +174,7 @@ QString FileOpenDialog(bool convert) {
         sel = gDialogAnswer(titleId, dialogFolder(), LastFile.Name, filter);
     } else {
         QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
+        desktop::listByNamesOnly(dlg);
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setDefaultSuffix(convert ? "swp" : "bmp");
         dlg.selectFile(LastFile.Name);

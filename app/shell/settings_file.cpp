@@ -6,6 +6,7 @@
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
+#include "shell/message_service.h"
 #include "shell/utilities.h"
 #include "text/cp1252.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -349,11 +351,31 @@ int16_t IniReadAll(QWidget* mainWindow) {
     return state;
 }
 
+namespace {
+// Why the settings file was not written, for the user.
+QString writeFailureText(const QString& file, const profile::Batch& batch) {
+    const QString limit = QString::number(profile::kMaxFileSize);
+    switch (batch.failure()) {
+    case profile::WriteFailure::FileTooLarge:
+        return QStringLiteral("%1 is larger than the %2 bytes that are read of it.").arg(file, limit);
+    case profile::WriteFailure::NotAFile:
+        return QStringLiteral("%1 is not a regular file.").arg(file);
+    case profile::WriteFailure::ContentTooLarge:
+        return QStringLiteral("%1 would be larger than the %2 bytes that are read of it.").arg(file, limit);
+    default:
+        return QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
+    }
+}
+}  // namespace
+
 void IniWriteAll(QWidget* mainWindow) {
     const QString file = IniFileName();
     profile::Batch batch(path(file));  // the whole file is written once, at the end
     IniWriteWindow(file, mainWindow);
     for (const SectionOwner& section : kSections) section.write(file);
+    // Settings that are not saved would be lost at the end of the run without a word.
+    if (!batch.close())
+        MsgShowError(0, QStringLiteral("The settings could not be saved: ") + writeFailureText(file, batch));
 }
 
 int16_t IniGetDateOrder() {

@@ -87,7 +87,8 @@ void IniWriteWindow(const QString& file, QWidget* mainWindow);
 // [File] Path and Name: the File menu's LastFile record.
 void IniReadLastFile(const QString& file);
 void IniWriteLastFile(const QString& file);
-// Whole file; IniReadAll returns WinState for AppInfo.
+// Whole file; IniReadAll returns WinState for AppInfo. IniWriteAll tells the user when the
+// file could not take the settings, and why: what is not saved is lost at the end of the run.
 int16_t IniReadAll(QWidget* mainWindow);
 void IniWriteAll(QWidget* mainWindow);
 

@@ -4,6 +4,7 @@
 #include "locale/locale.h"
 #include "shell/library_bindings.h"
 #include "shell/message_service.h"
+#include "desktop/file_dialogs.h"
 #include "desktop/shell.h"
 #include "shell/test_seam.h"
 
@@ -194,7 +195,12 @@ std::optional<int32_t> GnlLongFromText(const QString& text) {
 QString GnlBrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder) {
     QString folder;
     if (seam::takeFolder(folder)) return folder;
-    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
+    QFileDialog dlg(owner, title, startFolder);
+    desktop::listByNamesOnly(dlg);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().front();
 }
 
 void GnlSubclassMinSize(QWidget* window) {

@@ -24,10 +24,19 @@ constexpr size_t kUploadChunk = 1024;
 constexpr size_t kMaxHeader = 199;
 // Nine length digits at most.
 constexpr uint64_t kMaxUpload = 999999999;
-// A block that trickles in never waits a whole time-out between bytes, so ReceiveBlock (the
-// screen picture) also ends at a deadline: three time-outs, whatever length is announced,
-// since the announcement is bounded by the largest screen.
-constexpr int64_t kScreenDeadlineTimeouts = 3;
+
+// Largest announcement and deadline of a block. A block that trickles in never waits a whole
+// time-out between bytes, so it also ends at a deadline: three time-outs from its request,
+// since screens and lists are bounded by the largest screen or list. A plain instrument file
+// may be far larger and gets one time-out more for each largest list's worth announced.
+uint64_t maxLengthOf(CScpi::BlockKind kind) {
+    switch (kind) {
+    case CScpi::BlockKind::Screen: return BlockReader::kMaxScreenLength;
+    case CScpi::BlockKind::List: return BlockReader::kMaxListLength;
+    case CScpi::BlockKind::File: break;
+    }
+    return BlockReader::kMaxLength;
+}
 
 // The local file of an upload, read in chunks as it is sent. Its length is measured once;
 // a file that then ends early, grows or is rewritten fails the upload.
@@ -80,22 +89,26 @@ int32_t putFileProgress() { return gPutFileProgress; }
 
 }  // namespace ombrix
 
-void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool screen) {
+void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, BlockKind kind) {
     status = 1;
     ombrix::BlockReader reader(
         [file](std::string_view data) {
             if (file) file->write(data);
         },
-        screen ? ombrix::BlockReader::kMaxScreenLength : ombrix::BlockReader::kMaxLength);
+        ombrix::maxLengthOf(kind));
     using Clock = std::chrono::steady_clock;
-    const auto end = screen ? Clock::now() + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0)) *
-                                                 ombrix::kScreenDeadlineTimeouts
-                            : ombrix::LineLink::kNoDeadline;
+    auto end = ombrix::LineLink::deadlineAfter(timeoutMs);
+    bool extended = kind != BlockKind::File;
     bool wireOk = true;
     while (!reader.done()) {
-        if (reader.failed() || (screen && Clock::now() >= end)) {
+        if (reader.failed() || Clock::now() >= end) {
             wireOk = false;
             break;
+        }
+        if (!extended && (reader.state() == ombrix::BlockReader::State::Data ||
+                          reader.state() == ombrix::BlockReader::State::End)) {
+            extended = true;
+            end += ombrix::LineLink::deadlineUnit(timeoutMs) * int64_t(reader.length() / ombrix::BlockReader::kMaxListLength);
         }
         // Data with nothing buffered is received straight into the file's buffer, up to its
         // next boundary: no copy, and calls as large as the socket has bytes for.
@@ -111,7 +124,7 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
             reader.tookData(n);
             continue;
         }
-        if (!link_.fill(timeoutMs, end) || (screen && Clock::now() >= end)) {
+        if (!link_.fill(timeoutMs, end)) {
             wireOk = false;
             break;
         }
@@ -131,11 +144,16 @@ void CScpi::ReceiveBlock(ScpiStatus& status, const char* localFile, int32_t time
     ombrix::LocalFileWriter file;
     bool fileOk = localFile && file.open(text::ansiToUtf8(localFile));
     // A file that cannot be created still has its block read off the link, which stays usable.
-    ReceiveBlockInto(status, fileOk ? &file : nullptr, timeoutMs, true);
+    ReceiveBlockInto(status, fileOk ? &file : nullptr, timeoutMs, BlockKind::Screen);
 }
 
 void CScpi::GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
                         int32_t timeoutMs) {
+    FetchBlock(status, command, name, localFile, timeoutMs, BlockKind::List);
+}
+
+void CScpi::FetchBlock(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
+                       int32_t timeoutMs, BlockKind kind) {
     status = 1;
     if (!link_.connected()) return;
     if ((name && !acceptsName(name)) || !localFile) return;
@@ -145,7 +163,7 @@ void CScpi::GetListFile(ScpiStatus& status, std::string_view command, const char
     if (name) line += std::string(" \"") + name + "\"";
     SendLine(status, line);
     if (status != 0) return;
-    ReceiveBlockInto(status, &file, timeoutMs, false);
+    ReceiveBlockInto(status, &file, timeoutMs, kind);
 }
 
 void CScpi::SendBlock(ScpiStatus& status, std::string_view command, const char* localFile, const char* name,
@@ -199,7 +217,7 @@ void CScpi::GetFile(ScpiStatus* status, const char* instrumentFile, const char* 
         *status = 1;
         return;
     }
-    GetListFile(*status, "MMEM:FILE?", instrumentFile, localFile, timeoutMs);
+    FetchBlock(*status, "MMEM:FILE?", instrumentFile, localFile, timeoutMs, BlockKind::File);
 }
 
 void CScpi::PutFile(ScpiStatus* status, const char* localFile, const char* instrumentFile, int32_t timeoutMs) {

@@ -106,10 +106,11 @@ void LineLink::dropUnasked() {
         if (socket_.receive(buf_.data(), buf_.size()) <= 0) break;
 }
 
-LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_t maxBytes) {
+LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_t maxBytes, Deadline deadline) {
     size_t count = 0;
     while (count < maxBytes) {
-        if (!fill(timeoutMs)) return LineEnd::Failed;
+        if (pos_ == end_ && std::chrono::steady_clock::now() >= deadline) return LineEnd::Failed;
+        if (!fill(timeoutMs, deadline)) return LineEnd::Failed;
         // What is buffered is taken up to its first LF at once.
         const char* start = buf_.data() + pos_;
         const size_t span = std::min(end_ - pos_, maxBytes - count);

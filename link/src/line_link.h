@@ -33,13 +33,26 @@ public:
     // Sends bytes as they are, without reconnecting.
     net::SendResult sendRaw(std::string_view bytes);
 
-    enum class LineEnd { Lf, Full, Failed };
-    // Appends bytes to line up to and including LF, or until maxBytes were read. Each wait
-    // for a byte lasts timeoutMs cut to whole seconds, as the instrument protocol always had.
-    LineEnd readLine(std::string& line, int32_t timeoutMs, size_t maxBytes);
-
     using Deadline = std::chrono::steady_clock::time_point;
     static constexpr Deadline kNoDeadline = Deadline::max();
+    // A peer that trickles its answer never waits a whole time-out between bytes, so every
+    // read also ends at a deadline: this many time-outs after it began.
+    static constexpr int64_t kDeadlineTimeouts = 3;
+    // One time-out as a deadline counts it. A time-out under a second waits for no byte and
+    // only takes what has arrived; it counts as a second, so that what has arrived is taken.
+    static std::chrono::milliseconds deadlineUnit(int32_t timeoutMs) {
+        return std::chrono::milliseconds(timeoutMs > 1000 ? timeoutMs : 1000);
+    }
+    static Deadline deadlineAfter(int32_t timeoutMs) {
+        return std::chrono::steady_clock::now() + deadlineUnit(timeoutMs) * kDeadlineTimeouts;
+    }
+
+    enum class LineEnd { Lf, Full, Failed };
+    // Appends bytes to line up to and including LF, or until maxBytes were read. Each wait
+    // for a byte lasts timeoutMs cut to whole seconds, as the instrument protocol always had,
+    // and never past deadline; a line not complete by then fails.
+    LineEnd readLine(std::string& line, int32_t timeoutMs, size_t maxBytes, Deadline deadline);
+
     // Block reading: waits (whole seconds, and never past deadline) for more bytes when
     // none are buffered.
     bool fill(int32_t timeoutMs, Deadline deadline = kNoDeadline);

@@ -10,10 +10,11 @@ constexpr size_t kMaxCollected = 1024 * 1024;
 
 }  // namespace
 
-std::optional<std::string> CPlainLink::ReceiveLine(ScpiStatus& status, int32_t timeoutMs) {
+std::optional<std::string> CPlainLink::ReceiveLine(ScpiStatus& status, int32_t timeoutMs,
+                                                   ombrix::LineLink::Deadline deadline) {
     status = 1;
     std::string raw;
-    if (link_.readLine(raw, timeoutMs, kMaxLine) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
+    if (link_.readLine(raw, timeoutMs, kMaxLine, deadline) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
     std::string line;
     for (char c : raw)
         if (c != '\r' && c != '\n') line += c;
@@ -31,6 +32,9 @@ BSTR runStartSequence(ScpiStatus& status, const char* host, int16_t port, int32_
         link.Close();
         return nullptr;
     }
+    // The whole exchange is one call and ends within its deadline, however the device
+    // spreads its lines.
+    const auto deadline = LineLink::deadlineAfter(timeoutMs);
     auto fail = [&]() -> BSTR {
         status = 1;
         link.Close();
@@ -39,18 +43,18 @@ BSTR runStartSequence(ScpiStatus& status, const char* host, int16_t port, int32_
 
     size_t greeting = 0;
     for (;;) {
-        auto line = link.ReceiveLine(status, timeoutMs);
+        auto line = link.ReceiveLine(status, timeoutMs, deadline);
         if (!line) return fail();
         if (*line == "OK") break;
         greeting += line->size() + 1;
         if (greeting > kMaxCollected) return fail();
     }
     link.SendLine(status, "scpi");
-    if (status != 0 || !link.ReceiveLine(status, timeoutMs)) return fail();
+    if (status != 0 || !link.ReceiveLine(status, timeoutMs, deadline)) return fail();
 
     std::string collected;
     for (;;) {
-        auto line = link.ReceiveLine(status, timeoutMs);
+        auto line = link.ReceiveLine(status, timeoutMs, deadline);
         if (!line) return fail();
         collected += ' ';
         collected += *line;

@@ -14,8 +14,8 @@ public:
         link_.connect(status, host, port, timeoutMs);
     }
     void SendLine(ScpiStatus& status, const std::string& command) { link_.sendLine(status, command); }
-    // One line without CR and LF.
-    std::optional<std::string> ReceiveLine(ScpiStatus& status, int32_t timeoutMs);
+    // One line without CR and LF, complete by deadline.
+    std::optional<std::string> ReceiveLine(ScpiStatus& status, int32_t timeoutMs, ombrix::LineLink::Deadline deadline);
     void Close() { link_.close(); }
 
 private:

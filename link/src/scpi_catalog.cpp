@@ -15,10 +15,11 @@ std::string quoted(std::string_view command, const char* name) {
 
 }  // namespace
 
-std::optional<std::string> CScpi::ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs) {
+std::optional<std::string> CScpi::ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs,
+                                                 ombrix::LineLink::Deadline deadline) {
     status = 1;
     std::string raw;
-    auto end = link_.readLine(raw, timeoutMs, kMaxLine);
+    auto end = link_.readLine(raw, timeoutMs, kMaxLine, deadline);
     if (end == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
     status = end == ombrix::LineLink::LineEnd::Full ? 3 : 0;
     return raw;
@@ -27,9 +28,10 @@ std::optional<std::string> CScpi::ReceiveRawLine(ScpiStatus& status, int32_t tim
 std::string CScpi::ReceiveCatalogText(ScpiStatus& status) {
     std::string text;
     status = 1;
+    const auto deadline = ombrix::LineLink::deadlineAfter(link_.timeout());
     for (;;) {
         ScpiStatus read = 1;
-        auto line = ReceiveRawLine(read, link_.timeout());
+        auto line = ReceiveRawLine(read, link_.timeout(), deadline);
         if (!line) {
             // The rest of the answer may still come and would be read as the next answer.
             status = 1;
@@ -59,7 +61,7 @@ void CScpi::ReadCatalog(ScpiStatus& status, std::string_view filesQuery, std::st
 
     auto dropOneLine = [this] {
         std::string ignored;
-        link_.readLine(ignored, 10, kMaxLine);
+        link_.readLine(ignored, 10, kMaxLine, ombrix::LineLink::deadlineAfter(10));
     };
 
     ScpiStatus answer = 1;

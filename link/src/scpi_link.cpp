@@ -20,7 +20,9 @@ bool CScpi::acceptsName(const char* name) { return name && ombrix::isSafeQuotedA
 std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query) {
     status = 1;
     std::string line;
-    if (link_.readLine(line, timeoutMs, kMaxLine) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
+    if (link_.readLine(line, timeoutMs, kMaxLine, ombrix::LineLink::deadlineAfter(timeoutMs)) ==
+        ombrix::LineLink::LineEnd::Failed)
+        return std::nullopt;
     const size_t read = line.size();
     line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }), line.end());
     if (query) {

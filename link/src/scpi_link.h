@@ -47,7 +47,8 @@ public:
         link_.sendLine(status, command, suffix);
     }
     // One answer line without CR and LF. With the query flag the line is "answer;code" and
-    // only the answer is returned; an empty line or one of 1024 bytes or more fails.
+    // only the answer is returned; an empty line or one of 1024 bytes or more fails, and so
+    // does a line not complete within three time-outs.
     std::optional<std::string> ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query);
     // command + ";*WAI;:SYST:ERR:CODE?", then the answer; a failure leaves the link not connected.
     std::optional<std::string> Query(ScpiStatus& status, std::string_view command, int32_t timeoutMs);
@@ -69,9 +70,12 @@ public:
     // localFile: a length beyond the largest screen is refused at once, and besides the
     // time-out of each gap the whole block has a deadline of three time-outs.
     void ReceiveBlock(ScpiStatus& status, const char* localFile, int32_t timeoutMs);
-    // name may be null (no quoted name behind the command).
+    // name may be null (no quoted name behind the command). A list longer than the largest
+    // list is refused, and the list must arrive within three time-outs.
     void GetListFile(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
                      int32_t timeoutMs);
+    // The answer to the error query behind the block is an answer line like any other: it
+    // must be complete within three time-outs.
     void SendBlock(ScpiStatus& status, std::string_view command, const char* localFile, const char* name,
                    int32_t timeoutMs);
 
@@ -84,11 +88,18 @@ public:
     // A name or folder put inside the quotes of a command; refused names send nothing.
     static bool acceptsName(const char* name);
 
+    // What a block holds decides its largest length and its deadline.
+    enum class BlockKind { Screen, List, File };
+
 private:
-    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, bool screen);
+    void ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, int32_t timeoutMs, BlockKind kind);
+    void FetchBlock(ScpiStatus& status, std::string_view command, const char* name, const char* localFile,
+                    int32_t timeoutMs, BlockKind kind);
     // Reads an answer line with CR and LF kept; status 3 when 1024 bytes were read.
-    std::optional<std::string> ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs);
-    // Collects a catalog answer over as many lines as it spans; status of the last read.
+    std::optional<std::string> ReceiveRawLine(ScpiStatus& status, int32_t timeoutMs,
+                                              ombrix::LineLink::Deadline deadline);
+    // Collects a catalog answer over as many lines as it spans, within three time-outs for
+    // the whole answer; status of the last read.
     std::string ReceiveCatalogText(ScpiStatus& status);
     int16_t SearchEntries(ScpiStatus& status, const char* name, int16_t* directory);
 

@@ -1,6 +1,7 @@
-// A screen block that trickles in: each gap stays below the time-out, yet the receive ends
-// within a bound, and a length beyond the largest screen is refused at once. The receive
-// runs in a child process that the test waits for with a limit.
+// Answers that trickle in: each gap stays below the time-out, yet every read (screen and
+// list blocks, catalogs, answer lines, the start sequence) ends within a bound, and a length
+// beyond the largest screen or list is refused at once. The reads run in a child process
+// that the test waits for with a limit.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,7 @@
 #include "child_process.h"
 #include "exit_within.h"
 #include "peer.h"
+#include "plain_link.h"
 #include "scpi_link.h"
 
 namespace {
@@ -56,11 +61,14 @@ TEST(BlockDeadline, TricklingScreenBlockFailsLikeATimeOut) {
 
 // The peer announces a block and then sends it at its own pace: whole at once, or a byte
 // every half second for as long as the client listens. Peer and client both run in the
-// child; the test only waits for the child to end.
-TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) {
+// child; the test only waits for the child to end. A screen is read as the block of a
+// command already sent, a list (here a correction set) by its query.
+TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
     const uint64_t largest = ombrix::BlockReader::kMaxScreenLength;
+    const uint64_t largestList = ombrix::BlockReader::kMaxListLength;
     struct Case {
         const char* name;
+        bool list;
         uint64_t announced;
         bool trickle;
         int32_t timeoutMs;
@@ -68,11 +76,14 @@ TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) 
         std::chrono::seconds limit;
     } cases[] = {
         // The old bound of any block: the deadline grew to 259 time-outs with it.
-        {"256 MiB announced", 256ull << 20, true, 20000, 1, std::chrono::seconds(8)},
-        {"one byte beyond the largest screen", largest + 1, true, 20000, 1, std::chrono::seconds(8)},
+        {"256 MiB announced", false, 256ull << 20, true, 20000, 1, std::chrono::seconds(8)},
+        {"one byte beyond the largest screen", false, largest + 1, true, 20000, 1, std::chrono::seconds(8)},
         // Three time-outs, where the deadline used to grow by one per MiB announced.
-        {"the largest screen, trickled", largest, true, 2000, 1, std::chrono::seconds(14)},
-        {"the largest screen, sent whole", largest, false, 2000, 0, std::chrono::seconds(60)},
+        {"the largest screen, trickled", false, largest, true, 2000, 1, std::chrono::seconds(14)},
+        {"the largest screen, sent whole", false, largest, false, 2000, 0, std::chrono::seconds(60)},
+        // Refused before any data, with a time-out that would let a trickle run on for a minute.
+        {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, std::chrono::seconds(8)},
+        {"the largest list, sent whole", true, largestList, false, 2000, 0, std::chrono::seconds(60)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +111,12 @@ TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) 
             ScpiStatus st = 1;
             link.Connect(&st, "127.0.0.1", int16_t(peer.port()), 2000);
             if (st != 0) ::_exit(9);
-            link.SendLine(st, "DISP:WIND:FETC?");
-            link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
+            if (c.list) {
+                link.GetListFile(st, "SENS:CORR:ANT:CONF?", "C", path.c_str(), c.timeoutMs);
+            } else {
+                link.SendLine(st, "DISP:WIND:FETC?");
+                link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
+            }
             ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
         }
         EXPECT_EQ(exitWithin(child, c.limit), c.exit);
@@ -109,6 +124,119 @@ TEST(BlockDeadline, ScreenBlockIsBoundedByTheLargestScreenNotByTheAnnouncement) 
         ::unlink(path.c_str());
         ::rmdir(folder);
     }
+}
+
+// Sends the byte every 300 ms for as long as the client listens: well inside a time-out of a
+// second between bytes, and never an end that the client could wait for.
+void trickle(int fd, char byte) {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
+    }
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Each call reads a trickling answer with a time-out of one second: the call ends with
+// status 1 and the link dropped within three time-outs, where it used to read on for as long
+// as the peer kept sending. A download leaves the old local file as it was and nothing else.
+TEST(BlockDeadline, EveryTricklingAnswerEndsTheCallLikeATimeOut) {
+    constexpr int32_t kTimeoutMs = 1000;
+    struct Case {
+        const char* name;
+        std::function<void(int)> peer;  // after the request line was read
+        std::function<ScpiStatus(CScpi&, const std::string& localFile)> call;
+    } cases[] = {
+        {"memory list",
+         [](int fd) {
+             Peer::send(fd, "#3100");
+             trickle(fd, 'm');
+         },
+         [](CScpi& link, const std::string& local) {
+             ScpiStatus st = 1;
+             link.GetListFile(st, "MEM:CONF?", nullptr, local.c_str(), kTimeoutMs);
+             return st;
+         }},
+        {"instrument file",
+         [](int fd) {
+             Peer::send(fd, "#3100");
+             trickle(fd, 'f');
+         },
+         [](CScpi& link, const std::string& local) {
+             ScpiStatus st = 1;
+             link.GetFile(&st, "\\Public\\A.TXT", local.c_str(), kTimeoutMs);
+             return st;
+         }},
+        {"catalog",
+         [](int fd) {
+             Peer::send(fd, "1000,2000,");
+             trickle(fd, 'c');
+         },
+         [](CScpi& link, const std::string&) {
+             ScpiStatus st = 1;
+             int16_t none = 1;
+             double used = 0, free = 0;
+             link.ReadCatalog(st, "MEM:CONF:CAT?", {}, &none, &used, &free);
+             return st;
+         }},
+        {"error query after an upload", [](int fd) { trickle(fd, '0'); },
+         [](CScpi& link, const std::string& local) {
+             std::ofstream(local) << "list";
+             ScpiStatus st = 1;
+             link.SendBlock(st, "MEM:CONF", local.c_str(), nullptr, kTimeoutMs);
+             return st;
+         }},
+        {"query", [](int fd) { trickle(fd, 'q'); },
+         [](CScpi& link, const std::string&) {
+             ScpiStatus st = 1;
+             link.Query(st, "*IDN?", kTimeoutMs);
+             return st;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char folder[] = "/tmp/ombrix-trickle-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(folder));
+        const std::string path = std::string(folder) + "/MEM.MEMLST";
+        std::ofstream(path) << "old";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Peer peer({[&](int fd) {
+                Peer::readLine(fd);
+                c.peer(fd);
+            }});
+            CScpi link;
+            ScpiStatus st = 1;
+            link.Connect(&st, "127.0.0.1", int16_t(peer.port()), kTimeoutMs);
+            if (st != 0) ::_exit(9);
+            st = c.call(link, path);
+            ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
+        }
+        // Three time-outs, with ample room for a busy machine.
+        EXPECT_EQ(exitWithin(child, std::chrono::seconds(30)), 1) << "status 1 and the link dropped";
+        EXPECT_EQ(entriesIn(folder), 1) << "no partial file";
+        EXPECT_EQ(contentOf(path), c.name == std::string("error query after an upload") ? "list" : "old");
+        ::unlink(path.c_str());
+        ::rmdir(folder);
+    }
+}
+
+TEST(BlockDeadline, StartSequenceTrickledEndsWithinItsDeadline) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Peer peer({[](int fd) { trickle(fd, 'g'); }});
+        ScpiStatus st = 1;
+        BSTR lines = ombrix::runStartSequence(st, "127.0.0.1", int16_t(peer.port()), 1000);
+        ::_exit(st == 0 || lines ? 0 : 1);
+    }
+    EXPECT_EQ(exitWithin(child, std::chrono::seconds(30)), 1);
 }
 
 }  // namespace

@@ -216,8 +216,9 @@ TEST_F(ScpiSocket, DownloadThatCannotBeWrittenLeavesNoFile) {
     link.SendLine(st, "end");
 }
 
-// Blocks larger than the file's write blocks come into the file byte for byte, however the
-// peer cuts them, and the link reads exactly the block: the next query gets its own answer.
+// Blocks larger than the file's write blocks (instrument files, larger than any list) come
+// into the file byte for byte, however the peer cuts them, and the link reads exactly the
+// block: the next query gets its own answer.
 TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
     const size_t k = ombrix::LocalFileWriter::kBlockSize;
     struct Case {
@@ -255,7 +256,7 @@ TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
         CScpi link;
         connect(link, peer.port());
         ScpiStatus st = 7;
-        link.GetListFile(st, "MEM:CONF?", nullptr, path.c_str(), 5000);
+        link.GetFile(&st, "LARGE.BIN", path.c_str(), 5000);
         EXPECT_EQ(st, 0);
         std::ifstream in(path, std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

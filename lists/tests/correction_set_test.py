@@ -227,6 +227,25 @@ class FileReadingTest(CorrectionSetCase):
         self.assertEqual(len(ident), 92)
         self.assertEqual(ident[52:], b"\0" * 40)
 
+    def test_a_refused_file_leaves_the_set_as_it_was(self):
+        LIB.AntCorrCreateSampleBin(path_arg(self.path("sample.bin")))
+        self.assertEqual(self.load(self.path("sample.bin")), 0)
+        self.assertEqual(self.save(self.path("before.bin")), 0)
+        bad_ident = bytearray(self.read("sample.bin"))
+        bad_ident[44 + 60] ^= 1
+        refused = [
+            ("no set at all", b"Memory List Name,ANT1\r\n1, 3, 1, 1\r\n"),
+            ("a damaged identification block", bytes(bad_ident)),
+            ("refused after a block was taken",
+             build_set([ident_block(), points_block(18310, 0, 3, 1, [(1e6, 9), (2e6, 9)])]
+                       + [points_block(18320, 3, 3, 1, [(1e6, 5.0)])] * 2)),
+        ]
+        for what, data in refused:
+            with self.subTest(what):
+                self.assertEqual(self.load(self.write("refused.bin", data)), 7)
+                self.assertEqual(self.save(self.path("after.bin")), 0)
+                self.assertEqual(self.read("after.bin"), self.read("before.bin"))
+
     def test_failed_load_keeps_the_path(self):
         self.assertEqual(self.load(self.path("missing.bin")), 7)
         name = ctypes.c_void_p()

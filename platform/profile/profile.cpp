@@ -38,39 +38,40 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
-// Whole-file replace: a failed write leaves the old file untouched.
-bool writeFileAtomically(const std::string& file, const std::string& bytes) {
+// Whole-file replace: a failed write leaves the old file untouched. 0, or the errno of the failure.
+int writeFileAtomically(const std::string& file, const std::string& bytes) {
     std::random_device rd;
     std::string tmp = file + ".tmp" + std::to_string(rd() % 1000000);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
+    auto fail = [&](int error) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return error;
+    };
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
+            return fail(errno);
         }
         done += size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    if (::fsync(fd) != 0) return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail(errno);
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) return fail(errno);
+    return 0;
 }
 
 // The one open batch (the program writes one settings file at a time, on the GUI thread).
 struct OpenBatch {
     std::string file;
     Document doc;
-    bool writable = false;
+    FileRead read = FileRead::Missing;
+    int readError = 0;
     bool dirty = false;
     bool active = false;
 };
@@ -80,13 +81,22 @@ bool batched(const std::string& file) { return gBatch.active && gBatch.file == f
 
 }  // namespace
 
-FileRead readFile(const std::string& file, std::string& out) {
+FileRead readFile(const std::string& file, std::string& out, int* error) {
     out.clear();
+    int ignored = 0;
+    int& why = error ? *error : ignored;
+    why = 0;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+    if (fd < 0) {
+        if (errno == ENOENT) return FileRead::Missing;
+        why = errno;
+        return FileRead::Unreadable;
+    }
     struct stat info{};
     FileRead result = FileRead::Unreadable;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        why = errno;
+    } else if (S_ISREG(info.st_mode)) {
         // One byte more than measured or allowed: a file that grew meanwhile is seen to be larger.
         out.resize(size_t(std::min<uint64_t>(uint64_t(info.st_size), kMaxFileSize)) + 1);
         size_t got = 0;
@@ -96,6 +106,7 @@ FileRead readFile(const std::string& file, std::string& out) {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 failed = n < 0;
+                if (failed) why = errno;
                 break;
             }
             got += size_t(n);
@@ -115,10 +126,6 @@ FileRead readFile(const std::string& file, std::string& out) {
     ::close(fd);
     return result;
 }
-
-namespace {
-bool mayRewrite(FileRead read) { return read == FileRead::Missing || read == FileRead::Whole; }
-}  // namespace
 
 bool isSafeEntryText(std::string_view text) {
     for (char c : text)
@@ -164,11 +171,13 @@ Document Document::parse(std::string_view bytes) {
         size_t nl = bytes.find('\n', pos);
         std::string_view raw = bytes.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? bytes.size() : nl + 1;
-        if (!raw.empty() && raw.back() == '\r') {
+        Line line;
+        if (nl != std::string_view::npos) line.end = Line::Lf;
+        if (line.end == Line::Lf && !raw.empty() && raw.back() == '\r') {
             raw.remove_suffix(1);
+            line.end = Line::CrLf;
             sawCrLf = true;
         }
-        Line line;
         line.text = std::string(raw);
         std::string_view t = trim(line.text);
         if (!t.empty() && t.front() == '[') {
@@ -196,7 +205,9 @@ std::string Document::serialize() const {
     std::string out;
     for (const Line& l : lines_) {
         out += l.text;
-        out += eol_;
+        // A line keeps the end it was read with: a file of LF lines with one CR LF among them
+        // must not double in size at its first rewrite.
+        out += l.end == Line::CrLf ? "\r\n" : l.end == Line::Lf ? "\n" : eol_;
     }
     return out;
 }
@@ -234,6 +245,31 @@ void Document::buildIndex() const {
         }
     }
     indexed_ = true;
+}
+
+std::vector<bool> Document::readLines() const {
+    if (!indexed_) buildIndex();
+    std::vector<bool> read(lines_.size(), false);
+    for (const auto& entry : index_) read[entry.second] = true;
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].header && seen.insert(lowered(sectionOf(lines_[i]))).second) read[i] = true;
+    return read;
+}
+
+bool Document::serializeWithinLimit(std::string& out) const {
+    out = serialize();
+    if (out.size() <= kMaxFileSize) return true;
+    // What the program saves must be read at the next start: the lines no look-up reads give
+    // way to it (a long comment near the limit, say), and nothing that is read.
+    Document kept;
+    kept.names_ = names_;
+    kept.eol_ = eol_;
+    const std::vector<bool> read = readLines();
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (read[i]) kept.lines_.push_back(lines_[i]);
+    out = kept.serialize();
+    return out.size() <= kMaxFileSize;
 }
 
 bool Document::find(std::string_view section, std::string_view key, std::string& value) const {
@@ -316,13 +352,32 @@ std::vector<std::string> Document::keys(std::string_view section) const {
     return out;
 }
 
+namespace {
+
+// Writes doc over a file that was found as read (with readError); the failure, or None.
+WriteFailure writeDocument(const std::string& file, const Document& doc, FileRead read, int readError,
+                           int& systemError) {
+    systemError = 0;
+    if (read == FileRead::Partial) return WriteFailure::FileTooLarge;
+    if (read == FileRead::Unreadable) {
+        systemError = readError;
+        return readError == 0 ? WriteFailure::NotAFile : WriteFailure::System;
+    }
+    std::string bytes;
+    if (!doc.serializeWithinLimit(bytes)) return WriteFailure::ContentTooLarge;
+    systemError = writeFileAtomically(file, bytes);
+    return systemError == 0 ? WriteFailure::None : WriteFailure::System;
+}
+
+}  // namespace
+
 Batch::Batch(const std::string& file) {
     if (gBatch.active) {  // inside an open batch: that one writes
         open_ = false;
         return;
     }
     std::string bytes;
-    gBatch.writable = mayRewrite(readFile(file, bytes));
+    gBatch.read = readFile(file, bytes, &gBatch.readError);
     gBatch.file = file;
     gBatch.doc = Document::parse(bytes);
     gBatch.active = true;
@@ -333,8 +388,10 @@ Batch::~Batch() { close(); }
 bool Batch::close() {
     if (!open_) return ok_;
     open_ = false;
-    if (gBatch.active && gBatch.dirty)
-        ok_ = gBatch.writable && writeFileAtomically(gBatch.file, gBatch.doc.serialize());
+    if (gBatch.active && gBatch.dirty) {
+        failure_ = writeDocument(gBatch.file, gBatch.doc, gBatch.read, gBatch.readError, systemError_);
+        ok_ = failure_ == WriteFailure::None;
+    }
     gBatch = OpenBatch{};
     return ok_;
 }
@@ -375,10 +432,12 @@ bool writeString(const std::string& file, std::string_view section, std::string_
         return true;
     }
     std::string bytes;
-    if (!mayRewrite(readFile(file, bytes))) return false;  // a missing file starts empty
+    int readError = 0;
+    const FileRead read = readFile(file, bytes, &readError);  // a missing file starts empty
     Document doc = Document::parse(bytes);
     if (!doc.set(section, key, value)) return false;
-    return writeFileAtomically(file, doc.serialize());
+    int systemError = 0;
+    return writeDocument(file, doc, read, readError, systemError) == WriteFailure::None;
 }
 
 }  // namespace profile

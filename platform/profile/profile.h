@@ -22,14 +22,28 @@ enum class FileRead { Missing, Whole, Partial, Unreadable };
 
 // The bytes of a settings file. A larger file than kMaxFileSize gives its whole lines within
 // that size (Partial); anything but a regular file, or one that cannot be read, gives none
-// (Unreadable); a FIFO or a device is never opened for a wait or an endless read.
-FileRead readFile(const std::string& file, std::string& out);
+// (Unreadable, with error the errno of the failure, or 0 for what is no regular file); a
+// FIFO or a device is never opened for a wait or an endless read.
+FileRead readFile(const std::string& file, std::string& out, int* error = nullptr);
+
+// Why a file was not written.
+enum class WriteFailure {
+    None,
+    FileTooLarge,     // the file is larger than is read: rewriting it would lose its end
+    NotAFile,         // the name is a FIFO, a device or a folder
+    ContentTooLarge,  // the entries alone would make the file larger than is read
+    System,           // the system refused to read or write it (errno in systemError)
+};
 
 // One parsed file. Lines are kept as read so that a rewrite changes only what was set.
 class Document {
 public:
     static Document parse(std::string_view bytes);
     std::string serialize() const;
+    // The bytes to write, never more than kMaxFileSize: as serialize() when that fits, else
+    // without the lines no look-up reads (comments, blank and stray lines, entries and
+    // sections hidden behind earlier ones of their name). False when even that does not fit.
+    bool serializeWithinLimit(std::string& out) const;
 
     // Value of the first matching key in the first matching section, trimmed and
     // without one pair of surrounding quotes; false when absent.
@@ -49,11 +63,15 @@ private:
         uint32_t section = kNoSection;  // index in names_ of the section it belongs to or opens
         uint32_t keyBegin = 0, keyLength = 0;  // the key inside text; length 0: no key line
         bool header = false;
+        enum End : uint8_t { FileEnd, Lf, CrLf };
+        End end = FileEnd;  // as read; FileEnd (new lines, a last line without end) writes eol_
         std::string_view key() const { return std::string_view(text).substr(keyBegin, keyLength); }
     };
     const std::string& sectionOf(const Line& l) const;
     // Look-ups by section and key, built on the first find after a change.
     void buildIndex() const;
+    // The lines a look-up can read: the first header of each name and the entries in index_.
+    std::vector<bool> readLines() const;
 
     std::vector<Line> lines_;
     std::vector<std::string> names_;  // one per header, in file order
@@ -69,7 +87,8 @@ std::string getString(const std::string& file, std::string_view section, std::st
 // default when the key is absent; out-of-range values saturate instead of wrapping.
 int32_t getInt(const std::string& file, std::string_view section, std::string_view key, int32_t def);
 // WritePrivateProfileString: creates the file on first write; false on refusal or I/O failure,
-// or when the file could not be read whole, in which case the old file stays as it was.
+// or when the file could not be read whole or the result would be larger than is read, in
+// which case the old file stays as it was.
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
 
@@ -83,10 +102,15 @@ public:
     Batch& operator=(const Batch&) = delete;
     bool ok() const { return ok_; }  // false when the closing write failed or was refused (after close)
     bool close();
+    // Why the closing write was not made, once close() returned false.
+    WriteFailure failure() const { return failure_; }
+    int systemError() const { return systemError_; }
 
 private:
     bool ok_ = true;
     bool open_ = true;
+    WriteFailure failure_ = WriteFailure::None;
+    int systemError_ = 0;
 };
 
 // True when text may stand in a profile entry (no CR, LF or NUL).

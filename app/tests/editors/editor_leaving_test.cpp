@@ -422,10 +422,8 @@ TEST_F(EditorLeaving, AFailedCorrectionSetOpenKeepsWhatIsShown) {
     }
     ASSERT_FALSE(saved[false].isEmpty());
     EXPECT_NE(saved[false], bytesOf(sample));
-    // Past the 44-byte module block, which the library renews after any refused file (its
-    // name and size are the path's and the image's again), the files are one.
-    ASSERT_GT(saved[false].size(), 44);
-    EXPECT_EQ(saved[true].mid(44), saved[false].mid(44));
+    // The whole file, the module block with its product date and checksum included.
+    EXPECT_EQ(saved[true], saved[false]);
 }
 
 // An antenna list handed over with a refused CSV header: the message, an empty list of the

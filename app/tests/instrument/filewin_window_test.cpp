@@ -10,6 +10,7 @@
 #include "instrument/file_window.h"
 #include "instrument/folder_combos.h"
 #include "instrument/list_names.h"
+#include "instrument/transfer_engine.h"
 #include "screens/screen_services.h"
 #include "screens/screen_shot_viewer.h"
 #include "shell/dialog_stack.h"
@@ -251,6 +252,46 @@ TEST_F(FileWindow, DownloadAndUploadFromTheWindowRefillThePanes) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("instrument table"));
     EXPECT_EQ(sim.get("kfactor", "mine.kfctab"), QByteArray("pc table"));
+}
+
+// An instrument that trickles its answer, each byte well inside the time-out between bytes,
+// where the call used to wait for the last byte and take what came. The download ends at
+// its deadline with the time-out message, keeps the PC's old list and leaves no other file.
+TEST_F(FileWindow, TricklingDownloadEndsAtItsDeadlineAndKeepsTheOldList) {
+    trftest::Sim dripping({"--fault", "MEM:CONF?=drip:0.3"});
+    ASSERT_GT(dripping.port(), 0);
+    dripping.put("memory", "MEM.MEMLST", QByteArray(100, 'm'));
+    pcFile("MEM.MEMLST", "old list");
+    ASSERT_EQ(trftest::connectTo(dripping.port()), 0);
+    ModelInfo.PcPath[3] = pc.path();
+    TrfSetTimeoutCapForTests(1000);
+    open(3, [&](FmControlGeneral* w) {
+        seam::scriptMessages({seam::Press::Yes, seam::Press::Ok});
+        row(w->LvInstr, "MEM.MEMLST")->setSelected(true);
+        w->BtDl_Click();
+        EXPECT_TRUE(waitUntil([] { return seam::messageLog().size() == 2; }, 30000));
+    });
+    TrfSetTimeoutCapForTests(0);
+    ASSERT_EQ(seam::messageLog().size(), 2u);
+    EXPECT_TRUE(seam::messageLog()[1].text.startsWith("Communication error:\nTime out waiting for response from"))
+        << seam::messageLog()[1].text.toStdString();
+    QFile old(pc.filePath("MEM.MEMLST"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old list"));
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"MEM.MEMLST"}));
+}
+
+// The catalog the window reads first, trickled: it ends at its deadline (three time-outs of
+// the connection) with the pane empty, where it used to list what came at last.
+TEST_F(FileWindow, TricklingCatalogEndsAtItsDeadline) {
+    trftest::Sim dripping({"--fault", "MEM:CONF:CAT?=drip:0.3"});
+    ASSERT_GT(dripping.port(), 0);
+    dripping.put("memory", "MEM.MEMLST", "m");
+    int16_t status = 1;
+    ombrix::scpiConnect(status, 1, QStringLiteral("127.0.0.1"), int16_t(dripping.port()), 1000);
+    ASSERT_EQ(status, 0);
+    open(3, [&](FmControlGeneral* w) { EXPECT_EQ(w->LvInstr->topLevelItemCount(), 0); });
+    EXPECT_TRUE(seam::messageLog().empty());
 }
 
 TEST_F(FileWindow, NewFolderAndFolderNavigationInThePcPane) {

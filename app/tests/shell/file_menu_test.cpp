@@ -6,17 +6,21 @@
 #include "full_disk.h"
 #include "gdi/bitmap_file.h"
 #include "gdi/metafile.h"
+#include "oleaut/bstr.h"
 #include "profile/profile.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "shell/library_bindings.h"
 #include "shell/message_service.h"
 #include "shell/startup.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
+#include "text_ids.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -134,6 +140,55 @@ TEST_F(FileMenuTest, CommandLineFileSwappedForAFifoIsRefusedAtOnce) {
         {10, 0});
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.answer, "refused, swapped");
+}
+
+// The file dialogs list a folder from the file system's names and kinds alone. A dialog that
+// opened a listed file to sniff its type would meet a FIFO put in that file's place and wait
+// for a writer for good. Each dialog is answered once its model knows the file's type.
+TEST_F(FileMenuTest, FileDialogsListAFolderWithoutOpeningItsFiles) {
+    const QString path = write("list.MEMLST", "x");  // a name no file type claims: only content could tell
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString filter = QStringLiteral("Memory List|*.MEMLST");
+    const struct {
+        const char* what;
+        std::function<void()> show;
+    } dialogs[] = {
+        {"the editors' Open dialog", [&] { FileAskOpenName(txt::OpenFileTitle, dir.path(), filter); }},
+        {"the support library's Save As dialog",
+         [&] {
+             const QByteArray folder = QFile::encodeName(dir.path()), types = filter.toLatin1();
+             const auto fn = LUMIVO_BIND(Fennick, GenFileSaveDlg);
+             ASSERT_TRUE(fn);
+             oleaut::freeString(fn(nullptr, "Save As", types.constData(), 1, 0, "", 0, folder.constData(), ""));
+         }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                fifoswap::arm(QFile::encodeName(path).constData(), QFile::encodeName(fifo).constData());
+                QString type;
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+                    const QModelIndex file = model ? model->index(path) : QModelIndex();
+                    if (!file.isValid()) return;
+                    model->data(file, Qt::DecorationRole);
+                    type = model->type(file);
+                    if (!type.isEmpty()) dialog->reject();
+                });
+                poll.start(10);
+                d.show();
+                struct stat st {};
+                const bool regular = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+                return std::string(type.isEmpty() ? "not listed" : "listed") + (regular ? ", never opened" : ", opened");
+            },
+            {20, 0});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.answer, "listed, never opened");
+    }
 }
 
 TEST_F(FileMenuTest, DropAcceptsPicturesAndTextsOnly) {

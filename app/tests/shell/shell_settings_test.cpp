@@ -5,6 +5,7 @@
 #include "screens/screen_services.h"
 #include "shell/file_menu.h"
 #include "shell/settings_file.h"
+#include "shell/test_seam.h"
 #include "shell_test_support.h"
 
 #include <QDir>
@@ -13,15 +14,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
-#include "test_paths.h"
+#include "ini_judge.h"
 
 namespace {
+
+using namespace inijudge;
 
 QString pcPaths[8];
 QString instrPaths[8];
@@ -57,43 +58,6 @@ public:
 
 // The File menu's last-file record as one text.
 QString lastFile() { return LastFile.Path + LastFile.Name; }
-
-QString judgeScript() { return testpaths::testScript(QStringLiteral("shell_ini_judge.py")); }
-
-// Sections with their entries in file order, as configparser reads them.
-QJsonArray readBack(const QString& file) {
-    QString python = qEnvironmentVariable("LUMIVO_PYTHON");
-    if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    QProcess p;
-    p.start(python, {judgeScript(), file});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
-
-QStringList sectionNames(const QJsonArray& doc) {
-    QStringList names;
-    for (const auto& s : doc) names << s.toArray()[0].toString();
-    return names;
-}
-
-QJsonArray entries(const QJsonArray& doc, const QString& section) {
-    for (const auto& s : doc)
-        if (s.toArray()[0].toString() == section) return s.toArray()[1].toArray();
-    return {};
-}
-
-QStringList keysOf(const QJsonArray& doc, const QString& section) {
-    QStringList keys;
-    for (const auto& e : entries(doc, section)) keys << e.toArray()[0].toString();
-    return keys;
-}
-
-QString valueOf(const QJsonArray& doc, const QString& section, const QString& key) {
-    for (const auto& e : entries(doc, section))
-        if (e.toArray()[0].toString() == key) return e.toArray()[1].toString();
-    return QStringLiteral("<missing>");
-}
 
 class Settings : public ::testing::Test {
 protected:
@@ -285,7 +249,12 @@ TEST_F(Settings, FileTooLargeToReadWholeIsReadAsFarAsItGoesAndKeptAtTheClose) {
     put(bytes);
     EXPECT_EQ(IniReadAll(&main_), 0);
     EXPECT_EQ(Connections.Lan[0], QStringLiteral("Bench:10.1.2.3:5555"));
+    seam::activate();
     IniWriteAll(&main_);
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text, QStringLiteral("The settings could not be saved: ") + IniFileName() +
+                                              QStringLiteral(" is larger than the 262144 bytes that are read of it."));
+    seam::deactivate();
     QFile f(IniFileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == bytes);

@@ -1,5 +1,6 @@
 // The library check at start-up, and the close request that writes the settings whole.
 #include "shell/main_window.h"
+#include "shell/menu_refresh.h"
 #include "shell/message_service.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
@@ -8,11 +9,16 @@
 #include "shell/text_service.h"
 
 #include <dynlib/dynlib.h>
+#include <profile/profile.h>
+
+#include "ini_judge.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QAction>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -148,13 +154,74 @@ TEST_F(StartupTest, StartsWhateverTheSettingsFileIsAndKeepsWhatItCannotReadWhole
         EXPECT_TRUE(PrjStartup(&w));
         EXPECT_EQ(ToolbarVisible, c.toolbar);
         EXPECT_EQ(AppInfo.WinState, 2);
+        seam::messageLog().clear();
         EXPECT_TRUE(PrjQueryClose());  // the settings are saved here, and must not replace the file
+        // The user is told that this run's settings are lost.
+        EXPECT_THAT(texts(), ::testing::ElementsAre(::testing::StartsWith("The settings could not be saved: " + ini)));
         EXPECT_EQ(std::filesystem::symlink_status(ini).type(), kind);
         if (kind == std::filesystem::file_type::regular) {
             EXPECT_EQ(std::filesystem::file_size(ini), size);
         }
     }
     std::filesystem::remove(ini);
+}
+
+// What the close saves is in force at the next start, whatever the file held: a file near the
+// size that is read gives up the lines nothing reads rather than grow past it, keeps every
+// line's own end, and a file that cannot take the settings stays as it was while the close
+// says why. Each file goes through a start, View > Toolbar, a close, and a second start.
+TEST_F(StartupTest, SettingsSavedAtTheCloseAreInForceAtTheNextStart) {
+    placeLibrariesExcept({});
+    const QString ini = dir.filePath("Lumivo.ini");
+    const size_t limit = profile::kMaxFileSize;
+    const struct {
+        const char* what;
+        std::string before;
+        bool saved;         // else left as it was, and the close says why
+        bool keepsContent;  // the file still begins with what it held
+    } cases[] = {
+        {"a short comment and an LF line", "; mine\r\n; LF only\n", true, true},
+        {"a long comment just under the limit", ";" + std::string(limit - 73, 'c') + "\r\n", true, false},
+        {"LF lines beside a CR LF one", "; mine\r\n" + std::string(limit - 5000, '\n'), true, true},
+        {"another program's entry up to the limit", "[Mine]\r\nKey=" + std::string(limit - 20, 'v') + "\r\n", false,
+         true},
+        {"a file past the limit", "[Window]\r\nToolbar=1\r\n" + std::string(limit, '\n'), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ini.toStdString(), std::ios::binary) << c.before;
+        {
+            ToolbarVisible = true;
+            MfMain w;
+            ASSERT_TRUE(PrjStartup(&w));
+            ASSERT_TRUE(ToolbarVisible);
+            w.action("MnViewToolbar")->trigger();
+            ASSERT_FALSE(ToolbarVisible);
+            seam::messageLog().clear();
+            EXPECT_TRUE(PrjQueryClose());
+        }
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        const QByteArray before = QByteArray::fromStdString(c.before);
+        EXPECT_EQ(after.startsWith(before), c.keepsContent) << after.size() << " bytes";
+        if (c.saved) {
+            EXPECT_LE(size_t(after.size()), limit);
+            EXPECT_TRUE(texts().empty());
+            EXPECT_EQ(inijudge::valueOf(inijudge::readBack(ini), "Window", "Toolbar"), "0");
+        } else {
+            EXPECT_TRUE(after == before);
+            EXPECT_THAT(texts(), ::testing::ElementsAre(::testing::StartsWith(
+                                     "The settings could not be saved: " + ini.toStdString())));
+        }
+        // The second start: the toolbar as the first close left it.
+        ToolbarVisible = true;
+        MfMain w;
+        ASSERT_TRUE(PrjStartup(&w));
+        MnApplyToolbar();
+        EXPECT_EQ(w.PbToolbar->isVisibleTo(&w), !c.saved);
+        EXPECT_EQ(w.action("MnViewToolbar")->isChecked(), !c.saved);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "correction/corrset_item.h"
 
 #include <cstring>
+#include <memory>
 
 namespace Yol::NK {
 
@@ -43,14 +44,23 @@ void LumivoCorrectionSetItem::ResetCorrectionSet() {
     ResetSet();
 }
 
-bool LumivoCorrectionSetItem::LoadCorrectionSet(const std::u16string& path) {
+template <class Read>
+bool LumivoCorrectionSetItem::LoadKeepingOnFailure(Read read) {
+    // A file that is refused leaves the set as it was: its module block, identification and
+    // tables are still the ones a later save writes, not the remains of a half-read file.
+    const auto kept = std::make_unique<LumivoCorrectionSetItem>(*this);
     BeginLoad();
-    return ReadSetFile(path);
+    if (read()) return true;
+    *this = *kept;
+    return false;
+}
+
+bool LumivoCorrectionSetItem::LoadCorrectionSet(const std::u16string& path) {
+    return LoadKeepingOnFailure([&] { return ReadSetFile(path); });
 }
 
 bool LumivoCorrectionSetItem::LoadCorrectionSet(ByteReader& in) {
-    BeginLoad();
-    return ReadSet(in);
+    return LoadKeepingOnFailure([&] { return ReadSet(in); });
 }
 
 bool LumivoCorrectionSetItem::SaveCorrectionSet(const std::u16string& path) {

@@ -22,6 +22,7 @@ public:
     bool GetAzimuthBlock(uint32_t index, uint8_t* buf, size_t size) override;
 
     void ResetCorrectionSet();
+    // A file that fails to load leaves the set as it was before.
     bool LoadCorrectionSet(const std::u16string& path);
     bool LoadCorrectionSet(ByteReader& in);
     bool SaveCorrectionSet(const std::u16string& path);
@@ -32,6 +33,8 @@ public:
 
 private:
     void BeginLoad();
+    template <class Read>
+    bool LoadKeepingOnFailure(Read read);
     // Starts a table from the first block of its kind: cleared and named after the antenna.
     template <class Table>
     void StartTable(Table& table, bool& fresh);

@@ -18,5 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string out = doc.serialize();
     profile::Document again = profile::Document::parse(out);
     if (!again.find("Window", "Toolbar", value) || value != "1") __builtin_trap();
+    // What fits the read limit reads back the same entries.
+    std::string limited;
+    if (doc.serializeWithinLimit(limited)) {
+        if (limited.size() > profile::kMaxFileSize) __builtin_trap();
+        if (!profile::Document::parse(limited).find("Window", "Toolbar", value) || value != "1") __builtin_trap();
+    }
     return 0;
 }

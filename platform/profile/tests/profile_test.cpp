@@ -149,12 +149,15 @@ namespace {
 // rewritten, so nothing in it is lost to the defaults.
 TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
     const std::string entry = "[Lumivo]\nWinState=1\n";
-    // (how the settings path is made, whether its entry is read, whether a write may replace it)
+    // (how the settings path is made, whether its entry is read, whether a write may replace
+    // it, and why not)
+    using F = profile::WriteFailure;
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
         bool read;
         bool rewritten;
+        F failure = F::None;
     } cases[] = {
         {"plain file", [&](const std::string& f) { std::ofstream(f) << entry; }, true, true},
         {"file at the size limit",
@@ -168,24 +171,25 @@ TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
          true, true},
         {"file over the size limit",
          [&](const std::string& f) { std::ofstream(f) << entry << std::string(profile::kMaxFileSize, '\n'); }, true,
-         false},
+         false, F::FileTooLarge},
         {"one long line after the entry",
-         [&](const std::string& f) { std::ofstream(f) << entry << std::string(8 << 20, 'x'); }, true, false},
+         [&](const std::string& f) { std::ofstream(f) << entry << std::string(8 << 20, 'x'); }, true, false,
+         F::FileTooLarge},
         {"one long comment line before the entry",
          [&](const std::string& f) {
              std::ofstream(f) << ";" << std::string(profile::kMaxFileSize, 'x') << "\n" << entry;
          },
-         false, false},
+         false, false, F::FileTooLarge},
         {"file without read permission",
          [&](const std::string& f) {
              std::ofstream(f) << entry;
              std::filesystem::permissions(f, std::filesystem::perms::none);
          },
-         geteuid() == 0, geteuid() == 0},  // root reads it all the same
-        {"FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false, false},
+         geteuid() == 0, geteuid() == 0, geteuid() == 0 ? F::None : F::System},  // root reads it all the same
+        {"FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false, false, F::NotAFile},
         {"link to an endless device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, false,
-         false},
-        {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, false, false},
+         false, F::NotAFile},
+        {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, false, false, F::NotAFile},
     };
     // The file as it stands: its kind, and the bytes of a regular file.
     auto state = [](const std::string& f) {
@@ -210,12 +214,63 @@ TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
             EXPECT_EQ(profile::getString(file_, "lumivo", "winstate", "2"), c.read ? "1" : "2");
             ASSERT_TRUE(profile::writeString(file_, "Lumivo", "WinState", "0"));
             EXPECT_EQ(batch.close(), c.rewritten);
+            EXPECT_EQ(batch.failure(), c.failure);
         }
         EXPECT_EQ(state(file_) != before, c.rewritten);
         EXPECT_EQ(profile::writeString(file_, "Lumivo", "WinWidth", "100"), c.rewritten);
         if (!c.rewritten) {
             EXPECT_EQ(state(file_), before);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a write leaves is read whole at the next start. A line keeps the end it was read with;
+// when the result would pass what is read, the lines no look-up reads give way, and when
+// the entries alone pass it, nothing is written and the batch says why.
+TEST_F(ProfileFile, WritesStayWithinWhatIsReadAndKeepEachLineEnd) {
+    const size_t limit = profile::kMaxFileSize;
+    const std::string entries = "[A]\r\nk=1\r\n";
+    // A comment line that takes the file to `left` bytes under the limit.
+    auto commentUpTo = [&](size_t used, size_t left) { return ";" + std::string(limit - used - left - 3, 'c') + "\r\n"; };
+    const std::string unread = "stray\r\n\r\n; note\r\n[a]\r\nk=2\r\n";
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;  // empty: left as it was
+        profile::WriteFailure failure;
+    } cases[] = {
+        {"LF lines with CR LF ones", entries + std::string(1000, '\n') + ";c\n", 
+         entries + std::string(1000, '\n') + ";c\nj=2\r\n[B]\r\nj=3\r\n", profile::WriteFailure::None},
+        {"a long comment near the limit", "x=0\r\n" + entries + commentUpTo(entries.size() + 5 + unread.size(), 10) + unread,
+         "[A]\r\nk=1\r\nj=2\r\n[B]\r\nj=3\r\n", profile::WriteFailure::None},
+        {"entries alone up to the limit", "[A]\r\nk=" + std::string(limit - 12, 'v') + "\r\n", "",
+         profile::WriteFailure::ContentTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.before);
+        ASSERT_LE(c.before.size(), limit);
+        {
+            profile::Batch batch(file_);
+            ASSERT_TRUE(profile::writeString(file_, "A", "j", "2"));
+            ASSERT_TRUE(profile::writeString(file_, "B", "j", "3"));
+            EXPECT_EQ(batch.close(), c.failure == profile::WriteFailure::None);
+            EXPECT_EQ(batch.failure(), c.failure);
+        }
+        const std::string now = content();
+        EXPECT_TRUE(now == (c.after.empty() ? c.before : c.after)) << now.size() << " bytes";
+        EXPECT_LE(now.size(), limit);
+        if (c.failure == profile::WriteFailure::None) {
+            EXPECT_EQ(profile::getInt(file_, "B", "j", 0), 3);
+        }
+        // A single write holds to the same bounds.
+        put(c.before);
+        EXPECT_EQ(profile::writeString(file_, "B", "j", "3"), c.failure == profile::WriteFailure::None);
+        EXPECT_LE(content().size(), limit);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "desktop/file_dialogs.h"
 #include "help/help.h"
 #include "split_path.h"
 
@@ -62,7 +63,7 @@ QString withExtension(const QString& typed, const std::string& ext) {
 class SaveAsDialog : public QFileDialog {
 public:
     SaveAsDialog(const SaveAsRequest& r, QWidget* parent) : QFileDialog(parent, r.title), filter_(r.filter) {
-        setOption(QFileDialog::DontUseNativeDialog);
+        desktop::listByNamesOnly(*this);
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & kSaveAsOverwritePrompt));
