@@ -6,4 +6,6 @@
 // containers the program builds its windows from (dialogs, frames, panes, splitters,
 // stacked pages) list their shown children only; a widget that is not hidden on purpose
 // counts as shown, so a window not yet on the screen is read whole.
+// Each kind of window of the program calls it when one is made (the first call installs):
+// after the application, so that it comes before the toolkit's own interfaces.
 void AccInstallShownOnly();

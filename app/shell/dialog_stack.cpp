@@ -58,10 +58,7 @@ bool queryUnload(QDialog* form) {
 
 }  // namespace
 
-// Installed with the application, before any window is read.
-Q_COREAPP_STARTUP_FUNCTION(AccInstallShownOnly)
-
-StackedDialog::StackedDialog(QWidget* parent) : QDialog(parent) {}
+StackedDialog::StackedDialog(QWidget* parent) : QDialog(parent) { AccInstallShownOnly(); }
 
 void StackedDialog::reject() {
     if (!dlgQueryUnload()) return;

@@ -307,7 +307,8 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTipAsAccessibleName) {
     for (int i = 0; i < kToolCount; ++i) {
         EXPECT_EQ(named(i), std::string(titles[i])) << i;
     }
-    // The tree reaches each button from the main window.
+    // The tree reaches each button on the toolbar from the main window, and none of those
+    // kept off it (the zoom buttons).
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
     ASSERT_TRUE(root);
     std::set<std::string> found;
@@ -317,7 +318,8 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTipAsAccessibleName) {
         for (int c = 0; c < node->childCount(); ++c) walk(node->child(c), depth + 1);
     };
     walk(root, 0);
-    for (const char* t : titles) EXPECT_TRUE(found.count(t)) << t;
+    const auto layout = MnToolbarLayout();
+    for (int i = 0; i < kToolCount; ++i) EXPECT_EQ(found.count(titles[i]), layout[i].onToolbar ? 1u : 0u) << titles[i];
     MenuFacts connected = idleFacts();
     connected.linkConnected = true;
     refresh(connected);
