@@ -160,7 +160,29 @@ HelpViewer::HelpViewer() {
     setAttribute(Qt::WA_DeleteOnClose);
     // Exit ends the program even while help is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    searchBar_ = new QWidget(this);
+    page_ = new HelpPage(this);
+    page_->setObjectName(QStringLiteral("HelpPage"));
+    split_ = new QSplitter(this);
+    split_->addWidget(page_);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("HelpClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split_);
+    layout->addLayout(buttons);
+    resize(760, 520);
+    connect(page_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(page_->documentTitle()); });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+}
+
+// The search field and its list exist once Find is asked for: hidden, they would still be
+// read by a screen reader.
+void HelpViewer::buildSearchBar() {
+    searchBar_ = new QWidget;
     search_ = new QLineEdit(searchBar_);
     search_->setObjectName(QStringLiteral("HelpSearchText"));
     search_->setAccessibleName(QStringLiteral("Search text"));
@@ -176,32 +198,14 @@ HelpViewer::HelpViewer() {
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addLayout(row);
     bar->addWidget(hits_, 1);
-    page_ = new HelpPage(this);
-    page_->setObjectName(QStringLiteral("HelpPage"));
-    auto* split = new QSplitter(this);
-    split->addWidget(searchBar_);
-    split->addWidget(page_);
-    split->setStretchFactor(1, 3);
-    close_ = new QPushButton(QStringLiteral("Close"), this);
-    close_->setObjectName(QStringLiteral("HelpClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(close_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
-    layout->addLayout(buttons);
-    searchBar_->hide();
-    resize(760, 520);
+    split_->insertWidget(0, searchBar_);
+    split_->setStretchFactor(1, 3);
     connect(search_, &QLineEdit::returnPressed, this, &HelpViewer::find);
     connect(findButton_, &QPushButton::clicked, this, &HelpViewer::find);
     connect(hits_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toString()); });
     connect(hits_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toString()); });
-    connect(page_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(page_->documentTitle()); });
-    connect(close_, &QPushButton::clicked, this, &QWidget::close);
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpViewer::keyPressEvent(QKeyEvent* event) {
@@ -270,7 +274,7 @@ void HelpViewer::showPage(const QString& path, QWidget* owner) {
 }
 
 void HelpViewer::showSearch(const QString& text, QWidget* owner) {
-    searchBar_->show();
+    if (!searchBar_) buildSearchBar();
     search_->setText(text);
     search_->selectAll();
     hits_->clear();
@@ -282,6 +286,7 @@ void HelpViewer::showSearch(const QString& text, QWidget* owner) {
 }
 
 void HelpViewer::find() {
+    if (!hits_) return;
     hits_->clear();
     const QStringList words = search_->text().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return;
