@@ -212,14 +212,25 @@ namespace {
 
 // Cell `cell` of the grid of n pictures in `rows` rows, filled column by column, for a picture
 // of aspect a: anchored at the cell's top left corner, as wide or as high as the cell allows.
-PicturePosition gridPlace(int16_t n, int16_t rows, int16_t cell, float a) {
-    const float W = PrnPageSize(true), H = PrnPageSize(false), m = PrnDefaultMargin();
+// The grid keeps the default margin, and the page's own where that is wider: laid out
+// within narrower ones, the print would fit each picture into the page's margins one by
+// one, onto its neighbours.
+PicturePosition gridPlace(int16_t page, int16_t n, int16_t rows, int16_t cell, float a) {
+    const float m = PrnDefaultMargin();
+    PicturePosition c;
+    PrnContentRect(c, page);
+    const float right = std::min(c.Left + c.Width, PrnPageSize(true) - m);
+    const float bottom = std::min(c.Top + c.Height, PrnPageSize(false) - m);
+    c.Left = std::max(c.Left, m);
+    c.Top = std::max(c.Top, m);
+    c.Width = right - c.Left;
+    c.Height = bottom - c.Top;
     const int16_t columns = int16_t((n + rows - 1) / rows);
     const float gap = PrvGridGap(columns, rows);
-    const float cellW = (W - 2 * m - float(columns - 1) * gap) / float(columns);
-    const float cellH = (H - 2 * m - float(rows - 1) * gap) / float(rows);
+    const float cellW = (c.Width - float(columns - 1) * gap) / float(columns);
+    const float cellH = (c.Height - float(rows - 1) * gap) / float(rows);
     const int16_t column = int16_t(cell / rows), row = int16_t(cell % rows);
-    PicturePosition p{(cellW + gap) * float(column) + m, (cellH + gap) * float(row) + m, cellW, cellW / a};
+    PicturePosition p{(cellW + gap) * float(column) + c.Left, (cellH + gap) * float(row) + c.Top, cellW, cellW / a};
     if (p.Height > cellH) {
         p.Height = cellH;
         p.Width = a * cellH;
@@ -233,7 +244,7 @@ void PrvGridLayout(int16_t& rows, int16_t page) {
     PrintPageType& p = PrnPage(page);
     const int16_t n = countOf(p);
     if (rows < 1 || n == 0) return;
-    for (int16_t i = 0; i < n; ++i) storePosition(p.Pictures[i], gridPlace(n, rows, i, PrnPictureAspect(i, page)));
+    for (int16_t i = 0; i < n; ++i) storePosition(p.Pictures[i], gridPlace(page, n, rows, i, PrnPictureAspect(i, page)));
     for (int16_t i = 0; i < n; ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
 }
 
@@ -265,14 +276,14 @@ namespace {
 
 // The row count whose grid gives the n pictures of the aspects the largest summed area; the
 // first of equals.
-int16_t bestRows(const std::vector<float>& aspects) {
+int16_t bestRows(int16_t page, const std::vector<float>& aspects) {
     const auto n = int16_t(aspects.size());
     int16_t best = 1;
     double bestArea = -1;
     for (int16_t rows = 1; rows <= n; ++rows) {
         double area = 0;
         for (int16_t i = 0; i < n; ++i) {
-            const PicturePosition c = gridPlace(n, rows, i, aspects[size_t(i)]);
+            const PicturePosition c = gridPlace(page, n, rows, i, aspects[size_t(i)]);
             area += double(c.Width) * c.Height;
         }
         if (area > bestArea) {
@@ -292,7 +303,7 @@ std::vector<float> aspectsOf(int16_t page) {
 // The Default button's arrangement of one page, without drawing it.
 void arrangeDefault(int16_t page) {
     if (countOf(PrnPage(page)) == 0) return;
-    int16_t best = bestRows(aspectsOf(page));
+    int16_t best = bestRows(page, aspectsOf(page));
     PrvSortByPosition(best, page);
     PrvGridLayout(best, page);
 }
@@ -311,8 +322,9 @@ bool coversAnother(const PrintPageType& p, int16_t picture, const PicturePositio
 
 // A new picture never lies over another. Where its placement would, a page of pictures that
 // nobody arranged yet is arranged as the Default button arranges it; on a page that holds
-// the user's arrangement, which stays, the picture takes the largest free place among the
-// cells of the grids of up to ten pictures. False when there is none.
+// the user's arrangement, which stays, the picture takes the largest free cell of the grids
+// of the page's pictures with it. False when there is none: a smaller leftover place would
+// print the picture as a thumbnail, so it goes to the next page instead.
 bool placeClearOfOthers(int16_t picture, int16_t page) {
     PrintPageType& p = PrnPage(page);
     PagePictureType& pic = p.Pictures[picture];
@@ -326,15 +338,15 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
     const float a = PrnPictureAspect(picture, page);
     PicturePosition best{};
     bool found = false;
-    for (int16_t n = countOf(p); n <= kPicturesPerPage; ++n)
-        for (int16_t rows = 1; rows <= n; ++rows)
-            for (int16_t cell = 0; cell < n; ++cell) {
-                const PicturePosition at = gridPlace(n, rows, cell, a);
-                if ((!found || at.Width * at.Height > best.Width * best.Height) && !coversAnother(p, picture, at)) {
-                    best = at;
-                    found = true;
-                }
+    const int16_t n = countOf(p);
+    for (int16_t rows = 1; rows <= n; ++rows)
+        for (int16_t cell = 0; cell < n; ++cell) {
+            const PicturePosition at = gridPlace(page, n, rows, cell, a);
+            if ((!found || at.Width * at.Height > best.Width * best.Height) && !coversAnother(p, picture, at)) {
+                best = at;
+                found = true;
             }
+        }
     if (!found) return false;
     storePosition(pic, best);
     PrvPlacementToPixels(pic, pic.ViewRect, page);

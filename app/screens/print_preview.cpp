@@ -207,12 +207,11 @@ void FmPreview::pageSetup() {
     PpPageSetup(true);
     fitPageView();
     PrintPageType& p = PrnPage(CurrentPage);
+    // A screen's picture keeps its shape in the new margins, as the print fits it: squeezed
+    // here, the view and the labels would show a picture that the paper does not.
     for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i) {
-        PagePictureType& pic = p.Pictures[i];
-        PicturePosition position = PrnPositionOf(pic);
-        PrnFitPosition(position, false, 1.0f, CurrentPage);
-        pic.Left = position.Left, pic.Top = position.Top, pic.Width = position.Width, pic.Height = position.Height;
-        PrvPlacementToPixels(pic, pic.ViewRect, CurrentPage);
+        PrnFitPicture(i, CurrentPage);
+        PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, CurrentPage);
     }
     PrvRedrawPage(CurrentPage);
     ShowPage(CurrentPage);

@@ -20,6 +20,7 @@
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
 #include "screens/window_selection.h"
+#include "shell/about_box.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
@@ -120,14 +121,14 @@ QStringList statusCells(const QString& line) { return line.split(QLatin1Char('\t
 
 void PrnSetOutputDevice(QPagedPaintDevice* device) { prn().output = device; }
 
-bool PrnStartDoc() {
+bool PrnStartDoc(const QString& name) {
     PrinterState& s = prn();
     if (s.painter.isActive()) return false;
     QPagedPaintDevice* device = s.output;
     if (!device) {
         QPrinter* printer = gdi::Printer::current().device();
         if (!printer) return false;
-        printer->setDocName(QString());
+        printer->setDocName(name);
         device = printer;
     }
     if (!s.painter.begin(device)) return false;
@@ -208,6 +209,14 @@ std::vector<Sheet> sheetsOfPreview() {
     return sheets;
 }
 
+// The queue and the document show what the job prints: the window's title when it prints
+// one window, else the program's name.
+QString jobName(const std::vector<Sheet>& sheets) {
+    if (sheets.size() == 1 && sheets[0].windows.size() == 2 && sheets[0].windows[0] == 1)
+        return WinCaptionOf(sheets[0].windows[1]);
+    return QString::fromLatin1(PrjProductName);
+}
+
 }  // namespace
 
 void PrnPrintJob(PrintSource source) {
@@ -216,7 +225,7 @@ void PrnPrintJob(PrintSource source) {
     // Nothing to print sends no job: a window list without windows, or preview pages
     // without pictures (a blank sheet would come out).
     if (sheets.empty()) return;
-    if (!PrnStartDoc()) {
+    if (!PrnStartDoc(jobName(sheets))) {
         MsgShow(txt::MsgPrinterNotOpened);
         return;
     }

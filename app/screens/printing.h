@@ -38,9 +38,10 @@ int32_t PrnTextHeight(const QString& text);
 
 // The document around the sheets (StartDoc, EndDoc): on the printer, or on the paged
 // device given (a PDF writer at the printer's resolution and printable area); null
-// returns to the printer. PrnStartDoc is false when the device cannot be drawn on.
+// returns to the printer. PrnStartDoc is false when the device cannot be drawn on; the
+// name is the printer's job and document name.
 class QPagedPaintDevice;
 void PrnSetOutputDevice(QPagedPaintDevice* device);
-bool PrnStartDoc();
+bool PrnStartDoc(const QString& name = QString());
 // False when the document could not be finished or the print system refused the job.
 bool PrnEndDoc();

@@ -575,6 +575,39 @@ std::vector<MfScreen*> arrangedForms() {
     return forms;
 }
 
+// The width a window takes in a cell of that size: the cell's, unless the cell is too low
+// for that width at the picture's aspect, and then what its height allows.
+int widthInCell(MfScreen* form, QSize cell) {
+    const int16_t i = form->index();
+    const QSize frame = form->size() - QSize(form->clientWidth(), form->clientHeight());
+    const double picture = cell.height() - frame.height() - DescrPaneHeight(i) - SstHeight(i);
+    return std::clamp(int(picture * std::max(ScAspectRatio(i), 1e-3)) + frame.width(), 0, cell.width());
+}
+
+// Horizontal tiling's columns: bands across the whole width while the windows fit them, else
+// the number of columns that gives the windows the most width together. Fewer columns with
+// cells too low would shrink every window to a fraction of its cell's width.
+int tileColumns(const std::vector<MfScreen*>& forms, QSize space, QSize least) {
+    const int n = int(forms.size());
+    if (space.height() / n >= least.height()) return 1;
+    // Where no cell can be as large as a window must be, as many rows as fit.
+    const int fittingRows = std::max(1, space.height() / least.height());
+    int best = (n + fittingRows - 1) / fittingRows;
+    long bestWidth = -1;
+    for (int columns = 1; columns <= n; ++columns) {
+        const int rows = (n + columns - 1) / columns;
+        const QSize cell(space.width() / columns, space.height() / rows);
+        if (cell.width() < least.width() || cell.height() < least.height()) continue;
+        long width = 0;
+        for (MfScreen* form : forms) width += widthInCell(form, cell);
+        if (width > bestWidth) {
+            bestWidth = width;
+            best = columns;
+        }
+    }
+    return best;
+}
+
 // Horizontal tiling stacks the windows in bands across the whole width; vertical tiling
 // sets them side by side over the whole height. When a band would be narrower than a window
 // can be, the bands wrap into a grid, so that no window reaches into another's place.
@@ -600,9 +633,9 @@ void WinTile(QMdiArea* area, Qt::Orientation orientation) {
     if (orientation == Qt::Vertical && space.width() / n < least.width()) {
         columns = std::max(1, space.width() / least.width());
         rows = (n + columns - 1) / columns;
-    } else if (orientation == Qt::Horizontal && space.height() / n < least.height()) {
-        rows = std::max(1, space.height() / least.height());
-        columns = (n + rows - 1) / rows;
+    } else if (orientation == Qt::Horizontal) {
+        columns = tileColumns(forms, space.size(), least);
+        rows = (n + columns - 1) / columns;
     }
     // In a grid the width decides and the height stays within the cell (the vertical rule).
     if (rows > 1 && columns > 1) ActivatingWindow = 2;

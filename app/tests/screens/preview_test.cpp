@@ -432,13 +432,18 @@ TEST_F(Preview, TheDrawnPageShowsFrameMarginPicturesAndHandles) {
     EXPECT_NE(PrvPageImage(), page);
 }
 
-TEST_F(Preview, WideMarginsCutTheGridAndABorderlessFullViewOutlineStaysInside) {
+TEST_F(Preview, TheGridKeepsInsideWideMarginsAndABorderlessFullViewOutlineStaysInside) {
     const int16_t a = screen();
     fill(0, {a});
     PrintPages[0].MarginLeft = 2.0f;
     PrvDefaultLayout(0);
+    // The picture starts at the wide margin and keeps its shape, in the view as on paper.
+    const PagePictureType& placed = PrintPages[0].Pictures[0];
+    EXPECT_NEAR(placed.Left, 2.0, 1e-4);
+    EXPECT_NEAR(placed.Left + placed.Width, PrnPageSize(true) - PrnDefaultMargin(), 1e-4);
     EXPECT_EQ(rect(0).Left, 200);
-    EXPECT_NEAR(PrintPages[0].Pictures[0].Left, 1.0, 1e-4);  // the placement keeps the grid
+    EXPECT_EQ(rect(0).Width, PrvInchToPixel(placed.Width, true));
+    EXPECT_EQ(rect(0).Height, PrvInchToPixel(placed.Height, false));
     PrintPages[0].Pictures[0].Border = false;
     PrintPages[0].MarginLeft = PrintPages[0].MarginTop = 0;
     PrintPages[0].MarginRight = PrintPages[0].MarginBottom = 0;

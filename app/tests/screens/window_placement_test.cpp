@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -93,14 +94,17 @@ TEST_F(WindowPlacement, NewWindowsKeepATitleBarOffTheCornerOfEveryWindowTheyCove
 
 // Tile Horizontal and Tile Vertical give every window a place of its own, with many windows
 // too, and none narrower than its title bar needs (a desktop keeps a window that wide, and a
-// band too low for it would make it reach into the next band).
+// band too low for it would make it reach into the next band). Where the windows of Tile
+// Horizontal stand in a grid, each row of them spans the area's width.
 TEST_F(WindowPlacement, TilingManyWindowsLeavesNoWindowOverAnother) {
     struct Case {
         int windows;
         const char* item;
+        bool grid;  // too many for bands
     };
-    for (const Case c : {Case{12, "MnWindowTileHoriz"}, Case{25, "MnWindowTileHoriz"}, Case{12, "MnWindowTileVert"},
-                         Case{25, "MnWindowTileVert"}, Case{3, "MnWindowTileHoriz"}}) {
+    for (const Case c : {Case{12, "MnWindowTileHoriz", true}, Case{25, "MnWindowTileHoriz", true},
+                         Case{37, "MnWindowTileHoriz", true}, Case{12, "MnWindowTileVert", false},
+                         Case{25, "MnWindowTileVert", false}, Case{3, "MnWindowTileHoriz", false}}) {
         SCOPED_TRACE(std::to_string(c.windows) + " windows, " + c.item);
         for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
             if (MfScreen* form = WinForm(i)) form->unload();
@@ -117,6 +121,12 @@ TEST_F(WindowPlacement, TilingManyWindowsLeavesNoWindowOverAnother) {
             for (size_t b = 0; b < a; ++b)
                 EXPECT_FALSE(g[a].intersects(g[b])) << a << " " << text(g[a]) << " over " << b << " " << text(g[b]);
         }
+        if (!c.grid) continue;
+        std::map<int, int> rowWidth;  // the windows' widths summed by their top edge
+        for (const QRect& r : g) rowWidth[r.top()] += r.width();
+        EXPECT_GT(rowWidth.size(), 1u);
+        for (const auto& [top, width] : rowWidth)
+            EXPECT_GE(width, space.width() * 4 / 5) << "the row at " << top << " spans " << width << " of " << space.width();
     }
 }
 

@@ -10,11 +10,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <algorithm>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -30,9 +35,6 @@ inline QString run(const QString& program, const QStringList& args, int* exitCod
 }
 
 inline QDir pdfFolder() { return QDir(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF")); }
-inline QStringList pdfs() { return pdfFolder().entryList({QStringLiteral("*.pdf")}, QDir::Files); }
-// Every job the print system knows, finished or not.
-inline int jobCount() { return int(run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts).size()); }
 
 // The ids of the jobs the print system has finished.
 inline QStringList finishedJobs() {
@@ -42,8 +44,64 @@ inline QStringList finishedJobs() {
     return ids;
 }
 
+// The highest job id the print system has given, finished or not; 0 before the first job.
+inline int lastJobId() {
+    int last = 0;
+    for (const QString& line : run(QStringLiteral("lpstat"), {"-W", "all", "-o"}).split('\n', Qt::SkipEmptyParts))
+        last = std::max(last, line.section(' ', 0, 0).section('-', -1).toInt());
+    return last;
+}
+
+// Sends a blank PostScript page to the default queue and waits until the print system has
+// finished it; its PDF is removed. The print system numbers jobs in the order it takes
+// them, so a job that anyone sent before this one has a lower id. 0 when it failed.
+inline int markerJob() {
+    QTemporaryFile page(QDir::tempPath() + QStringLiteral("/marker-XXXXXX.ps"));
+    if (!page.open()) return 0;
+    page.write("%!PS\nshowpage\n");
+    page.flush();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("request id is \\S+-(\\d+)"))
+                                          .match(run(QStringLiteral("lp"), {QStringLiteral("-t"), QStringLiteral("marker"), page.fileName()}));
+    if (!m.hasMatch()) return 0;
+    const QString id = m.captured(1);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        if (finishedJobs().contains(id)) {
+            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
+                pdfFolder().remove(f);
+            return id.toInt();
+        }
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+// The document title that a PDF of the queue carries. The job reaches cups-pdf as
+// PostScript, whose title is a string in parentheses, and the PDF keeps them.
+inline QString pdfTitle(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Title:\\s*\\((.*)\\)\\s*$"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("<no title in parentheses>");
+}
+
+// The job's name as this print system recorded it: the job-name attribute in the job's
+// control file, in the spool beside the daemon's socket.
+inline QString recordedJobName(const QString& id) {
+    const QDir folder = QFileInfo(qEnvironmentVariable("CUPS_SERVER")).dir();
+    QFile control(folder.filePath(QStringLiteral("spool/c%1").arg(id.toInt(), 5, 10, QLatin1Char('0'))));
+    if (!control.open(QIODevice::ReadOnly)) return QStringLiteral("<no control file>");
+    const QByteArray data = control.readAll();
+    const qsizetype at = data.indexOf("job-name");
+    if (at < 0 || at + 10 > data.size()) return QStringLiteral("<no job-name>");
+    const int length = (uchar(data[at + 8]) << 8) | uchar(data[at + 9]);
+    return QString::fromUtf8(data.mid(at + 10, length));
+}
+
 // The PDF of the job that finished after `before` was taken. cups-pdf names it after the
-// job's title and id; the folder is the user's, shared with any other print system.
+// job's title and id; the folder is the user's, shared with the print systems of other
+// test runs, whose job ids repeat ours: the PDF is the one whose title is our job's name.
 inline QString newPdf(const QStringList& before, int ms) {
     QElapsedTimer t;
     t.start();
@@ -51,8 +109,7 @@ inline QString newPdf(const QStringList& before, int ms) {
         for (const QString& id : finishedJobs()) {
             if (before.contains(id)) continue;
             for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
-                if (run(QStringLiteral("pdfinfo"), {pdfFolder().filePath(f)}).contains(QRegularExpression("Title:\\s+\\(\\)")))
-                    return pdfFolder().filePath(f);
+                if (pdfTitle(pdfFolder().filePath(f)) == recordedJobName(id)) return pdfFolder().filePath(f);
         }
         QThread::msleep(100);
     }

@@ -6,7 +6,11 @@ pixels of that colour and their bounding box in points from the paper's top left
 Prints JSON: {"pages": n, "sheets": [{"red": {"count": c, "box": [l, t, r, b]}, ...}, ...]}
 (r and b exclusive; a colour absent from a page is left out).
 
-    pdf_colour_judge.py <file.pdf>
+    pdf_colour_judge.py <file.pdf> [colour ...]
+
+Without colours it looks for the first five; the others are told apart only where no frame
+lies around the pictures (the edges of a picture framed in black blend into colours of
+their own).
 """
 import glob
 import json
@@ -24,11 +28,21 @@ COLOURS = {
     "blue": (40, 60, 220),
     "yellow": (240, 220, 20),
     "magenta": (200, 40, 200),
+    "cyan": (30, 210, 220),
+    "orange": (245, 140, 20),
+    "purple": (120, 30, 140),
+    "navy": (20, 20, 100),
+    "brown": (120, 70, 20),
+    "teal": (20, 110, 110),
+    "lime": (150, 230, 40),
 }
 TOLERANCE = 40  # per channel: resampling blurs only the edges
 
 
-def main(pdf):
+FRAMED = ["red", "green", "blue", "yellow", "magenta"]
+
+
+def main(pdf, names):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
     pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
     sheets = []
@@ -38,7 +52,8 @@ def main(pdf):
             image = Image.open(path).convert("RGB")
             channels = image.split()
             found = {}
-            for name, c in COLOURS.items():
+            for name in names:
+                c = COLOURS[name]
                 mask = None
                 for k in range(3):
                     near = channels[k].point(lambda v, c=c[k]: 255 if abs(v - c) <= TOLERANCE else 0)
@@ -51,4 +66,4 @@ def main(pdf):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2:] or FRAMED)

@@ -37,9 +37,7 @@
 namespace {
 
 using cupsq::finishedJobs;
-using cupsq::jobCount;
 using cupsq::newPdf;
-using cupsq::pdfs;
 using cupsq::run;
 
 // Flat areas and soft gradients, so the printer's resampling moves no edge by much.
@@ -197,8 +195,7 @@ TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
     openWindow(printablePicture(200, 100, 30));
     const QString none;
     plat_locale::setDefaultPrinterForTest(&none);
-    const QStringList before = pdfs();
-    const int jobs = jobCount();
+    const int lastJob = cupsq::lastJobId();
     bool dialogShown = false;
     seam::setDialogResponder([&](QDialog* d) {
         dialogShown = true;
@@ -211,9 +208,9 @@ TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
     EXPECT_FALSE(dialogShown);
     ASSERT_EQ(seam::messageLog().size(), 3u);
     for (const auto& m : seam::messageLog()) EXPECT_THAT(m.text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
-    QThread::msleep(500);
-    EXPECT_EQ(jobCount(), jobs);
-    EXPECT_EQ(pdfs(), before);
+    // A job sent meanwhile would have taken the id that a job sent now gets.
+    plat_locale::setDefaultPrinterForTest(nullptr);
+    EXPECT_EQ(cupsq::markerJob(), lastJob + 1) << "a job went to the queue";
 }
 
 TEST_F(CupsPrinting, ThePreviewPrintsItsPagesWithThePicturesWhereItPutThem) {
@@ -317,12 +314,12 @@ TEST_F(CupsPrinting, AQueueThatRefusesTheJobIsReported) {
         }
     } restore;
     ASSERT_TRUE(gdi::Printer::current().select(QStringLiteral("Draft")));
-    const int jobs = jobCount();
+    const int lastJob = cupsq::lastJobId();
     PrintSide().print(PrintActiveWindow);
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_THAT(seam::messageLog()[0].text, Says("Error opening default printer."));
-    QThread::msleep(300);
-    EXPECT_EQ(jobCount(), jobs);
+    // A job taken meanwhile would have taken the id that a job sent now gets.
+    EXPECT_EQ(cupsq::markerJob(), lastJob + 1) << "a job stands in the queue";
 }
 
 }  // namespace
