@@ -290,6 +290,7 @@ void FmPreview::dlgLoad() {
     PrvGesture() = PreviewGesture{};
     LangApplyForm(this, hlp::PreviewLayout, txt::PreviewTitle);
     PbPreview->setAccessibleName(LangGetString(txt::PreviewTitle));  // screen readers read the page by the caption
+    BtWhatsThis->setAccessibleName(LangCaptionAsPlainText(LangGetString(txt::MenuHelpWhatsThis)));  // not "?"
     setProperty("helpContextId", hlp::Preview);
     const std::pair<QWidget*, uint32_t> captions[] = {
         {BtPrint, txt::PreviewPrint},         {BtSetup, txt::PreviewSetup},   {BtClose, txt::PreviewClose},
