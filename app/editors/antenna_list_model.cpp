@@ -27,8 +27,6 @@ namespace {
 // The last line index a CSV file's data may reach: 99 data lines after two header lines.
 constexpr qsizetype kLastDataLineIndex = 100;
 
-QString number(double v) { return ModNumberToText(v, false); }
-
 // A frequency as its number text holds it (15 significant digits).
 double asNumberText(double v) { return QString::number(v, 'g', 15).toDouble(); }
 
@@ -57,25 +55,26 @@ void AntennaListModel::ClearAntennas() {
 }
 
 QByteArray AntennaListModel::CsvBytes() const {
-    QString out = EdCsvHeaderLines(Name, Description);
+    EdCsvComposer csv(kRowCount * 160);
+    csv.header(Name, Description);
     for (int r = 0; r < kRowCount; ++r) {
         const AntennaItemType& a = Antennas[size_t(r)];
         if (!a.Used) continue;
-        const QString fields[] = {QString::number(r + 1),
-                                  SuNumberToBool(a.Include),
-                                  a.Name,
-                                  number(a.StartFrequency),
-                                  number(a.StopFrequency),
-                                  number(a.FrequencyOffset),
-                                  ModBitPatternToStr(a.PassiveBits),
-                                  ModBitPatternToStr(a.ActiveBits),
-                                  a.KFactorTableName,
-                                  QString::number(a.AntennaCode),
-                                  number(a.NorthOffset),
-                                  a.CorrectionSetName};
-        EdCsvAppendLine(out, fields);
+        csv.integer(r + 1);
+        csv.text(SuNumberToBool(a.Include));
+        csv.text(a.Name);
+        csv.number(a.StartFrequency);
+        csv.number(a.StopFrequency);
+        csv.number(a.FrequencyOffset);
+        csv.text(ModBitPatternToStr(a.PassiveBits));
+        csv.text(ModBitPatternToStr(a.ActiveBits));
+        csv.text(a.KFactorTableName);
+        csv.integer(a.AntennaCode);
+        csv.number(a.NorthOffset);
+        csv.text(a.CorrectionSetName);
+        csv.endLine();
     }
-    return EdCsvAnsiBytes(out);
+    return csv.take();
 }
 
 bool AntennaListModel::WriteAntennaCSVFile(const QString& path) {

@@ -10,6 +10,9 @@
 
 #include <text/cp1252.h>
 
+#include <charconv>
+#include <cmath>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -138,25 +141,50 @@ bool EdReadCsvHeader(const QStringList& lines, QString& name, QString& descripti
     return true;
 }
 
-QString EdCsvHeaderLines(const QString& name, const QString& description) {
-    const QString eol = QStringLiteral("\r\n");
-    const QChar sep = QLatin1Char(',');
-    return LangGetString(ModelInfo.NameLabel) + sep + name + eol + LangGetString(txt::LabelDescription) + sep +
-           description + eol;
+void EdCsvComposer::header(const QString& name, const QString& description) {
+    text(LangGetString(ModelInfo.NameLabel));
+    text(name);
+    endLine();
+    text(LangGetString(txt::LabelDescription));
+    text(description);
+    endLine();
 }
 
-QByteArray EdCsvAnsiBytes(const QString& text) {
-    // Characters Windows-1252 holds at their own code need no table: most files are all of them.
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* to = out.data();
-    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
+void EdCsvComposer::grow(qsizetype n) {
+    const qsizetype used = at_ - out_.constData();
+    out_.resize(std::max(2 * out_.size(), used + n));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
+void EdCsvComposer::text(QStringView field) {
+    separate();
+    // Characters Windows-1252 holds at their own code need no table: most texts are all of them.
+    char* to = room(field.size());
+    const char16_t* from = field.utf16();
+    for (qsizetype i = 0; i < field.size(); ++i) {
         const char16_t c = from[i];
-        if (c >= 0x100 || (c >= 0x80 && c < 0xA0)) break;
+        if (c >= 0x100 || (c >= 0x80 && c < 0xA0)) {
+            at_ = to;
+            const std::string ansi = text::utf16ToAnsi(std::u16string_view(from, size_t(field.size())));
+            std::copy(ansi.begin(), ansi.end(), room(qsizetype(ansi.size())));
+            return;
+        }
         to[i] = char(c);
     }
-    if (i == text.size()) return out;
-    const std::string ansi = text::utf16ToAnsi(text.toStdU16String());
-    return QByteArray(ansi.data(), qsizetype(ansi.size()));
+}
+
+void EdCsvComposer::number(double v) {
+    if (!std::isfinite(v)) return text(ModNumberToText(v, false));
+    separate();
+    char digits[kModNumberChars];
+    char* end = ModNumberChars(digits, v);
+    std::copy(digits, end, room(end - digits));
+}
+
+void EdCsvComposer::integer(long v) {
+    separate();
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    std::copy(digits, end, room(end - digits));
 }

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 // A line the readers cannot take apart at all (an empty line where fields must be); the
 // file reader reports it as an unexpected failure.
@@ -21,19 +23,48 @@ QStringList EdCsvFields(const QString& line, const QString& separator);
 // The same fields as views into the line, for a reader of many lines: no text is copied
 // and fields keeps its room from line to line.
 void EdCsvFieldViews(const QString& line, const QString& separator, QList<QStringView>& fields);
-// The two header lines of a file of the current kind, each ended by CR LF.
-QString EdCsvHeaderLines(const QString& name, const QString& description);
-// Appends one data line: the fields joined by "," and ended by CR LF.
-inline void EdCsvAppendLine(QString& out, std::span<const QString> fields) {
-    for (const QString& field : fields) {
-        if (&field != fields.data()) out += QChar(u',');
-        out += field;
+// Composes a CSV file's Windows-1252 bytes in place, field by field: fields joined by ",",
+// each line ended by CR LF, numbers as the files hold them (ModNumberToText without the
+// regional settings).
+class EdCsvComposer {
+public:
+    explicit EdCsvComposer(qsizetype reserve)
+        : out_(std::max<qsizetype>(reserve, 64), Qt::Uninitialized), at_(out_.data()), end_(at_ + out_.size()) {}
+    // The two header lines of a file of the current kind: the kind's name label and the list
+    // name, "Description" and the description.
+    void header(const QString& name, const QString& description);
+    void text(QStringView field);
+    void number(double v);
+    void integer(long v);
+    void endLine() {
+        char* to = room(2);
+        to[0] = '\r';
+        to[1] = '\n';
+        fields_ = 0;
     }
-    out += QChar(u'\r');
-    out += QChar(u'\n');
-}
-// A whole CSV text as the Windows-1252 bytes of the file.
-QByteArray EdCsvAnsiBytes(const QString& text);
+    QByteArray take() {
+        out_.truncate(at_ - out_.constData());
+        return std::move(out_);
+    }
+
+private:
+    void separate() {
+        if (fields_++ > 0) *room(1) = ',';
+    }
+    // Where the next n bytes go; the bytes are then taken as written.
+    char* room(qsizetype n) {
+        if (end_ - at_ < n) grow(n);
+        char* to = at_;
+        at_ += n;
+        return to;
+    }
+    void grow(qsizetype n);
+
+    QByteArray out_;  // written up to at_
+    char* at_;
+    char* end_;
+    int fields_ = 0;  // of the line being composed
+};
 // False for a text holding a NUL: the list library takes texts up to their first NUL, so
 // every save would lose the rest of it.
 inline bool EdIsWholeLibraryText(QStringView text) { return !text.contains(QChar(u'\0')); }

@@ -139,18 +139,18 @@ bool KFactorTableModel::ReadFile(const QString& path, bool& isCsv) {
 }
 
 QByteArray KFactorTableModel::CsvBytes(const QString& name, const QString& description) const {
-    const QString eol = QStringLiteral("\r\n");
-    const QChar sep = QLatin1Char(',');
-    QString out;
-    out += LangGetString(ModelInfo.NameLabel) + sep + name + eol;
-    out += LangGetString(txt::LabelDescription) + sep + description + eol;
+    EdCsvComposer csv(kMaxRows * 64);
+    csv.header(name, description);
     for (int i = 0; i < kMaxRows; ++i) {
         const KFactorEntryType& e = Entries[size_t(i)];
         if (!e.Used) continue;
-        out += QString::number(i + 1) + sep + ModNumberToText(e.Frequency, false) + sep +
-               ModNumberToText(e.Passive, false) + sep + ModNumberToText(e.Active, false) + eol;
+        csv.integer(i + 1);
+        csv.number(e.Frequency);
+        csv.number(e.Passive);
+        csv.number(e.Active);
+        csv.endLine();
     }
-    return EdCsvAnsiBytes(out);
+    return csv.take();
 }
 
 bool KFactorTableModel::WriteCsvFile(const QString& path, const QString& name, const QString& description) const {

@@ -50,8 +50,6 @@ int16_t strToStatus(const CodeTextTable& t, QAnyStringView text) {
     return code == t.size ? int16_t(-1) : int16_t(code);
 }
 
-QString number(double v) { return ModNumberToText(v, false); }
-
 }  // namespace
 
 QString MemoryStatusToStr(int16_t code) { return statusToStr(kMemoryStatus, code); }
@@ -232,35 +230,39 @@ bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
 }
 
 QByteArray MemoryListModel::CsvBytes() const {
-    QString out;
-    out.reserve(kMemoryCount * 120);
-    out += EdCsvHeaderLines(Name, Description);
+    // The code texts fetched once for all rows; a status code outside its table writes nothing.
+    const SuCodeTexts used(kUsed), status(kMemoryStatus, QString()), squelch(kSquelch, QString()),
+        attenuator(kAttenuator, QString()), afc(kAfc, QString()), dfSquelch(kDfSquelch, QString()),
+        demodulation(codetables::Demodulation), bandwidth(codetables::IfBandwidth),
+        span(codetables::FrequencySpan), step(codetables::DfStep), dfBandwidth(codetables::DfBandwidth);
+    // Room for lines of about the usual length, below the size that the allocator maps afresh
+    // on every call.
+    EdCsvComposer csv(kMemoryCount * 112);
+    csv.header(Name, Description);
     for (int i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
-        const QString fields[] = {
-            UsedStatusToStr(m.Used ? 1 : 0),
-            QString::number(i),
-            QString::number(m.ItemNumber),
-            MemoryStatusToStr(m.Suppressed),
-            number(m.Frequency),
-            SuDemodulationToStr(m.Demodulation),
-            SuBandwidthToStr(m.Bandwidth),
-            number(m.SquelchLevel),
-            SquelchStatusToStr(m.SquelchOn),
-            QString::number(m.AntennaNumber),
-            AttenuatorStatusToStr(m.Attenuator),
-            AFCStatusToStr(m.Afc),
-            m.Description,
-            DFSquelchStatusToStr(m.DfSquelch),
-            number(m.DfSquelchLevel),
-            number(m.DfMeasTime),
-            SuFrequencySpanToStr(m.FrequencySpan),
-            SuDfStepToStr(m.DfStep),
-            SuDfBandwidthToStr(m.DfBandwidth),
-        };
-        EdCsvAppendLine(out, fields);
+        csv.text(used(m.Used ? 1 : 0));
+        csv.integer(i);
+        csv.integer(m.ItemNumber);
+        csv.text(status(m.Suppressed));
+        csv.number(m.Frequency);
+        csv.text(demodulation(m.Demodulation));
+        csv.text(bandwidth(m.Bandwidth));
+        csv.number(m.SquelchLevel);
+        csv.text(squelch(m.SquelchOn));
+        csv.integer(m.AntennaNumber);
+        csv.text(attenuator(m.Attenuator));
+        csv.text(afc(m.Afc));
+        csv.text(m.Description);
+        csv.text(dfSquelch(m.DfSquelch));
+        csv.number(m.DfSquelchLevel);
+        csv.number(m.DfMeasTime);
+        csv.text(span(m.FrequencySpan));
+        csv.text(step(m.DfStep));
+        csv.text(dfBandwidth(m.DfBandwidth));
+        csv.endLine();
     }
-    return EdCsvAnsiBytes(out);
+    return csv.take();
 }
 
 bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {

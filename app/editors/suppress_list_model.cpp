@@ -137,15 +137,19 @@ int SuppressListModel::CsvDelimiterRow() const {
 }
 
 QByteArray SuppressListModel::CsvBytes() const {
-    QString out = EdCsvHeaderLines(Name, Description);
+    EdCsvComposer csv(kRowCount * 64);
+    csv.header(Name, Description);
     for (int i = 0; i < kRowCount; ++i) {
         const SuppressItemType& s = Items[size_t(i)];
         if (s.Used == 0) continue;
-        const QString fields[] = {QString::number(i), IncludeToStr(s.Include), ModNumberToText(s.StartFrequency, false),
-                                  ModNumberToText(s.StopFrequency, false), s.Description};
-        EdCsvAppendLine(out, fields);
+        csv.integer(i);
+        csv.text(IncludeToStr(s.Include));
+        csv.number(s.StartFrequency);
+        csv.number(s.StopFrequency);
+        csv.text(s.Description);
+        csv.endLine();
     }
-    return EdCsvAnsiBytes(out);
+    return csv.take();
 }
 
 bool SuppressListModel::WriteSuppressListCSVFile(const QString& path) {

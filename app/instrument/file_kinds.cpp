@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 ModelInfoType ModelInfo;
 
@@ -87,6 +88,20 @@ void ModWriteFolders(const QString& settingsFile) {
         if (k.list) IniWriteModelInstrPath(settingsFile, k.kind, ModelInfo.InstrPath[size_t(k.kind)]);
 }
 
+char* ModNumberChars(char* out, double value) {
+    // The shortest form of 15 significant digits is printf's %.15G: to_chars gives it
+    // without printf's format parsing and locale.
+    out[0] = value < 0 ? '-' : ' ';
+    char* const digits = out + 1;
+    char* const end = std::to_chars(digits, out + kModNumberChars, std::fabs(value), std::chars_format::general, 15).ptr;
+    for (char* p = digits; p != end; ++p)
+        if (*p == 'e') *p = 'E';
+    if (end - digits <= 1 || digits[0] != '0' || digits[1] != '.') return end;
+    // No "0" before the point: the sign moves over it.
+    std::memmove(digits, digits + 1, size_t(end - digits - 1));
+    return end - 1;
+}
+
 QString ModNumberToText(const double& value, const bool& localeFlag) {
     if (localeFlag) {
         QLocale locale;
@@ -94,18 +109,10 @@ QString ModNumberToText(const double& value, const bool& localeFlag) {
         return locale.toString(value, 'g', 15);
     }
     // The locale-independent form: "." as decimal point, a blank for the missing sign, no
-    // "0" before the point, and "E+15" / "E-05" for the exponent. The shortest form of 15
-    // significant digits is printf's %.15G; finite values take it without Qt's detour.
+    // "0" before the point, and "E+15" / "E-05" for the exponent.
     if (std::isfinite(value)) {
-        char digits[32];
-        digits[0] = value < 0 ? '-' : ' ';
-        const auto r = std::to_chars(digits + 1, digits + sizeof digits, std::fabs(value), std::chars_format::general, 15);
-        char* from = digits + 1;
-        for (char* p = from; p != r.ptr; ++p)
-            if (*p == 'e') *p = 'E';
-        if (r.ptr - from > 1 && from[0] == '0' && from[1] == '.') *from = digits[0];  // the sign over the "0"
-        else from = digits;
-        return QString::fromLatin1(from, r.ptr - from);
+        char text[kModNumberChars];
+        return QString::fromLatin1(text, ModNumberChars(text, value) - text);
     }
     QString text = QString::number(std::fabs(value), 'g', 15);
     const qsizetype e = text.indexOf(QLatin1Char('e'));

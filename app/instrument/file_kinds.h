@@ -40,6 +40,10 @@ bool ModFileMatchesKinds(const QString& path, int32_t kindMask);
 void ModReadFolders(const QString& settingsFile);
 void ModWriteFolders(const QString& settingsFile);
 QString ModNumberToText(const double& value, const bool& localeFlag);
+// Room for the number text of any finite value.
+inline constexpr int kModNumberChars = 32;
+// ModNumberToText(value, false) of a finite value written at out; returns its end.
+char* ModNumberChars(char* out, double value);
 bool ModIsCsvKind();
 
 // What this subsystem hands the shell at start-up: file windows and the folder keys of the

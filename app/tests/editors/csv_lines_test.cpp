@@ -2,12 +2,16 @@
 // the fields of a line against the line split by Qt.
 #include "editors/csv_header.h"
 #include "editors/csv_lines.h"
+#include "instrument/file_kinds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <text/cp1252.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -114,6 +118,32 @@ TEST(CsvFieldViews, SameFieldsAsTheLineSplit) {
                 for (qsizetype f = 0; f < views.size(); ++f) EXPECT_EQ(views[f], expected[f]) << line.toStdString();
             }
         }
+    }
+}
+
+// The composed bytes against the fields joined, line by line, and converted as a whole, the
+// way the files were written before they were composed in place: texts that Windows-1252
+// holds at other codes or not at all (also after characters already written), numbers of
+// every kind, and a composer that must grow on every field.
+TEST(CsvComposer, SameBytesAsTheJoinedLinesConverted) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString texts[] = {QString(), "plain", QString::fromUtf8("Caf\u00e9 \u20ac5"), QString::fromUtf8("ab\u03a9"),
+                             QString::fromUtf8("\U0001F600"), QString(70, QChar(u'x')) + QChar(0x2013)};
+    const double numbers[] = {0.5, -0.25, 1e15, 1.5e-5, -2e100, 123456789012345.0, inf, -inf, std::nan("")};
+    for (const qsizetype reserve : {qsizetype(0), qsizetype(1 << 16)}) {
+        EdCsvComposer csv(reserve);
+        QString joined;
+        for (const QString& t : texts) {
+            for (const double v : numbers) {
+                csv.text(t);
+                csv.number(v);
+                csv.integer(-32768);
+                csv.endLine();
+                joined += t + "," + ModNumberToText(v, false) + ",-32768\r\n";
+            }
+        }
+        const std::string expected = text::utf16ToAnsi(joined.toStdU16String());
+        EXPECT_EQ(csv.take().toStdString(), expected) << reserve;
     }
 }
 

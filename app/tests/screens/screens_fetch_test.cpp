@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include "child_run.h"
+#include "cpu_time.h"
+#include "png_bombs.h"
+#include "screens/picture_files.h"
 #include "screens/screen_shot.h"
 #include "screens_test_support.h"
 #include "screens/screen_services.h"
@@ -72,6 +76,47 @@ TEST_F(ScreenFetch, DisplayScreenShowsThePictureTheInstrumentSent) {
     ASSERT_TRUE(QGuiApplication::clipboard()->image().save(shown));
     EXPECT_EQ(differingPixels(sent, shown), 0);
     EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+}
+
+// A screen whose zlib stream goes on with a GiB of zeros past its last row is shown at the
+// cost of its picture, timed by the CPU of a child (the fetch's own wait costs none) after a
+// picture of the same size has set up what the first window of a run sets up.
+TEST_F(ScreenFetch, ScreenWithZerosPastItsRowsIsShownAtThePicturesCost) {
+    const QString sent = work.filePath("screen.png");
+    QFile f(sent);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = pngbomb::trailingZeros(320, 240, 1024);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+
+    const QString plain = work.filePath("plain.png");
+    ASSERT_TRUE(scrtest::testPicture(320, 240).save(plain));
+
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            ImgLoadPng(plain, SubKindPicture);
+            const double start = processCpuSeconds();
+            ScDisplayScreen();
+            const double cpu = processCpuSeconds() - start;
+            const int16_t index = WinActiveIndex();
+            return QStringLiteral("%1 %2 %3x%4 %5")
+                .arg(WinCountKind(WindowScreen))
+                .arg(seam::messageLog().size())
+                .arg(WinGraphWidth(index))
+                .arg(WinGraphHeight(index))
+                .arg(cpu)
+                .toStdString();
+        },
+        {60});
+    ASSERT_TRUE(run.ended);
+    const QStringList said = QString::fromStdString(run.answer).split(' ');
+    ASSERT_EQ(said.size(), 4);
+    std::cout << "screen fetch: " << said[3].toStdString() << " s of CPU\n";
+    EXPECT_EQ(said.mid(0, 3).join(' '), "2 0 320x240") << "a window more, no message, the picture's size";
+    EXPECT_LT(said[3].toDouble(), 0.5);
 }
 
 TEST_F(ScreenFetch, SilentInstrumentGivesOneCommunicationErrorAndDisconnects) {

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "child_run.h"
+#include "cpu_time.h"
+#include "png_bombs.h"
 #include "screens/image_library.h"
 #include "screens/picture_files.h"
 #include "screens_test_support.h"
@@ -180,6 +182,47 @@ sparse("dib.wmf", head, len(head) + bits + len(end), end)
         {"dib.wmf", "Error loading Windows Metafile (.WMF).", (200 << 10) + (64 << 10)},
     };
     for (const auto& c : cases) expectRefused(c.file, c.message, c.boundKiB);
+}
+
+// Sound PNGs that ask a careless reader for gigabytes of inflating: a zlib stream that goes
+// on with zeros past the last row, and a 1 x 1 picture behind compressed texts of 8 MiB each.
+// File > Open shows each in its window at the cost of its picture, timed by the child's CPU
+// after a plain picture has set up what the first window of a run sets up.
+TEST_F(PictureBombs, PngsAskingForGigabytesOfInflatingOpenAtThePicturesCost) {
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {
+        {"trailing.png", pngbomb::trailingZeros(320, 240, 1024), "320x240"},
+        {"texts.png", pngbomb::textChunks(40, (8 << 20) - 64), "1x1"},
+    };
+    const QString plain = at("plain.png");
+    ASSERT_TRUE(scrtest::testPicture(320, 240).save(plain));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile f(at(c.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+        const QString file = at(c.file);
+        const ChildRun run = runCase(c.file, [&](Report& report) {
+            ImgLoadPng(plain, SubKindPicture);
+            const double start = processCpuSeconds();
+            report["opened"] = QString::number(ImgLoadPng(file, SubKindPicture));
+            report["cpu"] = QString::number(processCpuSeconds() - start);
+            report["message"] = lastMessage();
+            const int16_t index = WinActiveIndex();
+            report["size"] = QStringLiteral("%1x%2").arg(WinGraphWidth(index)).arg(WinGraphHeight(index));
+        });
+        ASSERT_TRUE(run.finished);
+        std::cout << c.file << ": " << run.at("cpu").toStdString() << " s of CPU\n";
+        EXPECT_EQ(run.at("opened"), "1");
+        EXPECT_EQ(run.at("windows"), "2");
+        EXPECT_EQ(run.at("message"), "");
+        EXPECT_EQ(run.at("size"), c.size);
+        EXPECT_LT(run.at("cpu").toDouble(), 0.5);
+    }
 }
 
 TEST_F(PictureBombs, SizeOfALargeFileIsReadFromItsHeaderAlone) {

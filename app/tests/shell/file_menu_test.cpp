@@ -257,6 +257,41 @@ TEST_F(FileMenuTest, WholeWritesReplaceOnlyWhenComplete) {
     EXPECT_TRUE(error.contains("missing/out.csv"));
 }
 
+// A replaced file keeps its permissions and a new one gets the usual ones; a link is
+// followed to the file it names and stays a link; a folder is refused. No temporary file is
+// left beside them.
+TEST_F(FileMenuTest, WholeWritesKeepWhatTheTargetIs) {
+    const mode_t mask = ::umask(022);
+    const QString kept = write("kept.csv", "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    const QString named = write("named.csv", "old");
+    const QString link = dir.filePath("link.csv");
+    ASSERT_TRUE(QFile::link(named, link));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
+    const QString fresh = dir.filePath("fresh.csv");
+    const struct {
+        QString written, read;
+        mode_t mode;
+    } cases[] = {{kept, kept, 0640}, {fresh, fresh, 0644}, {link, named, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        ASSERT_TRUE(FileWriteWhole(c.written, "new"));
+        QFile f(c.read);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.read).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    ::umask(mask);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QString error;
+    EXPECT_FALSE(FileWriteWhole(dir.filePath("folder.csv"), "new", &error));
+    EXPECT_TRUE(error.contains("folder.csv"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"folder.csv", "fresh.csv", "kept.csv", "link.csv", "named.csv"}));
+}
+
 // On a full disk every whole-file writer keeps the old file and says it failed: small files
 // that only fill a buffer until the end, and larger ones that fail on the way.
 TEST_F(FileMenuTest, WritersOnAFullDiskKeepTheOldFile) {

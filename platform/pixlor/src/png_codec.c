@@ -10,7 +10,7 @@
 #define PXL_DEFLATE_RATIO 1032u
 
 /* Beyond the picture's rows stored uncompressed, the most a file may add: chunk and block
-   framing in proportion, and the ancillary chunks (each at most the chunk limit below). */
+   framing in proportion, and ancillary chunks (stepped over unread, see decode_state). */
 #define PXL_FRAMING_SHARE 64u
 #define PXL_ANCILLARY_BYTES (16u * 1024u * 1024u)
 
@@ -21,13 +21,17 @@ typedef struct source {
     uint64_t size;
     uint64_t at;
     /* stream only: the file's bytes [ahead_at, ahead_at + ahead_len), read ahead in one piece,
-       since libpng asks for a chunk's framing and data a few bytes or kilobytes at a time */
+       since the chunk walk below asks for a few bytes of framing at a time */
     uint8_t* ahead;
     uint64_t ahead_at;
     size_t ahead_len;
 } source;
 
 #define PXL_READ_AHEAD 65536u
+
+/* The most handed to libpng at once, and the longest chunk other than IDAT that it is given:
+   IHDR, PLTE, tRNS and IEND are far shorter. */
+#define PXL_FEED 65536u
 
 static void on_error(png_structp png, png_const_charp message) {
     (void)message;
@@ -66,15 +70,14 @@ static int read_stream(source* s, uint8_t* out, size_t count) {
     return 0;
 }
 
-static void read_source(png_structp png, png_bytep out, size_t count) {
-    source* s = (source*)png_get_io_ptr(png);
-    if (count > s->size - s->at) png_error(png, "truncated");
+/* count bytes of the file at offset at, which the caller has checked lie in it. */
+static int read_source(source* s, uint64_t at, uint8_t* out, size_t count) {
     if (s->stream) {
-        if (read_stream(s, out, count) != 0) png_error(png, "unreadable");
-        return;
+        s->at = at;
+        return read_stream(s, out, count);
     }
-    memcpy(out, s->data + s->at, count);
-    s->at += count;
+    memcpy(out, s->data + at, count);
+    return 0;
 }
 
 int pxl_png_header(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height) {
@@ -98,35 +101,39 @@ int pxl_png_header(const uint8_t* data, size_t size, uint32_t* width, uint32_t* 
     return 0;
 }
 
+/* The file is walked chunk by chunk here, not by libpng: what the picture does not need
+   (every ancillary chunk but tRNS: texts, profiles, frames) is stepped over unread, so none
+   of it is ever inflated. The rest goes to libpng's progressive reader, and feeding stops
+   once the last row is in, so nothing a zlib stream holds past the rows is inflated either. */
 typedef struct decode_state {
     png_structp png;
     png_infop info;
     source src;
+    uint32_t max_side;
+    const pxl_png_reader* reader;
+    png_uint_32 height;
+    int interlaced;
+    int rows_done;
+    uint8_t* feed;
+    size_t fed;
 } decode_state;
 
-/* Everything that libpng can jump out of runs here, between setjmp and the return. */
-static int decode(decode_state* volatile st, uint32_t max_side, const pxl_png_reader* reader) {
-    if (setjmp(png_jmpbuf(st->png))) return 1;
-    png_structp png = st->png;
-    png_infop info = st->info;
-    png_set_user_limits(png, max_side, max_side);
-    png_set_chunk_malloc_max(png, 8u * 1024u * 1024u);
-    png_set_read_fn(png, &st->src, read_source);
-    png_read_info(png, info);
-
+/* After the header chunks: the size checks, the destination and the transformations. */
+static void on_info(png_structp png, png_infop info) {
+    decode_state* st = (decode_state*)png_get_progressive_ptr(png);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > max_side || height > max_side) return 1;
+    if (width == 0 || height == 0 || width > st->max_side || height > st->max_side) png_error(png, "too large");
     uint64_t bits = (uint64_t)width * png_get_channels(png, info) * png_get_bit_depth(png, info);
     uint64_t raw = (uint64_t)height * (1 + (bits + 7) / 8);
-    if (raw > st->src.size * PXL_DEFLATE_RATIO + 1024u) return 1;
+    if (raw > st->src.size * PXL_DEFLATE_RATIO + 1024u) png_error(png, "larger than the file can hold");
     /* Nor is a file read on that is larger than such a picture can make it. */
-    if (st->src.size > raw + raw / PXL_FRAMING_SHARE + PXL_ANCILLARY_BYTES) return 1;
+    if (st->src.size > raw + raw / PXL_FRAMING_SHARE + PXL_ANCILLARY_BYTES) png_error(png, "file too large");
 
     const int transparent =
         (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    const int layout = reader->begin(reader->context, width, height, transparent);
-    if (layout != PXL_PNG_RGBA && (layout != PXL_PNG_XRGB32 || transparent)) return 1;
+    const int layout = st->reader->begin(st->reader->context, width, height, transparent);
+    if (layout != PXL_PNG_RGBA && (layout != PXL_PNG_XRGB32 || transparent)) png_error(png, "refused");
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
@@ -138,30 +145,97 @@ static int decode(decode_state* volatile st, uint32_t max_side, const pxl_png_re
         if (little_endian) png_set_bgr(png);
         png_set_filler(png, 0xFF, little_endian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
     }
-    int passes = png_set_interlace_handling(png);
+    st->interlaced = png_set_interlace_handling(png) > 1;
+    st->height = height;
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != (size_t)width * 4) return 1;
+    if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row size");
+}
 
-    for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) {
-            uint8_t* row = reader->row(reader->context, y);
-            if (!row) return 1;
-            png_read_row(png, row, NULL);
-        }
+/* Row y of a pass; with the interlace handling, every pass comes through every row, a row
+   that the pass leaves as it was without data. The last row of the last pass ends the reading. */
+static void on_row(png_structp png, png_bytep data, png_uint_32 y, int pass) {
+    decode_state* st = (decode_state*)png_get_progressive_ptr(png);
+    if (data) {
+        uint8_t* row = st->reader->row(st->reader->context, y);
+        if (!row) png_error(png, "stopped");
+        png_progressive_combine_row(png, row, data);
     }
-    png_read_end(png, NULL);
+    if (y + 1 == st->height && (!st->interlaced || pass == 6)) st->rows_done = 1;
+}
+
+static void feed_flush(decode_state* st) {
+    if (st->fed > 0) png_process_data(st->png, st->info, st->feed, st->fed);
+    st->fed = 0;
+}
+
+/* Hands count bytes of the file from at to libpng, in pieces, until the rows are in. */
+static int feed_file(decode_state* st, uint64_t at, uint64_t count) {
+    while (count > 0 && !st->rows_done) {
+        size_t n = PXL_FEED - st->fed < count ? PXL_FEED - st->fed : (size_t)count;
+        if (read_source(&st->src, at, st->feed + st->fed, n) != 0) return 1;
+        st->fed += n;
+        at += n;
+        count -= n;
+        if (st->fed == PXL_FEED) feed_flush(st);
+    }
     return 0;
+}
+
+static uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+
+/* Walks the chunks after the signature, feeding libpng what the picture needs, until the
+   rows are in or the file ends. */
+static int walk(decode_state* st) {
+    const uint64_t size = st->src.size;
+    uint64_t at = 8;
+    if (feed_file(st, 0, at) != 0) return 1;
+    while (!st->rows_done && size - at >= 12) {
+        uint8_t head[8];
+        if (read_source(&st->src, at, head, sizeof head) != 0) return 1;
+        const uint32_t length = be32(head);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) break;  /* runs past the end of the file */
+        const uint64_t whole = 12u + (uint64_t)length;
+        const int idat = memcmp(head + 4, "IDAT", 4) == 0;
+        const int ancillary = (head[4] & 0x20) != 0;
+        const int small = whole <= PXL_FEED;
+        if (idat || (small && (!ancillary || memcmp(head + 4, "tRNS", 4) == 0))) {
+            if (feed_file(st, at, whole) != 0) return 1;
+        } else if (!ancillary) {
+            return 1;  /* no critical chunk but IDAT is that long */
+        }
+        at += whole;
+    }
+    feed_flush(st);
+    return st->rows_done ? 0 : 1;
+}
+
+/* Everything that libpng can jump out of runs here, between setjmp and the return. Once the
+   rows are in, the picture is read, whatever libpng makes of the rest of the piece it was given. */
+static int decode(decode_state* volatile st) {
+    if (setjmp(png_jmpbuf(st->png))) return st->rows_done ? 0 : 1;
+    png_set_user_limits(st->png, st->max_side, st->max_side);
+    png_set_chunk_malloc_max(st->png, 8u * 1024u * 1024u);
+    png_set_progressive_read_fn(st->png, (void*)st, on_info, on_row, NULL);
+    return walk(st);
 }
 
 static int decode_source(const source* src, uint32_t max_side, const pxl_png_reader* reader) {
     decode_state st;
     memset(&st, 0, sizeof st);
     st.src = *src;
+    st.max_side = max_side;
+    st.reader = reader;
+    st.feed = (uint8_t*)malloc(PXL_FEED);
+    if (!st.feed) return 1;
     st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, on_error, on_warning);
-    if (!st.png) return 1;
+    if (!st.png) {
+        free(st.feed);
+        return 1;
+    }
     st.info = png_create_info_struct(st.png);
-    int result = st.info ? decode(&st, max_side, reader) : 1;
+    int result = st.info ? decode(&st) : 1;
     png_destroy_read_struct(&st.png, st.info ? &st.info : NULL, NULL);
+    free(st.feed);
     return result;
 }
 

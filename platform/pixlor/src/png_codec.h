@@ -1,7 +1,8 @@
 #pragma once
 // PNG through libpng. libpng reports errors by longjmp; every setjmp and every libpng call
 // lives in png_codec.c (C), so a jump never passes a C++ frame. The callbacks below are
-// called between libpng calls, never from inside one, and must not throw.
+// called from libpng's reading but call nothing of it, so no jump passes them either; they
+// must not throw.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -27,7 +28,9 @@ typedef struct pxl_png_reader {
 
 // 0 when the whole picture was decoded; non-zero for malformed or oversized data. Sizes
 // above max_side, sizes the data could not hold at deflate's best ratio, and data larger
-// than the declared picture could make it are refused before begin is called.
+// than the declared picture could make it are refused before begin is called. The work is
+// the picture's: chunks it does not need are stepped over unread, and nothing after its last
+// row is read or inflated.
 int pxl_png_decode(const uint8_t* data, size_t size, uint32_t max_side, const pxl_png_reader* reader);
 
 // A file read piece by piece, as the decoder asks for it: read puts count bytes from offset

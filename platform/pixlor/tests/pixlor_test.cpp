@@ -1,5 +1,8 @@
 // Pixlor judged by ImageMagick: what we write must decode to the original pixels, and what
 // ImageMagick writes must decode to what ImageMagick itself reads from it.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -10,12 +13,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 
+#include "cpu_time.h"
+#include "exit_within.h"
 #include "gdi/gdi.h"
 #include "pixlor.h"
+#include "png_bombs.h"
 
 namespace {
 
@@ -168,6 +177,25 @@ TEST_F(Pixlor, PngVariantsReadAsImageMagickReadsThem) {
     }
 }
 
+TEST_F(Pixlor, InterlacedPngsReadWholeAtEverySmallSize) {
+    // The reading ends with the last row of the last pass: at sizes where some of the seven
+    // passes hold nothing, it must still come, and not before the picture is whole.
+    const QSize sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 5}, {5, 3}, {8, 8}, {9, 10}, {17, 4}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        ASSERT_TRUE(screenPicture(size.width(), size.height()).save(qpath("plain.png")));
+        magick({qpath("plain.png"), "-interlace", "PNG", "PNG24:" + qpath("interlaced.png")});
+        QFile written(qpath("interlaced.png"));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ASSERT_EQ(written.read(29).at(28), 1) << "ImageMagick wrote no interlaced picture";
+        QImage expected(qpath("plain.png"));
+        ASSERT_FALSE(expected.isNull());
+        Canvas canvas(size.width(), size.height());
+        ASSERT_EQ(ImgPngToDc(path("interlaced.png").c_str(), canvas.dc), kPixlorOk);
+        EXPECT_TRUE(canvas.image == expected.convertToFormat(canvas.image.format()));
+    }
+}
+
 QByteArray le16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
 
 // A placeable metafile header with its checksum, then the metafile's own header.
@@ -275,6 +303,33 @@ TEST_F(Pixlor, RefusesMalformedAndOversizedPictures) {
     }
 }
 
+TEST_F(Pixlor, PcxWhoseStoredLinesPassThePictureBudgetIsRefusedByItsHeader) {
+    // 64 x 32767 pixels are within the budget; the same lines stored 65535 bytes wide are 2 GiB.
+    // The file is just long enough for them at run-length coding's best ratio: a hole between
+    // the header and the palette, so only the budget refuses it, before anything is allocated.
+    QByteArray header(128, 0);
+    header.replace(0, 4, QByteArray::fromHex("0A050108"));
+    header.replace(8, 2, le16(63));
+    header.replace(10, 2, le16(32766));
+    header[65] = 1;
+    header.replace(66, 2, le16(65535));
+    header.replace(68, 2, le16(1));
+    const qint64 size = 128 + qint64(65535) * 32767 / 32 + 1 + 769;
+    QFile f(qpath("lines.pcx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header);
+    ASSERT_TRUE(f.resize(size - 769));
+    ASSERT_TRUE(f.seek(size - 769));
+    f.write(QByteArray(1, char(0x0C)) + QByteArray(768, 0));
+    f.close();
+
+    ImgFileInfo info{};
+    ASSERT_EQ(ImgGetFileInfo(path("lines.pcx").c_str(), &info), kPixlorBadPcx);
+    int16_t w = -1, h = -1;
+    EXPECT_EQ(ImgPcxToMem(path("lines.pcx").c_str(), &w, &h), kPixlorBadPcx);
+    EXPECT_EQ(w, -1);
+}
+
 TEST_F(Pixlor, WrittenFilesDoNotDependOnTheContextsImageFormat) {
     // A 32-bit opaque image is read in place, others through a copy: the files are the same.
     const QImage picture = screenPicture(101, 37);
@@ -367,6 +422,77 @@ TEST_F(Pixlor, PngDrawnIntoAnyContextLooksAsThePainterDrawsQtsReading) {
             gdi::deleteDc(dc);
             EXPECT_TRUE(ours == expected);
         }
+    }
+}
+
+// What a reading in a forked child answered, and the CPU time it took there. A child that
+// outlives the hang guard is stopped and answers nothing.
+struct ChildReading {
+    bool answered = false;
+    double cpuSeconds = 0;
+    int16_t infoStatus = -1, drawStatus = -1;
+    int32_t width = 0, height = 0;
+    QRgb lastPixel = 0;  // of the canvas, at the picture's lower right corner
+};
+
+ChildReading readInChild(const std::string& file) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::close(fds[0]);
+        ChildReading r;
+        const double start = processCpuSeconds();
+        ImgFileInfo info{};
+        r.infoStatus = ImgGetFileInfo(file.c_str(), &info);
+        if (r.infoStatus == kPixlorOk) {
+            r.width = info.Width;
+            r.height = info.Height;
+            Canvas canvas(info.Width, info.Height);
+            r.drawStatus = ImgPngToDc(file.c_str(), canvas.dc);
+            r.lastPixel = canvas.image.pixel(info.Width - 1, info.Height - 1);
+        }
+        r.cpuSeconds = processCpuSeconds() - start;
+        r.answered = true;
+        const bool sent = ::write(fds[1], &r, sizeof r) == ssize_t(sizeof r);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    ChildReading r;
+    if (exitWithin(child, std::chrono::seconds(120)) != 0 || ::read(fds[0], &r, sizeof r) != ssize_t(sizeof r)) r = {};
+    ::close(fds[0]);
+    return r;
+}
+
+// Sound files that make a careless reader inflate gigabytes: a zlib stream that goes on
+// with zeros past the last row, and a 1 x 1 picture behind compressed text chunks of 8 MiB
+// each. The rows are read and nothing more is inflated: each opens in milliseconds of CPU.
+TEST_F(Pixlor, PngReadingCostsWhatThePictureNeedsNotWhatTheFileAsks) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int32_t width, height;
+        QRgb lastPixel;
+    } cases[] = {
+        {"trailing.png", pngbomb::trailingZeros(320, 240, 1024), 320, 240, pngbomb::rowColour(319, 239)},
+        {"texts.png", pngbomb::textChunks(40, (8 << 20) - 64), 1, 1, qRgb(0x80, 0x80, 0x80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(qpath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+        const ChildReading r = readInChild(path(c.name));
+        ASSERT_TRUE(r.answered) << "still reading after two minutes";
+        std::cout << c.name << " (" << c.bytes.size() / 1024 << " KiB): " << r.cpuSeconds << " s of CPU\n";
+        EXPECT_EQ(r.infoStatus, kPixlorOk);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_EQ(r.drawStatus, kPixlorOk);
+        EXPECT_EQ(r.lastPixel, c.lastPixel);
+        EXPECT_LT(r.cpuSeconds, 0.5);
     }
 }
 
