@@ -153,4 +153,9 @@ endfunction()
 # batch pays for them once; the sources keep their file-local names apart (no clashing helpers).
 function(lumivo_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # gcc takes every source of a batch but the first for a header, and warns of test classes whose
+  # fixture is file-local: in a source of its own that is sound.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
