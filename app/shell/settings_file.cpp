@@ -403,16 +403,28 @@ QString IniGetDefaultPrinter() {
 }
 
 namespace {
-QDateTime fromOleDate(double date) {
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    if (!std::isfinite(date) || std::fabs(date) > 3.0e6) return epoch;
+// A date value as wall-clock date and time: plain calendar arithmetic, so that no time zone is
+// looked up and a day with a clock change still shows the time the value holds.
+struct OleParts {
+    QDate date;
+    QTime time;
+};
+
+OleParts fromOleDate(double date) {
+    const QDate epoch(1899, 12, 30);
+    if (!std::isfinite(date) || std::fabs(date) > 3.0e6) return {epoch, QTime(0, 0)};
     const double days = std::trunc(date);
-    const double fraction = std::fabs(date - days);
-    return epoch.addDays(qint64(days)).addMSecs(qint64(std::llround(fraction * 86400000.0)));
+    qint64 ms = std::llround(std::fabs(date - days) * 86400000.0);
+    qint64 day = qint64(days);
+    if (ms >= 86400000) {  // rounded up to the next midnight
+        ms -= 86400000;
+        ++day;
+    }
+    return {epoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms))};
 }
 }  // namespace
 
-QString IniFormatShortDate(double date) { return QLocale().toString(fromOleDate(date).date(), QLocale::ShortFormat); }
+QString IniFormatShortDate(double date) { return QLocale().toString(fromOleDate(date).date, QLocale::ShortFormat); }
 
 namespace {
 // The locale's long time format without its time zone: the system's "Long Time" has none.
@@ -435,4 +447,4 @@ QString longTimeFormat() {
 }
 }  // namespace
 
-QString IniFormatLongTime(double date) { return QLocale().toString(fromOleDate(date).time(), longTimeFormat()); }
+QString IniFormatLongTime(double date) { return QLocale().toString(fromOleDate(date).time, longTimeFormat()); }

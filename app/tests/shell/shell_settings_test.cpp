@@ -18,6 +18,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include "ini_judge.h"
 
 namespace {
@@ -339,6 +341,28 @@ TEST(SystemSettings, LongTimeHasNoTimeZone) {
         EXPECT_EQ(shown, QLatin1String(c.shown)) << QLocale().name().toStdString();
     }
     QLocale::setDefault(kept);
+}
+
+// A caption shows the time its date value holds, also on a day the clock changes.
+TEST(SystemSettings, CaptionTimeOnClockChangeDay) {
+    const QByteArray keptZone = qgetenv("TZ");
+    const QLocale keptLocale;
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    QLocale::setDefault(QLocale::c());
+    // Noon of 29 March 2026, the morning the clocks went forward, and of the day before.
+    for (int day : {28, 29}) {
+        const double date = QDate(1899, 12, 30).daysTo(QDate(2026, 3, day)) + 0.5;
+        EXPECT_EQ(IniFormatLongTime(date), QStringLiteral("12:00:00")) << day;
+        EXPECT_EQ(IniFormatShortDate(date), QLocale::c().toString(QDate(2026, 3, day), QLocale::ShortFormat)) << day;
+    }
+    // A value that rounds to the next midnight shows that midnight.
+    EXPECT_EQ(IniFormatLongTime(2.0 - 1e-10), QStringLiteral("00:00:00"));
+    EXPECT_EQ(IniFormatShortDate(2.0 - 1e-10), QLocale::c().toString(QDate(1900, 1, 1), QLocale::ShortFormat));
+    QLocale::setDefault(keptLocale);
+    if (keptZone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", keptZone);
+    ::tzset();
 }
 
 }  // namespace
