@@ -140,7 +140,9 @@ TEST_F(ScpiSocket, LongCommandIsSentWhole) {
     Peer peer({[&](int fd) {
         char buf[65536];
         pollfd p{fd, POLLIN, 0};
-        while (got < command.size() + 1 && ::poll(&p, 1, 5000) > 0) {
+        // A hang guard only: the client's connect ends at its next tenth of the time-out
+        // (two seconds here) and a busy machine adds to that before the first byte.
+        while (got < command.size() + 1 && ::poll(&p, 1, 30000) > 0) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0) break;
             got += size_t(n);
