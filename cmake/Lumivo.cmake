@@ -147,3 +147,10 @@ function(lumivo_library_checks prefix objects)
     lumivo_fuzzer(${prefix}_fuzz_${short} SOURCES ${src} LINK ${objects} CORPUS ${dir}/fuzz/corpus/${short})
   endforeach()
 endfunction()
+
+# lumivo_unity(<target>): compile the target's sources a few at a time in one unit. The Qt and
+# test framework headers and their templates cost more than most sources' own code, so each
+# batch pays for them once; the sources keep their file-local names apart (no clashing helpers).
+function(lumivo_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()

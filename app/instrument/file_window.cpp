@@ -237,8 +237,13 @@ void FmControlGeneral::FmInitLang() {
     }
     for (QPushButton* b : BtPcEdit) {
         b->setToolTip(LangGetString(txt::TipFilesEdit));
-        b->setAccessibleName(b->toolTip());
+        b->setAccessibleName(LangGetString(ModelInfo.TipEdit));  // "Edit" alone says not what
     }
+    // Buttons whose caption or tip says not what they act on are read by the kind's texts.
+    BtNew->setAccessibleName(LangGetString(ModelInfo.TipNew));
+    BtUl->setAccessibleName(LangGetString(ModelInfo.TipUpload));
+    BtDl->setAccessibleName(LangGetString(ModelInfo.TipDownload));
+    BtWhatsThis->setAccessibleName(LangCaptionAsPlainText(LangGetString(txt::MenuHelpWhatsThis)));
 }
 
 void FmControlGeneral::CloseWindow() { DlgUnload(this, 1); }

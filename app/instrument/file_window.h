@@ -35,7 +35,6 @@ public:
     void dlgUnload() override;
 
     bool firstActivation() const { return FirstActivation; }
-    bool initOk() const { return InitOk; }
     // The Activate handler: lists both panes (or closes when the instrument did not answer).
     void onActivate();
 

@@ -308,11 +308,13 @@ void arrangeDefault(int16_t page) {
     PrvGridLayout(best, page);
 }
 
-bool overlaps(const PagePictureType& a, const PicturePosition& b) {
+bool overlaps(const PicturePosition& a, const PicturePosition& b) {
     constexpr float kTouch = 1e-4f;  // pictures that only touch do not cover each other
     return a.Left + kTouch < b.Left + b.Width && b.Left + kTouch < a.Left + a.Width && a.Top + kTouch < b.Top + b.Height &&
            b.Top + kTouch < a.Top + a.Height;
 }
+
+bool overlaps(const PagePictureType& a, const PicturePosition& b) { return overlaps(PrnPositionOf(a), b); }
 
 bool coversAnother(const PrintPageType& p, int16_t picture, const PicturePosition& at) {
     for (int16_t j = 0; j < countOf(p); ++j)
@@ -353,7 +355,45 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
     return true;
 }
 
+// Two pictures of the page that cover each other now and did not at `before`.
+bool coverNewly(const PrintPageType& p, const std::array<PicturePosition, kPicturesPerPage>& before) {
+    for (int16_t i = 0; i < countOf(p); ++i)
+        for (int16_t j = int16_t(i + 1); j < countOf(p); ++j)
+            if (overlaps(p.Pictures[i], PrnPositionOf(p.Pictures[j])) && !overlaps(before[size_t(i)], before[size_t(j)]))
+                return true;
+    return false;
+}
+
 }  // namespace
+
+void PrvFitPageIntoMargins(int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = countOf(p);
+    if (n == 0) return;
+    std::array<PicturePosition, kPicturesPerPage> before{};
+    for (int16_t i = 0; i < n; ++i) before[size_t(i)] = PrnPositionOf(p.Pictures[i]);
+    for (int16_t i = 0; i < n; ++i) PrnFitPicture(i, page);
+    if (!coverNewly(p, before)) return;
+    // Pushed in one by one from a wider margin, a picture lands on its neighbour: the
+    // arrangement's bounding box is fitted instead, in its shape, and every picture follows it.
+    float left = before[0].Left, top = before[0].Top, right = left + before[0].Width, bottom = top + before[0].Height;
+    for (int16_t i = 1; i < n; ++i) {
+        const PicturePosition& b = before[size_t(i)];
+        left = std::min(left, b.Left), top = std::min(top, b.Top);
+        right = std::max(right, b.Left + b.Width), bottom = std::max(bottom, b.Top + b.Height);
+    }
+    const PicturePosition box{left, top, right - left, bottom - top};
+    if (!(box.Width > 0 && box.Height > 0)) return;
+    PicturePosition fitted = box;
+    PrnFitPosition(fitted, true, box.Width / box.Height, page);
+    const float scale = fitted.Width / box.Width;
+    for (int16_t i = 0; i < n; ++i) {
+        const PicturePosition& b = before[size_t(i)];
+        storePosition(p.Pictures[i], {fitted.Left + (b.Left - box.Left) * scale, fitted.Top + (b.Top - box.Top) * scale,
+                                      b.Width * scale, b.Height * scale});
+        PrnFitPicture(i, page);
+    }
+}
 
 void PrvDefaultLayout(int16_t page) {
     if (countOf(PrnPage(page)) == 0) return;

@@ -50,6 +50,10 @@ void PrvGridLayout(int16_t& rows, int16_t page);
 void PrvSortByPosition(int16_t rows, int16_t page);
 void PrvDefaultLayout(int16_t page);
 void PrvDefaultAll();  // the Default button: every used page, then the current one redrawn
+// Fits the page's pictures into its margins after they changed, each into the content area,
+// screen pictures in their shape; where that would lay a picture over another, the page's
+// arrangement is fitted as a whole instead. Placements only; the view rectangles stay.
+void PrvFitPageIntoMargins(int16_t page);
 void PrvAddPicture(int16_t picture, int16_t page);
 // One window on the first page from CurrentPage with room, at a place where it covers no
 // other picture; false past the last page.

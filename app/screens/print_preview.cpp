@@ -209,10 +209,9 @@ void FmPreview::pageSetup() {
     PrintPageType& p = PrnPage(CurrentPage);
     // A screen's picture keeps its shape in the new margins, as the print fits it: squeezed
     // here, the view and the labels would show a picture that the paper does not.
-    for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i) {
-        PrnFitPicture(i, CurrentPage);
+    PrvFitPageIntoMargins(CurrentPage);
+    for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i)
         PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, CurrentPage);
-    }
     PrvRedrawPage(CurrentPage);
     ShowPage(CurrentPage);
 }
@@ -290,6 +289,7 @@ void FmPreview::dlgLoad() {
     PrvGesture() = PreviewGesture{};
     LangApplyForm(this, hlp::PreviewLayout, txt::PreviewTitle);
     PbPreview->setAccessibleName(LangGetString(txt::PreviewTitle));  // screen readers read the page by the caption
+    BtWhatsThis->setAccessibleName(LangCaptionAsPlainText(LangGetString(txt::MenuHelpWhatsThis)));  // not "?"
     setProperty("helpContextId", hlp::Preview);
     const std::pair<QWidget*, uint32_t> captions[] = {
         {BtPrint, txt::PreviewPrint},         {BtSetup, txt::PreviewSetup},   {BtClose, txt::PreviewClose},

@@ -21,6 +21,7 @@
 #include "screens/picture_box_drawing.h"
 #include "screens/screen_drawing.h"
 #include "screens/window_table.h"
+#include "shell/accessible_tree.h"
 #include "shell/dialog_stack.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
@@ -60,6 +61,7 @@ void watchActivation(QMdiArea* area) {
 // ---- the form ----
 
 MfScreen::MfScreen() {
+    AccInstallShownOnly();
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* area = new QWidget;
     area->setAutoFillBackground(true);

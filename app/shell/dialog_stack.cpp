@@ -1,5 +1,6 @@
 #include "shell/dialog_stack.h"
 
+#include "shell/accessible_tree.h"
 #include "shell/message_service.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
@@ -57,7 +58,7 @@ bool queryUnload(QDialog* form) {
 
 }  // namespace
 
-StackedDialog::StackedDialog(QWidget* parent) : QDialog(parent) {}
+StackedDialog::StackedDialog(QWidget* parent) : QDialog(parent) { AccInstallShownOnly(); }
 
 void StackedDialog::reject() {
     if (!dlgQueryUnload()) return;

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "shell/accessible_tree.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/menu_refresh.h"
@@ -59,6 +60,7 @@ QIcon picture(int index) {
 }  // namespace
 
 MfMain::MfMain(QWidget* parent) : QMainWindow(parent) {
+    AccInstallShownOnly();
     gInstance = this;
     setObjectName("MfMain");
     setAcceptDrops(true);

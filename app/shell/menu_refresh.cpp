@@ -124,9 +124,9 @@ void MnRefresh() {
     for (int i = 0; i < kToolCount; ++i) MnEnableTool(i, r.tools[i]);
     for (const auto& [name, on] : r.enabled)
         if (QAction* a = w->action(name)) a->setEnabled(on);
-    for (const auto& [name, on] : r.checked)
-        if (QAction* a = w->action(name)) a->setChecked(on);
     if (r.connectCaptionConnected) setConnectItem(w->action("MnInstrConnect"), *r.connectCaptionConnected);
+    // View Description follows the active window whenever View or Options is enabled.
+    MnUpdateDescr();
     WindowSide().enableClose(0, r.closeBoxesEnabled);
 }
 

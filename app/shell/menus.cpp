@@ -217,11 +217,6 @@ MenuRefresh MnComputeRefresh(const MenuFacts& f, bool& menusDisabled) {
         en("MnWindowDefSize", window && !f.windows.defaultSize);
         en("MnWindowClose", window);
         en("MnWindowCloseAll", window);
-        // View Description follows the active window whenever View or Options is enabled.
-        if (f.windows.used) {
-            en("MnViewDescription", f.windows.notMaximized);
-            out.checked.emplace_back("MnViewDescription", f.windows.descrVisible);
-        }
     }
     out.closeBoxesEnabled = idle;
     return out;

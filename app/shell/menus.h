@@ -64,7 +64,6 @@ struct MenuFacts {
 struct MenuRefresh {
     bool skipped = false;  // not idle and the menus were already disabled
     std::vector<std::pair<QString, bool>> enabled;
-    std::vector<std::pair<QString, bool>> checked;
     std::optional<bool> connectCaptionConnected;  // Connect item caption/help follow this
     std::array<bool, kToolCount> tools{};
     bool connectIconVisible = false;  // ImConnect shown, ImNoConnect hidden

@@ -157,7 +157,12 @@ void FmMessage::msgSetup() {
     const bool question = (style_ & 0x70) == 0x20;
     ImQuest->setVisible(question);
     ImExcl->setVisible(!question);
-    setWindowTitle(ShellMessageTitle());
+    const QString title = ShellMessageTitle();
+    setWindowTitle(title);
+    // A screen reader announces the box by its title, or by its text where the title is
+    // empty (as the shipped string table leaves it).
+    setAccessibleName(title.isEmpty() ? MessageBoxState.Text : title);
+    setAccessibleDescription(title.isEmpty() ? QString() : MessageBoxState.Text);
     LbMsg->setWordWrap(false);
     LbMsg->setText(MessageBoxState.Text);
     LbMsg->resize(LbMsg->sizeHint());

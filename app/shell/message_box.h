@@ -20,7 +20,6 @@ public:
     void dlgUnload() override;
 
     int16_t answer() const { return answer_; }
-    int buttonSet() const { return buttonSet_; }
     // Presses a button (or sends a key) as a user would; used by the test seam.
     void press(seam::Press what);
 

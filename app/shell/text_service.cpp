@@ -32,9 +32,20 @@ constexpr int kMaxExpandDepth = 4;
 CtrlSizeSourceFn gCtrlSizeSource = nullptr;
 thread_local int gExpandDepth = 0;
 
-// A caption shown as plain text: "&&" is a literal "&", a single "&" only marks the
-// access key, which a label without a buddy does not have.
-QString captionAsPlainText(const QString& caption) {
+// Texts go to the library as they are (a character outside Windows-1252 becomes "?").
+QString lookup(uint32_t id, const QString& def) {
+    auto fn = LUMIVO_BIND(Voxlin, LngGetStr);
+    if (!fn) return def;
+    const libs::AnsiText d(def);
+    return libs::takeAnsi(fn(id, d.c_str()));
+}
+
+int pixels(int32_t twips) { return twips / kTwipsPerPixel; }
+
+}  // namespace
+
+// A label without a buddy has no access key to mark.
+QString LangCaptionAsPlainText(const QString& caption) {
     QString out;
     out.reserve(caption.size());
     for (qsizetype i = 0; i < caption.size(); ++i) {
@@ -47,18 +58,6 @@ QString captionAsPlainText(const QString& caption) {
     }
     return out;
 }
-
-// Texts go to the library as they are (a character outside Windows-1252 becomes "?").
-QString lookup(uint32_t id, const QString& def) {
-    auto fn = LUMIVO_BIND(Voxlin, LngGetStr);
-    if (!fn) return def;
-    const libs::AnsiText d(def);
-    return libs::takeAnsi(fn(id, d.c_str()));
-}
-
-int pixels(int32_t twips) { return twips / kTwipsPerPixel; }
-
-}  // namespace
 
 QString LangExpandPlaceholders(const QString& text) {
     if (!text.contains(QLatin1Char('@'))) return text;
@@ -160,7 +159,7 @@ void LangApplyControl(QWidget* control, uint32_t id) {
         if (label->pixmap().isNull()) {
             label->setTextFormat(Qt::PlainText);
             const QString text = LangGetStringDef(id, label->text());
-            label->setText(label->buddy() ? text : captionAsPlainText(text));
+            label->setText(label->buddy() ? text : LangCaptionAsPlainText(text));
         }
     } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
         line->setText(LangGetStringDef(id, line->text()));

@@ -21,6 +21,10 @@ QString LangGetString2(uint32_t id, const QString& arg1, const QString& arg2);
 QString LangGetStringDef(uint32_t id, const QString& defaultText);
 QString LangExpandPlaceholders(const QString& text);
 
+// A caption as read or shown without access keys: a single "&" marks the key and goes,
+// "&&" is a literal "&".
+QString LangCaptionAsPlainText(const QString& caption);
+
 // Sets the control's text by its kind and adds the layout deltas of id + 10000 (twips).
 void LangApplyControl(QWidget* control, uint32_t id);
 // Caption from captionId (kept when missing); the form moves by the deltas of layoutId + 10000.

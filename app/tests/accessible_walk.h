@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace a11y {
@@ -28,15 +31,29 @@ inline QString spokenName(QAccessibleInterface* a) {
 
 inline QString nameOf(QWidget* w) { return spokenName(QAccessible::queryAccessibleInterface(w)); }
 
-// Controls a keyboard user reaches that say nothing. A window where none is reached (not
-// shown, or its controls missing) fails, as it would otherwise pass unread, unless it has
-// no control to reach by design (controlless).
+// The controls a screen reader cannot tell apart by what they do, each with the reason: a
+// reachable control without a name, or with a name of signs only ("<<", "?"); two reachable
+// controls of one kind and one name in the same group; a control that is not on the screen
+// but still in the tree (the drop-down list of a combo box excepted: it belongs to the combo);
+// a window without a name. A window where no control is reached (not shown, or its controls
+// missing) fails, as it would otherwise pass unread, unless it has no control to reach by
+// design (controlless).
 inline std::vector<std::string> unnamedControls(QWidget* window, bool controlless = false) {
     std::vector<std::string> unnamed;
     int reached = 0;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+    auto describe = [](QAccessibleInterface* a) {
+        QObject* o = a->object();
+        return std::string(o ? o->metaObject()->className() : "?") + " " +
+               (o ? o->objectName().toStdString() : std::string()) + " \"" + a->text(QAccessible::Name).toStdString() +
+               "\"";
+    };
+    // Reachable controls by group, kind and spoken name: one of each is told apart.
+    std::map<std::tuple<QString, int, QString>, int> seen;
+    std::function<void(QAccessibleInterface*, const QString&, bool)> walk = [&](QAccessibleInterface* a,
+                                                                                 const QString& group, bool shown) {
         if (!a || !a->isValid()) return;
         const QAccessible::State state = a->state();
+        if (shown && state.invisible && state.focusable) unnamed.push_back("not shown but exposed: " + describe(a));
         // A surface that draws what the window shows (a page, a picture, a graph) is read
         // too, though the keyboard does not stop on it: a leaf pane of no role of its own.
         QObject* object = a->object();
@@ -45,18 +62,27 @@ inline std::vector<std::string> unnamedControls(QWidget* window, bool controlles
         const bool surface = a->role() == QAccessible::Client && a->childCount() == 0 && !viewport;
         const bool reachable = (state.focusable || surface) && !state.disabled && !state.invisible;
         reached += reachable;
-        if (reachable && spokenName(a).isEmpty()) {
-            QObject* o = a->object();
-            unnamed.push_back(std::string(o ? o->metaObject()->className() : "?") + " " +
-                              (o ? o->objectName().toStdString() : std::string()) + " \"" +
-                              a->text(QAccessible::Name).toStdString() + "\"");
+        const QString spoken = spokenName(a);
+        if (reachable && spoken.isEmpty()) unnamed.push_back(describe(a));
+        if (reachable && !spoken.isEmpty()) {
+            bool words = false;
+            for (QChar c : spoken) words = words || c.isLetterOrNumber();
+            if (!words) unnamed.push_back("signs only: " + describe(a));
+            if (a->role() == QAccessible::PushButton && ++seen[{group, int(a->role()), spoken}] == 2)
+                unnamed.push_back("named as another: " + describe(a));
         }
         // The rows and cells of a list are read by their own texts.
         const QAccessible::Role role = a->role();
         if (role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::Table) return;
-        for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+        const QString inner = role == QAccessible::Grouping ? spoken : group;
+        // A combo box's drop-down list and a tab bar's scroll arrows come and go with them.
+        const bool childrenShown = shown && role != QAccessible::ComboBox && role != QAccessible::PageTabList;
+        for (int i = 0; i < a->childCount(); ++i) walk(a->child(i), inner, childrenShown);
     };
-    walk(QAccessible::queryAccessibleInterface(window));
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+    if (top && !top->state().invisible && top->text(QAccessible::Name).trimmed().isEmpty())
+        unnamed.push_back("window: " + describe(top));
+    walk(top, QString(), top && !top->state().invisible);
     if (!controlless) {
         EXPECT_GT(reached, 0) << "no control of " << (window ? window->objectName().toStdString() : "?") << " is reachable";
     }

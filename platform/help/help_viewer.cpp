@@ -14,9 +14,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,6 +27,14 @@
 #include <algorithm>
 
 namespace help {
+
+// The page a topic shows, of a class of its own so that a screen reader finds a document.
+class HelpPage : public QTextBrowser {
+    Q_OBJECT
+public:
+    using QTextBrowser::QTextBrowser;
+};
+
 namespace {
 
 QPointer<HelpViewer> gViewer;
@@ -35,10 +45,90 @@ bool isTopic(const QString& fileName) {
            fileName != QLatin1String("search.html");
 }
 
+// A screen reader reads the page as a document named by its topic, and its text through
+// the text interface, as it reads a page in a browser; the toolkit's read-only text box
+// would be a label.
+class HelpPageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit HelpPageAccessible(HelpPage* page) : QAccessibleWidget(page, QAccessible::Document) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && page()->accessibleName().isEmpty()) return page()->documentTitle();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        const QTextCursor c = page()->textCursor();
+        const bool any = index == 0 && c.hasSelection();
+        *start = any ? c.selectionStart() : 0;
+        *end = any ? c.selectionEnd() : 0;
+    }
+    int selectionCount() const override { return page()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index != 0) return;
+        QTextCursor c = page()->textCursor();
+        c.clearSelection();
+        page()->setTextCursor(c);
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index != 0) return;
+        QTextCursor c = cursorAt(start);
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        page()->setTextCursor(c);
+    }
+    int cursorPosition() const override { return page()->textCursor().position(); }
+    void setCursorPosition(int position) override { page()->setTextCursor(cursorAt(position)); }
+    QString text(int start, int end) const override {
+        return page()->document()->toPlainText().mid(start, std::max(0, end - start));
+    }
+    int characterCount() const override { return int(page()->document()->toPlainText().size()); }
+    QRect characterRect(int offset) const override {
+        QRect r = page()->cursorRect(cursorAt(offset));
+        r.setWidth(std::max(1, page()->fontMetrics().averageCharWidth()));
+        return QRect(page()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint at = page()->viewport()->mapFromGlobal(point);
+        return page()->viewport()->rect().contains(at) ? page()->cursorForPosition(at).position() : -1;
+    }
+    void scrollToSubstring(int start, int) override {
+        const QRect r = page()->cursorRect(cursorAt(start));
+        QScrollBar* bar = page()->verticalScrollBar();
+        if (r.top() < 0 || r.bottom() > page()->viewport()->height()) bar->setValue(bar->value() + r.top());
+    }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    HelpPage* page() const { return static_cast<HelpPage*>(widget()); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    QTextCursor cursorAt(int offset) const {
+        QTextCursor c(page()->document());
+        c.setPosition(clamped(offset));
+        return c;
+    }
+};
+
 // A screen reader announces the viewer as a window of its own, not as a filler pane.
 QAccessibleInterface* viewerAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("help::HelpViewer") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType()) return nullptr;
+    if (key == QLatin1String("help::HelpViewer"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (key == QLatin1String("help::HelpPage")) return new HelpPageAccessible(static_cast<HelpPage*>(object));
     return nullptr;
 }
 
@@ -70,7 +160,29 @@ HelpViewer::HelpViewer() {
     setAttribute(Qt::WA_DeleteOnClose);
     // Exit ends the program even while help is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    searchBar_ = new QWidget(this);
+    page_ = new HelpPage(this);
+    page_->setObjectName(QStringLiteral("HelpPage"));
+    split_ = new QSplitter(this);
+    split_->addWidget(page_);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("HelpClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split_);
+    layout->addLayout(buttons);
+    resize(760, 520);
+    connect(page_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(page_->documentTitle()); });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+}
+
+// The search field and its list exist once Find is asked for: hidden, they would still be
+// read by a screen reader.
+void HelpViewer::buildSearchBar() {
+    searchBar_ = new QWidget;
     search_ = new QLineEdit(searchBar_);
     search_->setObjectName(QStringLiteral("HelpSearchText"));
     search_->setAccessibleName(QStringLiteral("Search text"));
@@ -86,33 +198,14 @@ HelpViewer::HelpViewer() {
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addLayout(row);
     bar->addWidget(hits_, 1);
-    page_ = new QTextBrowser(this);
-    page_->setObjectName(QStringLiteral("HelpPage"));
-    page_->setAccessibleName(QStringLiteral("Help page"));
-    auto* split = new QSplitter(this);
-    split->addWidget(searchBar_);
-    split->addWidget(page_);
-    split->setStretchFactor(1, 3);
-    close_ = new QPushButton(QStringLiteral("Close"), this);
-    close_->setObjectName(QStringLiteral("HelpClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(close_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(split);
-    layout->addLayout(buttons);
-    searchBar_->hide();
-    resize(760, 520);
+    split_->insertWidget(0, searchBar_);
+    split_->setStretchFactor(1, 3);
     connect(search_, &QLineEdit::returnPressed, this, &HelpViewer::find);
     connect(findButton_, &QPushButton::clicked, this, &HelpViewer::find);
     connect(hits_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toString()); });
     connect(hits_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toString()); });
-    connect(page_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(page_->documentTitle()); });
-    connect(close_, &QPushButton::clicked, this, &QWidget::close);
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpViewer::keyPressEvent(QKeyEvent* event) {
@@ -181,7 +274,7 @@ void HelpViewer::showPage(const QString& path, QWidget* owner) {
 }
 
 void HelpViewer::showSearch(const QString& text, QWidget* owner) {
-    searchBar_->show();
+    if (!searchBar_) buildSearchBar();
     search_->setText(text);
     search_->selectAll();
     hits_->clear();
@@ -193,6 +286,7 @@ void HelpViewer::showSearch(const QString& text, QWidget* owner) {
 }
 
 void HelpViewer::find() {
+    if (!hits_) return;
     hits_->clear();
     const QStringList words = search_->text().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return;
@@ -214,3 +308,5 @@ void HelpViewer::find() {
 }
 
 }  // namespace help
+
+#include "help_viewer.moc"

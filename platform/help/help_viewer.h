@@ -10,6 +10,7 @@ class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 class QTextBrowser;
 
 namespace help {
@@ -28,6 +29,7 @@ public:
     // Lists the topics of the help folder whose title or text holds every word of text.
     void find();
 
+    // The search field and the topics found: null until Find is first asked for.
     QLineEdit* searchText() const { return search_; }
     QListWidget* hits() const { return hits_; }
     QTextBrowser* page() const { return page_; }
@@ -40,10 +42,13 @@ private:
     void present(QWidget* owner);
     void placeBeside(QWidget* owner);
 
-    QWidget* searchBar_;
-    QLineEdit* search_;
-    QPushButton* findButton_;
-    QListWidget* hits_;
+    void buildSearchBar();
+
+    QSplitter* split_;
+    QWidget* searchBar_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QPushButton* findButton_ = nullptr;
+    QListWidget* hits_ = nullptr;
     QTextBrowser* page_;
     QPushButton* close_;
 };

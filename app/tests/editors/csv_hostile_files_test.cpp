@@ -41,7 +41,7 @@ QByteArray repeated(const QByteArray& line, int times) {
 
 constexpr int kManyLines = 1000000;
 
-const Kind kKinds[] = {
+const Kind kHostileKinds[] = {
     {"memory", filekind::Memory, "Memory List Name,Many\r\nDescription,\r\n",
      [] {
          MemoryListModel m;
@@ -155,7 +155,7 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kKinds), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kHostileKinds), [](const auto& info) {
     std::string name;
     for (const char* c = info.param.name; *c; ++c)
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;

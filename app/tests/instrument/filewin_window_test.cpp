@@ -27,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -773,12 +775,43 @@ TEST_F(FileWindow, ScreenShotWindowControlsAreNamedByWhatTheyDo) {
         const auto unnamed = a11y::unnamedControls(w);
         EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
         const std::set<std::string> paneNames = {w->FrPc->title().toStdString(), w->FrInstr->title().toStdString()};
-        for (QPushButton* b : {w->BtPcRef, w->BtPcDirUp, w->BtPcDel, w->BtNew, w->BtInstrRef}) {
+        for (QPushButton* b : {w->BtPcRef, w->BtPcDirUp, w->BtPcDel, w->BtInstrRef}) {
             const std::string name = a11y::nameOf(b).toStdString();
             EXPECT_FALSE(paneNames.count(name)) << name;
             EXPECT_EQ(name, b->toolTip().toStdString());
         }
+        EXPECT_EQ(a11y::nameOf(w->BtNew).toStdString(), "Create new screen shot");
     });
+}
+
+// In the window of every list kind a screen reader finds one edit button in the PC pane,
+// named by what it edits, and the buttons that create and transfer named by what they
+// create and move, not by their tips ("Edit", "New") or captions ("<<", ">>").
+TEST_F(FileWindow, EveryListKindsButtonsAreNamedByWhatTheyActOn) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    const std::map<FileKind, std::string> nouns = {{1, "antenna list"},   {2, "K-factor table"}, {3, "memory list"},
+                                                   {4, "suppress list"}, {6, "correction set"}};
+    for (const KindCase& k : kKinds) {
+        SCOPED_TRACE(k.caption);
+        const std::string noun = nouns.at(k.kind);
+        ModelInfo.PcPath[size_t(k.kind)] = pc.path();
+        open(k.kind, [&](FmControlGeneral* w) {
+            const auto unread = a11y::unnamedControls(w);
+            EXPECT_TRUE(unread.empty()) << ::testing::PrintToString(unread);
+            QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(w->FrPc);
+            ASSERT_TRUE(pane);
+            std::vector<std::string> edits;
+            for (int i = 0; i < pane->childCount(); ++i) {
+                const std::string name = pane->child(i)->text(QAccessible::Name).toStdString();
+                if (pane->child(i)->role() == QAccessible::PushButton && name.starts_with("Edit")) edits.push_back(name);
+            }
+            EXPECT_EQ(edits, std::vector<std::string>{"Edit selected " + noun});
+            EXPECT_EQ(a11y::nameOf(w->BtNew).toStdString(), "Create new " + noun);
+            EXPECT_EQ(a11y::nameOf(w->BtUl).toStdString(), "Transfer selected " + noun + "(s) from PC to instrument");
+            EXPECT_EQ(a11y::nameOf(w->BtDl).toStdString(), "Transfer selected " + noun + "(s) from instrument to PC");
+        });
+    }
 }
 
 // The screen-shot window has no instrument side: nothing in that pane acts. The PC pane

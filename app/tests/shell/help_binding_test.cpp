@@ -10,6 +10,7 @@
 #include <desktop/shell.h>
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -92,6 +95,50 @@ TEST_F(HelpBindingTest, WithoutADesktopBrowserTheTopicShowsInTheProgramsViewer) 
     EXPECT_EQ(viewer->windowTitle(), "Open");
     EXPECT_TRUE(viewer->findChild<QTextBrowser*>("HelpPage")->toPlainText().contains("Opening files"));
     viewer->close();
+}
+
+// A screen reader reads the viewer's page as a document named by its topic, and its text
+// through the text interface; the name follows the page shown.
+TEST_F(HelpBindingTest, TheViewersPageIsReadAsADocumentOfItsTopic) {
+    QFile map(dir.filePath("LUMIVO/map.txt"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("11905=open.html\n11906=other.html\n");
+    map.close();
+    page("open.html", "Opening files", "Choose a list file to open.");
+    page("other.html", "Saving files", "Choose a folder.");
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    auto documents = [](QWidget* viewer) {
+        std::vector<QAccessibleInterface*> found;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+            if (!a) return;
+            if (a->role() == QAccessible::Document) found.push_back(a);
+            for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(viewer));
+        return found;
+    };
+    const struct {
+        int id;
+        const char* title;
+        const char* text;
+    } topics[] = {{11905, "Opening files", "Choose a list file to open."}, {11906, "Saving files", "Choose a folder."}};
+    for (const auto& topic : topics) {
+        SCOPED_TRACE(topic.title);
+        HelpShowContext(nullptr, topic.id);
+        QWidget* viewer = helpViewer();
+        ASSERT_TRUE(viewer && viewer->isVisible());
+        const auto pages = documents(viewer);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0]->text(QAccessible::Name).toStdString(), topic.title);
+        QAccessibleTextInterface* text = pages[0]->textInterface();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(0, text->characterCount()).trimmed().toStdString(), topic.text);
+        // The reader's caret moves the page's own.
+        text->setCursorPosition(7);
+        EXPECT_EQ(viewer->findChild<QTextBrowser*>("HelpPage")->textCursor().position(), 7);
+        EXPECT_EQ(text->cursorPosition(), 7);
+    }
+    if (QWidget* viewer = helpViewer()) viewer->close();
 }
 
 // Find in the program's viewer: a search field and the topics holding the words typed.

@@ -113,6 +113,32 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheFacts) {
     }
 }
 
+// View Description is checked by the active window's description and greyed while that
+// window is maximized; without a screen window it keeps its state.
+TEST_F(MainWindowTest, ViewDescriptionFollowsTheActiveWindow) {
+    struct Row {
+        bool used, notMaximized, descrVisible;
+        bool enabled, checked;
+    } rows[] = {
+        {true, true, false, true, false},
+        {true, true, true, true, true},
+        {true, false, true, false, true},
+        {false, true, false, false, true},  // no window: greyed, the check mark stays
+    };
+    QAction* item = window->action("MnViewDescription");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.used << r.notMaximized << r.descrVisible);
+        MenuFacts f = idleFacts();
+        f.activeWindow = r.used ? 1 : 0;
+        f.windows.valid = f.windows.used = r.used;
+        f.windows.notMaximized = r.notMaximized;
+        f.windows.descrVisible = r.descrVisible;
+        refresh(f);
+        EXPECT_EQ(item->isEnabled(), r.enabled);
+        EXPECT_EQ(item->isChecked(), r.checked);
+    }
+}
+
 TEST_F(MainWindowTest, ConnectItemFollowsTheConnectionWhileIdle) {
     MenuFacts f = idleFacts();
     f.linkConnected = true;
@@ -281,7 +307,8 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTipAsAccessibleName) {
     for (int i = 0; i < kToolCount; ++i) {
         EXPECT_EQ(named(i), std::string(titles[i])) << i;
     }
-    // The tree reaches each button from the main window.
+    // The tree reaches each button on the toolbar from the main window, and none of those
+    // kept off it (the zoom buttons).
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
     ASSERT_TRUE(root);
     std::set<std::string> found;
@@ -291,7 +318,8 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirTipAsAccessibleName) {
         for (int c = 0; c < node->childCount(); ++c) walk(node->child(c), depth + 1);
     };
     walk(root, 0);
-    for (const char* t : titles) EXPECT_TRUE(found.count(t)) << t;
+    const auto layout = MnToolbarLayout();
+    for (int i = 0; i < kToolCount; ++i) EXPECT_EQ(found.count(titles[i]), layout[i].onToolbar ? 1u : 0u) << titles[i];
     MenuFacts connected = idleFacts();
     connected.linkConnected = true;
     refresh(connected);

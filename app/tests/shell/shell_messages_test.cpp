@@ -1,13 +1,17 @@
 // Message service and message box, answered through the test seam on the program's path.
 #include "dynlib/dynlib.h"
 #include "shell/dialog_stack.h"
+#include "shell/shell_hooks.h"
 #include "shell/keyboard_hook.h"
 #include "shell/message_box.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "shell_test_support.h"
+#include "accessible_walk.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -354,6 +358,65 @@ TEST_F(Messages, OutsideTextIsShownPlain) {
     EXPECT_EQ(box.LbMsg->textFormat(), Qt::PlainText);
     EXPECT_EQ(box.LbMsg->text(), QStringLiteral("<b>file</b>.png"));
     box.dlgUnload();
+}
+
+// A screen reader meets a box by its title, or by its text where the title is empty (as
+// the shipped string table leaves it), and finds the buttons the box shows and no other.
+// A button it finds answers the box when pressed through it.
+TEST_F(Messages, ScreenReadersReadTheBoxByItsTitleOrTextAndFindOnlyItsButtons) {
+    struct Case {
+        int16_t style;
+        const char* title;
+        const char* text;
+        std::vector<QString> buttons;  // left to right; the last one is pressed
+        int16_t answer;
+    } cases[] = {
+        {msgstyle::Ok, "", "Invalid IP Address.", {"OK"}, AnswerOk},
+        {1, "", "Stop?", {"OK", "Cancel"}, AnswerCancel},
+        {msgstyle::YesNo, "Lumivo", "Delete a.memlst?", {"Yes", "No"}, AnswerNo},
+        {msgstyle::YesNoCancel, "", "Data has changed.\nDo you want to save?", {"Yes", "No", "Cancel"}, AnswerCancel},
+        {msgstyle::YesNoNoAllCancel, "", "Delete b.memlst?", {"Yes", "No", "No to All", "Cancel"}, AnswerCancel},
+        {msgstyle::AllButtons, "", "c.memlst Exists Overwrite?", {"Yes", "No", "Yes to All", "No to All", "Cancel"},
+         AnswerCancel},
+    };
+    seam::deactivate();  // the box waits for the reader below
+    const QString oldTitle = ShellMessageTitle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShellSetMessageTitle(QString::fromUtf8(c.title));
+        const QString text = QString::fromUtf8(c.text);
+        bool read = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<FmMessage*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->role(), QAccessible::Dialog);
+            EXPECT_EQ(a->text(QAccessible::Name), *c.title ? QString::fromUtf8(c.title) : text);
+            const auto unread = a11y::unnamedControls(box);
+            EXPECT_TRUE(unread.empty()) << ::testing::PrintToString(unread);
+            std::vector<QString> buttons;
+            QAccessibleInterface* last = nullptr;
+            for (int i = 0; i < a->childCount(); ++i)
+                if (a->child(i)->role() == QAccessible::PushButton) {
+                    last = a->child(i);
+                    buttons.push_back(last->text(QAccessible::Name));
+                }
+            EXPECT_EQ(buttons, c.buttons);
+            read = true;
+            if (!last || !last->actionInterface()) {
+                box->press(Press::Default);
+                return;
+            }
+            last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());  // an animated click
+            // Hang guard only: the press answers long before.
+            QTimer::singleShot(10000, box, [box] { box->press(Press::Default); });
+        });
+        EXPECT_EQ(MsgAskText(text, c.style, 12700), c.answer);
+        EXPECT_TRUE(read);
+    }
+    ShellSetMessageTitle(oldTitle);
+    YesToAll = NoToAll = 0;
 }
 
 }  // namespace

@@ -550,6 +550,45 @@ TEST_F(PreviewSequence, PageSetupInThePreviewKeepsThePicturesShape) {
         EXPECT_NEAR(label, printed, 1.0) << "labels " << said(place) << ", paper " << said(paper);
 }
 
+// Page Setup inside the preview with a wider top margin: the four pictures that the grid
+// stacked between 2-inch margins stay apart, each whole and in its shape, in the view and on
+// paper; pushed in one by one, the top picture would land on the next.
+TEST_F(PreviewSequence, PageSetupWithAWiderMarginLaysNoPictureOverAnother) {
+    setMargins("2");
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    const Colours four = {"red", "green", "blue", "yellow"};
+    for (const std::string& c : four) open(c);
+    bool setUp = false;
+    auto widerTop = [&](QDialog* d) {
+        auto* unit = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        ASSERT_TRUE(unit);
+        unit->setCurrentIndex(unit->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        auto* top = d->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
+        ASSERT_TRUE(top);
+        top->setValue(80);
+        setUp = true;
+        d->accept();
+    };
+    Viewed viewed;
+    Printed p;
+    preview([&](FmPreview& f) {
+        f.BtSetup->click();
+        viewed = viewedPages(f, four);
+        p = printing([&] { f.BtPrint->click(); }, four);
+    }, widerTop);
+    ASSERT_TRUE(setUp);
+    EXPECT_NEAR(PrintPages[0].MarginTop, 80 / 25.4, 0.01);
+    EXPECT_EQ(p.pages, 1) << p.said();
+    expectEachOnceAndWhole(p, four);
+    expectEachOnceAndWhole(asPrinted(viewed), four);
+    expectViewIsPaper(viewed, p, 1.5);
+    for (const Sheet& sheet : p.sheets)
+        for (const auto& [name, seen] : sheet) {
+            EXPECT_NEAR(double(seen.box.width()) / seen.box.height(), 642.0 / 442, 0.05) << name << " — " << p.said();
+            EXPECT_GE(seen.box.top() * kMmPerPoint, 80 - 1) << name << " above the top margin — " << p.said();
+        }
+}
+
 // After a print, windows opened since get a whole place on a page, or the next page; none is
 // squeezed into what is left beside the pictures already there. Two pictures of this shape
 // leave a strip below them, too low for a third.

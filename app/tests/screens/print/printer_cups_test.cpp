@@ -9,6 +9,7 @@
 #include "shell/test_seam.h"
 #include "text_ids.h"
 #include "shell_test_support.h"
+#include "print/cups_queue.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -227,13 +228,6 @@ QString waitForPdf(const QString& title, int ms) {
     return {};
 }
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(CupsPrinter, TheDeviceContextPrintsAJobThatReachesTheQueue) {
     QPrinter* device = gdi::Printer::current().device();
     ASSERT_TRUE(device);
@@ -247,11 +241,11 @@ TEST_F(CupsPrinter, TheDeviceContextPrintsAJobThatReachesTheQueue) {
     }
     const QString pdf = waitForPdf(title, 60000);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
-    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("Lumivo printer check")));
+    EXPECT_TRUE(cupsq::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("Lumivo printer check")));
     const Paper paper = defaultPaper();
     const QRegularExpression size(
         QStringLiteral("Page size:\\s+%1 x %2 pts").arg(qRound(paper.width * 72)).arg(qRound(paper.height * 72)));
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = cupsq::run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(size)) << info.toStdString();
     QFile::remove(pdf);
 }
