@@ -69,7 +69,8 @@ public:
                 errors_ += proc_.errorString();
                 continue;
             }
-            if (proc_.waitForReadyRead(10000) && proc_.readLine().trimmed().toInt() == port) {
+            // A hang guard: Python starting on a busy machine takes many seconds.
+            if (proc_.waitForReadyRead(60000) && proc_.readLine().trimmed().toInt() == port) {
                 port_ = port;
             } else {
                 errors_ += QString::fromLocal8Bit(proc_.readAllStandardError());

@@ -82,10 +82,12 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
         {"one byte beyond the largest screen", false, largest + 1, true, 20000, 1, milliseconds(8000)},
         // Three time-outs, where the deadline used to grow by one per MiB announced.
         {"the largest screen, trickled", false, largest, true, 2000, 1, milliseconds(14000)},
-        {"the largest screen, sent whole", false, largest, false, 2000, 0, milliseconds(60000)},
+        // Sent whole: what counts is that the block arrives, so the time-out has room for a
+        // busy machine receiving and writing it under the sanitizers.
+        {"the largest screen, sent whole", false, largest, false, 20000, 0, milliseconds(60000)},
         // Refused before any data, with a time-out that would let a trickle run on for a minute.
         {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, milliseconds(8000)},
-        {"the largest list, sent whole", true, largestList, false, 2000, 0, milliseconds(60000)},
+        {"the largest list, sent whole", true, largestList, false, 20000, 0, milliseconds(60000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,10 +42,11 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
 
-        // First line: the port, within ten seconds.
+        // First line: the port. The limit only guards against a child that hangs: Python
+        // loading its modules on a busy machine takes many seconds.
         std::string line;
         pollfd p{fds[0], POLLIN, 0};
-        while (pid_ > 0 && line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+        while (pid_ > 0 && line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
             char buf[64];
             ssize_t n = ::read(fds[0], buf, sizeof buf);
             if (n <= 0) break;

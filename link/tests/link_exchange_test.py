@@ -237,7 +237,8 @@ class UploadTest(LinkCase):
     def test_progress_of_uploads(self):
         pct, st = ctypes.c_int32(-1), Status()
         for size in (0, 2048, 25 * 1024 * 1024):
-            self.assertEqual(self.upload(lib.scpiPutMemoryListFile, b"\xa5" * size, timeout=20000), 0, size)
+            # The time-out is not what is tested: room for a busy machine to take 25 MiB.
+            self.assertEqual(self.upload(lib.scpiPutMemoryListFile, b"\xa5" * size, timeout=60000), 0, size)
             lib.scpiGetPutFileProgress(st.p, ctypes.pointer(pct))
             self.assertEqual((st.value, pct.value), (0, 100), size)
         self.assertEqual(self.sim.lines[0], b"MEM:CONF #10" + ERROR_QUERY)

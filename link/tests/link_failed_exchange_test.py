@@ -20,7 +20,8 @@ ERROR_QUERY = b";*WAI;:SYST:ERR:CODE?\n"
 class LinePeer:
     """A scripted peer on 127.0.0.1: answer(line) gives the bytes sent back for each line
     received (None: nothing); greeting (bytes, or a function of the connection) comes first.
-    When pause_at is seen in what came in, the peer stops reading for pause seconds once."""
+    When pause_at is seen in what came in, the peer stops reading once: for pause seconds,
+    or while it runs pause when that is a function."""
 
     def __init__(self, answer, greeting=b"", pause_at=None, pause=0.0):
         self.answer = answer
@@ -56,7 +57,10 @@ class LinePeer:
                     return
                 if self.pause_at and not paused and self.pause_at in bytes(line[:64]) + data[:64]:
                     paused = True
-                    time.sleep(self.pause)
+                    if callable(self.pause):
+                        self.pause()
+                    else:
+                        time.sleep(self.pause)
                 start = 0
                 while True:
                     end = data.find(b"\n", start)
@@ -260,14 +264,14 @@ class UploadSourceTest(unittest.TestCase):
                 return b"0\n"
             return None
 
-        peer = LinePeer(answer, pause_at=b"MEM:CONF #", pause=1.0)
+        # The file changes while the peer holds the upload up, with its header in: the
+        # file is far larger than what the sockets between them hold, so the client is then
+        # still sending it, however busy the machine.
+        peer = LinePeer(answer, pause_at=b"MEM:CONF #", pause=lambda: change(self.path))
         try:
             self.assertEqual(connect(peer.port, timeout=5000)[0], 0)
-            changer = threading.Timer(0.3, change, (self.path,))
-            changer.start()
             st = Status()
             lib.scpiPutMemoryListFile(st.p, txt(self.path), txt("x"), 5000)
-            changer.join()
             return st.value, lib.scpiGetConnected()
         finally:
             lib.scpiDisconnect()

@@ -59,12 +59,14 @@ public:
 
     uint16_t port() const { return port_; }
 
-    // Reads up to and including LF (or until the peer closes), bounded by a time-out.
-    static std::string readLine(int fd) {
+    // Reads up to and including LF (or until the peer closes), bounded by a time-out that
+    // guards against a hang; a line that comes only after the client's own long work (a
+    // large block received and written) needs a longer one.
+    static std::string readLine(int fd, int timeoutMs = 5000) {
         std::string line;
         char c;
         pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, 5000) > 0 && ::read(fd, &c, 1) == 1) {
+        while (::poll(&p, 1, timeoutMs) > 0 && ::read(fd, &c, 1) == 1) {
             line += c;
             if (c == '\n') break;
         }

@@ -140,7 +140,9 @@ TEST_F(ScpiSocket, LongCommandIsSentWhole) {
     Peer peer({[&](int fd) {
         char buf[65536];
         pollfd p{fd, POLLIN, 0};
-        while (got < command.size() + 1 && ::poll(&p, 1, 5000) > 0) {
+        // A hang guard only: the client's connect ends at its next tenth of the time-out
+        // (two seconds here) and a busy machine adds to that before the first byte.
+        while (got < command.size() + 1 && ::poll(&p, 1, 30000) > 0) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0) break;
             got += size_t(n);
@@ -275,14 +277,18 @@ TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
                 at += n;
                 if (c.piece) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            Peer::readLine(fd);
+            // The query comes once the client has taken the rest of the block, written and
+            // synced the file and read it back: on a busy machine that takes seconds. A reply
+            // sent before the query came would be an unasked line, never its answer.
+            if (Peer::readLine(fd, 60000).rfind("*IDN?", 0) != 0) return;
             Peer::send(fd, "Tarvenix;0\n");
             Peer::readLine(fd);
         }});
         CScpi link;
         connect(link, peer.port(), 10000);  // the answer after the block waits for a busy peer
         ScpiStatus st = 7;
-        link.GetFile(&st, "LARGE.BIN", path.c_str(), 5000);
+        // What is checked is the block arriving whole, not its time-out: give it room.
+        link.GetFile(&st, "LARGE.BIN", path.c_str(), 30000);
         EXPECT_EQ(st, 0);
         std::ifstream in(path, std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

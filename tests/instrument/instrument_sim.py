@@ -46,7 +46,7 @@ start sequence; @once removes the fault after its first use):
   bad-terminator    end the block with "X" in place of LF
   crlf              end the block with CR LF
   drip:S            send the answer one byte every S seconds
-  extra-line        send an unasked line shortly after the answer
+  extra-line        send an unasked line shortly after the answer (noted in LOG.unasked once sent)
 Faults can also be set while running by the line SIM:FAULT "HEADER=KIND..." and cleared
 by SIM:FAULT:CLEAR, e.g. through scpiSend.
 
@@ -488,6 +488,10 @@ class SimInstrument:
         if any(f.kind == "extra-line" for f in faults):
             time.sleep(0.05)
             conn.sendall(b"unasked\n")
+            # A test waits for this note rather than guessing how long the line takes.
+            if self.log_path:
+                with open(self.log_path + ".unasked", "a", encoding="ascii") as f:
+                    f.write("sent\n")
 
     def _block_bytes(self, conn, reader, data, fault, sent_before):
         kind = fault.kind if fault else None

@@ -194,8 +194,11 @@ TEST_F(ScreenFetch, AnswersStayWithTheirQueriesAfterAnUnaskedLine) {
     ScDisplayScreen();
     ScSetFetchPause(2000);
     ASSERT_EQ(WinCountKind(WindowScreen), 1);
-    // The instrument's extra line has arrived by now.
-    QThread::msleep(300);
+    // The instrument notes its extra line once sent: on the loopback it then lies in our socket.
+    QElapsedTimer guard;
+    guard.start();
+    while (!QFile::exists(sim.logPath() + ".unasked") && guard.elapsed() < 30000) QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(sim.logPath() + ".unasked")) << "the instrument never sent its extra line";
     for (int query = 0; query < 2; ++query) {
         int16_t status = 7;
         EXPECT_EQ(ombrix::scpiGetCurrentDirectory(status), "\\Public") << "query " << query;
