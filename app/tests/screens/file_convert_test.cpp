@@ -253,7 +253,7 @@ namespace {
 class FullTableConvert : public FileConvert {
 protected:
     void fill() {
-        for (int n = 0; n < 99; ++n) pictures.push_back(openWindow(scrtest::testPicture(40, 30), SubKindPicture));
+        pictures = openWindows(99, scrtest::testPicture(40, 30), SubKindPicture);
         fetched = openWindow(scrtest::testPicture(40, 30, 77));
         ASSERT_EQ(WinCountKind(WindowScreen), 100);
         for (int n = 0; n < 99; ++n) Windows[size_t(pictures[size_t(n)])].CreatedAt = 1000 + n;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <sys/resource.h>
+#include <vector>
 
 #include "screens/picture_box.h"
 #include "screens/screen_drawing.h"
@@ -116,6 +117,19 @@ protected:
     }
     // A fetched-screen window showing the picture at its natural size, drawn.
     int16_t openWindow(const QImage& picture, int16_t subKind = SubKindFetched) {
+        const int16_t index = placeWindow(picture, subKind);
+        QApplication::processEvents();
+        return index;
+    }
+    // That many windows as openWindow makes them, the area painted once after the last: each
+    // paint in between would redraw every window open so far.
+    std::vector<int16_t> openWindows(int count, const QImage& picture, int16_t subKind = SubKindFetched) {
+        std::vector<int16_t> opened;
+        for (int n = 0; n < count; ++n) opened.push_back(placeWindow(picture, subKind));
+        QApplication::processEvents();
+        return opened;
+    }
+    static int16_t placeWindow(const QImage& picture, int16_t subKind) {
         const WindowPosition position = WinMakePosition(kPositionNotSet, kPositionNotSet, 0, 0, picture.width(), picture.height());
         const int16_t index = ScWinGet(subKind, position);
         if (index == 0) return 0;
@@ -125,7 +139,6 @@ protected:
         WinSetWindowState(0, index, false);
         WinPlace(index);
         WinDraw(index);
-        QApplication::processEvents();
         return index;
     }
     static QString text(int16_t id) { return LangGetString(uint32_t(id)); }

@@ -41,8 +41,7 @@ TEST_F(ScreensTest, WindowsAreNumberedFromTheLowestFreeNumber) {
 
 TEST_F(ScreensTest, TheHundredAndFirstWindowAsksOnceAndReusesTheOldest) {
     const QImage picture = testPicture(40, 30);
-    std::vector<int16_t> opened;
-    for (int n = 0; n < 100; ++n) opened.push_back(openWindow(picture));
+    const std::vector<int16_t> opened = openWindows(100, picture);
     ASSERT_EQ(WinCountKind(WindowScreen), 100);
     // Creation times may share a millisecond: make the order plain.
     for (int n = 0; n < 100; ++n) Windows[size_t(opened[size_t(n)])].CreatedAt = 1000 + n;
