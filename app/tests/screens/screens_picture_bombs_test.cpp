@@ -49,15 +49,32 @@ QString lastMessage() { return seam::messageLog().empty() ? QString() : seam::me
 
 class PictureBombs : public ScreensTest {
 protected:
-    // The pictures whose headers or records ask for far more than they hold.
+    void TearDown() override {
+        qunsetenv(kBombsVariable);
+        ScreensTest::TearDown();
+    }
+    // The pictures whose headers or records ask for far more than they hold. The test's own
+    // process makes them; its children, which repeat its steps, open them in its folder
+    // instead of making tens of megabytes again each.
     void makeBombs() {
+        const QString made = qEnvironmentVariable(kBombsVariable);
+        if (!made.isEmpty()) {
+            folder = made;
+            return;
+        }
         QString errors;
         simproc::runPython(
             QStringLiteral("import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')"),
             {simproc::sourceDir() + "/app/tests/screens/picture_bombs.py", dir.path()}, &errors);
         ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
+        qputenv(kBombsVariable, dir.path().toLocal8Bit());
     }
-    QString at(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString at(const char* name) const {
+        return (folder.isEmpty() ? dir.path() : folder) + QLatin1Char('/') + QString::fromLatin1(name);
+    }
+
+    static constexpr const char* kBombsVariable = "LUMIVO_TEST_BOMBS";
+    QString folder;  // the bombs' folder where another process made them
 
     // Runs one case in a child with the main-window stand-in; the case fills its report, and
     // the number of screen windows left open joins it.

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QStyle>
@@ -43,12 +44,14 @@ protected:
         ScRegisterEntryPoints(false);
         window.reset();
     }
-    // File > Open of a picture file of that size.
+    // File > Open of a picture file of that size; a file made once serves every opening of it.
     int16_t open(int width, int height, int k) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(qRgb(20 * (k % 12), 100, 200 - 10 * (k % 12)));
-        const QString path = files.filePath(QStringLiteral("picture%1.png").arg(k));
-        EXPECT_TRUE(image.save(path));
+        const QString path = files.filePath(QStringLiteral("picture%1-%2x%3.png").arg(k).arg(width).arg(height));
+        if (!QFileInfo::exists(path)) {
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(qRgb(20 * (k % 12), 100, 200 - 10 * (k % 12)));
+            EXPECT_TRUE(image.save(path));
+        }
         bool first = true;
         EXPECT_TRUE(FileOpenByExtension(path, first, true));
         QApplication::processEvents();
