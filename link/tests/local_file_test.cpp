@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "local_file.h"
 
 namespace {
@@ -57,8 +56,7 @@ TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
             at += n;
         }
         ASSERT_TRUE(writer.commit());
-        std::ifstream in(path, std::ios::binary);
-        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string written = testfiles::bytesOf(path);
         EXPECT_TRUE(written == data) << "sizes " << written.size() << " and " << data.size();
     }
     ::unlink(path.c_str());

@@ -11,13 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "file_bytes.h"
 #include "peer.h"
 #include "scpi_link.h"
 
@@ -290,8 +289,7 @@ TEST_F(ScpiSocket, LargeDownloadsArriveWholeInAnyPieces) {
         // What is checked is the block arriving whole, not its time-out: give it room.
         link.GetFile(&st, "LARGE.BIN", path.c_str(), 30000);
         EXPECT_EQ(st, 0);
-        std::ifstream in(path, std::ios::binary);
-        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string written = testfiles::bytesOf(path);
         EXPECT_EQ(written.size(), data.size());
         EXPECT_TRUE(written == data);
         EXPECT_EQ(link.Query(st, "*IDN?"), "Tarvenix");

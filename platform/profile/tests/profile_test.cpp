@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 
+#include "file_bytes.h"
+
 namespace {
 
 class ProfileFile : public ::testing::Test {
@@ -29,10 +31,7 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
     void put(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
-    std::string content() {
-        std::ifstream in(file_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string content() { return testfiles::bytesOf(file_); }
     std::filesystem::path dir_;
     std::string file_;
 };
@@ -194,11 +193,7 @@ TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
     // The file as it stands: its kind, and the bytes of a regular file.
     auto state = [](const std::string& f) {
         const auto kind = std::filesystem::symlink_status(f).type();
-        std::string bytes;
-        if (kind == std::filesystem::file_type::regular) {
-            std::ifstream in(f, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
+        const std::string bytes = kind == std::filesystem::file_type::regular ? testfiles::bytesOf(f) : std::string();
         return std::to_string(int(kind)) + ":" + bytes;
     };
     for (const Case& c : cases) {
