@@ -15,6 +15,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +46,7 @@ struct Outcome {
 namespace detail {
 
 constexpr const char* kCallVariable = "LUMIVO_CHILD_CALL";
+constexpr const char* kFolderVariable = "LUMIVO_CHILD_FOLDER";
 constexpr const char* kAnswerMark = "\nchild-answer ";
 constexpr const char* kOverMark = "\nchild-over-limit ";
 
@@ -103,6 +105,18 @@ inline void showUnanswered(const QByteArray& output) {
 }
 
 }  // namespace detail
+
+// Whether this process is a child that runInChild started.
+inline bool inChild() { return !qgetenv(detail::kCallVariable).isEmpty(); }
+
+// The folder where the test's own process makes the files that its children read: its own
+// folder there, and the same folder in a child, which finds the files made and must not make
+// them again (a child repeats the test's steps, and large files would be written once per child).
+inline QString sharedFolder(const QString& own) {
+    if (inChild()) return qEnvironmentVariable(detail::kFolderVariable);
+    qputenv(detail::kFolderVariable, own.toLocal8Bit());
+    return own;
+}
 
 inline Outcome runInChild(const std::function<std::string()>& body, Limits limits) {
     static std::string test;

@@ -118,14 +118,20 @@ class CsvHostileReaders : public CsvHostileFiles, public ::testing::WithParamInt
 // a line longer than any list holds gets that line's format message.
 TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     const Kind& k = GetParam();
-    const QString fifo = dir.filePath("fifo.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString zero = dir.filePath("zero.csv");
-    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    // The files are made once, by the test's own process; its children read them there.
+    const QString folder = childrun::sharedFolder(dir.path());
+    const bool make = !childrun::inChild();
+    const QString fifo = folder + "/fifo.csv";
+    const QString zero = folder + "/zero.csv";
+    if (make) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    }
 
     EdSetEditorKind(k.kind);
     const QByteArray header(k.header);
     const QString name = QString::fromLatin1(k.name);
+    auto made = [&](const QString& file, const std::function<QString()>& write) { return make ? write() : folder + "/" + file; };
     // Format message of the first data line: its number, or for a suppress list the
     // row number of the line before it.
     const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
@@ -137,9 +143,12 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
         std::string expected;  // start of the report
     };
     const Case cases[] = {
-        {"a 1 GiB file", write(name + "-big.csv", header + "1,", qint64(1) << 30), "read " + longLine},
-        {"a 100 MB line", write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"), "read " + longLine},
-        {"a million lines", write(name + "-many.csv", header + k.body()),
+        {"a 1 GiB file", made(name + "-big.csv", [&] { return write(name + "-big.csv", header + "1,", qint64(1) << 30); }),
+         "read " + longLine},
+        {"a 100 MB line",
+         made(name + "-line.csv", [&] { return write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"); }),
+         "read " + longLine},
+        {"a million lines", made(name + "-many.csv", [&] { return write(name + "-many.csv", header + k.body()); }),
          "read 12781:Data file contains more lines then maximum"},
         {"a link to /dev/zero", zero, undefined + "zero.csv."},
         {"a FIFO", fifo, undefined + "fifo.csv."},

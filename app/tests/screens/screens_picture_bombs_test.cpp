@@ -49,32 +49,22 @@ QString lastMessage() { return seam::messageLog().empty() ? QString() : seam::me
 
 class PictureBombs : public ScreensTest {
 protected:
-    void TearDown() override {
-        qunsetenv(kBombsVariable);
-        ScreensTest::TearDown();
-    }
-    // The pictures whose headers or records ask for far more than they hold. The test's own
-    // process makes them; its children, which repeat its steps, open them in its folder
-    // instead of making tens of megabytes again each.
+    // The pictures whose headers or records ask for far more than they hold, made by the
+    // test's own process in its folder, where its children open them.
     void makeBombs() {
-        const QString made = qEnvironmentVariable(kBombsVariable);
-        if (!made.isEmpty()) {
-            folder = made;
-            return;
-        }
+        folder = childrun::sharedFolder(dir.path());
+        if (childrun::inChild()) return;
         QString errors;
         simproc::runPython(
             QStringLiteral("import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')"),
-            {simproc::sourceDir() + "/app/tests/screens/picture_bombs.py", dir.path()}, &errors);
+            {simproc::sourceDir() + "/app/tests/screens/picture_bombs.py", folder}, &errors);
         ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
-        qputenv(kBombsVariable, dir.path().toLocal8Bit());
     }
     QString at(const char* name) const {
         return (folder.isEmpty() ? dir.path() : folder) + QLatin1Char('/') + QString::fromLatin1(name);
     }
 
-    static constexpr const char* kBombsVariable = "LUMIVO_TEST_BOMBS";
-    QString folder;  // the bombs' folder where another process made them
+    QString folder;  // where the files of the cases stand, when they were made for children
 
     // Runs one case in a child with the main-window stand-in; the case fills its report, and
     // the number of screen windows left open joins it.
@@ -142,8 +132,10 @@ TEST_F(PictureBombs, HugeDeclaredPicturesAreRefusedWithTheirFormatsMessage) {
 // before gigabytes of nothing, scan lines stored far wider than the picture, and a DIB of more
 // pixels than the budget stretched onto one. None may cost more than its picture can need.
 TEST_F(PictureBombs, LargeFilesAndWhatTheyDecodeAreBoundByThePicture) {
+    folder = childrun::sharedFolder(dir.path());
     QString errors;
-    simproc::runPython(QStringLiteral(R"(
+    if (!childrun::inChild())
+        simproc::runPython(QStringLiteral(R"(
 import os, struct, sys, zlib
 folder = sys.argv[1]
 
@@ -185,7 +177,7 @@ header = struct.pack("<HHHIHIH", 1, 9, 0x0300, 9 + words + 3, 0, words, 0)
 head = key + struct.pack("<H", checksum) + header + record
 sparse("dib.wmf", head, len(head) + bits + len(end), end)
 )"),
-                       {dir.path()}, &errors);
+                           {folder}, &errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
     const struct {
         const char* file;
