@@ -153,7 +153,9 @@ bool ListEditorWindow::load(const QString& path) {
     EditorFilePath = path;
     CbExt->addItems(fileTypes());
     CbExt->setCurrentIndex(0);
+    readFollows_ = !path.isEmpty();
     clearDocument();
+    readFollows_ = false;
     LangApplyForm(this, EditorCaptionTextId(row_), EditorCaptionTextId(row_));
     setCaption(path);
     LangApplyControl(LbName, ListNameTextId(row_));

@@ -173,7 +173,8 @@ void FmEditorMemory::clearDocument() {
     model_.Description.clear();
     fillFromModel();
     grid_->invalidate();
-    ShowPage();
+    // The file read next fills the page (also when it fails).
+    if (!readFollows()) ShowPage();
 }
 
 bool FmEditorMemory::readDocument(const QString& path) {
