@@ -91,8 +91,9 @@ QString cellName(QStringView kind, int column, int gridRow) {
 PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSource* source, QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)), rows_(visibleRows), source_(source) {
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The grid's lines are drawn in the one-pixel gaps between the cells (paintEvent).
+    // The grid's lines are drawn in the gaps between the cells and below the last row
+    // (paintEvent).
+    layout->setContentsMargins(0, 0, 0, kLineWidth);
     layout->setSpacing(kLineWidth);
     const int nColumns = int(columns_.size());
     // A column is as wide as its header's text where the given width is too narrow for the
