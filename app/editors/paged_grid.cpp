@@ -201,13 +201,18 @@ void PagedGrid::fitCellsToLines() {
 }
 
 void PagedGrid::paintEvent(QPaintEvent*) {
-    QVector<QRect> frames;
-    frames.reserve(qsizetype(cells_.size()));
-    for (const Cell& cell : cells_)
-        if (!cell.label) frames.push_back(cell.widget->geometry().adjusted(-kLineWidth, -kLineWidth, 0, 0));
+    // Each line a solid fill, which the raster engine does at once; stroked rectangles take
+    // the slow road.
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRects(frames);
+    const QColor line = palette().color(QPalette::Mid);
+    for (const Cell& cell : cells_) {
+        if (cell.label) continue;
+        const QRect r = cell.widget->geometry();
+        painter.fillRect(r.left() - kLineWidth, r.top() - kLineWidth, r.width() + 2 * kLineWidth, kLineWidth, line);
+        painter.fillRect(r.left() - kLineWidth, r.bottom() + 1, r.width() + 2 * kLineWidth, kLineWidth, line);
+        painter.fillRect(r.left() - kLineWidth, r.top(), kLineWidth, r.height(), line);
+        painter.fillRect(r.right() + 1, r.top(), kLineWidth, r.height(), line);
+    }
 }
 
 QLabel* PagedGrid::header(int column) const { return headers_.at(size_t(column)); }
