@@ -72,6 +72,10 @@ void ListEditorWindow::scrollBelowMinimum() {
     body->setLayout(own);  // takes the editor's layout with the controls in it
     auto* scroll = new EditorScroll(this);
     scroll->setWidget(body);
+    // The window's own background shows through: the controls are not painted over a
+    // second and third fill of the whole window.
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
