@@ -69,9 +69,11 @@ void ListEditorWindow::scrollBelowMinimum() {
     QLayout* own = layout();
     if (!own || findChild<EditorScroll*>()) return;
     auto* body = new QWidget;
-    body->setLayout(own);  // takes the editor's layout with the controls in it
     auto* scroll = new EditorScroll(this);
+    // The body is handed over empty: the scroll area measures what it is given, and the
+    // controls are measured once their texts are in.
     scroll->setWidget(body);
+    body->setLayout(own);  // takes the editor's layout with the controls in it
     // The window's own background shows through: the controls are not painted over a
     // second and third fill of the whole window.
     body->setAutoFillBackground(false);
