@@ -94,6 +94,7 @@ void BM_PageDownRepaint(benchmark::State& state) {
     FmEditorMemory editor;
     if (!editor.load(fullListFile())) state.SkipWithError("the list did not open");
     editor.show();
+    QCoreApplication::processEvents();  // the first expose: before it a repaint draws nothing
     PagedGrid* grid = editor.grid();
     grid->setCellFocus(0, FmEditorMemory::ColFrequency);
     int step = grid->visibleRows();
