@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "block_reader.h"
 #include "child_process.h"
@@ -89,8 +90,14 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
         {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, milliseconds(8000)},
         {"the largest list, sent whole", true, largestList, false, 20000, 0, milliseconds(60000)},
     };
+    // The cases run side by side, each in its own child that times its own receive.
+    struct Run {
+        std::string folder, path;
+        pid_t child = -1;
+        int timing = -1;  // the read end of the child's pipe
+    };
+    std::vector<Run> runs;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         char folder[] = "/tmp/ombrix-screen-XXXXXX";
         ASSERT_TRUE(::mkdtemp(folder));
         const std::string path = std::string(folder) + "/temp00.png";
@@ -100,6 +107,7 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(timing[0]);
+            for (const Run& r : runs) ::close(r.timing);
             Peer peer({[&](int fd) {
                 Peer::readLine(fd);
                 const std::string length = std::to_string(c.announced);
@@ -131,14 +139,20 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
             ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
         }
         ::close(timing[1]);
-        EXPECT_EQ(exitWithin(child, std::chrono::seconds(120)), c.exit);
+        runs.push_back({folder, path, child, timing[0]});
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        const Run& r = runs[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exitWithin(r.child, std::chrono::seconds(120)), c.exit);
         int64_t ms = -1;
-        EXPECT_EQ(::read(timing[0], &ms, sizeof ms), ssize_t(sizeof ms)) << "the child did not time the receive";
-        ::close(timing[0]);
+        EXPECT_EQ(::read(r.timing, &ms, sizeof ms), ssize_t(sizeof ms)) << "the child did not time the receive";
+        ::close(r.timing);
         EXPECT_LE(ms, c.limit.count()) << "the receive took " << ms << " ms";
-        EXPECT_EQ(entriesIn(folder), c.exit == 0 ? 1 : 0);
-        ::unlink(path.c_str());
-        ::rmdir(folder);
+        EXPECT_EQ(entriesIn(r.folder), c.exit == 0 ? 1 : 0);
+        ::unlink(r.path.c_str());
+        ::rmdir(r.folder.c_str());
     }
 }
 
@@ -214,14 +228,21 @@ TEST(BlockDeadline, EveryTricklingAnswerEndsTheCallLikeATimeOut) {
              return st;
          }},
     };
+    // The cases run side by side, each in its own child with its own peer and folder: each
+    // only waits out its own time-outs.
+    struct Run {
+        std::string folder, path;
+        pid_t child = -1;
+    };
+    std::vector<Run> runs;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         char folder[] = "/tmp/ombrix-trickle-XXXXXX";
         ASSERT_TRUE(::mkdtemp(folder));
         const std::string path = std::string(folder) + "/MEM.MEMLST";
         std::ofstream(path) << "old";
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
+        runs.push_back({folder, path, child});
         if (child == 0) {
             Peer peer({[&](int fd) {
                 Peer::readLine(fd);
@@ -234,12 +255,17 @@ TEST(BlockDeadline, EveryTricklingAnswerEndsTheCallLikeATimeOut) {
             st = c.call(link, path);
             ::_exit(st == 0 ? 0 : link.IsConnected() ? 8 : 1);
         }
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        const Run& r = runs[i];
+        SCOPED_TRACE(c.name);
         // Three time-outs, with ample room for a busy machine.
-        EXPECT_EQ(exitWithin(child, std::chrono::seconds(30)), 1) << "status 1 and the link dropped";
-        EXPECT_EQ(entriesIn(folder), 1) << "no partial file";
-        EXPECT_EQ(contentOf(path), c.name == std::string("error query after an upload") ? "list" : "old");
-        ::unlink(path.c_str());
-        ::rmdir(folder);
+        EXPECT_EQ(exitWithin(r.child, std::chrono::seconds(30)), 1) << "status 1 and the link dropped";
+        EXPECT_EQ(entriesIn(r.folder), 1) << "no partial file";
+        EXPECT_EQ(contentOf(r.path), c.name == std::string("error query after an upload") ? "list" : "old");
+        ::unlink(r.path.c_str());
+        ::rmdir(r.folder.c_str());
     }
 }
 
