@@ -77,8 +77,10 @@ function(lumivo_gtest name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV})
   set(props TIMEOUT 300)
   if(A_FIXTURES)
-    # A fixture is a shared service (the print system): its tests take turns on it.
-    list(APPEND props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES})
+    # A fixture is a shared service (the print system): its tests take turns on it. Their
+    # turns add up to a long chain, started first so that the other tests run beside it
+    # (ctest starts tests in falling order of cost when it has no times of its own yet).
+    list(APPEND props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES} COST 100)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
