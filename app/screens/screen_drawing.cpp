@@ -88,6 +88,7 @@ bool DrawScreenWindow(int16_t index) {
     if (slot->PalNr == 1) PbInvertGrey(shown);
     shown.refresh();
     form->PbGraph->show();
+    form->setUpdatesEnabled(true);
     WinSetCaption(index);
     SstUpdate(index);
     SstApplyColours(index);

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+
 #include "child_run.h"
 #include "cpu_time.h"
 #include "png_bombs.h"
@@ -21,6 +23,7 @@
 #include "shell/menu_refresh.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
 #include "transfer_sim.h"
 #include "text_ids.h"
 
@@ -76,6 +79,86 @@ TEST_F(ScreenFetch, DisplayScreenShowsThePictureTheInstrumentSent) {
     ASSERT_TRUE(QGuiApplication::clipboard()->image().save(shown));
     EXPECT_EQ(differingPixels(sent, shown), 0);
     EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+}
+
+// Records, at every paint of a screen form, whether its window had been drawn by then.
+class PaintWatch : public QObject {
+public:
+    std::vector<bool> drawnAtPaint;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            drawnAtPaint.push_back(WinIsDrawn(static_cast<MfScreen*>(watched)->index()));
+        return false;
+    }
+};
+
+// The progress of the decode is shown, and the messages it lets run paint nothing of the new
+// window: the window is painted first with its picture. A second window, made while the
+// first stands, is no different.
+TEST_F(ScreenFetch, ANewWindowIsFirstPaintedWithItsPicture) {
+    const QString sent = makeScreenPng(work.filePath("screen.png"));
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ProgressPane progress;
+    progress.show();
+    StatusAttach(nullptr, nullptr, &progress);
+    ScSetFetchPause(0);
+    for (int16_t number : {1, 2}) {
+        SCOPED_TRACE(number);
+        PaintWatch watch;
+        MfScreen* form = ScreenForm(number);
+        form->installEventFilter(&watch);
+        const int progressPaints = progress.paintCount();
+        ScDisplayScreen();
+        QApplication::processEvents();
+        form->removeEventFilter(&watch);
+        ASSERT_EQ(WinCountKind(WindowScreen), number);
+        EXPECT_TRUE(WinIsDrawn(form->index()));
+        EXPECT_GT(progress.paintCount(), progressPaints) << "the decode's progress was shown";
+        ASSERT_FALSE(watch.drawnAtPaint.empty()) << "the window was never painted";
+        EXPECT_EQ(std::count(watch.drawnAtPaint.begin(), watch.drawnAtPaint.end(), false), 0)
+            << "painted before its picture was drawn";
+    }
+    ScSetFetchPause(2000);
+    StatusAttach(nullptr, nullptr, nullptr);
+}
+
+// Records the status text at every paint of the progress display.
+class StatusWatch : public QObject {
+public:
+    QStringList seen;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) seen << StatusPanelText(1);
+        return false;
+    }
+};
+
+// A closed window's form serves the next window: what the status says while that one loads
+// does not name the closed window.
+TEST_F(ScreenFetch, TheStatusWhileLoadingNamesNoClosedWindow) {
+    const QString sent = makeScreenPng(work.filePath("screen.png"));
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    ProgressPane progress;
+    progress.show();
+    StatusAttach(nullptr, nullptr, &progress);
+    ScSetFetchPause(0);
+    ScDisplayScreen();
+    const int16_t first = WinNextUsed(0);
+    const QString closedTitle = WinCaption(first);
+    ASSERT_FALSE(closedTitle.isEmpty());
+    WinCloseWindow(first);
+    StatusWatch watch;
+    progress.installEventFilter(&watch);
+    ScDisplayScreen();
+    progress.removeEventFilter(&watch);
+    ScSetFetchPause(2000);
+    StatusAttach(nullptr, nullptr, nullptr);
+    ASSERT_EQ(WinCountKind(WindowScreen), 1);
+    ASSERT_FALSE(watch.seen.isEmpty()) << "no progress was shown";
+    for (const QString& status : watch.seen) EXPECT_FALSE(status.contains(closedTitle)) << status.toStdString();
 }
 
 // A screen whose zlib stream goes on with a GiB of zeros past its last row is shown at the
