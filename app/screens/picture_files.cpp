@@ -249,7 +249,5 @@ void ImgSetPictureDate(int16_t index, const QString& path) {
         ScSetFileDate(index, OleDateFromParts(day, month, year, hour, minute, second));
         return;
     }
-    const QDateTime t = QDateTime::currentDateTime();
-    ScSetFileDate(index, OleDateFromParts(t.date().day(), t.date().month(), t.date().year(), t.time().hour(),
-                                          t.time().minute(), t.time().second()));
+    ScSetFileDate(index, OleDateNow());
 }

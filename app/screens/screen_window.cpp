@@ -114,7 +114,7 @@ void MfScreen::load() {
     QMdiArea* area = WinMdiArea();
     watchActivation(area);
     // The icon before the first show: an active window's title bar keeps the icon it was shown with.
-    setWindowIcon(WinIcon(i));
+    if (windowIcon().cacheKey() != WinIcon(i).cacheKey()) setWindowIcon(WinIcon(i));
     if (area && !mdiArea()) area->addSubWindow(this);
     // A new window is painted first with its picture: whatever pumps messages before its first
     // drawing (the progress display of the decode) leaves it unpainted.

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ctime>
 
 #include "child_run.h"
 #include "cpu_time.h"
@@ -159,6 +160,37 @@ TEST_F(ScreenFetch, TheStatusWhileLoadingNamesNoClosedWindow) {
     ASSERT_EQ(WinCountKind(WindowScreen), 1);
     ASSERT_FALSE(watch.seen.isEmpty()) << "no progress was shown";
     for (const QString& status : watch.seen) EXPECT_FALSE(status.contains(closedTitle)) << status.toStdString();
+}
+
+// The wall clock now as a date value, by the C library's reading of the zone: the local
+// broken-down time taken as if it were universal time.
+double wallClockDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return 25569.0 + double(timegm(&local)) / 86400.0;
+}
+
+// A new window's date, which its caption shows, is the wall clock's whether or not the zone
+// keeps summer time now; of these two zones one always does.
+TEST_F(ScreenFetch, ANewWindowsDateIsTheWallClocks) {
+    const QByteArray keptZone = qgetenv("TZ");
+    for (const char* zone : {"Europe/Berlin", "Australia/Sydney"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        ::tzset();
+        const double before = wallClockDate();
+        const int16_t index = openWindow(scrtest::testPicture(64, 48));
+        const double after = wallClockDate();
+        ASSERT_NE(index, 0);
+        // The C library's clock gives whole seconds.
+        EXPECT_GE(ScFileDate(index), before - 1e-9);
+        EXPECT_LT(ScFileDate(index), after + 1.0 / 86400);
+        WinCloseWindow(index);
+    }
+    if (keptZone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", keptZone);
+    ::tzset();
 }
 
 // A screen whose zlib stream goes on with a GiB of zeros past its last row is shown at the
