@@ -160,7 +160,18 @@ static void on_info(png_structp png, png_infop info) {
 }
 
 static void pack_rgb(uint8_t* out, const uint8_t* rgb, png_uint_32 width) {
-    for (png_uint_32 x = 0; x < width; ++x, rgb += 3, out += 4) {
+    png_uint_32 x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    /* A pixel's three bytes and the next one's first, read as one word and byte-swapped, are
+       the pixel's word shifted up by a byte. The last pixel has no next one to read into. */
+    for (; x + 1 < width; ++x, rgb += 3, out += 4) {
+        uint32_t four;
+        memcpy(&four, rgb, 4);
+        const uint32_t word = 0xFF000000u | __builtin_bswap32(four) >> 8;
+        memcpy(out, &word, 4);
+    }
+#endif
+    for (; x < width; ++x, rgb += 3, out += 4) {
         const uint32_t word = 0xFF000000u | (uint32_t)rgb[0] << 16 | (uint32_t)rgb[1] << 8 | rgb[2];
         memcpy(out, &word, 4);
     }
