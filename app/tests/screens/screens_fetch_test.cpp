@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 
 #include "child_run.h"
 #include "cpu_time.h"
@@ -93,18 +94,32 @@ public:
     }
 };
 
+// Fetches from an instrument with a screen to send, without the pause, and shows their
+// progress in a progress display of the status bar's kind.
+class FetchWithProgress : public ScreenFetch {
+protected:
+    void SetUp() override {
+        ScreenFetch::SetUp();
+        sim = std::make_unique<simproc::SimProcess>(QStringList{"--screen", makeScreenPng(work.filePath("screen.png"))});
+        ASSERT_GT(sim->port(), 0) << sim->errors();
+        ASSERT_EQ(trftest::connectTo(sim->port()), 0);
+        progress.show();
+        StatusAttach(nullptr, nullptr, &progress);
+        ScSetFetchPause(0);
+    }
+    void TearDown() override {
+        ScSetFetchPause(2000);
+        StatusAttach(nullptr, nullptr, nullptr);
+        ScreenFetch::TearDown();
+    }
+    std::unique_ptr<simproc::SimProcess> sim;
+    ProgressPane progress;
+};
+
 // The progress of the decode is shown, and the messages it lets run paint nothing of the new
 // window: the window is painted first with its picture. A second window, made while the
 // first stands, is no different.
-TEST_F(ScreenFetch, ANewWindowIsFirstPaintedWithItsPicture) {
-    const QString sent = makeScreenPng(work.filePath("screen.png"));
-    simproc::SimProcess sim({"--screen", sent});
-    ASSERT_GT(sim.port(), 0) << sim.errors();
-    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
-    ProgressPane progress;
-    progress.show();
-    StatusAttach(nullptr, nullptr, &progress);
-    ScSetFetchPause(0);
+TEST_F(FetchWithProgress, ANewWindowIsFirstPaintedWithItsPicture) {
     for (int16_t number : {1, 2}) {
         SCOPED_TRACE(number);
         PaintWatch watch;
@@ -121,8 +136,6 @@ TEST_F(ScreenFetch, ANewWindowIsFirstPaintedWithItsPicture) {
         EXPECT_EQ(std::count(watch.drawnAtPaint.begin(), watch.drawnAtPaint.end(), false), 0)
             << "painted before its picture was drawn";
     }
-    ScSetFetchPause(2000);
-    StatusAttach(nullptr, nullptr, nullptr);
 }
 
 // Records the status text at every paint of the progress display.
@@ -137,15 +150,7 @@ public:
 
 // A closed window's form serves the next window: what the status says while that one loads
 // does not name the closed window.
-TEST_F(ScreenFetch, TheStatusWhileLoadingNamesNoClosedWindow) {
-    const QString sent = makeScreenPng(work.filePath("screen.png"));
-    simproc::SimProcess sim({"--screen", sent});
-    ASSERT_GT(sim.port(), 0) << sim.errors();
-    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
-    ProgressPane progress;
-    progress.show();
-    StatusAttach(nullptr, nullptr, &progress);
-    ScSetFetchPause(0);
+TEST_F(FetchWithProgress, TheStatusWhileLoadingNamesNoClosedWindow) {
     ScDisplayScreen();
     const int16_t first = WinNextUsed(0);
     const QString closedTitle = WinCaption(first);
@@ -155,8 +160,6 @@ TEST_F(ScreenFetch, TheStatusWhileLoadingNamesNoClosedWindow) {
     progress.installEventFilter(&watch);
     ScDisplayScreen();
     progress.removeEventFilter(&watch);
-    ScSetFetchPause(2000);
-    StatusAttach(nullptr, nullptr, nullptr);
     ASSERT_EQ(WinCountKind(WindowScreen), 1);
     ASSERT_FALSE(watch.seen.isEmpty()) << "no progress was shown";
     for (const QString& status : watch.seen) EXPECT_FALSE(status.contains(closedTitle)) << status.toStdString();
