@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::string_view kErrorQuery = ";*WAI;:SYST:ERR:CODE?";
-constexpr size_t kMaxLine = 1024;
 
 }  // namespace
 
@@ -20,13 +19,13 @@ bool CScpi::acceptsName(const char* name) { return name && ombrix::isSafeQuotedA
 std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query) {
     status = 1;
     std::string line;
-    if (link_.readLine(line, timeoutMs, kMaxLine, ombrix::LineLink::deadlineAfter(timeoutMs)) ==
+    if (link_.readLine(line, timeoutMs, ombrix::kMaxLine, ombrix::LineLink::deadlineAfter(timeoutMs)) ==
         ombrix::LineLink::LineEnd::Failed)
         return std::nullopt;
     const size_t read = line.size();
     line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }), line.end());
     if (query) {
-        if (line.empty() || read >= kMaxLine) return std::nullopt;
+        if (line.empty() || read >= ombrix::kMaxLine) return std::nullopt;
         // The answer is the text before the last ";".
         line.resize(ombrix::splitAnswer(line).answer.size());
     }
