@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 constexpr const char* kFetchCommand = "DISP:WIND:FETC?";
 constexpr int32_t kReceiveTimeoutMs = 5000;
 int32_t gPauseMs = 2000;
@@ -97,6 +96,8 @@ void ScFetchScreen() {
     }
     WinSetWindowState(0, index, false);
     if (WinCountKind(WindowScreen) == count) WinPlace(index);
-    form->setWindowTitle(name);
+    // The file name is the caption only of a window that could not be drawn: the drawing gives
+    // the window its title, and a title changed twice is shortened to fit twice.
     if (WinDraw(index)) WinBringToFront(index);
+    else form->setWindowTitle(name);
 }
