@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "file_bytes.h"
 #include "screens/picture_files.h"
 #include "screens_test_support.h"
 #include "shell/entry_points.h"
@@ -20,11 +21,6 @@ using scrtest::differingPixels;
 using scrtest::FileSizeLimit;
 using scrtest::makeScreenPng;
 using scrtest::ScreensTest;
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class PictureFiles : public ScreensTest {
 protected:
@@ -89,7 +85,7 @@ TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
         WinSetActive(index);
     }
 
-    const QByteArray wmf = contentOf(dir.filePath("saved.wmf"));
+    const QByteArray wmf = bytesOf(dir.filePath("saved.wmf"));
     EXPECT_EQ(wmf.left(22).toHex(' '), QByteArray("d7 cd c6 9a 00 00 00 00 00 00 82 02 ba 01 60 00 00 00 00 00 49 54"));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -97,7 +93,7 @@ TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray said = p.readAll();
     EXPECT_EQ(p.exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(contentOf(dir.filePath("saved.svg")).contains("<image"));
+    EXPECT_TRUE(bytesOf(dir.filePath("saved.svg")).contains("<image"));
 }
 
 TEST_F(PictureFiles, FileOpenDropsAndTheCommandLineOpenEveryFormat) {
@@ -134,7 +130,7 @@ TEST_F(PictureFiles, FetchedScreenKeepsItsCaptionWhenSaved) {
 
 TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
     const QString png = makeScreenPng(dir.filePath("good.png"));
-    QByteArray bytes = contentOf(png);
+    QByteArray bytes = bytesOf(png);
     struct Case {
         const char* name;
         QByteArray data;
@@ -156,7 +152,7 @@ TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
         QByteArray data = c.data;
         if (QByteArray(c.name) == "cut.bmp") {
             ASSERT_TRUE(scrtest::testPicture(50, 50).save(dir.filePath("whole.bmp")));
-            data = contentOf(dir.filePath("whole.bmp")).left(200);
+            data = bytesOf(dir.filePath("whole.bmp")).left(200);
         }
         QFile f(dir.filePath(c.name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -192,7 +188,7 @@ TEST_F(PictureFiles, SaveThatCannotWriteKeepsTheChangeAndTheOldFile) {
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(WinIsModified(index));
-        EXPECT_EQ(contentOf(path), "the old picture");
+        EXPECT_EQ(bytesOf(path), "the old picture");
         ASSERT_EQ(seam::messageLog().size(), 1u);
         EXPECT_EQ(seam::messageLog()[0].text, message);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.") + ext).size(), 1)
