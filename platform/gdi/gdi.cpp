@@ -83,8 +83,6 @@ int64_t minorAt(int64_t minor0, int sign, int64_t dMinor, int64_t steps, int64_t
 
 QColor toQColor(ColorRef c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
-ColorRef fromQColor(const QColor& c) { return ColorRef(c.red()) | ColorRef(c.green()) << 8 | ColorRef(c.blue()) << 16; }
-
 HDC createDc(QPaintDevice* device) {
     if (!device) return nullptr;
     auto painter = std::make_unique<QPainter>();

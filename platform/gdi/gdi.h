@@ -32,7 +32,6 @@ using HPEN = Object*;
 enum PenStyle : int { kPenSolid = 0, kPenNull = 5 };
 
 QColor toQColor(ColorRef c);
-ColorRef fromQColor(const QColor& c);
 
 // Starts painting on device; the context owns that painter. Null when painting cannot start.
 HDC createDc(QPaintDevice* device);
