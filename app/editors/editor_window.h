@@ -84,7 +84,6 @@ protected:
     bool askSaveChanges();
     void newList();
     void openList();
-    FileKind kind() const { return setup_.kind; }
 
     // Hooks. The document emptied: rows, boxes and grid (New, a failed Open).
     virtual void clearDocument() = 0;
