@@ -21,6 +21,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ void BM_PageDownRepaint(benchmark::State& state) {
     FmEditorMemory editor;
     if (!editor.load(fullListFile())) state.SkipWithError("the list did not open");
     editor.show();
+    QCoreApplication::processEvents();  // the first expose: before it a repaint draws nothing
     PagedGrid* grid = editor.grid();
     grid->setCellFocus(0, FmEditorMemory::ColFrequency);
     int step = grid->visibleRows();
@@ -377,6 +379,21 @@ private:
     std::vector<QStringList> rows_;
 };
 
+// Counts the paint events of the widget it watches.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Both windows are shown and the events that follow are handled, the window's first expose
+// among them, which paints it: a shown window is not painted before. The last line of the
+// page (ours) and the table's viewport (the peer's) must have been painted.
 void BM_OpenCsvToFirstPageAgainstTableView(benchmark::State& state) {
     prepare();
     const QString file = fullCsvFile();
@@ -386,16 +403,23 @@ void BM_OpenCsvToFirstPageAgainstTableView(benchmark::State& state) {
         [&] {
             FmEditorMemory editor;
             if (!editor.load(file)) state.SkipWithError("the CSV file did not open");
+            PaintCount painted;
+            editor.grid()->editCell(FmEditorMemory::kVisibleRows - 1, FmEditorMemory::ColDescription)
+                ->installEventFilter(&painted);
             editor.show();
-            editor.grid()->repaint();
+            QCoreApplication::processEvents();
+            if (painted.paints == 0) state.SkipWithError("the page was not painted");
         },
         [&] {
             CsvTableModel model(file);
             QTableView view;
             view.resize(900, 600);
             view.setModel(&model);
+            PaintCount painted;
+            view.viewport()->installEventFilter(&painted);
             view.show();
-            view.viewport()->repaint();
+            QCoreApplication::processEvents();
+            if (painted.paints == 0) state.SkipWithError("the table was not painted");
         });
 }
 BENCHMARK(BM_OpenCsvToFirstPageAgainstTableView)->Unit(benchmark::kMillisecond)->MinTime(2.0);

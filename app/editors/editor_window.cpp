@@ -69,9 +69,15 @@ void ListEditorWindow::scrollBelowMinimum() {
     QLayout* own = layout();
     if (!own || findChild<EditorScroll*>()) return;
     auto* body = new QWidget;
-    body->setLayout(own);  // takes the editor's layout with the controls in it
     auto* scroll = new EditorScroll(this);
+    // The body is handed over empty: the scroll area measures what it is given, and the
+    // controls are measured once their texts are in.
     scroll->setWidget(body);
+    body->setLayout(own);  // takes the editor's layout with the controls in it
+    // The window's own background shows through: the controls are not painted over a
+    // second and third fill of the whole window.
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -153,7 +159,9 @@ bool ListEditorWindow::load(const QString& path) {
     EditorFilePath = path;
     CbExt->addItems(fileTypes());
     CbExt->setCurrentIndex(0);
+    readFollows_ = !path.isEmpty();
     clearDocument();
+    readFollows_ = false;
     LangApplyForm(this, EditorCaptionTextId(row_), EditorCaptionTextId(row_));
     setCaption(path);
     LangApplyControl(LbName, ListNameTextId(row_));

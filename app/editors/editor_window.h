@@ -84,6 +84,9 @@ protected:
     bool askSaveChanges();
     void newList();
     void openList();
+    // True while Load empties the document just before it reads the file named at Load:
+    // what the file then fills (a grid's page) need not be filled for the empty document.
+    bool readFollows() const { return readFollows_; }
 
     // Hooks. The document emptied: rows, boxes and grid (New, a failed Open).
     virtual void clearDocument() = 0;
@@ -128,6 +131,7 @@ private:
     Setup setup_;
     const ListKind& row_;
     QPushButton* rowDelete_ = nullptr;
+    bool readFollows_ = false;
 };
 
 // Opens the editor window that make builds for the kind on the file at path (empty: a new

@@ -164,7 +164,9 @@ void FmEditorMemory::applyTexts() {
     FrMemoryLst->setTitle(LangGetString(txt::FrameMemoryList));
     EdApplyButtonTexts({{BtDel, txt::CaptionDelete}, {BtSort, txt::CaptionSort}, {BtEdit, txt::CaptionEdit}});
     setProperty("helpContextId", hlp::MemoryEditor);
-    for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", hlp::MemoryEditorGrid);
+    // The grid's cells and headers take the grid's help: the help of a control is the nearest
+    // one on the way up to its window.
+    grid_->setProperty("helpContextId", hlp::MemoryEditorGrid);
 }
 
 void FmEditorMemory::clearDocument() {
@@ -173,7 +175,8 @@ void FmEditorMemory::clearDocument() {
     model_.Description.clear();
     fillFromModel();
     grid_->invalidate();
-    ShowPage();
+    // The file read next fills the page (also when it fails).
+    if (!readFollows()) ShowPage();
 }
 
 bool FmEditorMemory::readDocument(const QString& path) {

@@ -7,13 +7,14 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -59,6 +60,27 @@ private:
     int maxLength_;
 };
 
+// The coloured cell behind a status check box, which it keeps centred by hand: a layout in
+// each of the page's cells costs more to build and to show than the box itself.
+class CheckCell : public QWidget {
+public:
+    explicit CheckCell(QWidget* parent) : QWidget(parent), box_(new QCheckBox(this)) { setAutoFillBackground(true); }
+    QCheckBox* box() const { return box_; }
+    QSize sizeHint() const override { return box_->sizeHint() + QSize(2 * kMargin, 0); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const QRect room = rect().adjusted(kMargin, 0, -kMargin, 0);
+        box_->setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+                                              box_->sizeHint().boundedTo(room.size()), room));
+    }
+
+private:
+    static constexpr int kMargin = 2;
+    QCheckBox* box_;
+};
+
 // "TbCol3_7": the control's kind, the column and the grid row, as the window's cells are named.
 QString cellName(QStringView kind, int column, int gridRow) {
     return kind.toString() + QString::number(column) + QLatin1Char('_') + QString::number(gridRow);
@@ -69,8 +91,10 @@ QString cellName(QStringView kind, int column, int gridRow) {
 PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSource* source, QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)), rows_(visibleRows), source_(source) {
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The grid's lines are drawn in the gaps between the cells and below the last row
+    // (paintEvent).
+    layout->setContentsMargins(0, 0, 0, kLineWidth);
+    layout->setSpacing(kLineWidth);
     const int nColumns = int(columns_.size());
     // A column is as wide as its header's text where the given width is too narrow for the
     // fonts we draw with; the margins keep neighbouring headers apart.
@@ -99,14 +123,11 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                 cell.widget = cell.label;
                 break;
             case GridColumn::Check: {
-                cell.widget = new QWidget(this);
+                auto* holder = new CheckCell(this);
+                cell.widget = holder;
                 cell.widget->setObjectName(cellName(u"TbCol", c, k));
-                cell.widget->setAutoFillBackground(true);
-                auto* box = new QHBoxLayout(cell.widget);
-                box->setContentsMargins(2, 0, 2, 0);
-                cell.check = new QCheckBox(cell.widget);
+                cell.check = holder->box();
                 cell.check->setObjectName(cellName(u"CbCol", c, k));
-                box->addWidget(cell.check, 0, Qt::AlignCenter);
                 cell.check->installEventFilter(this);
                 connect(cell.check, &QCheckBox::clicked, this,
                         [this, k, c](bool on) { emit checkClicked(rowToItem(k), c, on); });
@@ -150,6 +171,7 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
             layout->addWidget(cell.widget, k + 1, c);
         }
     }
+    fitCellsToLines();
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setObjectName(QStringLiteral("VScroll1"));
     scroll_->setRange(0, std::max(0, source_->rowCount() - rows_));
@@ -161,6 +183,36 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
     // Room the grid is given beyond its rows stays below and beside them.
     layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Expanding), rows_ + 1, nColumns + 1);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { showPage(); });
+}
+
+// Text cells draw no frame of their own: a styled frame in every cell costs most of a page's
+// painting. The grid draws one line around each cell instead, and the cells are as high as
+// framed boxes less that line, so the rows keep their pitch.
+void PagedGrid::fitCellsToLines() {
+    int height = 0;
+    for (Cell& cell : cells_) {
+        if (cell.edit && height == 0) height = cell.edit->sizeHint().height() - kLineWidth;
+        if (cell.edit) cell.edit->setFrame(false);
+        if (cell.memo) cell.memo->setFrameShape(QFrame::NoFrame);
+    }
+    if (height <= 0) return;
+    for (Cell& cell : cells_)
+        if (cell.edit || cell.check) cell.widget->setFixedHeight(height);
+}
+
+void PagedGrid::paintEvent(QPaintEvent*) {
+    // Each line a solid fill, which the raster engine does at once; stroked rectangles take
+    // the slow road.
+    QPainter painter(this);
+    const QColor line = palette().color(QPalette::Mid);
+    for (const Cell& cell : cells_) {
+        if (cell.label) continue;
+        const QRect r = cell.widget->geometry();
+        painter.fillRect(r.left() - kLineWidth, r.top() - kLineWidth, r.width() + 2 * kLineWidth, kLineWidth, line);
+        painter.fillRect(r.left() - kLineWidth, r.bottom() + 1, r.width() + 2 * kLineWidth, kLineWidth, line);
+        painter.fillRect(r.left() - kLineWidth, r.top(), kLineWidth, r.height(), line);
+        painter.fillRect(r.right() + 1, r.top(), kLineWidth, r.height(), line);
+    }
 }
 
 QLabel* PagedGrid::header(int column) const { return headers_.at(size_t(column)); }

@@ -10,6 +10,7 @@
 // The wheel turns the scroll bar. The page moves by the user's hand (wheel, scroll bar) only
 // after the focused cell has passed its check, so that no typed text is refilled away.
 // Rows keep their height and stay below their headers however large the grid is laid out.
+// The grid draws the lines between its cells; the cells draw no frames of their own.
 // Edits reach the editor as signals; the grid changes no row itself.
 #include <QColor>
 #include <QString>
@@ -52,6 +53,7 @@ public:
     static inline const QColor kFocusColor{238, 238, 136};
     static inline const QColor kFocusedCellColor{221, 221, 119};
     static constexpr int kHeaderMargin = 4;  // pixels each side of a header's text
+    static constexpr int kLineWidth = 1;     // pixels of the lines between cells
 
     // Selection: the current row is a selection, highlighted with kCurrentRowColor and its
     // focused cell with kFocusColor; it stays current while the page shows other rows.
@@ -123,6 +125,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -138,6 +141,7 @@ private:
         return cells_[size_t(gridRow) * columns_.size() + size_t(column)];
     }
     bool locate(const QObject* o, int& gridRow, int& column) const;
+    void fitCellsToLines();
     void fillPage();
     void colourPage();
     int stepOf(int key) const;

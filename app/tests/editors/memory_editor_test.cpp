@@ -7,6 +7,9 @@
 #include "shell/help.h"
 #include "offscreen_editor.h"
 #include "accessible_walk.h"
+#include "entry_spies.h"
+#include "help_ids.h"
+#include "shell/shell_hooks.h"
 #include "text_ids.h"
 #include "shell/text_service.h"
 
@@ -352,6 +355,35 @@ TEST_F(MemoryEditor, EveryHelpIdHasAPage) {
         EXPECT_TRUE(!page.isEmpty() && QFileInfo(help::helpFolder() + "/" + page).isFile()) << id;
     }
     help::setHelpFile({});
+}
+
+// F1 shows the grid's topic from any of its cells and headers, the name box's own from it.
+TEST_F(MemoryEditor, F1InTheGridShowsTheGridsTopic) {
+    HelpSpy help;
+    run(file, [&](FmEditorMemory* ed) {
+        PagedGrid* g = ed->grid();
+        const struct {
+            QWidget* control;
+            int id;
+        } cases[] = {{g->editCell(3, FmEditorMemory::ColFrequency), hlp::MemoryEditorGrid},
+                     {g->editCell(19, FmEditorMemory::ColDescription), hlp::MemoryEditorGrid},
+                     {g->checkCell(0, FmEditorMemory::ColStatus), hlp::MemoryEditorGrid},
+                     {g->editCell(5, FmEditorMemory::ColNumber), hlp::MemoryEditorGrid},
+                     {g->header(FmEditorMemory::ColDemodulation), hlp::MemoryEditorGrid},
+                     {g->lineLabel(7), hlp::MemoryEditorGrid},
+                     {ed->TbName, 10764}};  // the name box's own topic
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.control->objectName().toStdString());
+            c.control->setFocusPolicy(Qt::StrongFocus);  // the shown-only cells and labels too
+            c.control->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), c.control);
+            help.shown = 0;
+            EXPECT_TRUE(ShellHelpForFocus(ed));
+            EXPECT_EQ(help.shown, c.id);
+        }
+        EditorDataChanged = false;
+        ed->BtClose->click();
+    });
 }
 
 // A CSV file that ends early leaves the rows after it unread; one of them that is then

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace {
 
 // 50 rows: column 1 a check box, 2 an editable number, 3 shown only.
@@ -160,6 +162,43 @@ TEST_F(Grid, EditsWheelAndClicksReachTheEditor) {
     QApplication::sendEvent(grid, &down);
     EXPECT_GT(grid->topRow(), 3);
     EXPECT_EQ(grid->scrollBar()->value(), grid->topRow());
+}
+
+// The grid draws a line around every cell but the line numbers, in the gap between the
+// cells; a text cell draws no frame of its own, and the lines keep the pitch of framed text
+// boxes. A check box sits whole and centred in its coloured cell.
+TEST_F(Grid, CellsAreBoxedByTheGridsLinesAtTheRowsOfFramedBoxes) {
+    const QImage shot = grid->grab().toImage();
+    const QRgb line = grid->palette().color(QPalette::Mid).rgb();
+    const int pitch = QLineEdit().sizeHint().height();
+    auto at = [&](QPoint p) { return shot.pixel(p); };
+    for (int k = 0; k < grid->visibleRows(); ++k) {
+        for (int c = 1; c < 4; ++c) {
+            SCOPED_TRACE(QString("cell %1,%2").arg(k).arg(c).toStdString());
+            const QRect r = c == 1 ? grid->checkCell(k, c)->parentWidget()->geometry() : grid->editCell(k, c)->geometry();
+            const int middle = r.center().y();
+            EXPECT_EQ(at({r.left() - 1, middle}), line);
+            EXPECT_EQ(at({r.right() + 1, middle}), line);
+            EXPECT_EQ(at({r.center().x(), r.top() - 1}), line);
+            EXPECT_EQ(at({r.center().x(), r.bottom() + 1}), line);
+            if (c > 1) {
+                // The cell's own edge shows its background, not a frame.
+                const QRgb background = grid->editCell(k, c)->palette().color(QPalette::Base).rgb();
+                EXPECT_EQ(at({r.left(), middle}), background);
+                EXPECT_EQ(at({r.center().x(), r.top()}), background);
+            }
+            if (k > 0) {
+                const QRect above = c == 1 ? grid->checkCell(k - 1, c)->parentWidget()->geometry()
+                                           : grid->editCell(k - 1, c)->geometry();
+                EXPECT_EQ(r.top() - above.top(), pitch);
+            }
+        }
+        QCheckBox* box = grid->checkCell(k, 1);
+        const QRect inside = box->parentWidget()->rect();
+        EXPECT_TRUE(inside.contains(box->geometry())) << k;
+        EXPECT_LE(std::abs(box->geometry().center().x() - inside.center().x()), 1) << k;
+        EXPECT_LE(std::abs(box->geometry().center().y() - inside.center().y()), 1) << k;
+    }
 }
 
 }  // namespace
