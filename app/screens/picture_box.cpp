@@ -33,12 +33,12 @@ QImage& PictureBox::image() {
 
 void PictureBox::clearPicture() { image_ = QImage(); }
 
-void PictureBox::resetPicture(int width, int height) {
+QImage& PictureBox::unpaintedPicture(int width, int height) {
     // A drawing of another size is dropped first, so that the new size copies nothing over.
     if (image_.width() != std::max(width, 1) || image_.height() != std::max(height, 1)) clearPicture();
     setPixelSize(width, height);
-    if (image_.isNull()) image();
-    else clear();
+    if (image_.isNull()) image_ = QImage(width_, height_, QImage::Format_RGB32);
+    return image_;
 }
 
 void PictureBox::clear() { image().fill(gdi::toQColor(backColor)); }

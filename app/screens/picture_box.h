@@ -31,9 +31,6 @@ public:
     bool hasPicture() const { return !image_.isNull(); }
     // Drops the drawing and its memory; the size stays.
     void clearPicture();
-    // The box becomes width x height pixels (each at least 1) with a drawing in the back
-    // colour, for a picture to be drawn in; a drawing of that size keeps its memory.
-    void resetPicture(int width, int height);
     // Takes the source's drawing as it stands, shared (not copied) until either box is drawn on.
     void sharePicture(const PictureBox& source) { image_ = source.image_; }
     // Paints the whole area in the back colour.
@@ -56,6 +53,11 @@ public:
     void refresh();
 
 private:
+    friend class PictureBoxDc;
+    // The box becomes width x height pixels (each at least 1) with a drawing whose pixels are
+    // not set yet; a drawing of that size keeps its memory.
+    QImage& unpaintedPicture(int width, int height);
+
     int width_ = 1, height_ = 1;
     double fontSize_ = 8.25;
     QImage image_;
@@ -66,6 +68,10 @@ private:
 class PictureBoxDc {
 public:
     explicit PictureBoxDc(PictureBox& box) : dc_(gdi::createDc(&box.image())) {}
+    // For a picture to be drawn in: the box becomes width x height pixels, in its back colour
+    // wherever the picture leaves them (a picture written whole spares that painting).
+    PictureBoxDc(PictureBox& box, int width, int height)
+        : dc_(gdi::createDc(&box.unpaintedPicture(width, height), box.backColor)) {}
     ~PictureBoxDc() { gdi::deleteDc(dc_); }
     PictureBoxDc(const PictureBoxDc&) = delete;
     PictureBoxDc& operator=(const PictureBoxDc&) = delete;

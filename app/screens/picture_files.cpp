@@ -161,12 +161,13 @@ int16_t ImgDecodeWmf(const QString& path, PictureBox& box) { return decodeWithLo
 int16_t ImgDecodePng(const QString& path, PictureBox& box, int16_t index, const ImgFileInfo& info) {
     ProgressStart(info.Height);
     box.backColor = gdi::ColorRef(WinBackColour(index));
-    box.resetPicture(info.Width, info.Height);
     int16_t status;
     {
-        PictureBoxDc dc(box);
+        PictureBoxDc dc(box, info.Width, info.Height);
         status = dc.get() ? pixlor_calls::pngToDc(path, dc.get()) : int16_t(-1);
     }
+    // A picture that broke off left rows that it was to set.
+    if (status != 0) box.clear();
     ProgressEnd();
     return status;
 }
@@ -180,9 +181,8 @@ int16_t ImgDecodePcx(const QString& path, PictureBox& box, int16_t index) {
     }
     ProgressStart(height);
     box.backColor = gdi::ColorRef(WinBackColour(index));
-    box.resetPicture(width, height);
     {
-        PictureBoxDc dc(box);
+        PictureBoxDc dc(box, width, height);
         if (dc.get()) pixlor_calls::memToDc(dc.get(), 1, &ProgressState.Current);
     }
     ProgressEnd();
@@ -249,7 +249,5 @@ void ImgSetPictureDate(int16_t index, const QString& path) {
         ScSetFileDate(index, OleDateFromParts(day, month, year, hour, minute, second));
         return;
     }
-    const QDateTime t = QDateTime::currentDateTime();
-    ScSetFileDate(index, OleDateFromParts(t.date().day(), t.date().month(), t.date().year(), t.time().hour(),
-                                          t.time().minute(), t.time().second()));
+    ScSetFileDate(index, OleDateNow());
 }

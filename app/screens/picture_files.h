@@ -28,8 +28,8 @@ bool ImgSaveWmf(const QString& path, int16_t index);
 // Decoders: 0 when the picture box holds the picture.
 int16_t ImgDecodeBmp(const QString& path, PictureBox& box);
 int16_t ImgDecodeWmf(const QString& path, PictureBox& box);
-// Sizes the box to the picture, clears it in the window's background colour and draws the
-// PNG into it; the library's status (0 success), -1 when the library cannot be reached.
+// Sizes the box to the picture and draws the PNG into it over the window's background colour;
+// the library's status (0 success), -1 when the library cannot be reached.
 int16_t ImgDecodePng(const QString& path, PictureBox& box, int16_t index, const ImgFileInfo& info);
 int16_t ImgDecodePcx(const QString& path, PictureBox& box, int16_t index);
 

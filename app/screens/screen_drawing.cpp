@@ -1,11 +1,10 @@
 #include "screens/screen_drawing.h"
 
-#include <QDateTime>
-
 #include "gdi/fonts.h"
 #include "screens/picture_box_drawing.h"
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
+#include "shell/date_text.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "text_ids.h"
@@ -31,8 +30,7 @@ void ScSlotInit(ScreenSlotType& slot, int16_t index) {
     slot.PalNr = d.PalNr;
     slot.Index = index;
     slot.Number = WinNumber(index);
-    const QDateTime t = QDateTime::currentDateTime();
-    slot.FileDate = double(QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(t)) / 86400000.0;
+    slot.FileDate = OleDateNow();
 }
 
 double ScFileDate(int16_t index) {
@@ -88,6 +86,7 @@ bool DrawScreenWindow(int16_t index) {
     if (slot->PalNr == 1) PbInvertGrey(shown);
     shown.refresh();
     form->PbGraph->show();
+    form->setUpdatesEnabled(true);
     WinSetCaption(index);
     SstUpdate(index);
     SstApplyColours(index);

@@ -97,6 +97,8 @@ void ScFetchScreen() {
     }
     WinSetWindowState(0, index, false);
     if (WinCountKind(WindowScreen) == count) WinPlace(index);
-    form->setWindowTitle(name);
+    // The file name is the caption only of a window that could not be drawn: the drawing gives
+    // the window its title, and a title changed twice is shortened to fit twice.
     if (WinDraw(index)) WinBringToFront(index);
+    else form->setWindowTitle(name);
 }

@@ -114,8 +114,11 @@ void MfScreen::load() {
     QMdiArea* area = WinMdiArea();
     watchActivation(area);
     // The icon before the first show: an active window's title bar keeps the icon it was shown with.
-    setWindowIcon(WinIcon(i));
+    if (windowIcon().cacheKey() != WinIcon(i).cacheKey()) setWindowIcon(WinIcon(i));
     if (area && !mdiArea()) area->addSubWindow(this);
+    // A new window is painted first with its picture: whatever pumps messages before its first
+    // drawing (the progress display of the decode) leaves it unpainted.
+    setUpdatesEnabled(false);
     show();  // a child window shows as it loads
     WinPlace(i);
 }
@@ -128,6 +131,9 @@ void MfScreen::unload() {
     hide();
     if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
     setParent(nullptr);
+    // The form comes back as a new one would: with no title to carry into its next window.
+    setWindowTitle(QString());
+    setUpdatesEnabled(true);
     WinFreeRecord(i);
     if (ActiveWindowIndex == i) ActiveWindowIndex = 0;
     MnRefresh();

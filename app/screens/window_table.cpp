@@ -51,11 +51,12 @@ namespace {
 
 QPointer<QMdiArea> gMdiArea;
 
-// The current moment as a date value (days since 30 December 1899).
+// The current moment as a date value (days since 30 December 1899) in universal time: it
+// only orders windows by age, so it keeps that order across clock changes and looks up no
+// time zone.
 double now() {
-    const QDateTime t = QDateTime::currentDateTime();
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    return double(base.msecsTo(QDateTime(t.date(), t.time()))) / 86400000.0;
+    constexpr double kUnixEpochDay = 25569;  // 1 January 1970
+    return kUnixEpochDay + double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
 }
 
 }  // namespace

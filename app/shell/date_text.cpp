@@ -1,5 +1,7 @@
 #include "shell/date_text.h"
 
+#include <QDateTime>
+
 #include <utility>
 
 namespace {
@@ -51,6 +53,15 @@ double OleDateFromParts(int day, int month, int year, int hour, int minute, int 
     long long days = floorDiv(y * 1461, 4) + day + floorDiv((month < 3 ? 3672 : 0) + month * 306 - 913, 10) +
                      floorDiv(y, 400) - floorDiv(y, 100) - 109512;
     return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+double OleDateNow() {
+    // Calendar arithmetic on the local date and time: a span from 1899 in local time would
+    // count the hour a summer clock is ahead, and look the zone up twice more.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return OleDateFromParts(d.day(), d.month(), d.year(), t.hour(), t.minute(), t.second());
 }
 
 double StrToDateValue(QString& dateText, const QString& timeText, int dateOrder) {

@@ -12,6 +12,9 @@ double StrToDateValue(QString& dateText, const QString& timeText, int dateOrder)
 // Days since 30 December 1899 plus the time of day as a fraction (valid from 1600 on).
 double OleDateFromParts(int day, int month, int year, int hour, int minute, int second);
 
+// The wall clock's date and time of now, to the second, as such a value.
+double OleDateNow();
+
 // The leading number of a text as the platform's decimal value reader takes it, as a
 // 16-bit integer; ok is false when it does not fit.
 int StrLeadingInt(const QString& text, bool& ok);

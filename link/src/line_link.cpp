@@ -79,21 +79,21 @@ size_t LineLink::receiveInto(char* into, size_t capacity, int32_t timeoutMs, Dea
 }
 
 long LineLink::receive(char* into, size_t capacity, int32_t timeoutMs, Deadline deadline) {
+    // One reading of the clock serves the deadline and the bound of the wait: nothing is
+    // taken once the deadline has passed, even bytes that are there.
+    int32_t wait = wholeSeconds(timeoutMs);
+    if (deadline != kNoDeadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return -1;
+        wait = int32_t(std::min<int64_t>(wait, left.count()));
+    }
     // Bytes already there are taken without a wait first: a block arriving in many chunks
     // costs one call per chunk, and the wait is only for a link that is quiet. Right after
     // a command its answer cannot be there yet, so the wait comes first.
     long n = answerDue_ ? net::TcpSocket::kNothingYet : socket_.receive(into, capacity);
     answerDue_ = false;
-    if (n == net::TcpSocket::kNothingYet) {
-        int32_t wait = wholeSeconds(timeoutMs);
-        if (deadline != kNoDeadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return -1;
-            wait = int32_t(std::min<int64_t>(wait, left.count()));
-        }
-        n = socket_.receiveWaiting(into, capacity, wait);
-    }
+    if (n == net::TcpSocket::kNothingYet) n = socket_.receiveWaiting(into, capacity, wait);
     return n;
 }
 
@@ -109,7 +109,6 @@ void LineLink::dropUnasked() {
 LineLink::LineEnd LineLink::readLine(std::string& line, int32_t timeoutMs, size_t maxBytes, Deadline deadline) {
     size_t count = 0;
     while (count < maxBytes) {
-        if (pos_ == end_ && std::chrono::steady_clock::now() >= deadline) return LineEnd::Failed;
         if (!fill(timeoutMs, deadline)) return LineEnd::Failed;
         // What is buffered is taken up to its first LF at once.
         const char* start = buf_.data() + pos_;

@@ -162,7 +162,7 @@ TEST_F(ScpiSocket, LongCommandIsSentWhole) {
 TEST_F(ScpiSocket, LineLengthLimits) {
     const std::string s1022(1022, 'x'), s1023(1023, 'y'), s1024(1024, 'z');
     Peer peer({[&](int fd) {
-        Peer::send(fd, s1023 + "\n" + s1024 + "\r\n" + s1023 + "\n" + s1022 + "\n" + "\n" + "a;b;7\n");
+        Peer::send(fd, s1023 + "\n" + s1024 + "\r\n" + s1023 + "\n" + s1022 + "\n" + "\n" + "a;b;7\n" + "c\rd;e\r\n");
         Peer::readLine(fd);
     }});
     CScpi link;
@@ -179,6 +179,7 @@ TEST_F(ScpiSocket, LineLengthLimits) {
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(link.ReceiveLine(st, 2000, true));        // empty line
     EXPECT_EQ(link.ReceiveLine(st, 2000, true), "a;b");
+    EXPECT_EQ(link.ReceiveLine(st, 2000, true), "cd");  // every CR is dropped, not only the last
     ScpiStatus done = 0;
     link.SendLine(done, "end");
 }

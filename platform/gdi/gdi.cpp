@@ -28,6 +28,7 @@ struct Dc {
     std::unique_ptr<QPainter> own;
     Object* pen = nullptr;
     int32_t x = 0, y = 0;
+    ColorRef owedBackground = kInvalidColor;  // still to be painted over the whole device
 };
 
 namespace {
@@ -73,6 +74,22 @@ void plot(QPainter& p, const std::vector<Pixel>& pixels, ColorRef color) {
     p.restore();
 }
 
+// The context's painter, once the device has the background the context owes it.
+QPainter& settled(HDC dc) {
+    QPainter& p = *dc->painter;
+    if (dc->owedBackground == kInvalidColor) return p;
+    const QColor colour = toQColor(dc->owedBackground);
+    dc->owedBackground = kInvalidColor;
+    p.save();
+    p.resetTransform();
+    p.setClipping(false);
+    p.setOpacity(1.0);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()), colour);
+    p.restore();
+    return p;
+}
+
 // Minor coordinate of step i: rounds i * dMinor / steps to the nearest, halves away from the start.
 int64_t minorAt(int64_t minor0, int sign, int64_t dMinor, int64_t steps, int64_t i) {
     __int128 num = __int128(2) * i * dMinor + steps;
@@ -83,12 +100,20 @@ int64_t minorAt(int64_t minor0, int sign, int64_t dMinor, int64_t steps, int64_t
 
 QColor toQColor(ColorRef c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+ColorRef fromQColor(const QColor& c) { return ColorRef(c.red()) | ColorRef(c.green()) << 8 | ColorRef(c.blue()) << 16; }
+
 HDC createDc(QPaintDevice* device) {
     if (!device) return nullptr;
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(device)) return nullptr;
     HDC dc = createDc(painter.get());
     dc->own = std::move(painter);
+    return dc;
+}
+
+HDC createDc(QImage* image, ColorRef background) {
+    HDC dc = createDc(static_cast<QPaintDevice*>(image));
+    if (dc) dc->owedBackground = background & 0x00FFFFFF;
     return dc;
 }
 
@@ -104,12 +129,13 @@ HDC createDc(QPainter* painter) {
 bool deleteDc(HDC dc) {
     if (!dc) return false;
     release(dc->pen);
+    settled(dc);
     if (dc->own) dc->own->end();
     delete dc;
     return true;
 }
 
-QPainter* painterOf(HDC dc) { return dc ? dc->painter : nullptr; }
+QPainter* painterOf(HDC dc) { return dc ? &settled(dc) : nullptr; }
 
 HPEN createPen(int style, int width, ColorRef color) {
     if ((style != kPenSolid && style != kPenNull) || width < 0 || width > 1) return nullptr;
@@ -147,27 +173,28 @@ bool lineTo(HDC dc, int32_t x, int32_t y) {
     dc->y = y;
     if (dc->pen->style == kPenNull) return true;
     QRect bounds;
-    if (!drawableBounds(*dc->painter, &bounds)) return true;
+    QPainter& p = settled(dc);
+    if (!drawableBounds(p, &bounds)) return true;
     std::vector<Pixel> pixels;
     linePixels(fromX, fromY, x, y, bounds.left(), bounds.top(), bounds.right(), bounds.bottom(), pixels);
-    plot(*dc->painter, pixels, dc->pen->color);
+    plot(p, pixels, dc->pen->color);
     return true;
 }
 
 ColorRef setPixel(HDC dc, int32_t x, int32_t y, ColorRef color) {
     if (!dc) return kInvalidColor;
-    QPainter& p = *dc->painter;
+    QPainter& p = settled(dc);
     const QPointF centre = p.combinedTransform().map(QPointF(x + 0.5, y + 0.5));
     if (!QRectF(0, 0, p.device()->width(), p.device()->height()).contains(centre)) return kInvalidColor;
     if (p.hasClipping() && !p.clipRegion().contains(QPoint(x, y))) return kInvalidColor;
     color &= 0x00FFFFFF;
-    plot(*dc->painter, {Pixel{x, y}}, color);
+    plot(p, {Pixel{x, y}}, color);
     return color;
 }
 
 bool readImage(HDC dc, int32_t width, int32_t height, QImage& out) {
     if (!dc || width <= 0 || height <= 0) return false;
-    QPaintDevice* device = dc->painter->device();
+    QPaintDevice* device = settled(dc).device();
     if (!device) return false;
     QImage area;
     if (device->devType() == QInternal::Image) {
@@ -192,11 +219,11 @@ bool readImage(HDC dc, int32_t width, int32_t height, QImage& out) {
 }
 
 const QImage* deviceImage(HDC dc) {
-    QPaintDevice* device = dc && dc->painter ? dc->painter->device() : nullptr;
+    QPaintDevice* device = dc && dc->painter ? settled(dc).device() : nullptr;
     return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
 }
 
-QImage* opaqueCopyTarget(HDC dc) {
+QImage* opaqueCopyTarget(HDC dc, int32_t width, int32_t height) {
     QPainter* p = dc ? dc->painter : nullptr;
     QPaintDevice* device = p && p->isActive() ? p->device() : nullptr;
     if (!device || device->devType() != QInternal::Image) return nullptr;
@@ -207,14 +234,17 @@ QImage* opaqueCopyTarget(HDC dc) {
     // A shared image would be copied by the first write, away from what the painter draws on.
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
          format != QImage::Format_ARGB32_Premultiplied) ||
-        !copies || p->hasClipping() || p->opacity() != 1.0 || image->devicePixelRatio() != 1.0 || !image->isDetached())
+        !copies || p->hasClipping() || p->opacity() != 1.0 || image->devicePixelRatio() != 1.0 ||
+        !image->isDetached() || width > image->width() || height > image->height())
         return nullptr;
+    if (width == image->width() && height == image->height()) dc->owedBackground = kInvalidColor;
+    else settled(dc);
     return image;
 }
 
 bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image) {
     if (!dc || image.isNull()) return false;
-    QPainter& p = *dc->painter;
+    QPainter& p = settled(dc);
     p.save();
     p.resetTransform();
     p.drawImage(x, y, image);

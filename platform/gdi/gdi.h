@@ -32,9 +32,14 @@ using HPEN = Object*;
 enum PenStyle : int { kPenSolid = 0, kPenNull = 5 };
 
 QColor toQColor(ColorRef c);
+ColorRef fromQColor(const QColor& c);
 
 // Starts painting on device; the context owns that painter. Null when painting cannot start.
 HDC createDc(QPaintDevice* device);
+// The same on an image whose pixels are not set yet: the context paints all of it in background
+// before the first drawing or reading through it, and at the latest when it is deleted, unless
+// a picture that covers the whole image is written straight into it (opaqueCopyTarget).
+HDC createDc(QImage* image, ColorRef background);
 // Draws through a painter that is already active and stays the caller's.
 HDC createDc(QPainter* painter);
 // Ends the context's own painting; selected objects go back to their owners.
@@ -65,8 +70,11 @@ const QImage* deviceImage(HDC dc);
 bool drawImage(HDC dc, int32_t x, int32_t y, const QImage& image);
 // The 32-bit image the context draws on, when drawImage would put an opaque picture's pixels
 // into it unchanged (no clip, no opacity, no scale, a copying composition mode), so that a
-// decoder may write such a picture's rows there itself; null otherwise.
-QImage* opaqueCopyTarget(HDC dc);
+// decoder may write the rows of such a picture of width x height, at most the image's size,
+// there itself; null otherwise.
+// A picture that covers the whole image spares the background the context still owes it: the
+// caller then sets every pixel, or on failure paints the image itself.
+QImage* opaqueCopyTarget(HDC dc, int32_t width, int32_t height);
 
 // Pixels of the line from (x0, y0) towards (x1, y1), end left out, only those inside the
 // inclusive bounds [left, right] x [top, bottom]. Coordinates may be anywhere in 32 bits.

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
 #include "child_run.h"
 #include "cpu_time.h"
 #include "png_bombs.h"
@@ -21,6 +25,7 @@
 #include "shell/menu_refresh.h"
 #include "shell/settings_file.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
 #include "transfer_sim.h"
 #include "text_ids.h"
 
@@ -76,6 +81,119 @@ TEST_F(ScreenFetch, DisplayScreenShowsThePictureTheInstrumentSent) {
     ASSERT_TRUE(QGuiApplication::clipboard()->image().save(shown));
     EXPECT_EQ(differingPixels(sent, shown), 0);
     EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+}
+
+// Records, at every paint of a screen form, whether its window had been drawn by then.
+class PaintWatch : public QObject {
+public:
+    std::vector<bool> drawnAtPaint;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            drawnAtPaint.push_back(WinIsDrawn(static_cast<MfScreen*>(watched)->index()));
+        return false;
+    }
+};
+
+// Fetches from an instrument with a screen to send, without the pause, and shows their
+// progress in a progress display of the status bar's kind.
+class FetchWithProgress : public ScreenFetch {
+protected:
+    void SetUp() override {
+        ScreenFetch::SetUp();
+        sim = std::make_unique<simproc::SimProcess>(QStringList{"--screen", makeScreenPng(work.filePath("screen.png"))});
+        ASSERT_GT(sim->port(), 0) << sim->errors();
+        ASSERT_EQ(trftest::connectTo(sim->port()), 0);
+        progress.show();
+        StatusAttach(nullptr, nullptr, &progress);
+        ScSetFetchPause(0);
+    }
+    void TearDown() override {
+        ScSetFetchPause(2000);
+        StatusAttach(nullptr, nullptr, nullptr);
+        ScreenFetch::TearDown();
+    }
+    std::unique_ptr<simproc::SimProcess> sim;
+    ProgressPane progress;
+};
+
+// The progress of the decode is shown, and the messages it lets run paint nothing of the new
+// window: the window is painted first with its picture. A second window, made while the
+// first stands, is no different.
+TEST_F(FetchWithProgress, ANewWindowIsFirstPaintedWithItsPicture) {
+    for (int16_t number : {1, 2}) {
+        SCOPED_TRACE(number);
+        PaintWatch watch;
+        MfScreen* form = ScreenForm(number);
+        form->installEventFilter(&watch);
+        const int progressPaints = progress.paintCount();
+        ScDisplayScreen();
+        QApplication::processEvents();
+        form->removeEventFilter(&watch);
+        ASSERT_EQ(WinCountKind(WindowScreen), number);
+        EXPECT_TRUE(WinIsDrawn(form->index()));
+        EXPECT_GT(progress.paintCount(), progressPaints) << "the decode's progress was shown";
+        ASSERT_FALSE(watch.drawnAtPaint.empty()) << "the window was never painted";
+        EXPECT_EQ(std::count(watch.drawnAtPaint.begin(), watch.drawnAtPaint.end(), false), 0)
+            << "painted before its picture was drawn";
+    }
+}
+
+// Records the status text at every paint of the progress display.
+class StatusWatch : public QObject {
+public:
+    QStringList seen;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) seen << StatusPanelText(1);
+        return false;
+    }
+};
+
+// A closed window's form serves the next window: what the status says while that one loads
+// does not name the closed window.
+TEST_F(FetchWithProgress, TheStatusWhileLoadingNamesNoClosedWindow) {
+    ScDisplayScreen();
+    const int16_t first = WinNextUsed(0);
+    const QString closedTitle = WinCaption(first);
+    ASSERT_FALSE(closedTitle.isEmpty());
+    WinCloseWindow(first);
+    StatusWatch watch;
+    progress.installEventFilter(&watch);
+    ScDisplayScreen();
+    progress.removeEventFilter(&watch);
+    ASSERT_EQ(WinCountKind(WindowScreen), 1);
+    ASSERT_FALSE(watch.seen.isEmpty()) << "no progress was shown";
+    for (const QString& status : watch.seen) EXPECT_FALSE(status.contains(closedTitle)) << status.toStdString();
+}
+
+// The wall clock now as a date value, by the C library's reading of the zone: the local
+// broken-down time taken as if it were universal time.
+double wallClockDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return 25569.0 + double(timegm(&local)) / 86400.0;
+}
+
+// A new window's date, which its caption shows, is the wall clock's whether or not the zone
+// keeps summer time now; of these two zones one always does.
+TEST_F(ScreenFetch, ANewWindowsDateIsTheWallClocks) {
+    const QByteArray keptZone = qgetenv("TZ");
+    for (const char* zone : {"Europe/Berlin", "Australia/Sydney"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        ::tzset();
+        const double before = wallClockDate();
+        const int16_t index = openWindow(scrtest::testPicture(64, 48));
+        const double after = wallClockDate();
+        ASSERT_NE(index, 0);
+        // The C library's clock gives whole seconds.
+        EXPECT_GE(ScFileDate(index), before - 1e-9);
+        EXPECT_LT(ScFileDate(index), after + 1.0 / 86400);
+        WinCloseWindow(index);
+    }
+    if (keptZone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", keptZone);
+    ::tzset();
 }
 
 // A screen whose zlib stream goes on with a GiB of zeros past its last row is shown at the

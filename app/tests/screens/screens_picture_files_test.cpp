@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "file_bytes.h"
+#include "screens/image_library.h"
 #include "screens/picture_files.h"
 #include "screens_test_support.h"
 #include "shell/entry_points.h"
@@ -164,6 +165,25 @@ TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
         ASSERT_FALSE(seam::messageLog().empty());
         EXPECT_EQ(seam::messageLog().back().text, c.message);
     }
+}
+
+// A picture that breaks off leaves its box in the back colour, not with rows it never set,
+// even where the box's memory held another picture of that size.
+TEST_F(PictureFiles, BrokenOffPngLeavesNoUnsetPixels) {
+    const QString cut = makeScreenPng(dir.filePath("cut.png"), "cut");
+    ImgFileInfo info{};
+    ASSERT_EQ(pixlor_calls::getFileInfo(cut, info), 0);
+    PictureBox box;
+    box.setPixelSize(info.Width, info.Height);
+    const QRgb before = qRgb(1, 2, 3);
+    box.image().fill(before);
+    EXPECT_NE(ImgDecodePng(cut, box, 0, info), 0);
+    const QImage& left = box.constImage();
+    ASSERT_EQ(left.size(), QSize(info.Width, info.Height));
+    long unset = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) unset += left.pixel(x, y) == before;
+    EXPECT_EQ(unset, 0);
 }
 
 TEST_F(PictureFiles, SaveThatCannotWriteKeepsTheChangeAndTheOldFile) {

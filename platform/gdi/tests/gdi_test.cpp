@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -125,6 +126,58 @@ TEST_F(DcOnImage, DiagonalAndNullPenAndDefaultBlack) {
     gdi::deleteDc(dc);
     EXPECT_EQ(pixelsOf(qRgb(0, 0, 0)), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 1}, {3, 2}}));
     EXPECT_EQ(pixelsOf(qRgb(255, 0, 0)).size(), 0u);
+}
+
+// A context on an image whose pixels are not set yet (here a colour no case draws) paints its
+// background before anything draws or reads through it, and at the latest when it is deleted;
+// only a picture written whole, straight into the image, spares that painting.
+TEST_F(DcOnImage, OwedBackgroundIsPaintedUnlessAWholePictureIsWritten) {
+    const QRgb unset = qRgb(1, 2, 3), background = qRgb(0, 128, 255);
+    const gdi::ColorRef backgroundRef = 0xFF8000;
+    struct Case {
+        const char* name;
+        std::function<void(gdi::HDC)> use;
+        size_t backgroundPixels;  // of the 200
+        bool readBackground;      // what the use read was the background
+    };
+    bool read = false;
+    const QImage redDot = [] {
+        QImage dot(2, 2, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        return dot;
+    }();
+    const Case cases[] = {
+        {"nothing", [](gdi::HDC) {}, 200, false},
+        {"line", [](gdi::HDC dc) {
+             gdi::moveToEx(dc, 0, 0);
+             gdi::lineTo(dc, 4, 0);
+         }, 196, false},
+        {"pixel", [&](gdi::HDC dc) { gdi::setPixel(dc, 3, 3, 0x0000FF); }, 199, false},
+        {"image", [&](gdi::HDC dc) { gdi::drawImage(dc, 1, 1, redDot); }, 196, false},
+        {"read", [&](gdi::HDC dc) {
+             QImage copy;
+             read = gdi::readImage(dc, 20, 10, copy) && copy.pixel(7, 7) == background;
+         }, 200, true},
+        {"device image", [&](gdi::HDC dc) { read = gdi::deviceImage(dc)->pixel(7, 7) == background; }, 200, true},
+        {"painter", [&](gdi::HDC dc) { read = gdi::painterOf(dc) != nullptr; }, 200, true},
+        {"smaller picture", [&](gdi::HDC dc) {
+             QImage* target = gdi::opaqueCopyTarget(dc, 19, 10);
+             read = target && target->pixel(19, 9) == background;
+         }, 200, true},
+        {"whole picture", [&](gdi::HDC dc) { read = gdi::opaqueCopyTarget(dc, 20, 10) == &image; }, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image.fill(unset);
+        read = false;
+        gdi::HDC dc = gdi::createDc(&image, backgroundRef);
+        ASSERT_NE(dc, nullptr);
+        c.use(dc);
+        gdi::deleteDc(dc);
+        EXPECT_EQ(pixelsOf(background).size(), c.backgroundPixels);
+        EXPECT_EQ(pixelsOf(unset).size(), c.backgroundPixels == 0 ? 200u : 0u);
+        EXPECT_EQ(read, c.readBackground);
+    }
 }
 
 TEST_F(DcOnImage, DrawsThroughTheCallersPainterAndLeavesItsState) {

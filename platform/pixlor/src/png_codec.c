@@ -112,7 +112,11 @@ typedef struct decode_state {
     uint32_t max_side;
     const pxl_png_reader* reader;
     png_uint_32 height;
+    png_uint_32 width;
     int interlaced;
+    /* The rows come from libpng as R, G, B bytes and become 0xFFRRGGBB words here, as they
+       are copied into place: one pass over each row instead of libpng's swap, fill and copy. */
+    int packs_rgb;
     int rows_done;
     uint8_t* feed;
     size_t fed;
@@ -137,18 +141,40 @@ static void on_info(png_structp png, png_infop info) {
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
+    st->interlaced = png_set_interlace_handling(png) > 1;
+    /* An interlaced picture's passes are merged into the destination row by libpng, which
+       needs the row in the destination's layout. */
+    st->packs_rgb = layout == PXL_PNG_XRGB32 && !st->interlaced;
     if (layout == PXL_PNG_RGBA) {
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    } else {
+    } else if (!st->packs_rgb) {
         static const uint16_t probe = 1;
         const int little_endian = *(const uint8_t*)&probe == 1;
         if (little_endian) png_set_bgr(png);
         png_set_filler(png, 0xFF, little_endian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
     }
-    st->interlaced = png_set_interlace_handling(png) > 1;
     st->height = height;
+    st->width = width;
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != (size_t)width * 4) png_error(png, "unexpected row size");
+    if (png_get_rowbytes(png, info) != (size_t)width * (st->packs_rgb ? 3 : 4)) png_error(png, "unexpected row size");
+}
+
+static void pack_rgb(uint8_t* out, const uint8_t* rgb, png_uint_32 width) {
+    png_uint_32 x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    /* A pixel's three bytes and the next one's first, read as one word and byte-swapped, are
+       the pixel's word shifted up by a byte. The last pixel has no next one to read into. */
+    for (; x + 1 < width; ++x, rgb += 3, out += 4) {
+        uint32_t four;
+        memcpy(&four, rgb, 4);
+        const uint32_t word = 0xFF000000u | __builtin_bswap32(four) >> 8;
+        memcpy(out, &word, 4);
+    }
+#endif
+    for (; x < width; ++x, rgb += 3, out += 4) {
+        const uint32_t word = 0xFF000000u | (uint32_t)rgb[0] << 16 | (uint32_t)rgb[1] << 8 | rgb[2];
+        memcpy(out, &word, 4);
+    }
 }
 
 /* Row y of a pass; with the interlace handling, every pass comes through every row, a row
@@ -158,7 +184,8 @@ static void on_row(png_structp png, png_bytep data, png_uint_32 y, int pass) {
     if (data) {
         uint8_t* row = st->reader->row(st->reader->context, y);
         if (!row) png_error(png, "stopped");
-        png_progressive_combine_row(png, row, data);
+        if (st->packs_rgb) pack_rgb(row, data, st->width);
+        else png_progressive_combine_row(png, row, data);
     }
     if (y + 1 == st->height && (!st->interlaced || pass == 6)) st->rows_done = 1;
 }

@@ -10,18 +10,15 @@ namespace {
 // The decoded rows: in the device's own image when it can take them as they are, else in an
 // RGBA picture of their own.
 struct PngTarget {
+    gdi::HDC dc = nullptr;
     QImage* device = nullptr;
-    bool direct = false;
     QImage image;
 
     static int begin(void* context, uint32_t width, uint32_t height, int transparent) noexcept {
         auto* t = static_cast<PngTarget*>(context);
         if (!gdi::withinPictureBudget(width, height)) return -1;
-        if (t->device && !transparent && width <= uint32_t(t->device->width()) &&
-            height <= uint32_t(t->device->height())) {
-            t->direct = true;
-            return PXL_PNG_XRGB32;
-        }
+        if (t->dc && !transparent) t->device = gdi::opaqueCopyTarget(t->dc, int32_t(width), int32_t(height));
+        if (t->device) return PXL_PNG_XRGB32;
         t->image = QImage(int(width), int(height), QImage::Format_RGBA8888);
         if (t->image.isNull()) return -1;
         t->image.fill(Qt::transparent);
@@ -29,7 +26,7 @@ struct PngTarget {
     }
     static uint8_t* row(void* context, uint32_t y) noexcept {
         auto* t = static_cast<PngTarget*>(context);
-        QImage& rows = t->direct ? *t->device : t->image;
+        QImage& rows = t->device ? *t->device : t->image;
         return y < uint32_t(rows.height()) ? rows.scanLine(int(y)) : nullptr;
     }
     bool decode(const uint8_t* data, size_t size, int32_t maxSide) {
@@ -51,9 +48,9 @@ template <class Decode>
 bool drawPng(gdi::HDC dc, const Decode& decode) {
     if (!dc) return false;
     PngTarget target;
-    target.device = gdi::opaqueCopyTarget(dc);
+    target.dc = dc;
     if (!decode(target)) return false;
-    return target.direct || gdi::drawImage(dc, 0, 0, target.image);
+    return target.device || gdi::drawImage(dc, 0, 0, target.image);
 }
 
 }  // namespace

@@ -377,6 +377,7 @@ TEST_F(Pixlor, FailedWriteLeavesNothingBehind) {
 TEST_F(Pixlor, PngDrawnIntoAnyContextLooksAsThePainterDrawsQtsReading) {
     // Opaque pictures go straight into a plain 32-bit image, the rest through a picture of their
     // own: either way the context ends as the painter leaves it with Qt's reading of the file.
+    // A context that still owes its image the background (its pixels not set yet) ends the same.
     QImage translucent(40, 30, QImage::Format_ARGB32);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) translucent.setPixel(x, y, qRgba(x * 6, y * 8, 90, (x * 7 + y * 3) & 0xFF));
@@ -388,21 +389,26 @@ TEST_F(Pixlor, PngDrawnIntoAnyContextLooksAsThePainterDrawsQtsReading) {
     ASSERT_TRUE(screenPicture(40, 30).convertToFormat(QImage::Format_Grayscale8).save(qpath("grey.png")));
     ASSERT_TRUE(translucent.save(qpath("translucent.png")));
     ASSERT_TRUE(keyed.save(qpath("keyed.png")));
+    magick({qpath("opaque.png"), "-interlace", "PNG", "PNG24:" + qpath("interlaced.png")});
 
     struct Context {
         const char* name;
         QSize size;
         QImage::Format format;
         bool clipped;
+        bool owesBackground;
     } contexts[] = {
-        {"same size", {40, 30}, QImage::Format_RGB32, false},
-        {"larger", {50, 45}, QImage::Format_RGB32, false},
-        {"smaller", {25, 20}, QImage::Format_RGB32, false},
-        {"clipped", {40, 30}, QImage::Format_RGB32, true},
-        {"premultiplied", {40, 30}, QImage::Format_ARGB32_Premultiplied, false},
-        {"24-bit", {40, 30}, QImage::Format_RGB888, false},
+        {"same size", {40, 30}, QImage::Format_RGB32, false, false},
+        {"larger", {50, 45}, QImage::Format_RGB32, false, false},
+        {"smaller", {25, 20}, QImage::Format_RGB32, false, false},
+        {"clipped", {40, 30}, QImage::Format_RGB32, true, false},
+        {"premultiplied", {40, 30}, QImage::Format_ARGB32_Premultiplied, false, false},
+        {"24-bit", {40, 30}, QImage::Format_RGB888, false, false},
+        {"owing, same size", {40, 30}, QImage::Format_RGB32, false, true},
+        {"owing, larger", {50, 45}, QImage::Format_RGB32, false, true},
+        {"owing, smaller", {25, 20}, QImage::Format_RGB32, false, true},
     };
-    for (const char* file : {"opaque.png", "grey.png", "translucent.png", "keyed.png"}) {
+    for (const char* file : {"opaque.png", "interlaced.png", "grey.png", "translucent.png", "keyed.png"}) {
         QImage reading(qpath(file));
         ASSERT_FALSE(reading.isNull()) << file;
         reading = reading.convertToFormat(QImage::Format_RGBA8888);
@@ -410,13 +416,14 @@ TEST_F(Pixlor, PngDrawnIntoAnyContextLooksAsThePainterDrawsQtsReading) {
             SCOPED_TRACE(std::string(file) + ", " + c.name);
             QImage expected(c.size, c.format), ours(c.size, c.format);
             expected.fill(QColor(10, 120, 200));
-            ours.fill(QColor(10, 120, 200));
+            ours.fill(c.owesBackground ? QColor(1, 2, 3) : QColor(10, 120, 200));
             {
                 QPainter p(&expected);
                 if (c.clipped) p.setClipRect(5, 5, 20, 10);
                 p.drawImage(0, 0, reading);
             }
-            const gdi::HDC dc = gdi::createDc(&ours);
+            const gdi::HDC dc = c.owesBackground ? gdi::createDc(&ours, gdi::fromQColor(QColor(10, 120, 200)))
+                                                 : gdi::createDc(&ours);
             if (c.clipped) gdi::painterOf(dc)->setClipRect(5, 5, 20, 10);
             EXPECT_EQ(ImgPngToDc(path(file).c_str(), dc), kPixlorOk);
             gdi::deleteDc(dc);
