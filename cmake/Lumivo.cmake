@@ -70,6 +70,7 @@ function(lumivo_gtest name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  lumivo_unity(${name})
   # Support headers that tests of several folders share.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Discovered tests lose all but the first ENVIRONMENT entry on their way through the
@@ -156,6 +157,6 @@ function(lumivo_unity target)
   # gcc takes every source of a batch but the first for a header, and warns of test classes whose
   # fixture is file-local: in a source of its own that is sound.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()

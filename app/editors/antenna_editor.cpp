@@ -36,11 +36,6 @@
 
 namespace {
 
-constexpr double kMHz = 1e6;
-const QString kFrequencyPattern = QStringLiteral("#0.000000");
-
-QString mhz(double hz) { return EdFormatMHz(hz); }
-
 QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength, bool right = false) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
@@ -293,7 +288,7 @@ void FmEditorAntenna::showPanel(int row) {
     AntennaItemType& a = model_.Antennas[size_t(row)];
     if (!a.Used) {
         TbAntennaName->clear();
-        for (QLineEdit* box : {TbStartFreq, TbStopFreq, TbFreqOffset}) box->setText(mhz(0));
+        for (QLineEdit* box : {TbStartFreq, TbStopFreq, TbFreqOffset}) box->setText(EdFormatMHz(0));
         CbPassiveBits->setCurrentIndex(0);
         CbActiveBits->setCurrentIndex(0);
         TbKfactor->clear();
@@ -303,9 +298,9 @@ void FmEditorAntenna::showPanel(int row) {
         BtDelete->setEnabled(false);
     } else {
         TbAntennaName->setText(a.Name);
-        TbStartFreq->setText(mhz(a.StartFrequency));
-        TbStopFreq->setText(mhz(a.StopFrequency));
-        TbFreqOffset->setText(mhz(a.FrequencyOffset));
+        TbStartFreq->setText(EdFormatMHz(a.StartFrequency));
+        TbStopFreq->setText(EdFormatMHz(a.StopFrequency));
+        TbFreqOffset->setText(EdFormatMHz(a.FrequencyOffset));
         for (auto [box, bits] : {std::pair{CbPassiveBits, &a.PassiveBits}, std::pair{CbActiveBits, &a.ActiveBits}}) {
             if (*bits < 0 || *bits >= 4) *bits = 0;
             box->setCurrentIndex(*bits);
@@ -325,11 +320,11 @@ bool FmEditorAntenna::checkNumberField(QLineEdit* box, bool integerRounded) {
     AntennaItemType& a = current();
     if (box == TbStartFreq || box == TbStopFreq)
         return EdCheckScaledField(box, box == TbStartFreq ? a.StartFrequency : a.StopFrequency,
-                                  lim.MinFrequencyApplication, lim.MaxFrequencyApplication, kMHz, kFrequencyPattern,
+                                  lim.MinFrequencyApplication, lim.MaxFrequencyApplication, kMHz, kMHzPattern,
                                   true, true);
     if (box == TbFreqOffset)
         return EdCheckScaledField(box, a.FrequencyOffset, lim.MinAntennaConverterOffset,
-                                  lim.MaxAntennaConverterOffset, kMHz, kFrequencyPattern, true, true);
+                                  lim.MaxAntennaConverterOffset, kMHz, kMHzPattern, true, true);
     if (box == TbNorthOffset)
         return EdCheckDoubleField(box, a.NorthOffset, lim.MinNorthOffset, lim.MaxNorthOffset,
                                   QStringLiteral("##0.0"), true, true);
@@ -478,12 +473,12 @@ bool FmEditorAntenna::takeKFactorRange(const QString& path) {
     double f = 0;
     if (table.FirstFrequency(f)) {
         current().StartFrequency = f;
-        TbStartFreq->setText(mhz(f));
+        TbStartFreq->setText(EdFormatMHz(f));
         markUsed();
     }
     if (table.LastFrequency(f)) {
         current().StopFrequency = f;
-        TbStopFreq->setText(mhz(f));
+        TbStopFreq->setText(EdFormatMHz(f));
         markUsed();
     }
     return true;

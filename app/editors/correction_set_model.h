@@ -20,10 +20,8 @@
 #include <vector>
 
 namespace corrset {
-inline constexpr double kMHz = 1e6;
 inline constexpr double kMaxAngle = 360.0;
-// Frequencies are shown in MHz, levels and angles with two decimals.
-inline const QString kMHzPattern = QStringLiteral("#0.000000");
+// Levels and angles are shown with two decimals.
 inline const QString kValuePattern = QStringLiteral("#0.00");
 inline const QString kAzimuthDelimiter = QStringLiteral("|");
 }  // namespace corrset

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr double kMHz = 1e6;
-const QString kMHzPattern = QStringLiteral("#0.000000");
 const QString kDbPattern = QStringLiteral("#0.00");
 
 QString shown(double v, double scale, const QString& pattern) { return EdFormatScaled(v, scale, pattern); }

@@ -32,14 +32,6 @@
 
 #include <memory>
 
-namespace {
-
-constexpr double kMHz = 1e6;
-
-QString mhz(double hz) { return EdFormatMHz(hz); }
-
-}  // namespace
-
 FmEditorMemory::FmEditorMemory(QWidget* parent)
     : ListEditorWindow({filekind::Memory, true}, parent) {
     setObjectName(QStringLiteral("FmEditorMemory"));
@@ -129,7 +121,7 @@ QString FmEditorMemory::cellText(int row, int column) const {
     if (column == ColNumber) return QString::number(m.ItemNumber);
     if (!m.Used) return QString();
     switch (column) {
-    case ColFrequency: return mhz(m.Frequency);
+    case ColFrequency: return EdFormatMHz(m.Frequency);
     case ColDemodulation: return SuDemodulationToStr(m.Demodulation);
     case ColDescription: return m.Description;
     default: return QString();

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr double kMHz = 1e6;
-
 QString formatted(double v, const char* pattern) {
     return EdFormatScaled(v, 1, QLatin1String(pattern));
 }

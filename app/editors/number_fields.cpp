@@ -42,7 +42,7 @@ QString EdFormatScaled(double v, double scale, const QString& pattern) {
     return StrFormatNumber(QString::number(x, 'g', 17), pattern);
 }
 
-QString EdFormatMHz(double hz) { return EdFormatScaled(hz, 1e6, QStringLiteral("#0.000000")); }
+QString EdFormatMHz(double hz) { return EdFormatScaled(hz, kMHz, kMHzPattern); }
 
 QChar EdDecimalSeparator() {
     const QString half = QLocale().toString(0.5);

@@ -23,7 +23,9 @@ bool EdTryParseNumber(QStringView text, double& value);
 QString EdRegionalText(double v);
 // v / scale formatted by a number pattern ("#0.000000").
 QString EdFormatScaled(double v, double scale, const QString& pattern);
-// A frequency in Hz shown in MHz with six decimals.
+// Frequencies are kept in Hz and shown in MHz with six decimals.
+inline constexpr double kMHz = 1e6;
+inline const QString kMHzPattern = QStringLiteral("#0.000000");
 QString EdFormatMHz(double hz);
 
 // Integer value of a clamped number: nearest, halves to the even neighbour.

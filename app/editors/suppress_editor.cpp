@@ -33,15 +33,6 @@
 
 #include <memory>
 
-namespace {
-
-constexpr double kMHz = 1e6;
-const QString kMHzPattern = QStringLiteral("#0.000000");
-
-QString mhz(double hz) { return EdFormatMHz(hz); }
-
-}  // namespace
-
 FmEditorSuppress::FmEditorSuppress(QWidget* parent) : ListEditorWindow({filekind::Suppress}, parent) {
     setObjectName(QStringLiteral("FmEditorSuppress"));
     QGridLayout* top = makeHeader();
@@ -99,8 +90,8 @@ QString FmEditorSuppress::cellText(int row, int column) const {
     const SuppressItemType& s = model_.Items[size_t(row)];
     if (s.Used == 0) return QString();
     switch (column) {
-    case ColStart: return mhz(s.StartFrequency);
-    case ColStop: return mhz(s.StopFrequency);
+    case ColStart: return EdFormatMHz(s.StartFrequency);
+    case ColStop: return EdFormatMHz(s.StopFrequency);
     case ColDescription: return s.Description;
     default: return QString();
     }

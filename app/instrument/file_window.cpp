@@ -32,8 +32,8 @@ namespace {
 // Design sizes in pixels (15 twips each).
 constexpr int kInitialWidth = 760;
 constexpr int kInitialHeight = 470;
-constexpr int kButton = 26;
-constexpr int kButtonHeight = 24;
+constexpr int kSmallButtonWidth = 26;
+constexpr int kSmallButtonHeight = 24;
 constexpr int kButtonRowTop = 48;
 constexpr int kListTop = 78;
 constexpr int kMiddleWidth = 80;
@@ -42,7 +42,7 @@ constexpr int kMiddleHeight = 28;
 QPushButton* smallButton(QWidget* parent, int slot, QStyle::StandardPixmap pixmap) {
     auto* b = new QPushButton(parent);
     b->setIcon(QApplication::style()->standardIcon(pixmap));
-    b->setGeometry(8 + slot * (kButton + 2), kButtonRowTop, kButton, kButtonHeight);
+    b->setGeometry(8 + slot * (kSmallButtonWidth + 2), kButtonRowTop, kSmallButtonWidth, kSmallButtonHeight);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -161,7 +161,7 @@ bool FmControlGeneral::FmInit() {
     FrInstr->setEnabled(ListOf(kind) != nullptr);
     const bool namesOnly = HoldsOneList(kind);
     BtInstrDel->setVisible(!namesOnly);
-    BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kButton + 2, kButtonRowTop));
+    BtInstrRef->move(namesOnly ? BtInstrDel->pos() : QPoint(8 + kSmallButtonWidth + 2, kButtonRowTop));
     for (QTreeWidget* list : {LvInstr, LvPc}) {
         list->clear();
         TrfResetSort(list);

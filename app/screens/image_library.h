@@ -7,6 +7,10 @@
 
 #include "gdi/gdi.h"
 #include "pixlor.h"
+#include "shell/library_bindings.h"
+
+// The image library's file, as LibCheckLoad takes it.
+inline constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 
 namespace pixlor_calls {
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 constexpr int32_t kLoaderSteps = 10;
 
 // The header test names the format it took an unreadable file for.

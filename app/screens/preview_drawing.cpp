@@ -20,12 +20,7 @@ namespace {
 
 constexpr double kTwipsPerPixelY = 15;
 
-int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage)); }
 int32_t round32(double v) { return int32_t(std::nearbyint(v)); }
-
-void refresh() {
-    if (PrvControls().refresh) PrvControls().refresh();
-}
 
 // The page view's image at the view's size, kept across redraws.
 QImage& view() {
@@ -100,19 +95,19 @@ void PrvClearView(int16_t page) {
 
 void PrvMarkAllPending(int16_t page) {
     PrintPageType& p = PrnPage(page);
-    for (int16_t i = 0; i < countOf(p); ++i) p.Pictures[i].RedrawPending = true;
+    for (int16_t i = 0; i < PrnPictureCount(p); ++i) p.Pictures[i].RedrawPending = true;
 }
 
 void PrvRedrawPage(int16_t page) {
     PrvClearView(page);
     PrvMarkAllPending(page);
     PrvDrawPending(page);
-    refresh();
+    PrvRefreshView();
 }
 
 void PrvDrawPending(int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (n == 0) return;
     StatusShowBusyId(txt::StatusDrawingPicture);
     for (int16_t z = 0; z < n; ++z)
@@ -125,7 +120,7 @@ void PrvDrawPending(int16_t page) {
         }
     if (p.SelectedPicture >= 0 && p.SelectedPicture < n) PrvToggleSelection(true, p.Pictures[p.SelectedPicture].ViewRect, page);
     StatusReady();
-    refresh();
+    PrvRefreshView();
 }
 
 void PrvDrawPicture(int16_t picture, PictureBox& scratch, int16_t page) {
@@ -188,7 +183,7 @@ void PrvToggleSelection(bool withHandles, const PrintRectType& r, int16_t page) 
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     const int16_t s = pg.SelectedPicture;
-    if (s >= 0 && s < countOf(pg) && !pg.Pictures[s].Border) {
+    if (s >= 0 && s < PrnPictureCount(pg) && !pg.Pictures[s].Border) {
         p.setPen(QPen(QColor(kPreviewGrey), 0));
         box(p, r.Left, r.Top, right, bottom);
     }
@@ -209,7 +204,7 @@ void PrvErasePicture(int16_t picture, const PagePictureType& placement, int16_t 
 
 void PrvMarkOverlapping(const PrintRectType& r, int16_t page) {
     PrintPageType& p = PrnPage(page);
-    for (int16_t j = 0; j < countOf(p); ++j) {
+    for (int16_t j = 0; j < PrnPictureCount(p); ++j) {
         PagePictureType& pic = p.Pictures[j];
         if (pic.RedrawPending || !PrvRectsOverlap(pic.ViewRect, r)) continue;
         pic.RedrawPending = true;

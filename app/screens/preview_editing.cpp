@@ -9,16 +9,10 @@
 
 namespace {
 
-int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage)); }
-int16_t round16(double v) { return int16_t(std::nearbyint(std::clamp(v, -32768.0, 32767.0))); }
 
-bool hasSelection(const PrintPageType& p) { return p.SelectedPicture >= 0 && p.SelectedPicture < countOf(p); }
+bool hasSelection(const PrintPageType& p) { return p.SelectedPicture >= 0 && p.SelectedPicture < PrnPictureCount(p); }
 
 PrintRectType& selectedRect(PrintPageType& p) { return p.Pictures[p.SelectedPicture].ViewRect; }
-
-void refresh() {
-    if (PrvControls().refresh) PrvControls().refresh();
-}
 
 void showPosition(int16_t page) {
     if (PrvControls().showPosition) PrvControls().showPosition(page);
@@ -41,7 +35,7 @@ bool PrvHitRect(int16_t x, int16_t y, const PrintRectType& r) {
 
 int16_t PrvPictureAt(int16_t x, int16_t y, int16_t page) {
     const PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (n > 0 && hasSelection(p) && PrvHitRect(x, y, p.Pictures[p.SelectedPicture].ViewRect)) return p.SelectedPicture;
     for (int16_t z = int16_t(n - 1); z >= 0; --z)
         for (int16_t i = 0; i < n; ++i)
@@ -51,7 +45,7 @@ int16_t PrvPictureAt(int16_t x, int16_t y, int16_t page) {
 
 int16_t PrvHandleAt(int16_t picture, int16_t x, int16_t y, int16_t page) {
     const PrintPageType& p = PrnPage(page);
-    if (picture < 0 || picture >= countOf(p)) return 0;
+    if (picture < 0 || picture >= PrnPictureCount(p)) return 0;
     const PrintRectType& r = p.Pictures[picture].ViewRect;
     const int32_t L = r.Left, T = r.Top, W = r.Width, H = r.Height;
     if (y < T - 2 || y > T + H + 1 || x < L - 2 || x > L + W + 1) return 0;
@@ -101,39 +95,39 @@ void PrvResizeStep(int16_t dx, int16_t dy, int16_t page) {
     switch (PrvGesture().DragState) {
     case 1:
         top();
-        if (lock) W = round16(W - dy * a);
+        if (lock) W = PrnRound16(W - dy * a);
         break;
     case 2:
         if (!lock) top(), W += dx;
-        else if (horizontal) W += dx, H = round16(dx / a + H), T = round16(T - dx / a);
-        else top(), W = round16(W - dy * a);
+        else if (horizontal) W += dx, H = PrnRound16(dx / a + H), T = PrnRound16(T - dx / a);
+        else top(), W = PrnRound16(W - dy * a);
         break;
     case 3:
         W += dx;
-        if (lock) H = round16(dx / a + H);
+        if (lock) H = PrnRound16(dx / a + H);
         break;
     case 4:
         if (!lock) W += dx, H += dy;
-        else if (horizontal) W += dx, H = round16(dx / a + H);
-        else H += dy, W = round16(dy * a + W);
+        else if (horizontal) W += dx, H = PrnRound16(dx / a + H);
+        else H += dy, W = PrnRound16(dy * a + W);
         break;
     case 5:
         H += dy;
-        if (lock) W = round16(dy * a + W);
+        if (lock) W = PrnRound16(dy * a + W);
         break;
     case 6:
         if (!lock) left(), H += dy;
-        else if (horizontal) left(), H = round16(H - dx / a);
-        else H += dy, W = round16(dy * a + W), L = round16(L - dy * a);
+        else if (horizontal) left(), H = PrnRound16(H - dx / a);
+        else H += dy, W = PrnRound16(dy * a + W), L = PrnRound16(L - dy * a);
         break;
     case 7:
         left();
-        if (lock) H = round16(H - dx / a);
+        if (lock) H = PrnRound16(H - dx / a);
         break;
     case 8:
         if (!lock) left(), top();
-        else if (horizontal) left(), H = round16(H - dx / a), T = round16(dx / a + T);
-        else top(), W = round16(W - dy * a), L = round16(dy * a + L);
+        else if (horizontal) left(), H = PrnRound16(H - dx / a), T = PrnRound16(dx / a + T);
+        else top(), W = PrnRound16(W - dy * a), L = PrnRound16(dy * a + L);
         break;
     default:
         return;
@@ -203,12 +197,12 @@ void PrvCommitDrag(int16_t page) {
         PrvErasePicture(s, before, page);
         PrvDrawPending(page);
     }
-    refresh();
+    PrvRefreshView();
 }
 
 void PrvStepSelection(int16_t delta, int16_t page) {
     const PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (n < 2) return;
     int16_t next = int16_t(p.SelectedPicture + delta);
     if (next >= n) next = 0;
@@ -218,7 +212,7 @@ void PrvStepSelection(int16_t delta, int16_t page) {
 
 void PrvMouseDown(double x, double y, int16_t page) {
     PreviewGesture& g = PrvGesture();
-    const int16_t px = round16(x), py = round16(y);
+    const int16_t px = PrnRound16(x), py = PrnRound16(y);
     const int16_t i = PrvPictureAt(px, py, page);
     if (i >= 0 && i != PrnPage(page).SelectedPicture) PrvSelectPicture(i, page);
     g.DragState = PrvHandleAt(i, px, py, page);
@@ -233,20 +227,20 @@ void PrvMouseDown(double x, double y, int16_t page) {
 void PrvMouseMove(double x, double y, bool buttonDown, int16_t page) {
     PreviewGesture& g = PrvGesture();
     if (!buttonDown) {
-        const int16_t px = round16(x), py = round16(y);
+        const int16_t px = PrnRound16(x), py = PrnRound16(y);
         g.PointerShape = PrvPointerFor(PrvHandleAt(PrvPictureAt(px, py, page), px, py, page));
         return;
     }
     if (g.DragState == 0) return;
-    int16_t dx = round16(x - g.AnchorX), dy = round16(y - g.AnchorY);
+    int16_t dx = PrnRound16(x - g.AnchorX), dy = PrnRound16(y - g.AnchorY);
     if (PrvDragStep(dx, dy, page)) {
-        g.AnchorX = round16(x);
-        g.AnchorY = round16(y);
+        g.AnchorX = PrnRound16(x);
+        g.AnchorY = PrnRound16(y);
     } else {
         g.AnchorX = int16_t(g.AnchorX + dx);
         g.AnchorY = int16_t(g.AnchorY + dy);
     }
-    refresh();
+    PrvRefreshView();
 }
 
 void PrvMouseUp(int16_t page) {
@@ -266,7 +260,7 @@ bool PrvArrowKey(int key, int modifiers, int16_t page) {
     }
     const bool shift = modifiers & Qt::ShiftModifier, alt = modifiers & Qt::AltModifier;
     if (!shift && !alt) return false;
-    if (countOf(PrnPage(page)) == 0) return true;
+    if (PrnPictureCount(PrnPage(page)) == 0) return true;
     auto start = [&] {
         if (g.KeyGestureIdle) {
             g.OutlineHidden = true;
@@ -290,7 +284,7 @@ bool PrvArrowKey(int key, int modifiers, int16_t page) {
         g.AnchorX = int16_t(g.AnchorX + dx);
         g.AnchorY = int16_t(g.AnchorY + dy);
     }
-    refresh();
+    PrvRefreshView();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "screens/printer_setup.h"
 #include "screens/window_table.h"
 #include "shell/message_service.h"
+#include "shell/twips.h"
 #include "text_ids.h"
 #include "shell/text_service.h"
 
@@ -18,14 +19,10 @@ int16_t PicturesPerPage = 4;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 int32_t viewWidth = 0, viewHeight = 0;
 std::array<double, kMaxScreenWindows + 1> seenCreatedAt{};
 bool windowsSeen = false;
 
-int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage)); }
-bool validPicture(int16_t i) { return i >= 0 && i < kPicturesPerPage; }
-int16_t round16(double v) { return int16_t(std::nearbyint(std::clamp(v, -32768.0, 32767.0))); }
 
 bool inside(const PicturePosition& p, const PicturePosition& area) {
     constexpr float kSlack = 1e-4f;
@@ -58,7 +55,7 @@ int16_t windowsPerPage() {
 
 bool PrvAppendWindow(int16_t window) {
     for (;;) {
-        while (windowsPerPage() <= countOf(PrintPages[CurrentPage])) {
+        while (windowsPerPage() <= PrnPictureCount(PrintPages[CurrentPage])) {
             if (CurrentPage >= kMaxPreviewPage) {
                 showMaximumReached();
                 CurrentPage = kMaxPreviewPage;
@@ -68,13 +65,13 @@ bool PrvAppendWindow(int16_t window) {
         }
         PrintPageType& p = PrintPages[CurrentPage];
         PreviewControls& c = PrvControls();
-        if (countOf(p) == 0 && CurrentPage != 0) {
+        if (PrnPictureCount(p) == 0 && CurrentPage != 0) {
             ++c.barMax;
             c.barEnabled = true;
         }
         PrvSetBarValue(CurrentPage);
         PrnClampMargins(CurrentPage);
-        const int16_t i = countOf(p);
+        const int16_t i = PrnPictureCount(p);
         const int16_t selected = p.SelectedPicture;
         p.Pictures[i].WindowIndex = window;
         PrvAddPicture(i, CurrentPage);
@@ -103,7 +100,7 @@ void movePictures(const PrintPageType& from, PrintPageType& to) {
 }
 
 void removePicture(PrintPageType& p, int16_t i) {
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     for (int16_t k = i; k + 1 < n; ++k) p.Pictures[k] = p.Pictures[k + 1];
     p.PictureCount = int16_t(n - 1);
 }
@@ -112,7 +109,7 @@ void removePicture(PrintPageType& p, int16_t i) {
 // slot moves behind the slots of the pictures that stay, so the slots keep standing for
 // those pictures in their order and the next new picture of its kind takes the freed place.
 void freePlace(PrintPageType& p, int16_t i) {
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (i < n - 1) std::rotate(p.Layout + i, p.Layout + i + 1, p.Layout + n);
     removePicture(p, i);
 }
@@ -138,7 +135,7 @@ void PrvGoToPage(int16_t page) {
     PrvControls().barValue = CurrentPage;
     PrvRedrawPage(CurrentPage);
     const PrintPageType& p = PrintPages[CurrentPage];
-    if (countOf(p) > 0 && p.SelectedPicture >= 0 && p.SelectedPicture < countOf(p)) PrvSelectPicture(p.SelectedPicture, CurrentPage);
+    if (PrnPictureCount(p) > 0 && p.SelectedPicture >= 0 && p.SelectedPicture < PrnPictureCount(p)) PrvSelectPicture(p.SelectedPicture, CurrentPage);
     PrvDrawMarginFrame(CurrentPage);
 }
 
@@ -153,7 +150,7 @@ void PrvFitPageView() {
     if (paper > 0) PreviewScale = float(viewWidth) * kTwipsPerPixel / paper / 1440.0f;
 }
 
-int16_t PrvInchToPixel(float inches, bool) { return round16(double(inches) * 1440 / kTwipsPerPixel * PreviewScale); }
+int16_t PrvInchToPixel(float inches, bool) { return PrnRound16(double(inches) * 1440 / kTwipsPerPixel * PreviewScale); }
 
 float PrvPixelToInch(int16_t pixels, bool) { return float(kTwipsPerPixel * pixels) / (PreviewScale * 1440); }
 
@@ -242,7 +239,7 @@ PicturePosition gridPlace(int16_t page, int16_t n, int16_t rows, int16_t cell, f
 
 void PrvGridLayout(int16_t& rows, int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (rows < 1 || n == 0) return;
     for (int16_t i = 0; i < n; ++i) storePosition(p.Pictures[i], gridPlace(page, n, rows, i, PrnPictureAspect(i, page)));
     for (int16_t i = 0; i < n; ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
@@ -250,7 +247,7 @@ void PrvGridLayout(int16_t& rows, int16_t page) {
 
 void PrvSortByPosition(int16_t rows, int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (rows < 1) return;
     auto& pic = p.Pictures;
     for (bool swapped = true; swapped;) {
@@ -269,7 +266,7 @@ void PrvSortByPosition(int16_t rows, int16_t page) {
     int16_t next = 0;
     for (int16_t i = 0; i < n; ++i)
         if (i != p.SelectedPicture) pic[i].Order = next++;
-    if (validPicture(p.SelectedPicture) && p.SelectedPicture < n) pic[p.SelectedPicture].Order = next;
+    if (PrnValidPicture(p.SelectedPicture) && p.SelectedPicture < n) pic[p.SelectedPicture].Order = next;
 }
 
 namespace {
@@ -296,13 +293,13 @@ int16_t bestRows(int16_t page, const std::vector<float>& aspects) {
 
 std::vector<float> aspectsOf(int16_t page) {
     std::vector<float> aspects;
-    for (int16_t i = 0; i < countOf(PrnPage(page)); ++i) aspects.push_back(PrnPictureAspect(i, page));
+    for (int16_t i = 0; i < PrnPictureCount(PrnPage(page)); ++i) aspects.push_back(PrnPictureAspect(i, page));
     return aspects;
 }
 
 // The Default button's arrangement of one page, without drawing it.
 void arrangeDefault(int16_t page) {
-    if (countOf(PrnPage(page)) == 0) return;
+    if (PrnPictureCount(PrnPage(page)) == 0) return;
     int16_t best = bestRows(page, aspectsOf(page));
     PrvSortByPosition(best, page);
     PrvGridLayout(best, page);
@@ -317,7 +314,7 @@ bool overlaps(const PicturePosition& a, const PicturePosition& b) {
 bool overlaps(const PagePictureType& a, const PicturePosition& b) { return overlaps(PrnPositionOf(a), b); }
 
 bool coversAnother(const PrintPageType& p, int16_t picture, const PicturePosition& at) {
-    for (int16_t j = 0; j < countOf(p); ++j)
+    for (int16_t j = 0; j < PrnPictureCount(p); ++j)
         if (j != picture && overlaps(p.Pictures[j], at)) return true;
     return false;
 }
@@ -332,7 +329,7 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
     PagePictureType& pic = p.Pictures[picture];
     if (!coversAnother(p, picture, PrnPositionOf(pic))) return true;
     bool arranged = false;
-    for (int16_t j = 0; j < countOf(p); ++j) arranged = arranged || !freshWindows.count(p.Pictures[j].WindowIndex);
+    for (int16_t j = 0; j < PrnPictureCount(p); ++j) arranged = arranged || !freshWindows.count(p.Pictures[j].WindowIndex);
     if (!arranged) {
         arrangeDefault(page);
         return true;
@@ -340,7 +337,7 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
     const float a = PrnPictureAspect(picture, page);
     PicturePosition best{};
     bool found = false;
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     for (int16_t rows = 1; rows <= n; ++rows)
         for (int16_t cell = 0; cell < n; ++cell) {
             const PicturePosition at = gridPlace(page, n, rows, cell, a);
@@ -357,8 +354,8 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
 
 // Two pictures of the page that cover each other now and did not at `before`.
 bool coverNewly(const PrintPageType& p, const std::array<PicturePosition, kPicturesPerPage>& before) {
-    for (int16_t i = 0; i < countOf(p); ++i)
-        for (int16_t j = int16_t(i + 1); j < countOf(p); ++j)
+    for (int16_t i = 0; i < PrnPictureCount(p); ++i)
+        for (int16_t j = int16_t(i + 1); j < PrnPictureCount(p); ++j)
             if (overlaps(p.Pictures[i], PrnPositionOf(p.Pictures[j])) && !overlaps(before[size_t(i)], before[size_t(j)]))
                 return true;
     return false;
@@ -368,7 +365,7 @@ bool coverNewly(const PrintPageType& p, const std::array<PicturePosition, kPictu
 
 void PrvFitPageIntoMargins(int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (n == 0) return;
     std::array<PicturePosition, kPicturesPerPage> before{};
     for (int16_t i = 0; i < n; ++i) before[size_t(i)] = PrnPositionOf(p.Pictures[i]);
@@ -396,30 +393,30 @@ void PrvFitPageIntoMargins(int16_t page) {
 }
 
 void PrvDefaultLayout(int16_t page) {
-    if (countOf(PrnPage(page)) == 0) return;
+    if (PrnPictureCount(PrnPage(page)) == 0) return;
     arrangeDefault(page);
     PrvRedrawPage(page);
 }
 
 void PrvDefaultAll() {
-    for (int16_t page = 0; page < kPrintPageCount && countOf(PrintPages[page]) > 0; ++page) PrvDefaultLayout(page);
+    for (int16_t page = 0; page < kPrintPageCount && PrnPictureCount(PrintPages[page]) > 0; ++page) PrvDefaultLayout(page);
     PrvRedrawPage(PrvControls().barValue);
 }
 
 void PrvAddPicture(int16_t picture, int16_t page) {
     PrintPageType& p = PrnPage(page);
-    if (!validPicture(picture) || countOf(p) >= kPicturesPerPage) return;
+    if (!PrnValidPicture(picture) || PrnPictureCount(p) >= kPicturesPerPage) return;
     PagePictureType& pic = p.Pictures[picture];
     PrnPlacePicture(picture, page);
     PrvPlacementToPixels(pic, pic.ViewRect, page);
     p.SelectedPicture = picture;
-    p.PictureCount = int16_t(countOf(p) + 1);
+    p.PictureCount = int16_t(PrnPictureCount(p) + 1);
     pic.RedrawPending = true;
 }
 
 bool PrvWindowOnPages(int16_t window) {
     for (const PrintPageType& p : PrintPages)
-        for (int16_t i = 0; i < countOf(p); ++i)
+        for (int16_t i = 0; i < PrnPictureCount(p); ++i)
             if (p.Pictures[i].WindowIndex == window) return true;
     return false;
 }
@@ -446,7 +443,7 @@ void PrvDropStalePictures() {
     // Page by page, picture by picture: a window's first picture stays, where the user put it.
     std::array<bool, kMaxScreenWindows + 1> shown{};
     for (PrintPageType& p : PrintPages) {
-        for (int16_t i = 0; i < countOf(p);) {
+        for (int16_t i = 0; i < PrnPictureCount(p);) {
             const int16_t w = p.Pictures[i].WindowIndex;
             if (gone(w) || shown[size_t(w)]) {
                 freePlace(p, i);
@@ -455,13 +452,13 @@ void PrvDropStalePictures() {
             shown[size_t(w)] = true;
             ++i;
         }
-        if (countOf(p) > 0) p.SelectedPicture = std::clamp<int16_t>(p.SelectedPicture, 0, int16_t(countOf(p) - 1));
+        if (PrnPictureCount(p) > 0) p.SelectedPicture = std::clamp<int16_t>(p.SelectedPicture, 0, int16_t(PrnPictureCount(p) - 1));
     }
     // Pages left empty close up, as a deleted last picture closes its page. Only the pictures
     // move: each page keeps its margins (page 0's are Page Setup's) and its layout slots.
     int16_t to = 0;
     for (int16_t from = 0; from < kPrintPageCount; ++from)
-        if (countOf(PrintPages[from]) > 0) {
+        if (PrnPictureCount(PrintPages[from]) > 0) {
             if (from != to) movePictures(PrintPages[from], PrintPages[to]);
             ++to;
         }
@@ -478,7 +475,7 @@ int16_t PrvComposePages() {
     for (int16_t page = 0; page < kPrintPageCount; ++page) {
         PicturePosition c;
         PrnContentRect(c, page);
-        for (int16_t i = 0; i < countOf(PrintPages[page]); ++i) {
+        for (int16_t i = 0; i < PrnPictureCount(PrintPages[page]); ++i) {
             PagePictureType& pic = PrintPages[page].Pictures[i];
             if (!inside(PrnPositionOf(pic), c)) PrnFitPicture(i, page);
             PrvPlacementToPixels(pic, pic.ViewRect, page);
@@ -496,9 +493,9 @@ int16_t PrvComposePages() {
 
 void PrvDeletePicture(int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     const int16_t s = p.SelectedPicture;
-    if (n == 0 || !validPicture(s) || s >= n) return;
+    if (n == 0 || !PrnValidPicture(s) || s >= n) return;
     PagePictureType& sel = p.Pictures[s];
     PrvToggleSelection(false, sel.ViewRect, page);
     const PagePictureType placement = sel;
@@ -533,9 +530,9 @@ void PrvDeletePicture(int16_t page) {
 
 void PrvSelectPicture(int16_t picture, int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     if (picture >= n) return;
-    if (n > 0 && validPicture(p.SelectedPicture) && p.SelectedPicture < n && picture >= 0) {
+    if (n > 0 && PrnValidPicture(p.SelectedPicture) && p.SelectedPicture < n && picture >= 0) {
         PrvToggleSelection(true, p.Pictures[p.SelectedPicture].ViewRect, page);
         p.Pictures[picture].Order = n;
         PrnSortPictures(page);
@@ -557,7 +554,7 @@ void PrvSelectPicture(int16_t picture, int16_t page) {
 void PrvReflowPages() {
     std::vector<int16_t> windows;
     for (const PrintPageType& p : PrintPages)
-        for (int16_t i = 0; i < countOf(p); ++i) windows.push_back(p.Pictures[i].WindowIndex);
+        for (int16_t i = 0; i < PrnPictureCount(p); ++i) windows.push_back(p.Pictures[i].WindowIndex);
     const int16_t perPage = int16_t(std::clamp<int>(PicturesPerPage, 1, kPicturesPerPage));
     if (windows.size() > size_t(perPage) * kPrintPageCount) {
         showMaximumReached();
@@ -582,8 +579,8 @@ void PrvReflowPages() {
 void PrvStoreLayoutSlots() {
     for (int16_t page = 0; page < kPrintPageCount; ++page) {
         PrintPageType& p = PrintPages[page];
-        const int16_t n = countOf(p);
-        if (n > 0 && validPicture(p.SelectedPicture) && p.SelectedPicture < n) {
+        const int16_t n = PrnPictureCount(p);
+        if (n > 0 && PrnValidPicture(p.SelectedPicture) && p.SelectedPicture < n) {
             PagePictureType& s = p.Pictures[p.SelectedPicture];
             PrvRectToPlacement(s.ViewRect, s, page);
         }

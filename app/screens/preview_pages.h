@@ -27,6 +27,10 @@ struct PreviewControls {
     std::function<void(int16_t)> showPosition;     // the selected picture's position boxes
 };
 PreviewControls& PrvControls();
+// The page view shows its image again, where a dialog shows it.
+inline void PrvRefreshView() {
+    if (PrvControls().refresh) PrvControls().refresh();
+}
 // The page bar's value; a changed value shows that page (PrvGoToPage).
 void PrvSetBarValue(int16_t page);
 void PrvGoToPage(int16_t page);

@@ -60,10 +60,6 @@ namespace {
 
 constexpr int16_t kFreeOrder = 5120;  // order code of a picture placed without a slot
 
-// Pictures on a page: the count as far as the records go.
-int16_t countOf(const PrintPageType& p) { return int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage)); }
-
-bool validPicture(int16_t picture) { return picture >= 0 && picture < kPicturesPerPage; }
 
 int16_t kindOf(const PagePictureType& picture) { return WinKind(picture.WindowIndex); }
 
@@ -140,7 +136,7 @@ bool PrnFindLayoutSlot(int16_t n, int16_t kind, PicturePosition& position, bool&
 }
 
 void PrnSectionFractions(int16_t picture, int16_t page) {
-    if (!validPicture(picture)) return;
+    if (!PrnValidPicture(picture)) return;
     PagePictureType& pic = PrnPage(page).Pictures[picture];
     float title = pic.Title ? float(titleTextHeight() + 2) : 0.0f;
     const float graph = float(WinGraphHeight(pic.WindowIndex));
@@ -161,7 +157,7 @@ void PrnSectionFractions(int16_t picture, int16_t page) {
 }
 
 float PrnPictureAspect(int16_t picture, int16_t page) {
-    if (!validPicture(picture)) return 1;
+    if (!PrnValidPicture(picture)) return 1;
     const PagePictureType& pic = PrnPage(page).Pictures[picture];
     const double block = pic.PictureFraction > 0 ? double(WinGraphHeight(pic.WindowIndex)) / pic.PictureFraction : 0;
     const double height = std::nearbyint(std::clamp(block, -32768.0, 32767.0));
@@ -204,7 +200,7 @@ void PrnFitPosition(PicturePosition& position, bool keepAspect, float aspect, in
 }
 
 void PrnFitPicture(int16_t picture, int16_t page) {
-    if (!validPicture(picture)) return;
+    if (!PrnValidPicture(picture)) return;
     PagePictureType& pic = PrnPage(page).Pictures[picture];
     PicturePosition position = PrnPositionOf(pic);
     PrnFitPosition(position, PrvKeepsAspect(picture, page), PrnPictureAspect(picture, page), page);
@@ -212,10 +208,10 @@ void PrnFitPicture(int16_t picture, int16_t page) {
 }
 
 void PrnPlacePicture(int16_t picture, int16_t page) {
-    if (!validPicture(picture)) return;
+    if (!PrnValidPicture(picture)) return;
     PrintPageType& p = PrnPage(page);
     PagePictureType& pic = p.Pictures[picture];
-    const int16_t count = countOf(p);
+    const int16_t count = PrnPictureCount(p);
     PicturePosition position;
     const int16_t k = kindOf(pic);
     const int16_t e = PrvCountKind(k, page);
@@ -243,7 +239,7 @@ void PrnPlacePicture(int16_t picture, int16_t page) {
         if (count > 0 && (isNew || tookSameKind)) {
             // Below the selected picture, or a little right and down from it when the
             // printable area ends first.
-            const PagePictureType& s = p.Pictures[validPicture(p.SelectedPicture) ? p.SelectedPicture : 0];
+            const PagePictureType& s = p.Pictures[PrnValidPicture(p.SelectedPicture) ? p.SelectedPicture : 0];
             PicturePosition c;
             PrnContentRect(c, page);
             position.Top = s.Top + s.Height + 0.1f;
@@ -265,15 +261,15 @@ void PrnPlacePicture(int16_t picture, int16_t page) {
 void PrnAddPicture(int16_t picture, int16_t page) {
     PrintPageType& p = PrnPage(page);
     // A full page takes no further picture: its records end at ten.
-    if (!validPicture(picture) || countOf(p) >= kPicturesPerPage) return;
+    if (!PrnValidPicture(picture) || PrnPictureCount(p) >= kPicturesPerPage) return;
     PrnPlacePicture(picture, page);
     p.SelectedPicture = picture;
-    p.PictureCount = int16_t(countOf(p) + 1);
+    p.PictureCount = int16_t(PrnPictureCount(p) + 1);
 }
 
 void PrnSortPictures(int16_t page) {
     PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     auto group = [&](int16_t i) { return p.Pictures[i].Order / 256; };
     for (bool swapped = true; swapped;) {
         swapped = false;
@@ -304,7 +300,7 @@ void PrnSortPictures(int16_t page) {
 
 int16_t PrnTopPicture(int16_t page) {
     const PrintPageType& p = PrnPage(page);
-    const int16_t n = countOf(p);
+    const int16_t n = PrnPictureCount(p);
     int16_t top = 0;
     for (int16_t i = 1; i < n; ++i)
         if (p.Pictures[i].Order > p.Pictures[top].Order) top = i;
@@ -351,16 +347,16 @@ void PrnSetPrintRect(const PicturePosition& position, int16_t page) {
 int16_t PrvCountKind(int16_t kind, int16_t page) {
     const PrintPageType& p = PrnPage(page);
     int16_t n = 0;
-    for (int16_t i = 0; i < countOf(p); ++i) n += kindOf(p.Pictures[i]) == kind;
+    for (int16_t i = 0; i < PrnPictureCount(p); ++i) n += kindOf(p.Pictures[i]) == kind;
     return n;
 }
 
 bool PrvKeepsAspect(int16_t picture, int16_t page) {
-    return validPicture(picture) && kindOf(PrnPage(page).Pictures[picture]) == 2;
+    return PrnValidPicture(picture) && kindOf(PrnPage(page).Pictures[picture]) == 2;
 }
 
 void PrvSwapPictures(int16_t a, int16_t b, int16_t page) {
-    if (!validPicture(a) || !validPicture(b)) return;
+    if (!PrnValidPicture(a) || !PrnValidPicture(b)) return;
     PrintPageType& p = PrnPage(page);
     std::swap(p.Pictures[a], p.Pictures[b]);
     if (p.SelectedPicture == a) p.SelectedPicture = b;

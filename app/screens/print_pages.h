@@ -6,6 +6,8 @@
 // place), how it is fitted into the printable area, the shares of its title, picture,
 // description and status bands, and the drawing order. Lengths in inches. The window
 // facts come from the window table.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,14 @@ struct PrintPageType {
     bool BlackWhite = false;
     int16_t SelectedPicture = 0;
 };
+
+// Pictures on a page: the count as far as the records go.
+inline int16_t PrnPictureCount(const PrintPageType& p) {
+    return int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage));
+}
+inline bool PrnValidPicture(int16_t picture) { return picture >= 0 && picture < kPicturesPerPage; }
+// A length in whole pixels, held within int16_t.
+inline int16_t PrnRound16(double v) { return int16_t(std::nearbyint(std::clamp(v, -32768.0, 32767.0))); }
 
 extern PrintPageType PrintPages[kPrintPageCount];
 extern int16_t CurrentPage;  // the page the settings load into; 0 after PrnResetPages

@@ -9,7 +9,6 @@
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/utilities.h"
-#include "text/cp1252.h"
 #include "text_ids.h"
 
 #include <QByteArray>
@@ -23,11 +22,7 @@ namespace {
 constexpr uint32_t kFilledFields =
     DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX;
 
-QByteArray ansi(const QString& s) {
-    const std::string bytes =
-        text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
+QByteArray ansiBytes(const QString& s) { return QByteArray::fromStdString(GnlToAnsi(s)); }
 
 // Copies a fixed-size record into a block; a block that cannot be locked stays unchanged.
 template <class Record>
@@ -44,7 +39,7 @@ QWidget* mainWindow() { return MainWindowSide().window(); }
 
 void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm) {
     dm = DevModeType{};
-    const QByteArray name = ansi(printer.deviceName()).left(32).leftJustified(32, ' ');
+    const QByteArray name = ansiBytes(printer.deviceName()).left(32).leftJustified(32, ' ');
     std::memcpy(dm.dmDeviceName, name.constData(), 32);
     dm.dmSize = sizeof(DevModeType);
     dm.dmFields = kFilledFields;
@@ -59,7 +54,7 @@ void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm) {
 
 void PrnMakeDevNames(const QString& driver, const QString& device, const QString& port, DevNamesType& dn) {
     dn = DevNamesType{};
-    const QByteArray driverText = ansi(driver), deviceText = ansi(device), portText = ansi(port);
+    const QByteArray driverText = ansiBytes(driver), deviceText = ansiBytes(device), portText = ansiBytes(port);
     const int header = offsetof(DevNamesType, Names);
     const int last = int(sizeof(DevNamesType)) - 1;
     // The offsets count from the start of the block and stay within it even for long names.
@@ -90,7 +85,7 @@ void PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm) {
 QString PrnDevModeName(const DevModeType& dm) {
     const char* end = static_cast<const char*>(std::memchr(dm.dmDeviceName, 0, sizeof(dm.dmDeviceName)));
     const qsizetype n = end ? end - dm.dmDeviceName : qsizetype(sizeof(dm.dmDeviceName));
-    return QString::fromStdU16String(text::ansiToUtf16(std::string(dm.dmDeviceName, size_t(n))));
+    return GnlFromAnsi(std::string_view(dm.dmDeviceName, size_t(n)));
 }
 
 void PrnDevModeFromPrinter(DevModeType& dm) { PrnDevModeOf(gdi::Printer::current(), dm); }

@@ -11,7 +11,7 @@ ScreenSettingsType ScreenSettings;
 namespace {
 
 const QString kPrint = QStringLiteral("Print");
-const QString kScreen = QStringLiteral("Screen");
+const QString kScreenSection = QStringLiteral("Screen");
 
 // The keys of [Print] in the file's order, tied to the margins and layout slots of the
 // current page; a missing key reads as the default.
@@ -73,5 +73,5 @@ void PrnLoadSettings(const QString& file) {
 }
 
 void PrnSaveSettings(const QString& file) { IniWriteFields(file, kPrint, printFields()); }
-void ScLoadSettings(const QString& file) { IniReadFields(file, kScreen, screenFields()); }
-void ScSaveSettings(const QString& file) { IniWriteFields(file, kScreen, screenFields()); }
+void ScLoadSettings(const QString& file) { IniReadFields(file, kScreenSection, screenFields()); }
+void ScSaveSettings(const QString& file) { IniWriteFields(file, kScreenSection, screenFields()); }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 constexpr const char* kFetchCommand = "DISP:WIND:FETC?";
 constexpr int32_t kReceiveTimeoutMs = 5000;
 int32_t gPauseMs = 2000;

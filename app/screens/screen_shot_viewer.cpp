@@ -16,7 +16,6 @@ int16_t ScreenShotViewerItem = 0;
 
 namespace {
 
-constexpr const char* kImageLibrary = libs::fileOf(libs::Library::Pixlor);
 
 bool isFolder(QTreeWidget* list, int position) {
     return TrfListItemIsFolder(list->topLevelItem(position - 1));

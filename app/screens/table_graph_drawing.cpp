@@ -23,7 +23,6 @@ double GraphStopFrequency = 0;
 
 namespace {
 
-constexpr uint32_t kUnitDb = txt::SymbolDb;
 constexpr uint32_t kUnitHz = txt::SymbolHz;
 constexpr uint32_t kUnitTexts[] = {txt::SymbolDb,   txt::SymbolDbm, txt::SymbolDbuv,
                                    txt::SymbolDbmv, txt::SymbolW,   txt::SymbolV};
@@ -101,7 +100,7 @@ void GraphFitFonts(PictureBox& box, GraphLayoutType& l) {
         l.FontA = PbGetFontRec(box);
         GraphVerticalLayout(box, l);
         const int32_t plotHeight = l.PlotRect.Bottom - l.PlotRect.Top;
-        const int32_t dbHeight = QFontMetrics(box.font()).boundingRect(LangGetString(kUnitDb)).height();
+        const int32_t dbHeight = QFontMetrics(box.font()).boundingRect(LangGetString(txt::SymbolDb)).height();
         if (0.75 * areaHeight <= plotHeight && dbHeight <= plotHeight) break;
         if (!PbShrinkFont(box)) break;
     }
@@ -179,7 +178,7 @@ int16_t GraphLabelExponent(double resolution) {
 }
 
 void GraphUnitLabel(PictureBox& box, GraphLayoutType& l) {
-    const QString unit = LangGetString(kUnitDb);
+    const QString unit = LangGetString(txt::SymbolDb);
     const double t = box.textHeight();
     const int32_t w = box.textWidth(unit);
     const int32_t right = GraphDiagram.LabelColumn[2];

@@ -3,6 +3,7 @@
 // their text ids, help ids, shortcuts and pictures; the refresh rules that enable, relabel
 // and check them from three facts (idle, connected, active screen window); and the toolbar
 // geometry in twips.
+#include "shell/twips.h"
 #include "shell/window_facts.h"
 
 #include <QString>
@@ -47,7 +48,6 @@ struct ToolRect {
     bool onToolbar;
 };
 std::array<ToolRect, kToolCount> MnToolbarLayout();
-inline constexpr int kTwipsPerPixel = 15;
 // Twips to pixels, rounded.
 inline constexpr int MnPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 

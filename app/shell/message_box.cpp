@@ -4,6 +4,7 @@
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "shell/twips.h"
 #include "shell/utilities.h"
 #include "help_ids.h"
 #include "text_ids.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kTextLeft = 870 / kTwipsPerPixel;   // 58
 constexpr int kIconLeft = 240 / kTwipsPerPixel;   // 16
 constexpr int kIconSize = 480 / kTwipsPerPixel;   // 32

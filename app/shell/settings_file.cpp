@@ -7,8 +7,8 @@
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
+#include "shell/twips.h"
 #include "shell/utilities.h"
-#include "text/cp1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,23 +30,16 @@ bool AutoTileOn = false;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kReadBuffer = 255;  // 254 characters come back at most
 const QString kProduct = QStringLiteral("Lumivo");
 
 QString gAppFolder;
 
-std::string ansi(const QString& s) {
-    return text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
-}
-
-QString fromAnsi(const std::string& s) { return QString::fromStdU16String(text::ansiToUtf16(s)); }
-
 // File names are local paths; only values are Windows-1252 text.
 std::string path(const QString& file) { return file.toStdString(); }
 
 QString readText(const QString& file, const QString& section, const QString& key, const QString& def) {
-    return fromAnsi(profile::getString(path(file), ansi(section), ansi(key), ansi(def), kReadBuffer)).trimmed();
+    return GnlFromAnsi(profile::getString(path(file), GnlToAnsi(section), GnlToAnsi(key), GnlToAnsi(def), kReadBuffer)).trimmed();
 }
 
 
@@ -73,11 +66,11 @@ QString IniNumberText(double value) {
 }
 
 bool IniReadBool(const QString& file, const QString& section, const QString& key, bool def) {
-    return profile::getInt(path(file), ansi(section), ansi(key), def ? 1 : 0) == 1;
+    return profile::getInt(path(file), GnlToAnsi(section), GnlToAnsi(key), def ? 1 : 0) == 1;
 }
 
 uint8_t IniReadByte(const QString& file, const QString& section, const QString& key, uint8_t def) {
-    return uint8_t(profile::getInt(path(file), ansi(section), ansi(key), def) & 0xFF);
+    return uint8_t(profile::getInt(path(file), GnlToAnsi(section), GnlToAnsi(key), def) & 0xFF);
 }
 
 int16_t IniReadInteger(const QString& file, const QString& section, const QString& key, int16_t def) {
@@ -138,7 +131,7 @@ bool IniWriteString(const QString& file, const QString& section, const QString& 
     value.remove(QLatin1Char('\n'));
     value.remove(QChar(0));
     value = value.trimmed();
-    return profile::writeString(path(file), ansi(section), ansi(key), ansi(value));
+    return profile::writeString(path(file), GnlToAnsi(section), GnlToAnsi(key), GnlToAnsi(value));
 }
 
 bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value) {

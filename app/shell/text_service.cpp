@@ -3,6 +3,7 @@
 #include "shell/entry_points.h"
 
 #include "shell/library_bindings.h"
+#include "shell/twips.h"
 #include "text_ids.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,6 @@ namespace {
 // The layout deltas of a control or form sit at its id plus this offset.
 constexpr uint32_t kLayoutOffset = 10000;
 
-constexpr int kTwipsPerPixel = 15;
 // A replacement text that led back to itself would never end; the shipped table has no
 // placeholders in the replacement texts, so a shallow limit costs nothing.
 constexpr int kMaxExpandDepth = 4;

@@ -7,6 +7,7 @@
 #include "desktop/file_dialogs.h"
 #include "desktop/shell.h"
 #include "shell/test_seam.h"
+#include "text/cp1252.h"
 
 #include <QPushButton>
 
@@ -340,3 +341,9 @@ QPushButton* FrmMakeButton(QWidget* parent, const char* name, const QString& cap
     b->setAutoDefault(false);
     return b;
 }
+
+std::string GnlToAnsi(const QString& text) {
+    return text::utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+QString GnlFromAnsi(std::string_view bytes) { return QString::fromStdU16String(text::ansiToUtf16(bytes)); }

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class QPushButton;
 
@@ -30,6 +32,9 @@ float GnlInchToMm(float inch);
 float GnlMmToInch(float mm);
 bool GnlIsWindowsNT();
 bool GnlIsNumericText(const QString& text);
+// A text as Windows-1252 bytes (a character outside it becomes "?"), and bytes back to a text.
+std::string GnlToAnsi(const QString& text);
+QString GnlFromAnsi(std::string_view bytes);
 
 int16_t GnlMaxInt(int16_t a, int16_t b);
 int32_t GnlMaxLong(int32_t a, int32_t b);

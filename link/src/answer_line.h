@@ -9,6 +9,9 @@ using BSTR = char16_t*;
 
 namespace ombrix {
 
+// The longest line the link reads from the instrument in one piece.
+inline constexpr size_t kMaxLine = 1024;
+
 // An answer line "answer;code" split at its last ";". Without ";" the answer is empty
 // and the whole line is the code.
 struct SplitAnswer {

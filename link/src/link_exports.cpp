@@ -32,7 +32,7 @@ R guarded(int16_t* status, R fallback, Body body) {
 }
 
 // Dereferences a text argument (a pointer to the caller's string pointer).
-const char* text(const char** ref) { return ref ? *ref : nullptr; }
+const char* textOf(const char** ref) { return ref ? *ref : nullptr; }
 
 BSTR answerOf(const std::optional<std::string>& answer) {
     return answer ? ombrix::ansiToBstr(*answer) : nullptr;
@@ -66,7 +66,7 @@ const ListCommands& commandsOf(ListKind kind) { return kListCommands[size_t(kind
 template <class Fn>
 void withListName(int16_t* status, ListKind kind, const char** name, Fn fn) {
     guarded<int>(status, 0, [&] {
-        const char* n = commandsOf(kind).named ? text(name) : nullptr;
+        const char* n = commandsOf(kind).named ? textOf(name) : nullptr;
         if (gLink && (n || !commandsOf(kind).named)) fn(n);
         return 0;
     });
@@ -74,13 +74,13 @@ void withListName(int16_t* status, ListKind kind, const char** name, Fn fn) {
 
 void getList(int16_t* status, ListKind kind, const char** name, const char** localFile, int32_t timeoutMs) {
     withListName(status, kind, name, [&](const char* n) {
-        gLink->GetListFile(*status, commandsOf(kind).get, n, text(localFile), timeoutMs);
+        gLink->GetListFile(*status, commandsOf(kind).get, n, textOf(localFile), timeoutMs);
     });
 }
 
 void putList(int16_t* status, ListKind kind, const char** localFile, const char** name, int32_t timeoutMs) {
     withListName(status, kind, name, [&](const char* n) {
-        gLink->SendBlock(*status, commandsOf(kind).put, text(localFile), n, timeoutMs);
+        gLink->SendBlock(*status, commandsOf(kind).put, textOf(localFile), n, timeoutMs);
     });
 }
 
@@ -101,7 +101,7 @@ void startCatalog(int16_t* status, ListKind kind, int16_t* noEntries, double* us
 int16_t findInCatalog(int16_t* status, ListKind kind, const char** name, int16_t* directory) {
     return guarded<int16_t>(status, 1, [&]() -> int16_t {
         if (!gLink || !directory) return 1;
-        return gLink->FindInCatalog(*status, commandsOf(kind).catalog, text(name), directory);
+        return gLink->FindInCatalog(*status, commandsOf(kind).catalog, textOf(name), directory);
     });
 }
 
@@ -167,28 +167,28 @@ LUMIVO_EXPORT void scpiDisconnect() {
 
 LUMIVO_EXPORT void scpiSend(int16_t* status, const char** command) {
     guarded<int>(status, 0, [&] {
-        if (gLink && text(command)) gLink->SendLine(*status, text(command));
+        if (gLink && textOf(command)) gLink->SendLine(*status, textOf(command));
         return 0;
     });
 }
 
 LUMIVO_EXPORT BSTR scpiSendCommand(int16_t* status, const char** command) {
     return guarded<BSTR>(status, nullptr, [&]() -> BSTR {
-        if (!gLink || !text(command)) return nullptr;
-        return answerOf(gLink->Query(*status, text(command)));
+        if (!gLink || !textOf(command)) return nullptr;
+        return answerOf(gLink->Query(*status, textOf(command)));
     });
 }
 
 LUMIVO_EXPORT BSTR scpiSendRecvCommand(int16_t* status, const char** command, int32_t timeoutMs) {
     return guarded<BSTR>(status, nullptr, [&]() -> BSTR {
-        if (!gLink || !text(command)) return nullptr;
-        return answerOf(gLink->Query(*status, text(command), timeoutMs));
+        if (!gLink || !textOf(command)) return nullptr;
+        return answerOf(gLink->Query(*status, textOf(command), timeoutMs));
     });
 }
 
 LUMIVO_EXPORT void scpiGetFileFromStream(int16_t* status, const char** localFile, int32_t timeoutMs) {
     guarded<int>(status, 0, [&] {
-        if (gLink) gLink->ReceiveBlock(*status, text(localFile), timeoutMs);
+        if (gLink) gLink->ReceiveBlock(*status, textOf(localFile), timeoutMs);
         return 0;
     });
 }
@@ -203,28 +203,28 @@ LUMIVO_EXPORT BSTR scpiGetCurrentDirectory(int16_t* status) {
 
 LUMIVO_EXPORT void scpiSetCurrentDirectory(int16_t* status, const char** directory) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->SetCurrentDirectory(status, text(directory));
+        if (gChannel) gChannel->SetCurrentDirectory(status, textOf(directory));
         return 0;
     });
 }
 
 LUMIVO_EXPORT void scpiCreateDirectory(int16_t* status, const char** directory) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->CreateDirectory(status, text(directory));
+        if (gChannel) gChannel->CreateDirectory(status, textOf(directory));
         return 0;
     });
 }
 
 LUMIVO_EXPORT void scpiRemoveDirectory(int16_t* status, const char** directory) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->RemoveDirectory(status, text(directory));
+        if (gChannel) gChannel->RemoveDirectory(status, textOf(directory));
         return 0;
     });
 }
 
 LUMIVO_EXPORT void scpiRename(int16_t* status, const char** oldName, const char** newName) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->Rename(status, text(oldName), text(newName));
+        if (gChannel) gChannel->Rename(status, textOf(oldName), textOf(newName));
         return 0;
     });
 }
@@ -232,7 +232,7 @@ LUMIVO_EXPORT void scpiRename(int16_t* status, const char** oldName, const char*
 LUMIVO_EXPORT void scpiGetFile(int16_t* status, const char** instrumentFile, const char** localFile,
                                int32_t timeoutMs) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->GetFile(status, text(instrumentFile), text(localFile), timeoutMs);
+        if (gChannel) gChannel->GetFile(status, textOf(instrumentFile), textOf(localFile), timeoutMs);
         return 0;
     });
 }
@@ -240,14 +240,14 @@ LUMIVO_EXPORT void scpiGetFile(int16_t* status, const char** instrumentFile, con
 LUMIVO_EXPORT void scpiPutFile(int16_t* status, const char** localFile, const char** instrumentFile,
                                int32_t timeoutMs) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->PutFile(status, text(localFile), text(instrumentFile), timeoutMs);
+        if (gChannel) gChannel->PutFile(status, textOf(localFile), textOf(instrumentFile), timeoutMs);
         return 0;
     });
 }
 
 LUMIVO_EXPORT void scpiRemoveFile(int16_t* status, const char** file) {
     guarded<int>(status, 0, [&] {
-        if (gChannel) gChannel->RemoveFile(status, text(file));
+        if (gChannel) gChannel->RemoveFile(status, textOf(file));
         return 0;
     });
 }
@@ -255,7 +255,7 @@ LUMIVO_EXPORT void scpiRemoveFile(int16_t* status, const char** file) {
 LUMIVO_EXPORT int16_t scpiFindFile(int16_t* status, const char** name, int16_t* directory) {
     return guarded<int16_t>(status, 1, [&]() -> int16_t {
         if (!gChannel || !directory) return 1;
-        return gChannel->FindFile(status, text(name), directory);
+        return gChannel->FindFile(status, textOf(name), directory);
     });
 }
 

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr size_t kMaxLine = 1024;
 // A device that never sends its "OK" is not followed past this many bytes of lines.
 constexpr size_t kMaxCollected = 1024 * 1024;
 
@@ -14,7 +13,7 @@ std::optional<std::string> CPlainLink::ReceiveLine(ScpiStatus& status, int32_t t
                                                    ombrix::LineLink::Deadline deadline) {
     status = 1;
     std::string raw;
-    if (link_.readLine(raw, timeoutMs, kMaxLine, deadline) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
+    if (link_.readLine(raw, timeoutMs, ombrix::kMaxLine, deadline) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
     std::string line;
     for (char c : raw)
         if (c != '\r' && c != '\n') line += c;

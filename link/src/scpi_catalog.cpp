@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr size_t kMaxLine = 1024;
 // A catalog answer that keeps going past this is not an answer of the instrument.
 constexpr size_t kMaxCatalogText = 4 * 1024 * 1024;
 
@@ -19,7 +18,7 @@ std::optional<std::string> CScpi::ReceiveRawLine(ScpiStatus& status, int32_t tim
                                                  ombrix::LineLink::Deadline deadline) {
     status = 1;
     std::string raw;
-    auto end = link_.readLine(raw, timeoutMs, kMaxLine, deadline);
+    auto end = link_.readLine(raw, timeoutMs, ombrix::kMaxLine, deadline);
     if (end == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
     status = end == ombrix::LineLink::LineEnd::Full ? 3 : 0;
     return raw;
@@ -61,7 +60,7 @@ void CScpi::ReadCatalog(ScpiStatus& status, std::string_view filesQuery, std::st
 
     auto dropOneLine = [this] {
         std::string ignored;
-        link_.readLine(ignored, 10, kMaxLine, ombrix::LineLink::deadlineAfter(10));
+        link_.readLine(ignored, 10, ombrix::kMaxLine, ombrix::LineLink::deadlineAfter(10));
     };
 
     ScpiStatus answer = 1;

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::string_view kErrorQuery = ";*WAI;:SYST:ERR:CODE?";
-constexpr size_t kMaxLine = 1024;
 
 }  // namespace
 
@@ -20,7 +19,7 @@ bool CScpi::acceptsName(const char* name) { return name && ombrix::isSafeQuotedA
 std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeoutMs, bool query) {
     status = 1;
     std::string line;
-    if (link_.readLine(line, timeoutMs, kMaxLine, ombrix::LineLink::deadlineAfter(timeoutMs)) ==
+    if (link_.readLine(line, timeoutMs, ombrix::kMaxLine, ombrix::LineLink::deadlineAfter(timeoutMs)) ==
         ombrix::LineLink::LineEnd::Failed)
         return std::nullopt;
     const size_t read = line.size();
@@ -28,7 +27,7 @@ std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeou
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (line.find('\r') != std::string::npos) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
     if (query) {
-        if (line.empty() || read >= kMaxLine) return std::nullopt;
+        if (line.empty() || read >= ombrix::kMaxLine) return std::nullopt;
         // The answer is the text before the last ";".
         line.resize(ombrix::splitAnswer(line).answer.size());
     }

@@ -34,8 +34,6 @@ void put32(QByteArray& out, uint32_t v) {
     put16(out, uint16_t(v & 0xFFFF));
     put16(out, uint16_t(v >> 16));
 }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16; }
 
 // Bytes of one DIB row of width pixels at bits per pixel, padded to four bytes.
 uint64_t dibStride(uint64_t width, uint32_t bits) { return (width * bits + 31) / 32 * 4; }

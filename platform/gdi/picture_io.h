@@ -16,6 +16,10 @@ inline bool withinPictureBudget(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= kPictureMaxPixels / height;
 }
 
+// Header fields are little-endian whatever the host's byte order.
+inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | uint32_t(le16(p + 2)) << 16; }
+
 // A regular file open for reading. Anything else (a FIFO, a device, a folder) is refused
 // before it is opened for good, so that neither the open nor a read waits or runs on.
 class RegularFile {

@@ -16,8 +16,8 @@ namespace {
 // Every header the probe reads lies in the first bytes of the file; the PCX header is longest.
 constexpr size_t kHeadBytes = kPcxHeaderSize;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using gdi::le16;
+using gdi::le32;
 
 bool bmpSize(const uint8_t* d, size_t size, int64_t& w, int64_t& h) {
     if (size < 26 || d[0] != 'B' || d[1] != 'M') return false;

@@ -14,7 +14,8 @@ constexpr size_t kHeaderSize = kPcxHeaderSize;
 constexpr size_t kPaletteSize = kPcxPaletteSize;
 constexpr uint64_t kBestRunRatio = 32;  // two bytes give at most 63
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+using gdi::le16;
+
 void putLe16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
