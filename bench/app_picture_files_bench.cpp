@@ -3,28 +3,15 @@
 #include "app_bench_main.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QMdiArea>
 #include <QTemporaryDir>
 
-#include <random>
-
+#include "screen_picture.h"
 #include "screens/picture_files.h"
 #include "screens/window_table.h"
 #include "shell/test_seam.h"
 
 namespace {
-
-QString screenPng(const QTemporaryDir& dir) {
-    QImage screen(642, 442, QImage::Format_RGB32);
-    std::mt19937 random(4);
-    for (int y = 0; y < 442; ++y)
-        for (int x = 0; x < 642; ++x)
-            screen.setPixel(x, y, y < 60 ? qRgb(0, 0, 150) : (random() & 3) ? qRgb(206, 207, 206) : qRgb(x & 0xFF, y & 0xFF, 0));
-    const QString png = dir.filePath("screen.png");
-    screen.save(png);
-    return png;
-}
 
 struct Area {
     Area() {

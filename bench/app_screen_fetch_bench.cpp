@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QMdiArea>
 #include <QTemporaryDir>
 
@@ -26,12 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "../app/tests/sim_process.h"
 #include "raw_socket.h"
+#include "screen_picture.h"
 #include "screens/screen_shot.h"
 #include "screens/window_table.h"
 #include "shell/link_calls.h"
@@ -114,13 +113,7 @@ double processCpuSeconds() {
 
 void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {
     QTemporaryDir dir;
-    QImage screen(642, 442, QImage::Format_RGB32);
-    std::mt19937 random(4);
-    for (int y = 0; y < 442; ++y)
-        for (int x = 0; x < 642; ++x)
-            screen.setPixel(x, y, y < 60 ? qRgb(0, 0, 150) : (random() & 3) ? qRgb(206, 207, 206) : qRgb(x & 0xFF, y & 0xFF, 0));
-    const QString png = dir.filePath("screen.png");
-    screen.save(png);
+    const QString png = screenPng(dir);
     simproc::SimProcess sim({"--screen", png});
     int16_t status = 1;
     if (sim.port() > 0) ombrix::scpiConnect(status, 1, "127.0.0.1", int16_t(sim.port()), 3000);

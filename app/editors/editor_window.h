@@ -84,7 +84,6 @@ protected:
     bool askSaveChanges();
     void newList();
     void openList();
-    FileKind kind() const { return setup_.kind; }
     // True while Load empties the document just before it reads the file named at Load:
     // what the file then fills (a grid's page) need not be filled for the empty document.
     bool readFollows() const { return readFollows_; }

@@ -22,8 +22,6 @@ public:
     void setRange(int minimum, int maximum);
     int value() const { return value_; }
     void setValue(int value);  // also writes the buddy's text
-    int minimum() const { return min_; }
-    int maximum() const { return max_; }
     QToolButton* up;
     QToolButton* down;
 private:

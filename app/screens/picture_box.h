@@ -50,7 +50,6 @@ public:
 
     // The view that shows the box; repainted after drawing.
     void setView(QWidget* view) { view_ = view; }
-    QWidget* view() const { return view_; }
     void refresh();
 
 private:

@@ -19,6 +19,7 @@
 
 #include <ostream>
 #include <string>
+#include "file_bytes.h"
 #include "shell_test_support.h"  // readable failure messages for Qt texts
 #include "test_paths.h"
 
@@ -88,15 +89,10 @@ public:
     std::string errors() const { return errors_.toStdString(); }
     QString listDir(const QString& kind) const { return dir_.filePath(QStringLiteral("store/lists/") + kind); }
     QString put(const QString& kind, const QString& name, const QByteArray& data) const {
-        const QString p = listDir(kind) + QLatin1Char('/') + name;
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return p;
+        return writeBytes(listDir(kind) + QLatin1Char('/') + name, data);
     }
     QByteArray get(const QString& kind, const QString& name) const {
-        QFile f(listDir(kind) + QLatin1Char('/') + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return bytesOf(listDir(kind) + QLatin1Char('/') + name);
     }
     QStringList names(const QString& kind) const { return QDir(listDir(kind)).entryList(QDir::Files, QDir::Name); }
     QString logPath() const { return logPath_; }

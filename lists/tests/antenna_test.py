@@ -2,11 +2,10 @@
 import os
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dorvane_lib import Calls, body, boolean, collection, f64, list_file, load, u32, wstr  # noqa: E402
+from dorvane_lib import Calls, FolderCase, body, boolean, collection, f64, list_file, load, u32, wstr  # noqa: E402
 
 lib = load()
 c = Calls(lib)
@@ -62,16 +61,10 @@ def last_text():
     return c.GetExceptionStringQV()[1]
 
 
-class Antenna(unittest.TestCase):
+class Antenna(FolderCase):
     def setUp(self):
+        super().setUp()
         self.assertEqual(c.AntennaListClear(), (0, None))
-        self.dir = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir.name, name)
 
     def test_00_fresh_list(self):
         self.assertEqual(c.AntennaGetUsed(0), (0, 1))

@@ -4,10 +4,10 @@ import ctypes
 import os
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+from dorvane_lib import FolderCase
 from correction_ctypes import (LIB, PSA, AzimRec, CallerArray, HeaderRec, KFactorRec, ModIdentRec, OmniRec,
                                azimuth_block, bstr_text, build_set, caller_doubles, doubles, ident_block,
                                last_exception, module_block, parse_set, path_arg, points_block, records, seal)
@@ -36,22 +36,10 @@ def get_rows(fn, rec_type):
     return records(arr, rec_type), used.value
 
 
-class CorrectionSetCase(unittest.TestCase):
+class CorrectionSetCase(FolderCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
+        super().setUp()
         self.assertEqual(LIB.AntCorrCreateNew(), 0)
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
 
     def read(self, name):
         with open(self.path(name), "rb") as f:
@@ -123,7 +111,7 @@ class FileLayoutTest(CorrectionSetCase):
         self.assertEqual(self.save(old), 7)
         os.chmod(old, 0o640)
         self.assertEqual(self.read("ro.bin"), b"old contents")
-        self.assertEqual(sorted(os.listdir(self.dir)), ["ro.bin"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["ro.bin"])
         # A save writes through a link and keeps the file's permissions.
         os.symlink("ro.bin", self.path("link.bin"))
         self.assertEqual(self.save(self.path("link.bin")), 0)
@@ -132,8 +120,8 @@ class FileLayoutTest(CorrectionSetCase):
         self.assertEqual(os.stat(old).st_mode & 0o777, 0o640)
         # A name near the length limit still saves: the temporary name beside it is short.
         self.assertEqual(self.save(self.path("k" * 250)), 0)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["k" * 250, "link.bin", "ro.bin"])
-        self.assertEqual(self.save(self.dir), 7)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["k" * 250, "link.bin", "ro.bin"])
+        self.assertEqual(self.save(self.folder), 7)
         # A save that could not write its file leaves the module unnamed: the next save names it.
         self.assertEqual(LIB.AntCorrCreateNew(), 0)
         self.assertEqual(self.save(self.path("no/such/first.bin")), 7)
@@ -410,11 +398,11 @@ class DumpTest(CorrectionSetCase):
         LIB.AntCorrCreateSampleBin(path_arg(self.path("ANT.BIN")))
         self.assertEqual(self.load(self.path("ANT.BIN")), 0)
         self.assertEqual(self.save(self.path("B.BIN")), 0)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["ANT.BIN", "B.BIN"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["ANT.BIN", "B.BIN"])
         self.assertEqual(LIB.AntCorrDebug(0x10001), 0)
         self.assertEqual(self.load(self.path("ANT.BIN")), 0)
         self.assertEqual(self.save(self.path("B.BIN")), 0)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["ANT.BIN", "ANT.BIN_load.asc", "B.BIN", "B.BIN_save.asc"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["ANT.BIN", "ANT.BIN_load.asc", "B.BIN", "B.BIN_save.asc"])
         text = self.read("ANT.BIN_load.asc").decode("latin-1")
         lines = text.split("\r\n")
         self.assertTrue(text.endswith("ID:                 END\r\n"))
@@ -431,12 +419,12 @@ class DumpTest(CorrectionSetCase):
         self.assertEqual(LIB.AntCorrDebug(0x10000), 0)
         os.remove(self.path("B.BIN_save.asc"))
         self.assertEqual(self.save(self.path("B.BIN")), 0)
-        self.assertNotIn("B.BIN_save.asc", os.listdir(self.dir))
+        self.assertNotIn("B.BIN_save.asc", os.listdir(self.folder))
 
     def test_debug_commands(self):
         self.assertEqual(LIB.AntCorrDebug(0x30000), 7)
         cwd = os.getcwd()
-        os.chdir(self.dir)
+        os.chdir(self.folder)
         try:
             self.assertEqual(LIB.AntCorrDebug(0x20000), 0)
         finally:

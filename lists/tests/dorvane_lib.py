@@ -3,6 +3,8 @@ import ctypes
 import os
 import re
 import struct
+import tempfile
+import unittest
 
 _TYPES = {
     "void": None,
@@ -138,3 +140,20 @@ def collection(count, element_code, payloads):
 
 def list_file(object_body, creator=b"Norvik"):
     return bstring(b"Zephra") + bstring(creator) + tc(17) + object_body
+
+
+class FolderCase(unittest.TestCase):
+    """A case with a fresh folder of its own: folder is its path, path(name) a file in it."""
+
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.folder = tmp.name
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)

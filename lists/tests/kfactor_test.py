@@ -4,10 +4,10 @@ import ctypes
 import os
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+from dorvane_lib import FolderCase
 from correction_ctypes import LIB, bstr_text, last_exception, path_arg
 
 S = ctypes.c_int16
@@ -77,21 +77,10 @@ def table_file(name, description, table_rows, platform=b"Zephra", creator=b"Norv
     return bytestr(platform) + bytestr(creator) + b"\x11" + body + b"\xff"
 
 
-class KFactorTest(unittest.TestCase):
+class KFactorTest(FolderCase):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
+        super().setUp()
         call(LIB.KfactorTableClear)
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.tmp.name, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
 
     def load(self, name):
         return call(LIB.KfactorTableLoadFile, path_arg(self.path(name)))[0]
@@ -168,12 +157,12 @@ class KFactorTest(unittest.TestCase):
                 fill(table)
                 self.assertEqual(self.save("x.kfctab"), 53)
                 self.assertEqual(last_exception(), "Cannot write an invalid Kfactor table")
-                self.assertEqual(os.listdir(self.tmp.name), [])
+                self.assertEqual(os.listdir(self.folder), [])
         fill([(2e6, 0, 0), (1e6, 0, 0)])
         call(LIB.KfactorTableSort)
         self.assertEqual(self.save("x.kfctab"), 0)
         self.assertEqual(call(LIB.KfactorTableSaveFile, ctypes.byref(ctypes.c_char_p(None)))[0], 53)
-        self.assertEqual(call(LIB.KfactorTableSaveFile, path_arg(self.tmp.name))[0], 53)
+        self.assertEqual(call(LIB.KfactorTableSaveFile, path_arg(self.folder))[0], 53)
 
     def test_loading_refused_files(self):
         fill([(1e6, 1, 1), (2e6, 2, 2)], name=b"Keep")

@@ -3,11 +3,10 @@ import ctypes
 import os
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dorvane_lib import (Calls, body, boolean, collection, enum, f64, list_file, load,  # noqa: E402
+from dorvane_lib import (Calls, FolderCase, body, boolean, collection, enum, f64, list_file, load,  # noqa: E402
                          tc, u32, wstr)
 
 lib = load()
@@ -237,23 +236,12 @@ class MemorySort(unittest.TestCase):
         self.assertEqual(line_order(), before)
 
 
-class MemoryFiles(unittest.TestCase):
+class MemoryFiles(FolderCase):
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
+        super().setUp()
         c.MemoryListClear()
         c.MemoryListSetName("")
         c.MemoryListSetDescription("")
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir.name, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
 
     def expected_default_entries(self):
         return [entry_body(False, "Memory_%04d" % i, False, VFO_DEFAULTS) for i in range(1024)]
@@ -277,7 +265,7 @@ class MemoryFiles(unittest.TestCase):
                  + b"\x00\x10\x09\x00\x00\x00Liste \xe2\x82\xac")
         self.assertEqual(got[:len(start)], start)
         self.assertEqual(got, want)
-        self.assertEqual([n for n in os.listdir(self.dir.name)], ["a.memlst"])  # no temporary left
+        self.assertEqual([n for n in os.listdir(self.folder)], ["a.memlst"])  # no temporary left
 
         # Loaded back: the same rows, order and texts; reserved 2 and 3 come back as 1.
         c.MemoryListClear()
@@ -312,7 +300,7 @@ class MemoryFiles(unittest.TestCase):
         self.assertEqual(c.MemoryListLoadFile(self.path("missing.memlst")), (54, None))
         self.assertEqual(last_text(), "Error opening file for reading")
         self.assertEqual(c.MemoryListLoadFile(None), (54, None))
-        self.assertEqual(c.MemoryListLoadFile(self.dir.name), (54, None))
+        self.assertEqual(c.MemoryListLoadFile(self.folder), (54, None))
 
     def test_lenient_reading(self):
         entries = [entry_body(True, "e%d" % i, False, dict(VFO_DEFAULTS, frequency=1e6 * (i + 1))) for i in range(10)]
@@ -395,7 +383,7 @@ class MemoryFiles(unittest.TestCase):
         before = read(good)
         cases = [
             ("folder missing", self.path("no/such/folder.memlst")),
-            ("a folder", self.dir.name),
+            ("a folder", self.folder),
             ("empty path", ""),
         ]
         for what, path in cases:
@@ -406,7 +394,7 @@ class MemoryFiles(unittest.TestCase):
         self.assertEqual(c.MemoryListSaveFile(good), (53, None))
         os.chmod(good, 0o640)
         self.assertEqual(read(good), before)
-        self.assertEqual(sorted(os.listdir(self.dir.name)), ["keep.memlst"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["keep.memlst"])
         # A save keeps the file's permissions and writes through a link.
         os.symlink("keep.memlst", self.path("link.memlst"))
         c.MemoryListSetName("two")
@@ -416,7 +404,7 @@ class MemoryFiles(unittest.TestCase):
         self.assertEqual(os.stat(good).st_mode & 0o777, 0o640)
         # A name near the length limit saves: the temporary name beside it is short.
         self.assertEqual(c.MemoryListSaveFile(self.path("m" * 250)), (0, None))
-        self.assertEqual(sorted(os.listdir(self.dir.name)), ["keep.memlst", "link.memlst", "m" * 250])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["keep.memlst", "link.memlst", "m" * 250])
         # A new file gets the mode a plain create gives under the process umask, which stays as it was.
         old_mask = os.umask(0o027)
         try:
@@ -427,7 +415,7 @@ class MemoryFiles(unittest.TestCase):
         self.assertEqual(os.stat(self.path("fresh.memlst")).st_mode & 0o777, 0o640)
 
     def test_ansi_path_becomes_a_utf8_file_name(self):
-        path = os.path.join(self.dir.name, "M\xfcller.memlst")  # 'ü' is one byte in Windows-1252
+        path = os.path.join(self.folder, "M\xfcller.memlst")  # 'ü' is one byte in Windows-1252
         self.assertEqual(c.MemoryListSaveFile(path.encode("cp1252")), (0, None))
         self.assertTrue(os.path.exists(path.encode("utf-8")))
         self.assertEqual(c.MemoryListLoadFile(path.encode("cp1252")), (0, None))

@@ -2,11 +2,10 @@
 import os
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dorvane_lib import Calls, body, boolean, collection, f64, list_file, load, wstr  # noqa: E402
+from dorvane_lib import Calls, FolderCase, body, boolean, collection, f64, list_file, load, wstr  # noqa: E402
 
 lib = load()
 c = Calls(lib)
@@ -41,16 +40,10 @@ def read(path):
         return f.read()
 
 
-class Suppress(unittest.TestCase):
+class Suppress(FolderCase):
     def setUp(self):
+        super().setUp()
         self.assertEqual(c.SuppressListClear(), (0, None))
-        self.dir = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir.name, name)
 
     def test_00_fresh_list(self):
         self.assertEqual(rows(), [EMPTY] * 100)

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -45,11 +44,6 @@ bool openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool openDocument(const QString& path) {
-    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-}
-
 long startHidden(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return -1;
     std::vector<char*> args;
@@ -73,11 +67,6 @@ long startHidden(const std::vector<std::string>& argv) {
         }
     }).detach();
     return pid;
-}
-
-bool deleteFile(const QString& path) {
-    std::error_code ec;
-    return std::filesystem::remove(std::filesystem::path(path.toStdString()), ec) && !ec;
 }
 
 QString trashFolder() {
@@ -179,21 +168,6 @@ bool moveToTrash(const QString& path, QString* why) {
     }();
     if (why) *why = moved ? QString() : reason;
     return moved;
-}
-
-bool isReadOnly(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return (st.st_mode & S_IWUSR) == 0;
-}
-
-bool setReadOnly(const QString& path, bool readOnly) {
-    const QByteArray p = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(p.constData(), &st) != 0) return false;
-    mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-    return ::chmod(p.constData(), mode) == 0;
 }
 
 }  // namespace desktop

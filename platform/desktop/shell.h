@@ -9,10 +9,9 @@
 
 namespace desktop {
 
-// Opens a web address or a local document with the desktop's default handler.
+// Opens a web address with the desktop's default handler.
 // False when nothing could be started; callers of the program report no failure here.
 bool openUrl(const QUrl& url);
-bool openDocument(const QString& path);
 
 // Tests replace the desktop opener; an empty function restores it.
 void setUrlOpener(std::function<bool(const QUrl&)> opener);
@@ -22,8 +21,6 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener);
 // Returns the process id, or -1 when it could not be started.
 long startHidden(const std::vector<std::string>& argv);
 
-// Deletes one file; a missing file or a failure is reported through the result only.
-bool deleteFile(const QString& path);
 // Moves a file or folder to the desktop trash ($XDG_DATA_HOME/Trash, else
 // $HOME/.local/share/Trash, made with mode 0700 where missing) with its .trashinfo record.
 // Never falls back to a plain delete and never puts the file anywhere else: when the trash
@@ -31,9 +28,5 @@ bool deleteFile(const QString& path);
 bool moveToTrash(const QString& path, QString* why = nullptr);
 // The trash folder moveToTrash uses, or an empty text when no home is known.
 QString trashFolder();
-
-// The read-only attribute of a file is the owner-write bit.
-bool isReadOnly(const QString& path);
-bool setReadOnly(const QString& path, bool readOnly);
 
 }  // namespace desktop

@@ -21,7 +21,6 @@ struct Loaded {
     std::unordered_map<std::string, void*> exports;
 };
 std::map<std::string, Loaded> gLoaded;
-std::string gLastError;
 
 std::string folderLocked() {
     if (!gFolderOverride.empty()) return gFolderOverride;
@@ -36,34 +35,17 @@ std::string folderLocked() {
 
 Loaded* loadLocked(const std::string& fileName) {
     // Only a plain file name: nothing from outside may steer the search elsewhere.
-    if (fileName.empty() || fileName.find('/') != std::string::npos) {
-        gLastError = "invalid library name: " + fileName;
-        return nullptr;
-    }
+    if (fileName.empty() || fileName.find('/') != std::string::npos) return nullptr;
     auto it = gLoaded.find(fileName);
     if (it != gLoaded.end()) return &it->second;
     std::string path = folderLocked() + "/" + fileName;
-    if (::access(path.c_str(), F_OK) != 0) {
-        gLastError = "not found: " + path;
-        return nullptr;
-    }
+    if (::access(path.c_str(), F_OK) != 0) return nullptr;
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* e = ::dlerror();
-        gLastError = e ? e : "dlopen failed";
-        return nullptr;
-    }
+    if (!h) return nullptr;
     Loaded& loaded = gLoaded[fileName];
     loaded.handle = h;
     loaded.path = path;
     return &loaded;
-}
-
-void* symbolLocked(void* library, const char* exportName) {
-    ::dlerror();
-    void* p = ::dlsym(library, exportName);
-    if (!p) gLastError = std::string("export not found: ") + exportName;
-    return p;
 }
 
 }  // namespace
@@ -76,12 +58,6 @@ std::string programFolder() {
 void setProgramFolder(const std::string& folder) {
     std::lock_guard lock(gMutex);
     gFolderOverride = folder;
-}
-
-bool existsInProgramFolder(const std::string& fileName) {
-    std::lock_guard lock(gMutex);
-    if (fileName.empty() || fileName.find('/') != std::string::npos) return false;
-    return ::access((folderLocked() + "/" + fileName).c_str(), F_OK) == 0;
 }
 
 bool boundFrom(const std::string& path) {
@@ -97,12 +73,6 @@ void* load(const std::string& fileName) {
     return loaded ? loaded->handle : nullptr;
 }
 
-void* symbol(void* library, const char* exportName) {
-    if (!library || !exportName) return nullptr;
-    std::lock_guard lock(gMutex);
-    return symbolLocked(library, exportName);
-}
-
 void* resolve(const std::string& fileName, const char* exportName) {
     if (!exportName) return nullptr;
     std::lock_guard lock(gMutex);
@@ -110,14 +80,9 @@ void* resolve(const std::string& fileName, const char* exportName) {
     if (!loaded) return nullptr;
     const auto found = loaded->exports.find(exportName);
     if (found != loaded->exports.end()) return found->second;
-    void* p = symbolLocked(loaded->handle, exportName);
+    void* p = ::dlsym(loaded->handle, exportName);
     if (p) loaded->exports.emplace(exportName, p);
     return p;
-}
-
-std::string lastError() {
-    std::lock_guard lock(gMutex);
-    return gLastError;
 }
 
 }  // namespace dynlib

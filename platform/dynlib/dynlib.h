@@ -9,20 +9,14 @@ namespace dynlib {
 std::string programFolder();
 // Overrides the program folder (tests place libraries elsewhere); empty restores it.
 void setProgramFolder(const std::string& folder);
-// True when fileName exists in the program folder.
-bool existsInProgramFolder(const std::string& fileName);
 // Loads fileName from the program folder only; null when missing or not loadable.
 void* load(const std::string& fileName);
 // True when a library bound by name was loaded from exactly this path: loading the path
 // again would only hand out that library once more.
 bool boundFrom(const std::string& path);
-// Address of an export; null when absent.
-void* symbol(void* library, const char* exportName);
 // Loads (once, cached for the process) and resolves (once per export, kept with its
 // library); null on either failure.
 void* resolve(const std::string& fileName, const char* exportName);
-// Text of the last load or resolve failure.
-std::string lastError();
 
 template <class Fn>
 Fn bind(const std::string& fileName, const char* exportName) {

@@ -54,7 +54,6 @@ bool openPage(const QString& page, QWidget* owner) {
 }  // namespace
 
 void setHelpFile(const QString& file) { gHelpFile = file; }
-QString helpFile() { return gHelpFile; }
 
 QString helpFolder() {
     if (gHelpFile.isEmpty()) return {};

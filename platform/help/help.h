@@ -13,7 +13,6 @@ namespace help {
 // Names the help file (for example "<program folder>/LUMIVO.chm"); the topic folder is
 // the same path without its extension ("<program folder>/LUMIVO").
 void setHelpFile(const QString& helpFile);
-QString helpFile();
 QString helpFolder();
 // True when the help file or its topic folder exists (what the version list checks).
 bool helpExists();

@@ -35,8 +35,6 @@ BSTR allocUtf16(std::u16string_view s) {
     return allocUtf16(s.data(), static_cast<uint32_t>(s.size()));
 }
 
-BSTR allocBytes(const char* bytes, uint32_t byteLen) { return allocRaw(bytes, byteLen); }
-
 BSTR allocBytes(std::string_view bytes) {
     return allocRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }

@@ -13,8 +13,7 @@ namespace oleaut {
 // New string holding len UTF-16 units of s (zeros when s is null).
 BSTR allocUtf16(const char16_t* s, uint32_t len);
 BSTR allocUtf16(std::u16string_view s);
-// New string holding byteLen raw bytes (zeros when bytes is null).
-BSTR allocBytes(const char* bytes, uint32_t byteLen);
+// New string holding the raw bytes.
 BSTR allocBytes(std::string_view bytes);
 // Frees a string from any of the alloc functions; null is fine.
 void freeString(BSTR s);

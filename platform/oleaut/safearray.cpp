@@ -66,27 +66,11 @@ uint32_t dimensions(const SafeArray* a) { return a ? a->dims : 0; }
 
 uint32_t elementSize(const SafeArray* a) { return a ? a->elementSize : 0; }
 
-bool bounds(const SafeArray* a, uint32_t dim, int32_t& lower, int32_t& upper) {
-    if (!a || dim == 0 || dim > a->dims) return false;
-    const SafeArrayBound& b = a->bounds[dim - 1];
-    lower = b.lowerBound;
-    upper = int32_t(int64_t(b.lowerBound) + int64_t(b.elements) - 1);
-    return true;
-}
-
 uint32_t elementCount(const SafeArray* a) { return a && a->dims == 1 ? a->bounds[0].elements : 0; }
 
 bool isFixedSize(const SafeArray* a) { return a && (a->features & kFixedSize); }
 
 bool isLocked(const SafeArray* a) { return a && a->locks > 0; }
-
-void lock(SafeArray* a) {
-    if (a) ++a->locks;
-}
-
-void unlock(SafeArray* a) {
-    if (a && a->locks > 0) --a->locks;
-}
 
 bool resize(SafeArray* a, uint32_t count) {
     if (!a || a->dims != 1 || isFixedSize(a) || isLocked(a) || a->elementSize == 0) return false;

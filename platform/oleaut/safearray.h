@@ -62,14 +62,10 @@ void destroy(SafeArray* a);
 
 uint32_t dimensions(const SafeArray* a);
 uint32_t elementSize(const SafeArray* a);
-// Bounds of dimension dim (1-based); false for a missing array or dimension.
-bool bounds(const SafeArray* a, uint32_t dim, int32_t& lower, int32_t& upper);
 // Element count of a one-dimensional array; 0 otherwise.
 uint32_t elementCount(const SafeArray* a);
 bool isFixedSize(const SafeArray* a);
 bool isLocked(const SafeArray* a);
-void lock(SafeArray* a);
-void unlock(SafeArray* a);
 
 // New element count of a one-dimensional array: dropped records are cleared, new ones zero.
 // False for a fixed-size or locked array, or when memory runs out (the array is then unchanged).

@@ -100,7 +100,6 @@ public:
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
-    bool ok() const { return ok_; }  // false when the closing write failed or was refused (after close)
     bool close();
     // Why the closing write was not made, once close() returned false.
     WriteFailure failure() const { return failure_; }

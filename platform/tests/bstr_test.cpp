@@ -19,7 +19,7 @@ TEST(Bstr, Utf16CarriesByteCountAndTerminator) {
 
 TEST(Bstr, BytesKeepOddLengthsAndEmbeddedZeros) {
     const char raw[] = {'a', '\0', 'b'};
-    BSTR s = oleaut::allocBytes(raw, 3);
+    BSTR s = oleaut::allocBytes(std::string_view(raw, 3));
     EXPECT_EQ(oleaut::byteLength(s), 3u);
     EXPECT_EQ(oleaut::byteView(s), std::string_view(raw, 3));
     EXPECT_EQ(reinterpret_cast<char*>(s)[3], '\0');
@@ -33,5 +33,6 @@ TEST(Bstr, NullAndEmpty) {
     BSTR zeros = oleaut::allocUtf16(nullptr, 3);
     EXPECT_EQ(oleaut::utf16View(zeros), std::u16string_view(u"\0\0\0", 3));
     oleaut::freeString(zeros);
-    EXPECT_EQ(oleaut::allocBytes(nullptr, 0xFFFFFFFFu), nullptr);
+    // A length whose block would pass the 32-bit byte count is refused.
+    EXPECT_EQ(oleaut::allocUtf16(nullptr, 0x7FFFFFFFu), nullptr);
 }

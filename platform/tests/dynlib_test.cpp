@@ -13,16 +13,13 @@ TEST(Dynlib, RefusesPathsAndMissingFiles) {
     EXPECT_EQ(dynlib::load("../libc.so.6"), nullptr);
     EXPECT_EQ(dynlib::load("/lib/x86_64-linux-gnu/libc.so.6"), nullptr);
     EXPECT_EQ(dynlib::load("libNoSuchThing.so"), nullptr);
-    EXPECT_NE(dynlib::lastError().find("libNoSuchThing.so"), std::string::npos);
-    EXPECT_FALSE(dynlib::existsInProgramFolder("libNoSuchThing.so"));
+    EXPECT_EQ(dynlib::resolve("../libm.so.6", "cos"), nullptr);
 }
 
 TEST(Dynlib, LoadsFromTheChosenFolderOnly) {
     dynlib::setProgramFolder("/lib/x86_64-linux-gnu");
-    void* h = dynlib::load("libm.so.6");
-    ASSERT_NE(h, nullptr);
-    EXPECT_NE(dynlib::symbol(h, "cos"), nullptr);
-    EXPECT_EQ(dynlib::symbol(h, "no_such_export"), nullptr);
+    ASSERT_NE(dynlib::load("libm.so.6"), nullptr);
+    EXPECT_EQ(dynlib::resolve("libm.so.6", "no_such_export"), nullptr);
     using Cos = double (*)(double);
     auto cosFn = dynlib::bind<Cos>("libm.so.6", "cos");
     ASSERT_NE(cosFn, nullptr);

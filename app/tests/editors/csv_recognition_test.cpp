@@ -1,6 +1,7 @@
 // CSV list files are recognised by the list-name header their first line starts with.
 #include "editors/csv_recognition.h"
 #include "entry_spies.h"
+#include "file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +10,7 @@
 namespace {
 
 QString writeCsv(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
+    return writeBytes(dir.filePath(name), bytes);
 }
 
 TEST(CsvListKind, FirstLineDecidesTheKind) {

@@ -8,6 +8,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
+#include "file_bytes.h"
 #include "shell_test_support.h"
 
 #include <QDir>
@@ -93,16 +94,6 @@ private:
     FileKind kind_;
 };
 
-inline QByteArray bytesOf(const QString& file) {
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-inline void writeBytes(const QString& file, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    f.write(bytes);
-}
 
 // Rows of a CSV file as Python's csv module reads them.
 inline QJsonArray csvJudge(const QString& file) {

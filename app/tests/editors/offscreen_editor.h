@@ -93,10 +93,7 @@ protected:
     static QString cellText(Form* ed, int row, int column) { return cell(ed, row, column)->text(); }
 
     // A file of the sandbox folder written with bytes; its path.
-    QString writeFile(const QString& name, const QByteArray& bytes) {
-        writeBytes(path(name), bytes);
-        return path(name);
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return writeBytes(path(name), bytes); }
 
     QString file;  // the list the test opens, when it has one
     bool opened = false;

@@ -96,18 +96,12 @@ TEST_F(ConnectionSettings, InvalidEntriesAreDroppedAndTheUsbAddressRepaired) {
 }
 
 TEST_F(ConnectionSettings, ConnectedIsWrittenWhileTheLinkIsUp) {
-    contest::FakeRouteCommand route;
-    contest::Sim sim(QStringLiteral("Tarvenix,Quarn,1,2"));
-    ASSERT_GT(sim.port(), 0) << sim.errors();
-    ConTiming fast;
-    fast.routeWaitMs = 10;
-    fast.doneWaitMs = 10;
-    conSetTimingForTests(fast);
-    Connections.Lan[0] = QString("Bench:127.0.0.1:%1").arg(sim.port());
+    contest::QuickLink link;
+    ASSERT_GT(link.sim.port(), 0) << link.sim.errors();
+    Connections.Lan[0] = QString("Bench:127.0.0.1:%1").arg(link.sim.port());
     Connections.Usb[0] = ConPresetUsb;
     Connections.Selected = Connections.Lan[0];
     conStartConnecting();
-    conSetTimingForTests(ConTiming{});
     ASSERT_EQ(ombrix::scpiGetConnected(), 0);
     const QString out = dir_.filePath("Lumivo.ini");
     conWriteIni(out);

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the connection tests: the simulated instrument with a chosen identification
 // answer, a port nobody listens on, a fake route command in PATH, and the Python judge.
+#include "instrument/connecting_dialog.h"
 #include "sim_process.h"
 
 namespace contest {
@@ -29,6 +30,22 @@ public:
 private:
     QTemporaryDir dir_;
     QByteArray oldPath_;
+};
+
+// An instrument to connect to at once: the simulated one behind the fake route command, with
+// the connecting dialog's waits cut short while the object lives.
+class QuickLink {
+public:
+    QuickLink() {
+        ConTiming fast;
+        fast.routeWaitMs = 10;
+        fast.doneWaitMs = 10;
+        conSetTimingForTests(fast);
+    }
+    ~QuickLink() { conSetTimingForTests(ConTiming{}); }
+
+    FakeRouteCommand route;
+    Sim sim{QStringLiteral("Tarvenix,Quarn,1,2")};
 };
 
 }  // namespace contest

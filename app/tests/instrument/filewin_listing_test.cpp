@@ -1,4 +1,5 @@
 // The PC pane: filtering, rows, sorting, selection, new folders and renames.
+#include "file_bytes.h"
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/list_names.h"
@@ -28,13 +29,7 @@ protected:
         delete list;
         seam::deactivate();
     }
-    QString file(const QString& name, const QByteArray& data = "x") {
-        const QString p = dir.filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return p;
-    }
+    QString file(const QString& name, const QByteArray& data = "x") { return writeBytes(dir.filePath(name), data); }
     void folder(const QString& name) { QDir(dir.path()).mkdir(name); }
     QStringList texts(int column = 0) {
         QStringList out;

@@ -1,6 +1,7 @@
 // The file window of each list kind, offscreen against the simulated instrument: both
 // panes filled, columns and buttons of the kind, buttons that follow the selection, a
 // transfer started from the window, and the window without an instrument.
+#include "file_bytes.h"
 #include "editors/editor_entries.h"
 #include "editors/memory_editor.h"
 #include "editors/memory_list_model.h"
@@ -96,11 +97,7 @@ protected:
         trftest::disconnect();
         seam::deactivate();
     }
-    void pcFile(const QString& name, const QByteArray& data = "x") {
-        QFile f(pc.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-    }
+    void pcFile(const QString& name, const QByteArray& data = "x") { writeBytes(pc.filePath(name), data); }
     static QStringList rows(QTreeWidget* list) {
         QStringList out;
         for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);

@@ -1,6 +1,7 @@
 // The transfer engine against the simulated instrument: command sequences per kind, the
 // bytes and times of downloads, the questions before replacing, cancel, and what a broken
 // link or a hostile catalog leaves on the PC.
+#include "file_bytes.h"
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/list_names.h"
@@ -80,13 +81,7 @@ protected:
         for (const auto& m : seam::messageLog()) out << m.text;
         return out;
     }
-    QString pcFile(const QString& name, const QByteArray& data) {
-        const QString p = pc.filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return p;
-    }
+    QString pcFile(const QString& name, const QByteArray& data) { return writeBytes(pc.filePath(name), data); }
     static QByteArray read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");

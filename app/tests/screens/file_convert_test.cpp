@@ -1,6 +1,7 @@
 // File > Convert with its destination dialog: what the dialog hands back however it
 // closes, and whole conversions of a PNG judged by ImageMagick and libwmf's wmf2svg;
 // conversions that cannot write keep the old file and say so.
+#include "file_bytes.h"
 #include "editors/csv_recognition.h"
 #include "screens/file_convert.h"
 #include "screens_test_support.h"
@@ -14,11 +15,6 @@
 #include <QPushButton>
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Runs a judge program; its exit code, with what it said.
 int run(const QString& program, const QStringList& args, QByteArray* said = nullptr) {
@@ -172,7 +168,7 @@ TEST_F(FileConvert, PngBecomesPcxBmpAndWmfInTheChosenFolder) {
         if (QByteArray(ext) == "wmf") {
             QByteArray said;
             EXPECT_EQ(run("wmf2svg", {"-o", dir.filePath("screen.svg"), target}, &said), 0) << said.toStdString();
-            EXPECT_TRUE(contentOf(dir.filePath("screen.svg")).contains("<image"));
+            EXPECT_TRUE(bytesOf(dir.filePath("screen.svg")).contains("<image"));
         } else {
             QByteArray said;
             EXPECT_EQ(run("/usr/bin/identify", {"-format", "%m %w %h", target}, &said), 0);
@@ -238,7 +234,7 @@ TEST_F(FileConvert, AConversionThatWritesNothingSaysSo) {
         if (!c.full && QByteArray(c.ext) == "txt") {
             EXPECT_TRUE(messages()[1].contains(target));
         }
-        EXPECT_EQ(contentOf(target), "the old file");
+        EXPECT_EQ(bytesOf(target), "the old file");
         EXPECT_EQ(WinCountKind(0), 0);
     }
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 6) << "no temporary file is left behind";

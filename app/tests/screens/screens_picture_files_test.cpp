@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "file_bytes.h"
 #include "screens/image_library.h"
 #include "screens/picture_files.h"
 #include "screens_test_support.h"
@@ -21,11 +22,6 @@ using scrtest::differingPixels;
 using scrtest::FileSizeLimit;
 using scrtest::makeScreenPng;
 using scrtest::ScreensTest;
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class PictureFiles : public ScreensTest {
 protected:
@@ -90,7 +86,7 @@ TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
         WinSetActive(index);
     }
 
-    const QByteArray wmf = contentOf(dir.filePath("saved.wmf"));
+    const QByteArray wmf = bytesOf(dir.filePath("saved.wmf"));
     EXPECT_EQ(wmf.left(22).toHex(' '), QByteArray("d7 cd c6 9a 00 00 00 00 00 00 82 02 ba 01 60 00 00 00 00 00 49 54"));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -98,7 +94,7 @@ TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray said = p.readAll();
     EXPECT_EQ(p.exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(contentOf(dir.filePath("saved.svg")).contains("<image"));
+    EXPECT_TRUE(bytesOf(dir.filePath("saved.svg")).contains("<image"));
 }
 
 TEST_F(PictureFiles, FileOpenDropsAndTheCommandLineOpenEveryFormat) {
@@ -135,7 +131,7 @@ TEST_F(PictureFiles, FetchedScreenKeepsItsCaptionWhenSaved) {
 
 TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
     const QString png = makeScreenPng(dir.filePath("good.png"));
-    QByteArray bytes = contentOf(png);
+    QByteArray bytes = bytesOf(png);
     struct Case {
         const char* name;
         QByteArray data;
@@ -157,7 +153,7 @@ TEST_F(PictureFiles, UnreadableFilesOpenNoWindow) {
         QByteArray data = c.data;
         if (QByteArray(c.name) == "cut.bmp") {
             ASSERT_TRUE(scrtest::testPicture(50, 50).save(dir.filePath("whole.bmp")));
-            data = contentOf(dir.filePath("whole.bmp")).left(200);
+            data = bytesOf(dir.filePath("whole.bmp")).left(200);
         }
         QFile f(dir.filePath(c.name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -212,7 +208,7 @@ TEST_F(PictureFiles, SaveThatCannotWriteKeepsTheChangeAndTheOldFile) {
         }
         EXPECT_FALSE(saved);
         EXPECT_TRUE(WinIsModified(index));
-        EXPECT_EQ(contentOf(path), "the old picture");
+        EXPECT_EQ(bytesOf(path), "the old picture");
         ASSERT_EQ(seam::messageLog().size(), 1u);
         EXPECT_EQ(seam::messageLog()[0].text, message);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.") + ext).size(), 1)

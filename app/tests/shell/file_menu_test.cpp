@@ -2,6 +2,7 @@
 #include "editors/csv_recognition.h"
 #include "child_run.h"
 #include "entry_spies.h"
+#include "file_bytes.h"
 #include "fifo_swap.h"
 #include "full_disk.h"
 #include "gdi/bitmap_file.h"
@@ -46,13 +47,7 @@ protected:
         RegisterEditors(nullptr);
         seam::deactivate();
     }
-    QString write(const QString& name, const QByteArray& data) {
-        const QString p = dir.filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return p;
-    }
+    QString write(const QString& name, const QByteArray& data) { return writeBytes(dir.filePath(name), data); }
     std::vector<std::string> messages() {
         std::vector<std::string> out;
         for (const auto& m : seam::messageLog()) out.push_back(m.text.toStdString());

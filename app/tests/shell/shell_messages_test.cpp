@@ -1,5 +1,4 @@
 // Message service and message box, answered through the test seam on the program's path.
-#include "dynlib/dynlib.h"
 #include "shell/dialog_stack.h"
 #include "shell/shell_hooks.h"
 #include "shell/keyboard_hook.h"
@@ -84,7 +83,6 @@ TEST_F(Messages, QuestionBoxesRefuseToCloseWithoutAButton) {
 }
 
 TEST_F(Messages, FamilyComposesTextsStylesAndHelpIds) {
-    if (!dynlib::existsInProgramFolder(kStringLibraryFile)) GTEST_SKIP() << "libVoxlin.so not built";
     seam::scriptMessages({Press::Ok, Press::Ok, Press::Ok, Press::Yes, Press::Ok, Press::Ok});
     MsgShow(12715);
     MsgShowNum(12705, -5);

@@ -1,5 +1,4 @@
 // Text service against the real string library beside the tests.
-#include "dynlib/dynlib.h"
 #include "shell/text_service.h"
 #include "entry_spies.h"
 #include "shell_test_support.h"
@@ -18,7 +17,6 @@ namespace {
 class TextService : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!dynlib::existsInProgramFolder(kStringLibraryFile)) GTEST_SKIP() << "libVoxlin.so not built";
         RegisterConnection(nullptr);
     }
 };

@@ -208,16 +208,11 @@ TEST_F(StartupTest, StartsWhateverTheSettingsFileIsAndKeepsWhatItCannotReadWhole
 // close, or the Connect dialog opens.
 TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
     placeLibrariesExcept({});
-    contest::FakeRouteCommand route;
-    contest::Sim sim(QStringLiteral("Tarvenix,Quarn,1,2"));
-    ASSERT_GT(sim.port(), 0) << sim.errors();
-    ConTiming fast;
-    fast.routeWaitMs = 10;
-    fast.doneWaitMs = 10;
-    conSetTimingForTests(fast);
+    contest::QuickLink link;
+    ASSERT_GT(link.sim.port(), 0) << link.sim.errors();
     PrjSetSplashInterval(0);
     RegisterConnection(&conEntryPoints());
-    const QString entry = QStringLiteral("Sim:127.0.0.1:%1").arg(sim.port());
+    const QString entry = QStringLiteral("Sim:127.0.0.1:%1").arg(link.sim.port());
     const QStringList leftOver = {"temp00.png", "temp03.png", "temp09.png", "temp00.set", "temp07.set"};
     const QStringList kept = {"temp10.png", "temp0.png", "temp01.bmp", "other.png"};
     const struct {
@@ -239,7 +234,7 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
             << "[connection]\r\nConnected=" << c.connected << "\r\nipAddressLan0=" << ConPresetLan
             << "\r\nipAddressLan1=" << entry.toStdString() << "\r\nipAddressUsb0=" << ConPresetUsb
             << "\r\nipAddressSelected=" << entry.toStdString() << "\r\n";
-        sim.clearLog();
+        link.sim.clearLog();
         QStringList dialogs;
         seam::setDialogResponder([&](QDialog* d) {
             if (qobject_cast<FmConnecting*>(d)) dialogs << "FmConnecting";
@@ -256,7 +251,7 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
             for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
             EXPECT_EQ(dialogs.join(", ").toStdString(), c.dialogs.join(", ").toStdString());
             EXPECT_EQ(ombrix::scpiGetConnected() == 0, c.linkUp);
-            EXPECT_EQ(sim.received().size(), c.linkUp ? 1 : 0) << sim.received().join(" | ").toStdString();
+            EXPECT_EQ(link.sim.received().size(), c.linkUp ? 1 : 0) << link.sim.received().join(" | ").toStdString();
             seam::setDialogResponder(nullptr);
             PrjUnload();
         }
@@ -265,7 +260,6 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
     }
     RegisterConnection(nullptr);
     PrjSetSplashInterval(5000);
-    conSetTimingForTests(ConTiming{});
     Connections = ConnectionsType{};
     ConnectedAtExit = false;
 }

@@ -44,6 +44,7 @@ uint16_t WordSum(const uint8_t* block, size_t length) {
     return sum;
 }
 
+// Sets the checksum word so that the 16-bit sum of the block's words is 0.
 void Seal(uint8_t* block, size_t length) {
     PutU16(block + 4, 0);
     PutU16(block + 4, uint16_t(0x10000u - WordSum(block, length)));
@@ -99,7 +100,6 @@ void PutPaddedName(uint8_t* field, const std::u16string& name) {
 
 }  // namespace
 
-void SealBlock(uint8_t* block) { Seal(block, GetU16(block + 2)); }
 
 bool ChecksumHolds(const uint8_t* block, size_t length) { return WordSum(block, length) == 0; }
 

@@ -20,8 +20,6 @@ void PutU32(uint8_t* p, uint32_t v);
 void PutF64(uint8_t* p, double v);
 void PutF32(uint8_t* p, float v);
 
-// Sets the checksum word so that the 16-bit sum of the block's words is 0.
-void SealBlock(uint8_t* block);
 // Whether the words of the first length bytes (odd last byte left out) sum to 0.
 bool ChecksumHolds(const uint8_t* block, size_t length);
 

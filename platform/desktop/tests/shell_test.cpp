@@ -38,22 +38,6 @@ TEST(ShellStartHidden, MissingProgramIsReported) {
     EXPECT_EQ(desktop::startHidden({}), -1);
 }
 
-TEST(ShellFiles, DeleteAndReadOnlyBit) {
-    QTemporaryDir dir;
-    const QString f = dir.filePath("x.png");
-    QFile out(f);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.close();
-    EXPECT_FALSE(desktop::isReadOnly(f));
-    EXPECT_TRUE(desktop::setReadOnly(f, true));
-    EXPECT_TRUE(desktop::isReadOnly(f));
-    EXPECT_TRUE(desktop::setReadOnly(f, false));
-    EXPECT_TRUE(desktop::deleteFile(f));
-    EXPECT_FALSE(QFile::exists(f));
-    EXPECT_FALSE(desktop::deleteFile(f));
-    EXPECT_FALSE(desktop::setReadOnly(f, true));
-}
-
 // HOME and XDG_DATA_HOME as a test sets them, restored afterwards.
 class TrashHome : public ::testing::Test {
 protected:
@@ -138,12 +122,11 @@ TEST_F(TrashHome, WithoutATrashNothingIsDeletedAndTheReasonIsGiven) {
     EXPECT_FALSE(QFileInfo::exists(home.filePath("unused")));
 }
 
-TEST(ShellOpen, UsesTheOpenerAndRefusesMissingDocuments) {
+TEST(ShellOpen, UsesTheOpener) {
     QUrl seen;
     desktop::setUrlOpener([&](const QUrl& u) { seen = u; return true; });
     EXPECT_TRUE(desktop::openUrl(QUrl("https://example.org/support")));
     EXPECT_EQ(seen.toString(), "https://example.org/support");
-    EXPECT_FALSE(desktop::openDocument("/no/such/file.html"));
     desktop::setUrlOpener({});
 }
 
