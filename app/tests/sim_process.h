@@ -19,7 +19,7 @@
 
 #include <ostream>
 #include <string>
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "shell_test_support.h"  // readable failure messages for Qt texts
 #include "test_paths.h"
 

@@ -1,7 +1,7 @@
 // CSV list files are recognised by the list-name header their first line starts with.
 #include "editors/csv_recognition.h"
 #include "entry_spies.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>

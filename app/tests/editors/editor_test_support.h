@@ -8,7 +8,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "shell_test_support.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // The PC pane: filtering, rows, sorting, selection, new folders and renames.
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/list_names.h"

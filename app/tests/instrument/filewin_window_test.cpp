@@ -1,7 +1,7 @@
 // The file window of each list kind, offscreen against the simulated instrument: both
 // panes filled, columns and buttons of the kind, buttons that follow the selection, a
 // transfer started from the window, and the window without an instrument.
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "editors/editor_entries.h"
 #include "editors/memory_editor.h"
 #include "editors/memory_list_model.h"

@@ -1,7 +1,7 @@
 // The transfer engine against the simulated instrument: command sequences per kind, the
 // bytes and times of downloads, the questions before replacing, cancel, and what a broken
 // link or a hostile catalog leaves on the PC.
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "instrument/file_kinds.h"
 #include "instrument/file_listing.h"
 #include "instrument/list_names.h"

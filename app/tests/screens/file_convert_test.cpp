@@ -1,7 +1,7 @@
 // File > Convert with its destination dialog: what the dialog hands back however it
 // closes, and whole conversions of a PNG judged by ImageMagick and libwmf's wmf2svg;
 // conversions that cannot write keep the old file and say so.
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "editors/csv_recognition.h"
 #include "screens/file_convert.h"
 #include "screens_test_support.h"

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "screens/image_library.h"
 #include "screens/picture_files.h"
 #include "screens_test_support.h"

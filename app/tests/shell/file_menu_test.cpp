@@ -2,7 +2,7 @@
 #include "editors/csv_recognition.h"
 #include "child_run.h"
 #include "entry_spies.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "fifo_swap.h"
 #include "full_disk.h"
 #include "gdi/bitmap_file.h"
