@@ -210,7 +210,7 @@ void FmPreview::pageSetup() {
     // A screen's picture keeps its shape in the new margins, as the print fits it: squeezed
     // here, the view and the labels would show a picture that the paper does not.
     PrvFitPageIntoMargins(CurrentPage);
-    for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i)
+    for (int16_t i = 0; i < PrnPictureCount(p); ++i)
         PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, CurrentPage);
     PrvRedrawPage(CurrentPage);
     ShowPage(CurrentPage);
@@ -397,7 +397,7 @@ void FmPreview::resizeEvent(QResizeEvent* event) {
     fitPageView();
     for (int16_t page = 0; page < kPrintPageCount; ++page) {
         PrintPageType& p = PrintPages[page];
-        for (int16_t i = 0; i < std::clamp<int16_t>(p.PictureCount, 0, kPicturesPerPage); ++i)
+        for (int16_t i = 0; i < PrnPictureCount(p); ++i)
             PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
     }
     PrvRedrawPage(CurrentPage);
@@ -464,7 +464,7 @@ int16_t FmPreview::InsertPictures(int16_t page) {
         SelectPreset = 0;
         for (int k = 1; k <= SelectedWindows[0] && SelectPreset == 0; ++k) {
             bool onPage = false;
-            for (int16_t i = 0; i < std::clamp<int16_t>(here.PictureCount, 0, kPicturesPerPage); ++i)
+            for (int16_t i = 0; i < PrnPictureCount(here); ++i)
                 onPage = onPage || here.Pictures[i].WindowIndex == SelectedWindows[size_t(k)];
             if (!onPage) SelectPreset = SelectedWindows[size_t(k)];
         }

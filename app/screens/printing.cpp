@@ -193,12 +193,12 @@ std::vector<Sheet> sheetsOfWindows(PrintSource source) {
 std::vector<Sheet> sheetsOfPreview() {
     SelectedWindows[0] = 0;
     int16_t used = 0;
-    for (const PrintPageType& p : PrintPages) used += std::clamp<int>(p.PictureCount, 0, kPicturesPerPage) > 0;
+    for (const PrintPageType& p : PrintPages) used += PrnPictureCount(p) > 0;
     std::vector<Sheet> sheets;
     WindowList list{0};
     for (int16_t page = 0; page < used; ++page) {
         const PrintPageType& p = PrintPages[page];
-        const int count = std::clamp<int>(p.PictureCount, 0, kPicturesPerPage);
+        const int count = PrnPictureCount(p);
         for (int i = 0; i < count; ++i) list.push_back(p.Pictures[i].WindowIndex);
         list[0] = int16_t(list.size() - 1);
         Sheet sheet;
@@ -255,7 +255,7 @@ void PrnPrintPage(int16_t page, int16_t sheet, int16_t sheets) {
     s.text = Qt::black;
     if (s.device && s.sheetsStarted++ > 0) s.device->newPage();
     const PrintPageType& p = PrnPage(page);
-    const int16_t count = int16_t(std::clamp<int>(p.PictureCount, 0, kPicturesPerPage));
+    const int16_t count = PrnPictureCount(p);
     for (int16_t k = 0; k < count; ++k)
         for (int16_t i = 0; i < count; ++i)
             if (p.Pictures[i].Order == k) {

@@ -12,10 +12,10 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
+#include "shell/utilities.h"
 #include "shell/value_format.h"
 #include "help_ids.h"
 #include "text_ids.h"
-#include "text/cp1252.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -83,14 +83,10 @@ QString supportSaveDialog(QWidget* owner, const QString& title, const QString& f
     constexpr int32_t kFlags = 526358;
     const auto fn = LUMIVO_BIND(Fennick, GenFileSaveDlg);
     if (!fn) return {};
-    auto ansi = [](const QString& s) { return text::utf16ToAnsi(s.toStdU16String()); };
-    const std::string a[] = {ansi(title), ansi(filter), ansi(HelpFile), ansi(folder), ansi(name)};
-    BSTR chosen = fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), hlp::SaveAsTopic, a[3].c_str(),
-                     a[4].c_str());
-    if (!chosen) return {};
-    const QString path = QString::fromStdU16String(text::ansiToUtf16(oleaut::byteView(chosen)));
-    oleaut::freeString(chosen);
-    return path;
+    const std::string a[] = {GnlToAnsi(title), GnlToAnsi(filter), GnlToAnsi(HelpFile), GnlToAnsi(folder),
+                             GnlToAnsi(name)};
+    return libs::takeAnsi(fn(owner, a[0].c_str(), a[1].c_str(), index, kFlags, a[2].c_str(), hlp::SaveAsTopic,
+                             a[3].c_str(), a[4].c_str()));
 }
 
 QString dialogFolder() {
