@@ -1,5 +1,6 @@
 #pragma once
 // Small text rules shared by the SCPI side of the link.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,12 @@ namespace ombrix {
 
 // The longest line the link reads from the instrument in one piece.
 inline constexpr size_t kMaxLine = 1024;
+
+// A line as read (ending at its only LF, if any) without its CR and LF; a CR is rare.
+inline void dropLineEnds(std::string& line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.find('\r') != std::string::npos) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+}
 
 // An answer line "answer;code" split at its last ";". Without ";" the answer is empty
 // and the whole line is the code.

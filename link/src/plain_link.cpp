@@ -12,11 +12,10 @@ constexpr size_t kMaxCollected = 1024 * 1024;
 std::optional<std::string> CPlainLink::ReceiveLine(ScpiStatus& status, int32_t timeoutMs,
                                                    ombrix::LineLink::Deadline deadline) {
     status = 1;
-    std::string raw;
-    if (link_.readLine(raw, timeoutMs, ombrix::kMaxLine, deadline) == ombrix::LineLink::LineEnd::Failed) return std::nullopt;
     std::string line;
-    for (char c : raw)
-        if (c != '\r' && c != '\n') line += c;
+    if (link_.readLine(line, timeoutMs, ombrix::kMaxLine, deadline) == ombrix::LineLink::LineEnd::Failed)
+        return std::nullopt;
+    ombrix::dropLineEnds(line);
     status = 0;
     return line;
 }

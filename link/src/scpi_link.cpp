@@ -23,9 +23,7 @@ std::optional<std::string> CScpi::ReceiveLine(ScpiStatus& status, int32_t timeou
         ombrix::LineLink::LineEnd::Failed)
         return std::nullopt;
     const size_t read = line.size();
-    // CR and LF are dropped; the only LF ends the line, and a CR is rare.
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (line.find('\r') != std::string::npos) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    ombrix::dropLineEnds(line);
     if (query) {
         if (line.empty() || read >= ombrix::kMaxLine) return std::nullopt;
         // The answer is the text before the last ";".
