@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "../app/tests/sim_process.h"
+#include "../tests/support/cpu_time.h"  // every thread of this process: the client, not the simulated instrument
 #include "raw_socket.h"
 #include "screen_picture.h"
 #include "screens/screen_shot.h"
@@ -101,14 +102,6 @@ bool floorFetch(int fd, const std::string& target, std::vector<unsigned char>& r
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// CPU time of this process, every thread of it: the client's share of the job, without the
-// simulated instrument's.
-double processCpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void BM_FetchScreenIntoShownWindowVsC(benchmark::State& state) {

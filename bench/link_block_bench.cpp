@@ -212,7 +212,7 @@ bool rawUpload(int fd, const std::string& source, size_t blockSize) {
         sent += n;
     }
     ::close(in);
-    if (!ok || !rawsock::sendText(fd, ";*WAI;:SYST:ERR:CODE?\n")) return false;
+    if (!ok || !rawsock::sendText(fd, std::string(kErrorQuery) + "\n")) return false;
     char answer[64];
     const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
     return n == 2 && answer[0] == '0' && answer[1] == '\n';
@@ -228,7 +228,7 @@ std::string rawQuery(int fd, const char* command, bool dropUnasked) {
     if (dropUnasked)
         while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
         }
-    std::string line = std::string(command) + ";*WAI;:SYST:ERR:CODE?\n";
+    std::string line = std::string(command) + kErrorQuery + "\n";
     ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
     std::string answer;
     for (;;) {

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "block_reader.h"
 #include "child_process.h"
 #include "exit_within.h"
+#include "file_bytes.h"
 #include "peer.h"
 #include "plain_link.h"
 #include "scpi_link.h"
@@ -165,13 +165,6 @@ void trickle(int fd, char byte) {
     }
 }
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Each call reads a trickling answer with a time-out of one second: the call ends with
 // status 1 and the link dropped within three time-outs, where it used to read on for as long
 // as the peer kept sending. A download leaves the old local file as it was and nothing else.
@@ -263,7 +256,7 @@ TEST(BlockDeadline, EveryTricklingAnswerEndsTheCallLikeATimeOut) {
         // Three time-outs, with ample room for a busy machine.
         EXPECT_EQ(exitWithin(r.child, std::chrono::seconds(30)), 1) << "status 1 and the link dropped";
         EXPECT_EQ(entriesIn(r.folder), 1) << "no partial file";
-        EXPECT_EQ(contentOf(r.path), c.name == std::string("error query after an upload") ? "list" : "old");
+        EXPECT_EQ(testfiles::bytesOf(r.path), c.name == std::string("error query after an upload") ? "list" : "old");
         ::unlink(r.path.c_str());
         ::rmdir(r.folder.c_str());
     }
