@@ -2,8 +2,8 @@
 // a 16 MiB definite-length block downloaded into a file (temporary file, then renamed over
 // the target), the same amount uploaded from a file, and short queries answered by one line.
 // Each round connects both anew and times both; the counter ours_per_raw is the median of
-// the per-round ratios (link time / raw time: below 1 the link is faster), ours_per_raw_cpu
-// the same for the CPU time of the client's thread alone.
+// the ratios of pairs of rounds (link time / raw time: below 1 the link is faster, see
+// interleaved), ours_per_raw_cpu the same for the CPU time of the client's thread alone.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,17 @@ double median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The median of the geometric means of neighbouring rounds, one of which ran raw first and
+// the other link first. Whichever job runs first after the connections were made is a few
+// per cent slower (the client slept through the link's connection wait): the plain median
+// of such rounds falls between the two orders and moves with the noise, while the mean of
+// a pair holds the first job's cost once on each side.
+double pairedMedian(const std::vector<double>& ratios) {
+    std::vector<double> pairs;
+    for (size_t k = 0; k + 1 < ratios.size(); k += 2) pairs.push_back(std::sqrt(ratios[k] * ratios[k + 1]));
+    return median(std::move(pairs));
+}
+
 // A raw socket and a link to the peer, both new: each round has connections of its own, so
 // that no run is decided by which connection's server thread the machine favoured.
 struct Connections {
@@ -277,7 +289,8 @@ struct Connections {
 
 // Each round connects both anew (not timed), then times both jobs in alternating order so
 // that drift falls on both alike; settle runs (not timed) before each job. The counter named
-// by the caller is the median of the per-round ratios ours / raw: below 1 the link is faster.
+// by the caller is the paired median of the per-round ratios ours / raw: below 1 the link is
+// faster.
 template <class Raw, class Link>
 void interleaved(benchmark::State& state, const char* counter, Raw raw, Link link,
                  const std::function<void()>& settle = [] {}) {
@@ -312,8 +325,8 @@ void interleaved(benchmark::State& state, const char* counter, Raw raw, Link lin
         raws.push_back(tRaw * 1e3);
         links.push_back(tLink * 1e3);
     }
-    state.counters[counter] = median(ratios);
-    state.counters[std::string(counter) + "_cpu"] = median(cpuRatios);
+    state.counters[counter] = pairedMedian(ratios);
+    state.counters[std::string(counter) + "_cpu"] = pairedMedian(cpuRatios);
     state.counters["ours_ms"] = median(links);
     state.counters["raw_ms"] = median(raws);
     state.counters["rounds"] = double(ratios.size());
@@ -399,7 +412,8 @@ void BM_UploadLinkVsRaw(benchmark::State& state) {
 
 BENCHMARK(BM_DownloadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(BM_UploadLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(64 << 10)->Arg(1 << 20);
-BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(40)->Arg(1)->Arg(0);
+// A round of queries is short and its ratio spreads wider: more rounds.
+BENCHMARK(BM_QueriesLinkVsRaw)->Unit(benchmark::kMillisecond)->Iterations(160)->Arg(1)->Arg(0);
 
 }  // namespace
 

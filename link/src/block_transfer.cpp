@@ -107,17 +107,20 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
         ombrix::maxLengthOf(kind));
     using Clock = std::chrono::steady_clock;
     auto end = ombrix::LineLink::deadlineAfter(timeoutMs);
-    bool extended = kind != BlockKind::File;
+    bool announced = false;  // the length has been read
     bool wireOk = true;
     while (!reader.done()) {
         if (reader.failed() || Clock::now() >= end) {
             wireOk = false;
             break;
         }
-        if (!extended && (reader.state() == ombrix::BlockReader::State::Data ||
-                          reader.state() == ombrix::BlockReader::State::End)) {
-            extended = true;
-            end += ombrix::LineLink::deadlineUnit(timeoutMs) * int64_t(reader.length() / ombrix::BlockReader::kMaxListLength);
+        if (!announced && (reader.state() == ombrix::BlockReader::State::Data ||
+                           reader.state() == ombrix::BlockReader::State::End)) {
+            announced = true;
+            if (kind == BlockKind::File)
+                end += ombrix::LineLink::deadlineUnit(timeoutMs) *
+                       int64_t(reader.length() / ombrix::BlockReader::kMaxListLength);
+            if (file) file->reserve(reader.length());
         }
         // Data with nothing buffered is received straight into the file's buffer, up to its
         // next boundary: no copy, and calls as large as the socket has bytes for.

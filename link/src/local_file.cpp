@@ -69,17 +69,28 @@ bool LocalFileWriter::open(const std::string& path) {
     if (replaces) ::fchmod(fd_, old.st_mode & 07777);
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
     used_ = 0;
-    offset_ = 0;
+    offset_ = started_ = 0;
     return true;
+}
+
+void LocalFileWriter::reserve(uint64_t length) {
+    if (fd_ < 0 || failed_ || length <= kWritebackPiece) return;
+    // The file's size still grows with what is written, so that it never shows bytes that
+    // did not arrive.
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        failed_ = true;
 }
 
 bool LocalFileWriter::writeOut(std::string_view head, std::string_view tail, bool wholeBlocks) {
     if (!writeAll(fd_, head, tail)) return false;
-    const size_t n = head.size() + tail.size();
-    // A large file's disk writes start block by block while more arrives, so that little is
+    offset_ += head.size() + tail.size();
+    // A large file's disk writes start piece by piece while more arrives, so that little is
     // left for the sync at the end; the last piece goes with that sync.
-    if (wholeBlocks) ::sync_file_range(fd_, off_t(offset_), off_t(n), SYNC_FILE_RANGE_WRITE);
-    offset_ += n;
+    if (wholeBlocks && offset_ - started_ >= kWritebackPiece) {
+        ::sync_file_range(fd_, off_t(started_), off_t(offset_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = offset_;
+    }
     return true;
 }
 

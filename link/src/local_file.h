@@ -16,10 +16,19 @@ public:
     // in unaligned pieces is cached by the kernel in small pages and costs far more to
     // write, and larger aligned writes measured faster still.
     static constexpr size_t kBlockSize = 1024 * 1024;
+    // A large file's disk writes are started in pieces of this size while more arrives. Each
+    // start is a disk request of its own: pieces of one block tripled the requests of the
+    // sync at the end, and their cost with them.
+    static constexpr uint64_t kWritebackPiece = 4 * 1024 * 1024;
 
     ~LocalFileWriter();
     // path is UTF-8. False when the temporary file cannot be created.
     bool open(const std::string& path);
+    // The whole length of a file written in several pieces, taken at once before its data:
+    // the pieces then need no room found for each of them, and a disk too full for the file
+    // fails it before any of it is written. Smaller files and file systems that cannot
+    // reserve are written as they come.
+    void reserve(uint64_t length);
     // Buffers and writes; a failure is remembered and later writes are dropped.
     void write(std::string_view bytes);
     // The buffer's free room up to the next boundary, for bytes received straight into it
@@ -42,7 +51,8 @@ private:
     // What follows the last boundary written: used_ bytes of kBlockSize.
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
-    uint64_t offset_ = 0;  // bytes written to the file
+    uint64_t offset_ = 0;   // bytes written to the file
+    uint64_t started_ = 0;  // bytes whose disk writes have been started
 };
 
 }  // namespace ombrix
