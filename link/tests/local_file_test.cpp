@@ -1,10 +1,6 @@
 // The download file writer: whatever the sizes of the pieces it is given, written or placed
 // straight into its room, the file holds exactly the bytes in order once committed.
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "full_disk.h"
 #include "local_file.h"
 
 namespace {
@@ -73,61 +70,24 @@ TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
     ::rmdir(folder);
 }
 
-// A process file such as a user namespace's maps takes its text in one write.
-bool writeProcFile(const char* path, const std::string& text) {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) ::close(fd);
-    return ok;
-}
-
-// In a child of its own: a 1 MiB memory file system mounted on folder. Exit code 0 when the
-// writer refused the larger file at its reservation and left nothing behind, 1 when it did
-// not, kNoFileSystem when no file system of its own could be mounted here.
-constexpr int kNoFileSystem = 77;
-
-[[noreturn]] void reserveOnAFullDisk(const char* folder) {
-    // Root mounts in a mount namespace of its own; anyone else first becomes root of a user
-    // namespace, mapped to itself so that it owns the files it makes.
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWNS) != 0) {
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kNoFileSystem);
-        const std::string uidMap = "0 " + std::to_string(uid) + " 1", gidMap = "0 " + std::to_string(gid) + " 1";
-        if (!writeProcFile("/proc/self/setgroups", "deny") ||
-            !writeProcFile("/proc/self/uid_map", uidMap) || !writeProcFile("/proc/self/gid_map", gidMap))
-            ::_exit(kNoFileSystem);
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder, "tmpfs", 0, "size=1m") != 0)
-        ::_exit(kNoFileSystem);
-    const size_t length = 2 * ombrix::LocalFileWriter::kWritebackPiece;
+// A file too large for the disk fails at its reservation, before any of it is written: later
+// writes are dropped, the commit fails, and the disk is left as empty as it was.
+TEST(LocalFileWriter, AFileTooLargeForTheDiskFailsAtItsReservation) {
+    fulldisk::SmallDisk disk(1024);
+    ASSERT_TRUE(disk.ready()) << disk.why();
+    struct statvfs empty{};
+    ASSERT_EQ(::statvfs(disk.folder().c_str(), &empty), 0);
     {
         ombrix::LocalFileWriter writer;
-        if (!writer.open(std::string(folder) + "/big.bin")) ::_exit(1);
-        writer.reserve(length);
-        if (writer.ok()) ::_exit(1);
-        // What comes after is dropped: nothing is written, and the commit fails.
+        ASSERT_TRUE(writer.open(disk.path("big.bin")));
+        writer.reserve(2 * ombrix::LocalFileWriter::kWritebackPiece);
+        EXPECT_FALSE(writer.ok()) << "a reservation larger than the disk was not a failure";
         writer.write(std::string(ombrix::LocalFileWriter::kBlockSize, 'x'));
-        if (writer.commit()) ::_exit(1);
+        EXPECT_FALSE(writer.commit());
     }
-    struct statvfs fs{};
-    if (::statvfs(folder, &fs) != 0 || fs.f_bfree != fs.f_blocks) ::_exit(1);
-    ::_exit(0);
-}
-
-TEST(LocalFileWriter, AFileTooLargeForTheDiskFailsAtItsReservation) {
-    char folder[] = "/tmp/ombrix-full-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(folder));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) reserveOnAFullDisk(folder);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::rmdir(folder);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    if (WEXITSTATUS(status) == kNoFileSystem) GTEST_SKIP() << "no memory file system of its own can be mounted here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a reservation larger than the disk was not a failure, or left data";
+    struct statvfs after{};
+    ASSERT_EQ(::statvfs(disk.folder().c_str(), &after), 0);
+    EXPECT_EQ(after.f_bfree, empty.f_bfree) << "the failed file left data behind";
 }
 
 }  // namespace

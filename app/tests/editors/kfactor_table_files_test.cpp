@@ -222,7 +222,7 @@ namespace {
 TEST_F(KFactorTableFiles, CsvSaveOnAFullDiskKeepsTheOldFileAndSaysSo) {
     fulldisk::SmallDisk disk;
     ASSERT_TRUE(disk.ready()) << disk.why();
-    const QString file = disk.path("ANT1.csv");
+    const QString file = QString::fromStdString(disk.path("ANT1.csv"));
     setRow(0, 20e6, 10.5, 12);
     ASSERT_TRUE(table.WriteCsvFile(file, "ANT1", "Old"));
     const QByteArray old = bytesOf(file);

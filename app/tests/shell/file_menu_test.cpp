@@ -309,7 +309,7 @@ TEST_F(FileMenuTest, WritersOnAFullDiskKeepTheOldFile) {
     };
     std::vector<QString> targets;
     for (const auto& w : writers) {
-        targets.push_back(disk.path(QString::fromLatin1(w.what) + ".old"));
+        targets.push_back(QString::fromStdString(disk.path(std::string(w.what) + ".old")));
         QFile f(targets.back());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[old]\nkept=1\n");
