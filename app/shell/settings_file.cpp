@@ -7,8 +7,10 @@
 #include "shell/file_menu.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
+#include "shell/text_service.h"
 #include "shell/twips.h"
 #include "shell/utilities.h"
+#include "text_ids.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -355,6 +357,8 @@ QString writeFailureText(const QString& file, const profile::Batch& batch) {
         return QStringLiteral("%1 is not a regular file.").arg(file);
     case profile::WriteFailure::ContentTooLarge:
         return QStringLiteral("%1 would be larger than the %2 bytes that are read of it.").arg(file, limit);
+    case profile::WriteFailure::ReadOnly:
+        return LangGetString1(txt::MsgReadOnly, file);
     default:
         return QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
     }
@@ -366,9 +370,16 @@ void IniWriteAll(QWidget* mainWindow) {
     profile::Batch batch(path(file));  // the whole file is written once, at the end
     IniWriteWindow(file, mainWindow);
     for (const SectionOwner& section : kSections) section.write(file);
-    // Settings that are not saved would be lost at the end of the run without a word.
-    if (!batch.close())
+    // Settings that are not saved would be lost at the end of the run without a word, and so
+    // would the user's own lines that gave way to them.
+    if (!batch.close()) {
         MsgShowError(0, QStringLiteral("The settings could not be saved: ") + writeFailureText(file, batch));
+    } else if (batch.droppedLines() > 0) {
+        MsgShowError(0, QStringLiteral("The settings were saved without %1 of the lines in %2 that no setting reads "
+                                       "(comments, blank lines), to keep the file within the %3 bytes that are read "
+                                       "of it.")
+                            .arg(QString::number(batch.droppedLines()), file, QString::number(profile::kMaxFileSize)));
+    }
 }
 
 int16_t IniGetDateOrder() {

@@ -88,7 +88,8 @@ void IniWriteWindow(const QString& file, QWidget* mainWindow);
 void IniReadLastFile(const QString& file);
 void IniWriteLastFile(const QString& file);
 // Whole file; IniReadAll returns WinState for AppInfo. IniWriteAll tells the user when the
-// file could not take the settings, and why: what is not saved is lost at the end of the run.
+// file could not take the settings, and why: what is not saved is lost at the end of the run;
+// and when lines no setting reads were left out to keep the file within what is read.
 int16_t IniReadAll(QWidget* mainWindow);
 void IniWriteAll(QWidget* mainWindow);
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "ordinary_user.h"
 #include "process_memory.h"
 
 namespace childrun {
@@ -34,6 +35,7 @@ namespace childrun {
 struct Limits {
     int seconds = 60;     // for the body; the child's start and the repeated steps come on top
     long growthKiB = 0;   // over the size at the start of the body; 0 for no bound
+    bool ordinaryUser = false;  // a root test starts the child as an ordinary user (ordinary_user.h)
 };
 
 struct Outcome {
@@ -140,6 +142,10 @@ inline Outcome runInChild(const std::function<std::string()>& body, Limits limit
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (limits.ordinaryUser) {
+        const ordinaryuser::User user = ordinaryuser::pick();
+        child.setChildProcessModifier([user] { ordinaryuser::become(user); });
+    }
     child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromStdString(name)});
     // The child keeps its own limits; this one is for a child that cannot even get there.
     if (!child.waitForFinished((limits.seconds + 120) * 1000)) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <limits>
 #include <random>
 #include <unordered_set>
@@ -38,16 +39,59 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
-// Whole-file replace: a failed write leaves the old file untouched. 0, or the errno of the failure.
-int writeFileAtomically(const std::string& file, const std::string& bytes) {
+// The file a name stands for: a symbolic link is followed to the file it names, which need not
+// exist yet. 0, or the errno of the failure.
+int followLinks(const std::string& file, std::string& target) {
+    target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info{};
+        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode)) return 0;
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+        if (n < 0) return errno;
+        if (size_t(n) == sizeof link) return ENAMETOOLONG;
+        const std::string next(link, size_t(n));
+        if (!next.empty() && next.front() == '/') {
+            target = next;
+        } else {
+            const size_t slash = target.rfind('/');
+            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+    }
+    return ELOOP;
+}
+
+// Whole-file replace through a temporary file beside the file a link names, so that a failed
+// write leaves the old file and a link stays a link. The new file takes the old one's
+// permissions: a private file must not become readable by everyone. One the user made
+// read-only, or this user may not write, is left alone (ReadOnly).
+WriteFailure replaceFile(const std::string& file, const std::string& bytes, int& systemError) {
+    std::string target;
+    systemError = followLinks(file, target);
+    if (systemError != 0) return WriteFailure::System;
+    struct stat info{};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        systemError = errno;
+        return WriteFailure::System;
+    }
+    // Root may write anything: the write bits themselves say what the user made read-only.
+    if (exists && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+        return WriteFailure::ReadOnly;
+
     std::random_device rd;
-    std::string tmp = file + ".tmp" + std::to_string(rd() % 1000000);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0644);
-    if (fd < 0) return errno;
+    const std::string tmp = target + ".tmp" + std::to_string(rd() % 1000000);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, exists ? 0600 : 0644);
+    if (fd < 0) {
+        systemError = errno;
+        return WriteFailure::System;
+    }
     auto fail = [&](int error) {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.c_str());
-        return error;
+        systemError = error;
+        return WriteFailure::System;
     };
     size_t done = 0;
     while (done < bytes.size()) {
@@ -58,12 +102,13 @@ int writeFileAtomically(const std::string& file, const std::string& bytes) {
         }
         done += size_t(n);
     }
+    if (exists && ::fchmod(fd, info.st_mode & 0777) != 0) return fail(errno);
     if (::fsync(fd) != 0) return fail(errno);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail(errno);
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) return fail(errno);
-    return 0;
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+    return WriteFailure::None;
 }
 
 // The one open batch (the program writes one settings file at a time, on the GUI thread).
@@ -257,19 +302,46 @@ std::vector<bool> Document::readLines() const {
     return read;
 }
 
-bool Document::serializeWithinLimit(std::string& out) const {
+bool Document::serializeWithinLimit(std::string& out, size_t* dropped) const {
+    if (dropped) *dropped = 0;
     out = serialize();
     if (out.size() <= kMaxFileSize) return true;
-    // What the program saves must be read at the next start: the lines no look-up reads give
-    // way to it (a long comment near the limit, say), and nothing that is read.
+    // What the program saves must be read at the next start: lines no look-up reads give way
+    // to it, the longest first (a long comment near the limit, say), and nothing that is read.
+    // A hidden section's header goes only once every line no look-up reads has gone: its
+    // entries would otherwise join the section before it and be read there.
+    const std::vector<bool> read = readLines();
+    std::vector<size_t> candidates, headers;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (!read[i]) (lines_[i].header ? headers : candidates).push_back(i);
+    auto longestFirst = [&](size_t a, size_t b) {
+        const size_t la = lines_[a].text.size(), lb = lines_[b].text.size();
+        return la != lb ? la > lb : a > b;
+    };
+    std::sort(candidates.begin(), candidates.end(), longestFirst);
+    std::sort(headers.begin(), headers.end(), longestFirst);
+    candidates.insert(candidates.end(), headers.begin(), headers.end());
+
+    auto endSize = [&](const Line& l) {
+        return l.end == Line::CrLf ? size_t(2) : l.end == Line::Lf ? size_t(1) : eol_.size();
+    };
+    std::vector<bool> keep(lines_.size(), true);
+    size_t size = out.size(), gone = 0;
+    for (size_t i : candidates) {
+        if (size <= kMaxFileSize) break;
+        keep[i] = false;
+        size -= lines_[i].text.size() + endSize(lines_[i]);
+        ++gone;
+    }
+    if (size > kMaxFileSize) return false;
     Document kept;
     kept.names_ = names_;
     kept.eol_ = eol_;
-    const std::vector<bool> read = readLines();
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (read[i]) kept.lines_.push_back(lines_[i]);
+        if (keep[i]) kept.lines_.push_back(lines_[i]);
     out = kept.serialize();
-    return out.size() <= kMaxFileSize;
+    if (dropped) *dropped = gone;
+    return true;
 }
 
 bool Document::find(std::string_view section, std::string_view key, std::string& value) const {
@@ -356,7 +428,7 @@ namespace {
 
 // Writes doc over a file that was found as read (with readError); the failure, or None.
 WriteFailure writeDocument(const std::string& file, const Document& doc, FileRead read, int readError,
-                           int& systemError) {
+                           int& systemError, size_t* dropped = nullptr) {
     systemError = 0;
     if (read == FileRead::Partial) return WriteFailure::FileTooLarge;
     if (read == FileRead::Unreadable) {
@@ -364,9 +436,11 @@ WriteFailure writeDocument(const std::string& file, const Document& doc, FileRea
         return readError == 0 ? WriteFailure::NotAFile : WriteFailure::System;
     }
     std::string bytes;
-    if (!doc.serializeWithinLimit(bytes)) return WriteFailure::ContentTooLarge;
-    systemError = writeFileAtomically(file, bytes);
-    return systemError == 0 ? WriteFailure::None : WriteFailure::System;
+    size_t gone = 0;
+    if (!doc.serializeWithinLimit(bytes, &gone)) return WriteFailure::ContentTooLarge;
+    const WriteFailure failure = replaceFile(file, bytes, systemError);
+    if (dropped && failure == WriteFailure::None) *dropped = gone;
+    return failure;
 }
 
 }  // namespace
@@ -389,7 +463,8 @@ bool Batch::close() {
     if (!open_) return ok_;
     open_ = false;
     if (gBatch.active && gBatch.dirty) {
-        failure_ = writeDocument(gBatch.file, gBatch.doc, gBatch.read, gBatch.readError, systemError_);
+        failure_ = writeDocument(gBatch.file, gBatch.doc, gBatch.read, gBatch.readError, systemError_,
+                                 &droppedLines_);
         ok_ = failure_ == WriteFailure::None;
     }
     gBatch = OpenBatch{};

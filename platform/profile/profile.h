@@ -1,8 +1,8 @@
 #pragma once
 // Private-profile (INI) files as the program's settings code expects them: section and
 // key names compare without letter case, a write updates the entry where it stands and
-// rewrites the whole file through a temporary file, reads are capped like a fixed
-// buffer, and nothing is ever reported as an error to the reader (missing file or key
+// rewrites the whole file through a temporary file (a symbolic link is written through
+// to its file, which keeps its permissions), reads are capped like a fixed buffer, and nothing is ever reported as an error to the reader (missing file or key
 // gives the default). Text is handled as raw ANSI bytes.
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +32,7 @@ enum class WriteFailure {
     FileTooLarge,     // the file is larger than is read: rewriting it would lose its end
     NotAFile,         // the name is a FIFO, a device or a folder
     ContentTooLarge,  // the entries alone would make the file larger than is read
+    ReadOnly,         // the file is read-only, or this user may not write it
     System,           // the system refused to read or write it (errno in systemError)
 };
 
@@ -41,9 +42,10 @@ public:
     static Document parse(std::string_view bytes);
     std::string serialize() const;
     // The bytes to write, never more than kMaxFileSize: as serialize() when that fits, else
-    // without the lines no look-up reads (comments, blank and stray lines, entries and
-    // sections hidden behind earlier ones of their name). False when even that does not fit.
-    bool serializeWithinLimit(std::string& out) const;
+    // without as few of the lines no look-up reads (comments, blank and stray lines, entries
+    // and sections hidden behind earlier ones of their name) as make it fit, the longest
+    // first; dropped counts them. False when even dropping them all does not make it fit.
+    bool serializeWithinLimit(std::string& out, size_t* dropped = nullptr) const;
 
     // Value of the first matching key in the first matching section, trimmed and
     // without one pair of surrounding quotes; false when absent.
@@ -87,8 +89,8 @@ std::string getString(const std::string& file, std::string_view section, std::st
 // default when the key is absent; out-of-range values saturate instead of wrapping.
 int32_t getInt(const std::string& file, std::string_view section, std::string_view key, int32_t def);
 // WritePrivateProfileString: creates the file on first write; false on refusal or I/O failure,
-// or when the file could not be read whole or the result would be larger than is read, in
-// which case the old file stays as it was.
+// or when the file could not be read whole, is read-only, or the result would be larger than
+// is read, in which case the old file stays as it was.
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
 
@@ -104,12 +106,15 @@ public:
     // Why the closing write was not made, once close() returned false.
     WriteFailure failure() const { return failure_; }
     int systemError() const { return systemError_; }
+    // The lines no look-up reads that the closing write left out to stay within kMaxFileSize.
+    size_t droppedLines() const { return droppedLines_; }
 
 private:
     bool ok_ = true;
     bool open_ = true;
     WriteFailure failure_ = WriteFailure::None;
     int systemError_ = 0;
+    size_t droppedLines_ = 0;
 };
 
 // True when text may stand in a profile entry (no CR, LF or NUL).

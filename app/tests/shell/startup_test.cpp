@@ -18,6 +18,8 @@
 #include <dynlib/dynlib.h>
 #include <profile/profile.h>
 
+#include "child_run.h"
+#include "file_bytes.h"
 #include "ini_judge.h"
 
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -265,25 +268,31 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
 }
 
 // What the close saves is in force at the next start, whatever the file held: a file near the
-// size that is read gives up the lines nothing reads rather than grow past it, keeps every
-// line's own end, and a file that cannot take the settings stays as it was while the close
-// says why. Each file goes through a start, View > Toolbar, a close, and a second start.
+// size that is read gives up as few of the lines nothing reads as keep it within that size,
+// and the close says so; it keeps every line's own end; a file that cannot take the settings
+// stays as it was while the close says why. Each file goes through a start, View > Toolbar,
+// a close, and a second start.
 TEST_F(StartupTest, SettingsSavedAtTheCloseAreInForceAtTheNextStart) {
     placeLibrariesExcept({});
     const QString ini = dir.filePath("Lumivo.ini");
     const size_t limit = profile::kMaxFileSize;
+    const std::string mine = "; mine\r\n\r\n; and mine\n\r\n";
     const struct {
         const char* what;
         std::string before;
         bool saved;         // else left as it was, and the close says why
         bool keepsContent;  // the file still begins with what it held
+        std::string kept;   // what it begins with after the close
+        int dropped;        // lines the close says it left out
     } cases[] = {
-        {"a short comment and an LF line", "; mine\r\n; LF only\n", true, true},
-        {"a long comment just under the limit", ";" + std::string(limit - 73, 'c') + "\r\n", true, false},
-        {"LF lines beside a CR LF one", "; mine\r\n" + std::string(limit - 5000, '\n'), true, true},
+        {"a short comment and an LF line", "; mine\r\n; LF only\n", true, true, "", 0},
+        {"a long comment just under the limit", ";" + std::string(limit - 73, 'c') + "\r\n", true, false, "", 1},
+        {"comments and blank lines before a long comment near the limit",
+         mine + ";" + std::string(limit - 60 - mine.size(), 'c') + "\r\n", true, false, mine, 1},
+        {"LF lines beside a CR LF one", "; mine\r\n" + std::string(limit - 5000, '\n'), true, true, "", 0},
         {"another program's entry up to the limit", "[Mine]\r\nKey=" + std::string(limit - 20, 'v') + "\r\n", false,
-         true},
-        {"a file past the limit", "[Window]\r\nToolbar=1\r\n" + std::string(limit, '\n'), false, true},
+         true, "", 0},
+        {"a file past the limit", "[Window]\r\nToolbar=1\r\n" + std::string(limit, '\n'), false, true, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,9 +312,17 @@ TEST_F(StartupTest, SettingsSavedAtTheCloseAreInForceAtTheNextStart) {
         const QByteArray after = f.readAll();
         const QByteArray before = QByteArray::fromStdString(c.before);
         EXPECT_EQ(after.startsWith(before), c.keepsContent) << after.size() << " bytes";
+        EXPECT_TRUE(after.startsWith(QByteArray::fromStdString(c.kept)));
         if (c.saved) {
             EXPECT_LE(size_t(after.size()), limit);
-            EXPECT_TRUE(texts().empty());
+            if (c.dropped == 0) {
+                EXPECT_TRUE(texts().empty());
+            } else {
+                EXPECT_EQ(texts(), std::vector<std::string>({QStringLiteral(
+                    "The settings were saved without %1 of the lines in %2 that no setting reads (comments, blank "
+                    "lines), to keep the file within the %3 bytes that are read of it.")
+                    .arg(c.dropped).arg(ini).arg(limit).toStdString()}));
+            }
             EXPECT_EQ(inijudge::valueOf(inijudge::readBack(ini), "Window", "Toolbar"), "0");
         } else {
             EXPECT_TRUE(after == before);
@@ -320,6 +337,79 @@ TEST_F(StartupTest, SettingsSavedAtTheCloseAreInForceAtTheNextStart) {
         EXPECT_EQ(w.PbToolbar->isVisibleTo(&w), !c.saved);
         EXPECT_EQ(w.action("MnViewToolbar")->isChecked(), !c.saved);
     }
+}
+
+// The close writes the settings through a link to the file it names, keeps a private file
+// private, and leaves a file the user made read-only as it was, saying so. Run as an ordinary
+// user, as the program is: root writes a read-only file all the same.
+TEST_F(StartupTest, SettingsFileKeepsItsLinkAndPermissionsOverAStartAndAClose) {
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            EXPECT_NE(::geteuid(), 0u);
+            placeLibrariesExcept({});
+            namespace fs = std::filesystem;
+            const fs::path ini = dir.filePath("Lumivo.ini").toStdString();
+            QTemporaryDir other;
+            const fs::path elsewhere = other.path().toStdString();
+            const std::string before = "; mine\r\n[Window]\r\nToolbar=1\r\n";
+            const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+            const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+            const struct {
+                const char* what;
+                fs::path real;       // the file the settings are in
+                bool linked;         // Lumivo.ini is a link to it
+                fs::perms mode;      // its permissions, before and after
+                bool saved;
+            } cases[] = {
+                {"a link to a file in another folder", elsewhere / "settings.ini", true,
+                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true},
+                {"a private file", ini, false, privateMode, true},
+                {"a read-only file", ini, false, readOnly, false},
+                {"a link to a read-only file", elsewhere / "settings.ini", true, readOnly, false},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                std::error_code ec;
+                fs::remove(ini, ec);
+                fs::remove(c.real, ec);
+                std::ofstream(c.real, std::ios::binary) << before;
+                fs::permissions(c.real, c.mode);
+                // The user cannot write the read-only file: the test runs as one.
+                EXPECT_EQ(::access(c.real.c_str(), W_OK) == 0, c.saved);
+                const fs::path link = fs::relative(c.real, ini.parent_path());
+                if (c.linked) fs::create_symlink(link, ini);
+                {
+                    ToolbarVisible = true;
+                    MfMain w;
+                    EXPECT_TRUE(PrjStartup(&w));
+                    w.action("MnViewToolbar")->trigger();
+                    seam::messageLog().clear();
+                    EXPECT_TRUE(PrjQueryClose());
+                }
+                EXPECT_EQ(fs::is_symlink(ini), c.linked);
+                if (c.linked) {
+                    EXPECT_EQ(fs::read_symlink(ini), link);
+                }
+                EXPECT_EQ(fs::status(c.real).permissions(), c.mode);
+                if (c.saved) {
+                    EXPECT_TRUE(texts().empty());
+                    EXPECT_EQ(inijudge::valueOf(inijudge::readBack(QString::fromStdString(c.real)), "Window", "Toolbar"),
+                              "0");
+                } else {
+                    EXPECT_EQ(testfiles::bytesOf(c.real), before);
+                    EXPECT_EQ(texts(), std::vector<std::string>({"The settings could not be saved: " + ini.string() +
+                                                                 " is read only"}));
+                }
+                // Nothing is left beside either file.
+                for (const fs::path& folder : {ini.parent_path(), elsewhere})
+                    for (const auto& e : fs::directory_iterator(folder))
+                        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+            }
+            return std::string("ran");
+        },
+        {60, 0, true});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.answer, "ran");
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "file_bytes.h"
 
@@ -184,16 +186,19 @@ TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
              std::ofstream(f) << entry;
              std::filesystem::permissions(f, std::filesystem::perms::none);
          },
-         geteuid() == 0, geteuid() == 0, geteuid() == 0 ? F::None : F::System},  // root reads it all the same
+         // root reads it all the same, but it has no write bit
+         geteuid() == 0, false, geteuid() == 0 ? F::ReadOnly : F::System},
         {"FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false, false, F::NotAFile},
         {"link to an endless device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, false,
          false, F::NotAFile},
         {"folder", [](const std::string& f) { std::filesystem::create_directory(f); }, false, false, F::NotAFile},
     };
-    // The file as it stands: its kind, and the bytes of a regular file.
+    // The file as it stands: its kind, and the bytes of a regular file or of the one a link names.
     auto state = [](const std::string& f) {
         const auto kind = std::filesystem::symlink_status(f).type();
-        const std::string bytes = kind == std::filesystem::file_type::regular ? testfiles::bytesOf(f) : std::string();
+        std::error_code ec;
+        const bool regular = std::filesystem::status(f, ec).type() == std::filesystem::file_type::regular;
+        const std::string bytes = regular ? testfiles::bytesOf(f) : std::string();
         return std::to_string(int(kind)) + ":" + bytes;
     };
     for (const Case& c : cases) {
@@ -223,27 +228,120 @@ TEST_F(ProfileFile, WhatCannotBeReadWholeIsReadAsFarAsItGoesAndNeverRewritten) {
 
 namespace {
 
+// A write goes through links to the file they name, wherever that is, and the file keeps its
+// permissions: a private file stays private. A read-only file is left as it was and the write
+// says why; root could write it all the same, so its write bits decide.
+TEST_F(ProfileFile, LinksAreWrittenThroughAndPermissionsKept) {
+    namespace fs = std::filesystem;
+    using P = fs::perms;
+    const fs::path elsewhere = dir_ / "elsewhere";
+    const std::string entry = "[Lumivo]\nWinState=1\n";
+    auto plain = [&](const fs::path& f, P mode) {
+        std::ofstream(f) << entry;
+        fs::permissions(f, mode);
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const P created = P(0644 & ~mask);
+    const P readOnly = P::owner_read | P::group_read | P::others_read;
+    const P privateMode = P::owner_read | P::owner_write;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        fs::path real;  // the file the settings are in
+        P mode;         // its permissions, before and after
+        bool written;
+    } cases[] = {
+        {"relative link into another folder, through a link relative to its own folder",
+         [&] {
+             plain(elsewhere / "deeper" / "real.ini", P(0640));
+             fs::create_symlink("deeper/real.ini", elsewhere / "hop");
+             fs::create_symlink("elsewhere/hop", file_);
+         },
+         elsewhere / "deeper" / "real.ini", P(0640), true},
+        {"absolute link to a private file",
+         [&] {
+             plain(elsewhere / "real.ini", privateMode);
+             fs::create_symlink(elsewhere / "real.ini", file_);
+         },
+         elsewhere / "real.ini", privateMode, true},
+        {"link to a file not made yet", [&] { fs::create_symlink("elsewhere/new.ini", file_); }, elsewhere / "new.ini",
+         created, true},
+        {"private file", [&] { plain(file_, privateMode); }, file_, privateMode, true},
+        {"read-only file", [&] { plain(file_, readOnly); }, file_, readOnly, false},
+        {"link to a read-only file",
+         [&] {
+             plain(elsewhere / "real.ini", readOnly);
+             fs::create_symlink("elsewhere/real.ini", file_);
+         },
+         elsewhere / "real.ini", readOnly, false},
+    };
+    // Every name in the folder, links as links: a temporary file left behind shows here.
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            out.push_back(e.path().lexically_relative(dir_).string() + (e.is_symlink() ? " -> " + fs::read_symlink(e).string() : ""));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(file_, ec);
+        fs::remove_all(elsewhere, ec);
+        fs::create_directories(elsewhere / "deeper");
+        c.make();
+        std::vector<std::string> before = names();
+        if (!fs::exists(c.real)) before.push_back(c.real.lexically_relative(dir_).string());
+        std::sort(before.begin(), before.end());
+        {
+            profile::Batch batch(file_);
+            EXPECT_EQ(profile::getInt(file_, "Lumivo", "WinState", 2), fs::exists(c.real) ? 1 : 2);
+            ASSERT_TRUE(profile::writeString(file_, "Lumivo", "WinState", "0"));
+            EXPECT_EQ(batch.close(), c.written);
+            EXPECT_EQ(batch.failure(), c.written ? profile::WriteFailure::None : profile::WriteFailure::ReadOnly);
+        }
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(fs::status(c.real).permissions(), c.mode);
+        EXPECT_EQ(testfiles::bytesOf(c.real.string()), c.written ? "[Lumivo]\nWinState=0\n" : entry);
+        EXPECT_EQ(profile::getInt(file_, "Lumivo", "WinState", 2), c.written ? 0 : 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // What a write leaves is read whole at the next start. A line keeps the end it was read with;
-// when the result would pass what is read, the lines no look-up reads give way, and when
-// the entries alone pass it, nothing is written and the batch says why.
+// when the result would pass what is read, as few of the lines no look-up reads give way as
+// make it fit, and when the entries alone pass it, nothing is written and the batch says why.
 TEST_F(ProfileFile, WritesStayWithinWhatIsReadAndKeepEachLineEnd) {
     const size_t limit = profile::kMaxFileSize;
     const std::string entries = "[A]\r\nk=1\r\n";
     // A comment line that takes the file to `left` bytes under the limit.
     auto commentUpTo = [&](size_t used, size_t left) { return ";" + std::string(limit - used - left - 3, 'c') + "\r\n"; };
     const std::string unread = "stray\r\n\r\n; note\r\n[a]\r\nk=2\r\n";
+    // A section hidden behind [A], after a section [C] and before blank lines up to 5 bytes
+    // under the limit: should its long header go before its entry, that would be read in [C].
+    const std::string hidden = entries + "[C]\r\n[a]" + std::string(40, ' ') + "\r\n";
+    const size_t blanks = limit - 5 - hidden.size() - 5;
     const struct {
         const char* what;
         std::string before;
         std::string after;  // empty: left as it was
         profile::WriteFailure failure;
+        size_t dropped;
     } cases[] = {
-        {"LF lines with CR LF ones", entries + std::string(1000, '\n') + ";c\n", 
-         entries + std::string(1000, '\n') + ";c\nj=2\r\n[B]\r\nj=3\r\n", profile::WriteFailure::None},
+        {"LF lines with CR LF ones", entries + std::string(1000, '\n') + ";c\n",
+         entries + std::string(1000, '\n') + ";c\nj=2\r\n[B]\r\nj=3\r\n", profile::WriteFailure::None, 0},
         {"a long comment near the limit", "x=0\r\n" + entries + commentUpTo(entries.size() + 5 + unread.size(), 10) + unread,
-         "[A]\r\nk=1\r\nj=2\r\n[B]\r\nj=3\r\n", profile::WriteFailure::None},
+         "x=0\r\n" + entries + "stray\r\n\r\n; note\r\nj=2\r\n[a]\r\nk=2\r\n[B]\r\nj=3\r\n",
+         profile::WriteFailure::None, 1},
+        {"a hidden section near the limit", hidden + "z=5\r\n" + std::string(blanks, '\n'),
+         "[A]\r\nk=1\r\nj=2\r\n" + hidden.substr(entries.size()) + std::string(blanks - 5, '\n') + "[B]\r\nj=3\r\n",
+         profile::WriteFailure::None, 6},
         {"entries alone up to the limit", "[A]\r\nk=" + std::string(limit - 12, 'v') + "\r\n", "",
-         profile::WriteFailure::ContentTooLarge},
+         profile::WriteFailure::ContentTooLarge, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,12 +353,15 @@ TEST_F(ProfileFile, WritesStayWithinWhatIsReadAndKeepEachLineEnd) {
             ASSERT_TRUE(profile::writeString(file_, "B", "j", "3"));
             EXPECT_EQ(batch.close(), c.failure == profile::WriteFailure::None);
             EXPECT_EQ(batch.failure(), c.failure);
+            EXPECT_EQ(batch.droppedLines(), c.dropped);
         }
         const std::string now = content();
         EXPECT_TRUE(now == (c.after.empty() ? c.before : c.after)) << now.size() << " bytes";
         EXPECT_LE(now.size(), limit);
         if (c.failure == profile::WriteFailure::None) {
             EXPECT_EQ(profile::getInt(file_, "B", "j", 0), 3);
+            EXPECT_EQ(profile::getInt(file_, "A", "k", 0), 1);
+            EXPECT_EQ(profile::getInt(file_, "C", "z", 0), 0);
         }
         // A single write holds to the same bounds.
         put(c.before);
