@@ -57,7 +57,7 @@ constexpr ButtonFacts kButtons[] = {
     {&FmMessage::BtNo, "BtNo", "&No", txt::BoxNo, txt::BoxNoStatus},
     {&FmMessage::BtYesAll, "BtYesAll", "Yes to &All", txt::BoxYesToAll, txt::BoxYesToAllStatus},
     {&FmMessage::BtNoAll, "BtNoAll", "No to All", txt::BoxNoToAll, txt::BoxNoToAllStatus},
-    {&FmMessage::BtCancel, "BtCancel", "Cancel", txt::BoxCancel, txt::BoxCancelStatus},
+    {&FmMessage::BtCancel, "BtCancel", "&Cancel", txt::BoxCancel, txt::BoxCancelStatus},
 };
 
 // The buttons of a button set, left to right; the first is the default button. The row
@@ -239,6 +239,20 @@ void FmMessage::showEvent(QShowEvent* event) {
     } else {
         defaultButton()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void FmMessage::keyPressEvent(QKeyEvent* event) {
+    // Esc reaches the box when the keyboard hook could not close it: a question. Where the
+    // box has Cancel, Esc answers it, as a desktop message box does; a Yes/No question still
+    // waits for its answer. An auto-repeat is no new press: a key held since the box opened
+    // must not answer it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat() &&
+        BtCancel->isVisibleTo(this) && BtCancel->isEnabled()) {
+        event->accept();
+        BtCancel->click();
+        return;
+    }
+    StackedDialog::keyPressEvent(event);
 }
 
 bool FmMessage::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,8 @@
 // FmMessage: the program's own message box. Shown only by the message service
 // (MsgBoxRun), which fills MessageBoxState; the box lays itself out in pixels by its
 // text and button set, writes the answer back and refuses to close without a button
-// unless it is an OK box. Its help context (property "helpContextId") is the string id.
+// unless it is an OK box; Esc answers Cancel in a box that has one. Its help context
+// (property "helpContextId") is the string id.
 #include "shell/dialog_stack.h"
 #include "shell/test_seam.h"
 
@@ -35,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

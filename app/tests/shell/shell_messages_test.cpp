@@ -8,17 +8,23 @@
 #include "shell/text_service.h"
 #include "shell_test_support.h"
 #include "accessible_walk.h"
+#include "text_ids.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 using seam::Press;
 
@@ -179,6 +185,8 @@ TEST_F(Messages, AccessKeysSelectTheirButtons) {
         {msgstyle::YesNo, Qt::Key_N, "n", AnswerNo, 0},
         {msgstyle::YesNo, Qt::Key_Y, "y", AnswerYes, 0},
         {msgstyle::AllButtons, Qt::Key_A, "a", AnswerYes, -1},
+        {msgstyle::AllButtons, Qt::Key_C, "c", AnswerCancel, 0},
+        {msgstyle::YesNoCancel, Qt::Key_C, "c", AnswerCancel, 0},
     };
     for (const Case& c : cases) {
         YesToAll = 0;
@@ -194,6 +202,79 @@ TEST_F(Messages, AccessKeysSelectTheirButtons) {
         box.dlgUnload();
     }
     YesToAll = 0;
+    // Cancel has its access key wherever it shows, and no two buttons of a box share one.
+    for (int16_t style : {msgstyle::Ok, int16_t(1), msgstyle::YesNo, msgstyle::YesNoCancel, msgstyle::YesNoNoAllCancel,
+                          msgstyle::AllButtons}) {
+        MessageBoxState.Style = style;
+        FmMessage box;
+        box.dlgLoad();
+        std::set<QString> keys;
+        size_t withKey = 0;
+        for (QPushButton* b : box.findChildren<QPushButton*>()) {
+            const QString key = QKeySequence::mnemonic(b->text()).toString();
+            if (!b->isVisibleTo(&box) || key.isEmpty()) continue;
+            ++withKey;
+            keys.insert(key);
+        }
+        EXPECT_EQ(keys.size(), withKey) << style;
+        if (box.BtCancel->isVisibleTo(&box)) {
+            EXPECT_FALSE(QKeySequence::mnemonic(box.BtCancel->text()).isEmpty()) << style;
+        }
+        box.dlgUnload();
+    }
+}
+
+// Esc as the user presses it, through the window system to the box the service shows: an OK
+// box closes without an answer, a box with Cancel answers Cancel, a Yes/No question waits
+// for its answer. An auto-repeat of a key held since before the box opened answers nothing.
+TEST_F(Messages, EscapeAnswersCancelWhereTheBoxHasOne) {
+    struct Case {
+        const char* what;
+        std::function<int16_t()> ask;
+        int16_t answer;  // after Esc, or after No where Esc leaves the box open
+        bool closedByEsc;
+    } cases[] = {
+        {"OK", [] { MsgShow(txt::MsgTooManyFiles); return MessageBoxState.Answer; }, AnswerNone, true},
+        {"Yes/No", [] { return MsgAskYesNo(txt::MsgOverwriteOldestWindow); }, AnswerNo, false},
+        {"Data has changed", [] { return MsgAskYesNoCancel(txt::MsgDataChanged); }, AnswerCancel, true},
+        {"save the changes", [] { return MsgAskYesNoCancel1(txt::MsgSaveChangesTo, QStringLiteral("a.memlst")); },
+         AnswerCancel, true},
+        {"No to all", [] { return MsgAskNoToAll1(12733, QStringLiteral("b.memlst")); }, AnswerCancel, true},
+        {"overwrite, five buttons", [] { return MsgAskAllButtons1(txt::MsgOverwriteFile, QStringLiteral("c.memlst")); },
+         AnswerCancel, true},
+        {"OK/Cancel", [] { return MsgAskText(QStringLiteral("Stop?"), 1, 12700); }, AnswerCancel, true},
+    };
+    seam::deactivate();  // the keys below answer the box
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int attempts = 0;
+        bool pressed = false, openAfterRepeat = false, openAfterEsc = false;
+        std::function<void()> press = [&] {
+            auto* box = qobject_cast<FmMessage*>(QApplication::activeModalWidget());
+            // Keys go to the active window: wait until the box has become it.
+            if ((!box || QApplication::activeWindow() != box) && ++attempts < 200) {
+                if (box) box->activateWindow();
+                QTimer::singleShot(1, press);
+                return;
+            }
+            ASSERT_TRUE(box);
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), true);
+            QApplication::sendEvent(box->focusWidget(), &repeat);
+            openAfterRepeat = box->isVisible();
+            QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            pressed = true;
+            openAfterEsc = box->isVisible();
+            if (openAfterEsc) (box->BtNo->isVisible() ? box->BtNo : box->BtOk)->click();
+        };
+        QTimer::singleShot(0, press);
+        EXPECT_EQ(c.ask(), c.answer);
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(openAfterRepeat);
+        EXPECT_EQ(openAfterEsc, !c.closedByEsc);
+        EXPECT_EQ(YesToAll, 0);
+        EXPECT_EQ(NoToAll, 0);
+        EXPECT_EQ(DialogCount, 0);
+    }
 }
 
 TEST_F(Messages, MessageFromATimerWaitsForTheOpenQuestion) {
