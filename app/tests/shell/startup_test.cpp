@@ -365,6 +365,7 @@ TEST_F(StartupTest, SettingsFileKeepsItsLinkAndPermissionsOverAStartAndAClose) {
                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true},
                 {"a private file", ini, false, privateMode, true},
                 {"a read-only file", ini, false, readOnly, false},
+                {"a file only its group may write", ini, false, readOnly | fs::perms::group_write, false},
                 {"a link to a read-only file", elsewhere / "settings.ini", true, readOnly, false},
             };
             for (const auto& c : cases) {
