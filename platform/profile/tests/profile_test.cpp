@@ -321,10 +321,14 @@ TEST_F(ProfileFile, WritesStayWithinWhatIsReadAndKeepEachLineEnd) {
     // A comment line that takes the file to `left` bytes under the limit.
     auto commentUpTo = [&](size_t used, size_t left) { return ";" + std::string(limit - used - left - 3, 'c') + "\r\n"; };
     const std::string unread = "stray\r\n\r\n; note\r\n[a]\r\nk=2\r\n";
-    // A section hidden behind [A], after a section [C] and before blank lines up to 5 bytes
-    // under the limit: should its long header go before its entry, that would be read in [C].
-    const std::string hidden = entries + "[C]\r\n[a]" + std::string(40, ' ') + "\r\n";
-    const size_t blanks = limit - 5 - hidden.size() - 5;
+    // A section hidden behind [A], after a long entry of [C] that takes the file to 5 bytes
+    // under the limit with the blank lines after it: should the section's long header go
+    // before its entry, that would be read in [C].
+    const std::string headerOfC = entries + "[C]\r\nv=";
+    const std::string hiddenHeader = "\r\n[a]" + std::string(40, ' ') + "\r\n";
+    const size_t blanks = 10;
+    const std::string hidden =
+        headerOfC + std::string(limit - 5 - blanks - 5 - headerOfC.size() - hiddenHeader.size(), 'v') + hiddenHeader;
     const struct {
         const char* what;
         std::string before;
