@@ -589,22 +589,26 @@ std::vector<MfScreen*> arrangedForms() {
     return forms;
 }
 
-// A window's outer size when it is as large as its picture's shape allows inside a cell, as
-// tiling lays it out (ScRelayout), and whether its title bar then has the width it needs.
-struct Fitted {
-    QSize size;
-    bool legible = false;
+// What tiling needs of a window, measured once: its frame, its panes, its picture's shape and
+// the least size its title bar needs.
+struct Shape {
+    explicit Shape(MfScreen* form)
+        : frame(form->size() - QSize(form->clientWidth(), form->clientHeight())),
+          panes(DescrPaneHeight(form->index()) + SstHeight(form->index())),
+          aspect(std::max(ScAspectRatio(form->index()), 1e-3)),
+          least(form->minimumSizeHint()) {}
+    // The outer size as large as the picture's shape allows inside a cell, as tiling lays the
+    // window out (ScRelayout).
+    QSize fit(QSize cell) const {
+        const int width = std::clamp(int((cell.height() - frame.height() - panes) * aspect), 0,
+                                     std::max(0, cell.width() - frame.width()));
+        return {width + frame.width(), int(width / aspect) + panes + frame.height()};
+    }
+    QSize frame;
+    int panes;
+    double aspect;
+    QSize least;
 };
-Fitted fitInCell(MfScreen* form, QSize cell) {
-    const int16_t i = form->index();
-    const QSize frame = form->size() - QSize(form->clientWidth(), form->clientHeight());
-    const int panes = DescrPaneHeight(i) + SstHeight(i);
-    const double a = std::max(ScAspectRatio(i), 1e-3);
-    const int width = std::clamp(int((cell.height() - frame.height() - panes) * a), 0, std::max(0, cell.width() - frame.width()));
-    const QSize size(width + frame.width(), int(width / a) + panes + frame.height());
-    const QSize least = form->minimumSizeHint();
-    return {size, size.width() >= least.width() && size.height() >= least.height()};
-}
 
 struct Grid {
     int columns = 1, rows = 1;
@@ -621,14 +625,16 @@ struct Grid {
 // narrowest window wins.
 Grid tileGrid(const std::vector<MfScreen*>& forms, QSize space, Qt::Orientation orientation) {
     const int n = int(forms.size());
+    std::vector<Shape> shapes;
+    for (MfScreen* form : forms) shapes.emplace_back(form);
     auto measure = [&](int columns, int rows) {
         Grid g{columns, rows, 0, space.width() / columns, true};
         const QSize cell(space.width() / columns, space.height() / rows);
-        for (MfScreen* form : forms) {
-            const Fitted f = fitInCell(form, cell);
-            g.covered += double(f.size.width()) * f.size.height();
-            g.narrowest = std::min(g.narrowest, f.size.width());
-            g.legible = g.legible && f.legible;
+        for (const Shape& shape : shapes) {
+            const QSize size = shape.fit(cell);
+            g.covered += double(size.width()) * size.height();
+            g.narrowest = std::min(g.narrowest, size.width());
+            g.legible = g.legible && size.width() >= shape.least.width() && size.height() >= shape.least.height();
         }
         return g;
     };
@@ -660,7 +666,11 @@ void WinTile(QMdiArea* area, Qt::Orientation orientation) {
     // A maximized window has no frame to measure.
     for (MfScreen* form : forms)
         if (form->stateCode() == 2) form->setStateCode(0);
-    const QSize space = area->viewport()->size();
+    QSize space = area->viewport()->size();
+    // Minimized windows along the bottom stay in view below the tiled ones.
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
+        if (MfScreen* form = WinForm(i); form && form->stateCode() == 1 && form->y() >= space.height() / 2)
+            space.setHeight(std::min(space.height(), form->y()));
     const int n = int(forms.size());
     const Grid grid = tileGrid(forms, space, orientation);
     auto place = [&](int k) {
@@ -684,21 +694,17 @@ void WinTile(QMdiArea* area, Qt::Orientation orientation) {
     }
 }
 
-// Cascade lays the windows down in their stacking order with the active window last, each a
-// title bar lower and further right than the one before and raised over it: every title bar
-// shows, and the active window stays on top. A window that would reach past the area's right
-// or bottom edge starts again at the left or the top; one larger than the area is first made
-// to fit it at its picture's shape.
+// Cascade lays the windows down in their stacking order, the active window last, each a title
+// bar lower and further right than the one below it: every title bar shows, and the active
+// window stays on top. A window that would reach past the area's right or bottom edge starts
+// again at the left or the top; one larger than the area is first made to fit it at its
+// picture's shape.
 void WinCascade(QMdiArea* area) {
     const QSize space = area->viewport()->size();
-    MfScreen* active = WinForm(ActiveWindowIndex);
-    std::vector<MfScreen*> forms;
-    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
-        if (auto* form = qobject_cast<MfScreen*>(w); form && form != active && WinForm(form->index()) == form) forms.push_back(form);
-    if (active) forms.push_back(active);
     QPoint at(0, 0);
-    for (MfScreen* form : forms) {
-        if (form->stateCode() != 0) continue;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+        auto* form = qobject_cast<MfScreen*>(w);
+        if (!form || WinForm(form->index()) != form || form->stateCode() != 0) continue;
         if (form->width() > space.width() || form->height() > space.height()) {
             // Fitted to the room the cascade has left, unless that is less than half the area.
             ActivatingWindow = 2;
@@ -708,7 +714,6 @@ void WinCascade(QMdiArea* area) {
         if (at.x() + form->width() > space.width()) at.setX(0);
         if (at.y() + form->height() > space.height()) at.setY(0);
         form->move(at);
-        form->raise();
         const int titleBar = form->widget()->y();  // the frame and title bar above the client
         at += QPoint(titleBar, titleBar);
     }

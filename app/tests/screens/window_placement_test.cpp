@@ -281,14 +281,73 @@ TEST_F(WindowPlacement, ANewWindowTakesFreeSpaceBeforeCoveringAnother) {
         openAndCheck(p);
     EXPECT_GE(withRoom, 5);
 
-    closeAll();
-    opened.clear();
-    for (int k = 0; k < 3; ++k) openAndCheck(QSize(642, 442));
-    trigger("MnWindowTileHoriz");
-    const int tiled = withRoom;
-    openAndCheck(QSize(400, 300));
-    EXPECT_EQ(withRoom, tiled + 1) << "no room left by tiling";
-    expectInsideApart(opened);
+    // Tiling leaves its free room in one place: an empty cell, or beside windows narrower than
+    // their cells.
+    struct Tiled {
+        QSize pictures;
+        const char* item;
+        QSize next;
+    };
+    for (const Tiled& t : {Tiled{QSize(642, 442), "MnWindowTileHoriz", QSize(400, 300)},
+                           Tiled{QSize(200, 600), "MnWindowTileVert", QSize(300, 200)}}) {
+        SCOPED_TRACE(t.item);
+        closeAll();
+        opened.clear();
+        for (int k = 0; k < 3; ++k) opened.push_back(open(t.pictures.width(), t.pictures.height(), k));
+        trigger(t.item);
+        const int tiled = withRoom;
+        openAndCheck(t.next);
+        EXPECT_EQ(withRoom, tiled + 1) << "no room left by tiling";
+        expectInsideApart(opened);
+    }
+}
+
+// Arranging in sequence, with a new window, a minimized one and a smaller area between: after
+// every Tile the windows, a minimized one's bar among them, lie inside the area, apart and
+// over most of it; after every Cascade every title bar shows.
+TEST_F(WindowPlacement, ArrangingInSequenceKeepsEveryWindowInView) {
+    std::vector<int16_t> opened;
+    for (int k = 0; k < 3; ++k) opened.push_back(open(642, 442, k));
+    auto tile = [&](const char* item, double least) {
+        trigger(item);
+        expectInsideApart(opened);
+        EXPECT_GE(coverage(opened), least);
+    };
+    auto cascade = [&] {
+        trigger("MnWindowCascade");
+        expectTitleBarsShow();
+        for (int16_t w : opened) EXPECT_TRUE(space().contains(WinForm(w)->geometry())) << text(WinForm(w)->geometry());
+    };
+    {
+        SCOPED_TRACE("cascade, then tile");
+        cascade();
+        tile("MnWindowTileHoriz", 0.6);
+    }
+    {
+        SCOPED_TRACE("a new window after tile, then tile");
+        opened.push_back(open(400, 300, 3));
+        tile("MnWindowTileVert", 0.6);
+    }
+    {
+        SCOPED_TRACE("tile, then cascade");
+        cascade();
+    }
+    {
+        SCOPED_TRACE("one window minimized");
+        WinForm(opened[2])->showMinimized();
+        QApplication::processEvents();
+        tile("MnWindowTileHoriz", 0.5);
+        cascade();
+        EXPECT_FALSE(WinIsMinimized(opened[2]));
+    }
+    {
+        SCOPED_TRACE("a smaller area");
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        tile("MnWindowTileVert", 0.6);
+        cascade();
+        tile("MnWindowTileHoriz", 0.6);
+    }
 }
 
 }  // namespace
