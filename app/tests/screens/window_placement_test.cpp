@@ -210,9 +210,9 @@ TEST_F(WindowPlacement, TiledWindowsLieInsideTheAreaAndUseIt) {
         }
 }
 
-// Cascade lays the windows out in their stacking order, each raised over the one before, so
-// that every title bar shows and the active window stays active and on top; the windows have
-// their pictures' sizes again, and one larger than the area is made to fit it.
+// Cascade lays the windows out in their stacking order, each a title bar lower than the one
+// below it, so that every title bar shows and the active window stays active and on top; the
+// windows have their pictures' sizes again, and one larger than the area is made to fit it.
 TEST_F(WindowPlacement, CascadeShowsEveryTitleBarWithTheActiveWindowOnTop) {
     const QSize screen(642, 442);
     for (const std::vector<QSize>& pictures :
@@ -239,9 +239,8 @@ TEST_F(WindowPlacement, CascadeShowsEveryTitleBarWithTheActiveWindowOnTop) {
     }
 }
 
-// A new window goes where it covers no other window while the area has room for it anywhere;
-// room is sought where such a place would be, at the area's top or left edge or beside or
-// below another window. After Tile it takes a cell that tiling left empty.
+// A new window goes where it covers no other window while the area has room for it anywhere,
+// also after Tile, which leaves its room at the right and the bottom.
 TEST_F(WindowPlacement, ANewWindowTakesFreeSpaceBeforeCoveringAnother) {
     // Whether a window of that size fits anywhere in the area clear of the others: every
     // place tried, through the sums of covered pixels above and left of each point.
