@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QRegion>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,19 @@ protected:
                                                << text((QRegion(bar) - shown).boundingRect()) << " covered";
         }
     }
+    // Whether a window's title bar has room for its whole title beside its icon and buttons.
+    static bool titleShowsWhole(QMdiSubWindow* w) {
+        QStyleOptionTitleBar o;
+        o.initFrom(w);
+        o.rect = QRect(0, 0, w->width(), w->widget()->y());
+        o.titleBarFlags = w->windowFlags();
+        o.titleBarState = int(w->windowState());
+        o.subControls = QStyle::SC_All;
+        o.text = w->windowTitle();
+        o.icon = w->windowIcon();
+        const QRect label = w->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, w);
+        return label.width() >= QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(o.text);
+    }
     static std::string text(const QRect& r) {
         return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
                std::to_string(r.height()) + ")";
@@ -180,7 +194,7 @@ TEST_F(WindowPlacement, TilingManyWindowsLeavesNoWindowOverAnother) {
 
 // Tiled windows keep their pictures' shapes, lie inside the area apart from each other and use
 // it: a single window reaches across the area or down it, three or seven windows cover most
-// of it, in either direction and with pictures of any shape.
+// of it and show their whole titles, in either direction and with pictures of any shape.
 TEST_F(WindowPlacement, TiledWindowsLieInsideTheAreaAndUseIt) {
     const QSize screen(642, 442), tall(200, 600), wide(900, 200);
     struct Case {
@@ -198,6 +212,7 @@ TEST_F(WindowPlacement, TiledWindowsLieInsideTheAreaAndUseIt) {
             trigger(item);
             expectInsideApart(tiled);
             EXPECT_GE(coverage(tiled), c.least);
+            for (int16_t w : tiled) EXPECT_TRUE(titleShowsWhole(WinForm(w))) << text(WinForm(w)->geometry());
             for (int16_t w : tiled) {
                 MfScreen* form = WinForm(w);
                 const double aspect = double(WinPictureWidth(w)) / WinPictureHeight(w);
