@@ -346,6 +346,10 @@ void ScRelayout(int16_t index) {
     const double a = ScAspectRatio(index);
     switch (ActivatingWindow) {
         case 0: break;
+        // Both tilings make the window as large as its picture's shape allows inside the cell
+        // the arrangement gave it: a height that decides alone would reach past the cell's
+        // width, past the area's edge and over the window beside it.
+        case 1:
         case 2: {
             DescrFitFont(index, form->clientWidth());
             int32_t W = form->clientWidth();
@@ -356,13 +360,6 @@ void ScRelayout(int16_t index) {
                 height = form->clientHeight();
             }
             form->setClientSize(W, height);
-            DescrFitFont(index, form->clientWidth());
-            break;
-        }
-        case 1: {
-            DescrFitFont(index, form->clientWidth());
-            const int32_t height = form->clientHeight();
-            form->setClientSize(ScFitWidthToHeight(index, height), height);
             DescrFitFont(index, form->clientWidth());
             break;
         }

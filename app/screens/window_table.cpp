@@ -5,12 +5,14 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStyle>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -492,10 +494,11 @@ void WinKeepInside(int16_t index) {
         MfScreen* other = WinForm(i);
         if (i != index && other && other->isVisible() && other->stateCode() == 0) others.push_back(other->geometry());
     }
-    // The new window lies on top. Over another window it keeps at least a title bar's height
-    // off that window's corner, across or down, as cascading does; short of that it would hide
-    // the other. Among such places it covers as few title bars and as little of the other
-    // windows as it can, and stays as near as it can to where the area put it.
+    // The new window lies on top. Where the area has room for it, it covers no other window.
+    // Short of room, it keeps at least a title bar's height off another window's corner,
+    // across or down, as cascading does (closer, it would hide the other), and covers as few
+    // title bars and as little of the other windows as it can. Among equal places it stays as
+    // near as it can to where the area put it.
     const int bar = std::max(8, form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form));
     struct Cost {
         int hidden = 0;
@@ -522,14 +525,20 @@ void WinKeepInside(int16_t index) {
     };
     QPoint best = wanted;
     Cost bestCost = cost(wanted);
-    if (bestCost.hidden > 0 || bestCost.titleBars > 0) {
-        // The places worth trying: the area's corners, and beside, below, above or a title
-        // bar's height off the corner of each other window (a few for each, so that many
-        // windows stay quick to place).
-        std::vector<QPoint> places{{0, 0}, {maxX, 0}, {0, maxY}, {maxX, maxY}};
+    if (bestCost.covered > 0) {
+        // Free room, where there is any, begins at the area's left or top edge or at another
+        // window's right or bottom edge, across and down alike; the places a title bar's
+        // height off each window's corner serve a full area.
+        std::vector<int> xs{0}, ys{0};
+        for (const QRect& o : others) {
+            xs.push_back(std::min(o.x() + o.width(), maxX));
+            ys.push_back(std::min(o.y() + o.height(), maxY));
+        }
+        std::vector<QPoint> places{{maxX, 0}, {0, maxY}, {maxX, maxY}};
+        for (int x : xs)
+            for (int y : ys) places.emplace_back(x, y);
         for (const QRect& o : others)
             for (const QPoint& p : {QPoint(o.x() + bar, o.y() + bar), QPoint(o.x() + bar, o.y()), QPoint(o.x(), o.y() + bar),
-                                    QPoint(o.x() + o.width(), o.y()), QPoint(o.x(), o.y() + o.height()),
                                     QPoint(o.x() - size.width(), o.y()), QPoint(o.x(), o.y() - size.height())})
                 places.emplace_back(std::clamp(p.x(), 0, maxX), std::clamp(p.y(), 0, maxY));
         for (const QPoint& at : places)
@@ -580,78 +589,133 @@ std::vector<MfScreen*> arrangedForms() {
     return forms;
 }
 
-// The width a window takes in a cell of that size: the cell's, unless the cell is too low
-// for that width at the picture's aspect, and then what its height allows.
-int widthInCell(MfScreen* form, QSize cell) {
-    const int16_t i = form->index();
-    const QSize frame = form->size() - QSize(form->clientWidth(), form->clientHeight());
-    const double picture = cell.height() - frame.height() - DescrPaneHeight(i) - SstHeight(i);
-    return std::clamp(int(picture * std::max(ScAspectRatio(i), 1e-3)) + frame.width(), 0, cell.width());
-}
-
-// Horizontal tiling's columns: bands across the whole width while the windows fit them, else
-// the number of columns that gives the windows the most width together. Fewer columns with
-// cells too low would shrink every window to a fraction of its cell's width.
-int tileColumns(const std::vector<MfScreen*>& forms, QSize space, QSize least) {
-    const int n = int(forms.size());
-    if (space.height() / n >= least.height()) return 1;
-    // Where no cell can be as large as a window must be, as many rows as fit.
-    const int fittingRows = std::max(1, space.height() / least.height());
-    int best = (n + fittingRows - 1) / fittingRows;
-    long bestWidth = -1;
-    for (int columns = 1; columns <= n; ++columns) {
-        const int rows = (n + columns - 1) / columns;
-        const QSize cell(space.width() / columns, space.height() / rows);
-        if (cell.width() < least.width() || cell.height() < least.height()) continue;
-        long width = 0;
-        for (MfScreen* form : forms) width += widthInCell(form, cell);
-        if (width > bestWidth) {
-            bestWidth = width;
-            best = columns;
-        }
+// What tiling needs of a window, measured once: its frame, its panes, its picture's shape and
+// the least size its title bar needs.
+struct Shape {
+    explicit Shape(MfScreen* form)
+        : frame(form->size() - QSize(form->clientWidth(), form->clientHeight())),
+          panes(DescrPaneHeight(form->index()) + SstHeight(form->index())),
+          aspect(std::max(ScAspectRatio(form->index()), 1e-3)),
+          least(form->minimumSizeHint()) {}
+    // The outer size as large as the picture's shape allows inside a cell, as tiling lays the
+    // window out (ScRelayout).
+    QSize fit(QSize cell) const {
+        const int width = std::clamp(int((cell.height() - frame.height() - panes) * aspect), 0,
+                                     std::max(0, cell.width() - frame.width()));
+        return {width + frame.width(), int(width / aspect) + panes + frame.height()};
     }
-    return best;
+    QSize frame;
+    int panes;
+    double aspect;
+    QSize least;
+};
+
+struct Grid {
+    int columns = 1, rows = 1;
+    double covered = 0;    // pixels the windows cover
+    int narrowest = 0;     // the narrowest window's width
+    bool legible = false;  // every title bar as wide as it needs
+};
+
+// The grid tiling lays the windows in. Tile Horizontal sets them one above another and Tile
+// Vertical side by side, as long as that uses the area within a tenth as well as the best
+// grid; otherwise, where bands would leave most of the area empty, the grid whose windows
+// cover the most of it wins (of grids alike, the one nearer the menu's direction). Grids
+// where a title bar would be cut short come last; with nothing else left, the widest
+// narrowest window wins.
+Grid tileGrid(const std::vector<MfScreen*>& forms, QSize space, Qt::Orientation orientation) {
+    const int n = int(forms.size());
+    std::vector<Shape> shapes;
+    for (MfScreen* form : forms) shapes.emplace_back(form);
+    auto measure = [&](int columns, int rows) {
+        Grid g{columns, rows, 0, space.width() / columns, true};
+        const QSize cell(space.width() / columns, space.height() / rows);
+        for (const Shape& shape : shapes) {
+            const QSize size = shape.fit(cell);
+            g.covered += double(size.width()) * size.height();
+            g.narrowest = std::min(g.narrowest, size.width());
+            g.legible = g.legible && size.width() >= shape.least.width() && size.height() >= shape.least.height();
+        }
+        return g;
+    };
+    // Every grid with no empty row or column.
+    std::vector<Grid> grids;
+    for (int r = 1; r <= n; ++r) {
+        const int columns = (n + r - 1) / r;
+        grids.push_back(measure(columns, (n + columns - 1) / columns));
+    }
+    const bool horizontal = orientation == Qt::Horizontal;
+    auto better = [horizontal](const Grid& a, const Grid& b) {
+        if (a.legible != b.legible) return a.legible;
+        if (!a.legible) return std::tie(a.narrowest, a.covered) > std::tie(b.narrowest, b.covered);
+        if (a.covered != b.covered) return a.covered > b.covered;
+        return horizontal ? a.rows > b.rows : a.columns > b.columns;
+    };
+    const Grid best = *std::min_element(grids.begin(), grids.end(), better);
+    const Grid bands = horizontal ? measure(1, n) : measure(n, 1);
+    return bands.legible && bands.covered >= best.covered * 0.9 ? bands : best;
 }
 
-// Horizontal tiling stacks the windows in bands across the whole width; vertical tiling
-// sets them side by side over the whole height. When a band would be narrower than a window
-// can be, the bands wrap into a grid, so that no window reaches into another's place.
+// Tiling gives each window a cell of a grid over the area (Tile Horizontal fills it column by
+// column, Tile Vertical row by row), makes it as large as its picture's shape allows inside
+// the cell, then closes the gaps that shapes unlike the cells' leave, so that the free space
+// gathers at the right and the bottom where a new window can take it.
 void WinTile(QMdiArea* area, Qt::Orientation orientation) {
     std::vector<MfScreen*> forms = arrangedForms();
     if (forms.empty()) return;
-    const QRect space = area->viewport()->rect();
-    const int n = int(forms.size());
-    QSize least(1, 1);
-    for (MfScreen* form : forms) least = least.expandedTo(form->minimumSizeHint());
-    // A band's height sets a window's width through its picture's aspect; no window gets
-    // narrower than its title bar needs, so a band is at least as high as that width makes
-    // the tallest window.
-    for (MfScreen* form : forms) {
-        const int16_t i = form->index();
-        const QSize frame = form->size() - QSize(form->clientWidth(), form->clientHeight());
-        const double a = std::max(ScAspectRatio(i), 1e-3);
-        const int client = int(std::ceil((least.width() - frame.width()) / a)) + DescrPaneHeight(i) + SstHeight(i);
-        least.setHeight(std::max(least.height(), client + frame.height()));
-    }
-    int columns = orientation == Qt::Horizontal ? 1 : n;
-    int rows = orientation == Qt::Horizontal ? n : 1;
-    if (orientation == Qt::Vertical && space.width() / n < least.width()) {
-        columns = std::max(1, space.width() / least.width());
-        rows = (n + columns - 1) / columns;
-    } else if (orientation == Qt::Horizontal) {
-        columns = tileColumns(forms, space.size(), least);
-        rows = (n + columns - 1) / columns;
-    }
-    // In a grid the width decides and the height stays within the cell (the vertical rule).
-    if (rows > 1 && columns > 1) ActivatingWindow = 2;
-    for (int k = 0; k < n; ++k) {
-        MfScreen* form = forms[size_t(k)];
+    // A maximized window has no frame to measure.
+    for (MfScreen* form : forms)
         if (form->stateCode() == 2) form->setStateCode(0);
-        const int column = orientation == Qt::Horizontal ? k / rows : k % columns;
-        const int row = orientation == Qt::Horizontal ? k % rows : k / columns;
-        const int left = space.width() * column / columns, right = space.width() * (column + 1) / columns;
-        const int top = space.height() * row / rows, bottom = space.height() * (row + 1) / rows;
+    QSize space = area->viewport()->size();
+    // Minimized windows along the bottom stay in view below the tiled ones.
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
+        if (MfScreen* form = WinForm(i); form && form->stateCode() == 1 && form->y() >= space.height() / 2)
+            space.setHeight(std::min(space.height(), form->y()));
+    const int n = int(forms.size());
+    const Grid grid = tileGrid(forms, space, orientation);
+    auto place = [&](int k) {
+        return orientation == Qt::Horizontal ? QPoint(k / grid.rows, k % grid.rows) : QPoint(k % grid.columns, k / grid.columns);
+    };
+    std::vector<int> columnWidth(size_t(grid.columns), 0), rowHeight(size_t(grid.rows), 0);
+    for (int k = 0; k < n; ++k) {
+        const QPoint at = place(k);
+        const int left = space.width() * at.x() / grid.columns, right = space.width() * (at.x() + 1) / grid.columns;
+        const int top = space.height() * at.y() / grid.rows, bottom = space.height() * (at.y() + 1) / grid.rows;
+        MfScreen* form = forms[size_t(k)];
         form->setGeometry(QRect(left, top, right - left, bottom - top));
+        columnWidth[size_t(at.x())] = std::max(columnWidth[size_t(at.x())], form->width());
+        rowHeight[size_t(at.y())] = std::max(rowHeight[size_t(at.y())], form->height());
+    }
+    for (int k = 0; k < n; ++k) {
+        const QPoint at = place(k);
+        const int x = std::accumulate(columnWidth.begin(), columnWidth.begin() + at.x(), 0);
+        const int y = std::accumulate(rowHeight.begin(), rowHeight.begin() + at.y(), 0);
+        forms[size_t(k)]->move(x, y);
+    }
+}
+
+// Cascade lays the windows down in their stacking order, the active window last, each a title
+// bar lower and further right than the one below it: every title bar shows, and the active
+// window stays on top. A window that would reach past the area's right or bottom edge starts
+// again at the left or the top; one larger than the area is first made to fit it at its
+// picture's shape.
+void WinCascade(QMdiArea* area) {
+    const QSize space = area->viewport()->size();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+        auto* form = qobject_cast<MfScreen*>(w);
+        if (!form || WinForm(form->index()) != form || form->stateCode() != 0) continue;
+        if (form->width() > space.width() || form->height() > space.height()) {
+            // Fitted to the room the cascade has left, unless that is less than half the area.
+            ActivatingWindow = 2;
+            form->resize(form->size().boundedTo((space - QSize(at.x(), at.y())).expandedTo(space / 2)));
+            ActivatingWindow = -1;
+        }
+        if (at.x() + form->width() > space.width()) at.setX(0);
+        if (at.y() + form->height() > space.height()) at.setY(0);
+        form->move(at);
+        const int titleBar = form->widget()->y();  // the frame and title bar above the client
+        at += QPoint(titleBar, titleBar);
     }
 }
 
@@ -690,15 +754,17 @@ void WinArrange(int16_t mode) {
         if (!area) return;
         ActivatingWindow = mode;
         switch (mode) {
-            case 0: area->cascadeSubWindows(); break;
+            case 0: break;  // the places follow the picture sizes, below
             case 1: WinTile(area, Qt::Horizontal); break;
             case 2: WinTile(area, Qt::Vertical); break;
             default: WinArrangeIcons(area); break;
         }
         ActivatingWindow = -1;
-        if (mode == 0)
+        if (mode == 0) {
             for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
                 WinResizeTo(i, Windows[size_t(i)].Width, Windows[size_t(i)].Height);
+            WinCascade(area);
+        }
     });
 }
 

@@ -135,8 +135,8 @@ void WinCloseOnError(int16_t index, const QString& procedure, int32_t errorNumbe
 void WinSetDescrVisible(bool flag, int16_t index);
 void WinFlipDescr(int16_t index);
 void WinRestoreDefaultSize(int16_t index);
-// Moves a new window back inside the area (it has no scroll bars) and off a window it would
-// cover exactly.
+// Moves a new window back inside the area (it has no scroll bars) and into free room where the
+// area has any, else off the corner of a window it would hide.
 void WinKeepInside(int16_t index);
 bool WinCopyToClipboard(int16_t index);
 

@@ -1,5 +1,6 @@
 // Where screen windows go in the main window: new windows opened one after another through
-// the File menu, and Window > Tile Horizontal and Tile Vertical over many windows.
+// the File menu, Window > Tile Horizontal and Tile Vertical over few and many windows, and
+// Window > Cascade.
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
@@ -13,7 +14,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegion>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,6 +65,61 @@ protected:
         std::vector<QRect> g;
         for (int16_t w : windows) g.push_back(WinForm(w) ? WinForm(w)->geometry() : QRect());
         return g;
+    }
+    // The area's viewport, where the windows lie.
+    QRect space() const { return window->mdiArea()->viewport()->rect(); }
+    void trigger(const char* item) {
+        window->action(item)->trigger();
+        QApplication::processEvents();
+    }
+    void closeAll() {
+        for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
+            if (MfScreen* form = WinForm(i)) form->unload();
+        WinInitTable();
+    }
+    // The share of the area that the windows cover.
+    double coverage(const std::vector<int16_t>& windows) const {
+        QRegion covered;
+        for (int16_t w : windows) covered += WinForm(w)->geometry().intersected(space());
+        long pixels = 0;
+        for (const QRect& r : covered) pixels += long(r.width()) * r.height();
+        return double(pixels) / (double(space().width()) * space().height());
+    }
+    // Every window inside the area and none over another.
+    void expectInsideApart(const std::vector<int16_t>& windows) {
+        const std::vector<QRect> g = geometries(windows);
+        for (size_t a = 0; a < g.size(); ++a) {
+            EXPECT_TRUE(space().contains(g[a])) << a << " " << text(g[a]) << " in " << text(space());
+            for (size_t b = 0; b < a; ++b)
+                EXPECT_FALSE(g[a].intersects(g[b])) << a << " " << text(g[a]) << " over " << b << " " << text(g[b]);
+        }
+    }
+    // Every title bar in full view: inside the area, with no window above it in the stacking
+    // order over any part of it.
+    void expectTitleBarsShow() {
+        const QList<QMdiSubWindow*> stack = window->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype k = 0; k < stack.size(); ++k) {
+            const QRect g = stack[k]->geometry();
+            const QRect bar(g.topLeft(), QSize(g.width(), stack[k]->widget()->y()));
+            EXPECT_TRUE(space().contains(bar)) << stack[k]->windowTitle().toStdString() << " " << text(g);
+            QRegion shown(bar);
+            for (qsizetype above = k + 1; above < stack.size(); ++above) shown -= stack[above]->geometry();
+            EXPECT_TRUE(shown == QRegion(bar)) << stack[k]->windowTitle().toStdString() << " " << text(g) << ": "
+                                               << text((QRegion(bar) - shown).boundingRect()) << " covered";
+        }
+    }
+    // Whether a window's title bar has room for its whole title beside its icon and buttons.
+    static bool titleShowsWhole(QMdiSubWindow* w) {
+        QStyleOptionTitleBar o;
+        o.initFrom(w);
+        o.rect = QRect(0, 0, w->width(), w->widget()->y());
+        o.titleBarFlags = w->windowFlags();
+        o.titleBarState = int(w->windowState());
+        o.subControls = QStyle::SC_All;
+        o.text = w->windowTitle();
+        o.icon = w->windowIcon();
+        const QRect label = w->style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, w);
+        return label.width() >= QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(o.text);
     }
     static std::string text(const QRect& r) {
         return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -130,6 +189,178 @@ TEST_F(WindowPlacement, TilingManyWindowsLeavesNoWindowOverAnother) {
         EXPECT_GT(rowWidth.size(), 1u);
         for (const auto& [top, width] : rowWidth)
             EXPECT_GE(width, space.width() * 4 / 5) << "the row at " << top << " spans " << width << " of " << space.width();
+    }
+}
+
+// Tiled windows keep their pictures' shapes, lie inside the area apart from each other and use
+// it: a single window reaches across the area or down it, three or seven windows cover most
+// of it and show their whole titles, in either direction and with pictures of any shape.
+TEST_F(WindowPlacement, TiledWindowsLieInsideTheAreaAndUseIt) {
+    const QSize screen(642, 442), tall(200, 600), wide(900, 200);
+    struct Case {
+        std::vector<QSize> pictures;
+        double least;  // the share of the area covered at least
+    };
+    const std::vector<QSize> three(3, screen), seven(7, screen);
+    for (const char* item : {"MnWindowTileHoriz", "MnWindowTileVert"})
+        for (const Case& c : {Case{{screen}, 0.8}, Case{{wide}, 0.3}, Case{{tall}, 0.2}, Case{three, 0.6},
+                              Case{seven, 0.6}, Case{{tall, wide, screen}, 0.35}, Case{{tall, tall, tall, tall}, 0.4}}) {
+            SCOPED_TRACE(std::to_string(c.pictures.size()) + " windows, " + item);
+            closeAll();
+            std::vector<int16_t> tiled;
+            for (const QSize& p : c.pictures) tiled.push_back(open(p.width(), p.height(), int(tiled.size())));
+            trigger(item);
+            expectInsideApart(tiled);
+            EXPECT_GE(coverage(tiled), c.least);
+            for (int16_t w : tiled) EXPECT_TRUE(titleShowsWhole(WinForm(w))) << text(WinForm(w)->geometry());
+            for (int16_t w : tiled) {
+                MfScreen* form = WinForm(w);
+                const double aspect = double(WinPictureWidth(w)) / WinPictureHeight(w);
+                EXPECT_NEAR(form->clientWidth(), form->clientHeight() * aspect, aspect + 1) << text(form->geometry());
+            }
+            if (tiled.size() == 1) {
+                const QRect g = WinForm(tiled[0])->geometry();
+                EXPECT_TRUE(g.width() >= space().width() - 2 || g.height() >= space().height() - 2) << text(g);
+            }
+        }
+}
+
+// Cascade lays the windows out in their stacking order, each a title bar lower than the one
+// below it, so that every title bar shows and the active window stays active and on top; the
+// windows have their pictures' sizes again, and one larger than the area is made to fit it.
+TEST_F(WindowPlacement, CascadeShowsEveryTitleBarWithTheActiveWindowOnTop) {
+    const QSize screen(642, 442);
+    for (const std::vector<QSize>& pictures :
+         {std::vector<QSize>{screen, screen}, std::vector<QSize>(4, screen), std::vector<QSize>(7, screen),
+          std::vector<QSize>{screen, QSize(200, 600), QSize(1900, 1500), QSize(900, 200)}}) {
+        SCOPED_TRACE(std::to_string(pictures.size()) + " windows");
+        closeAll();
+        std::vector<int16_t> opened;
+        for (const QSize& p : pictures) opened.push_back(open(p.width(), p.height(), int(opened.size())));
+        window->mdiArea()->setActiveSubWindow(WinForm(opened[1]));
+        QApplication::processEvents();
+        ASSERT_EQ(WinActiveIndex(), opened[1]);
+        trigger("MnWindowCascade");
+        expectTitleBarsShow();
+        EXPECT_EQ(WinActiveIndex(), opened[1]);
+        EXPECT_EQ(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), WinForm(opened[1]));
+        for (int16_t w : opened) {
+            const QRect g = WinForm(w)->geometry();
+            EXPECT_TRUE(space().contains(g)) << text(g);
+            if (WinPictureWidth(w) < space().width() / 2) {
+                EXPECT_TRUE(WinIsDefaultSize(w)) << text(g);
+            }
+        }
+    }
+}
+
+// A new window goes where it covers no other window while the area has room for it anywhere,
+// also after Tile, which leaves its room at the right and the bottom.
+TEST_F(WindowPlacement, ANewWindowTakesFreeSpaceBeforeCoveringAnother) {
+    // Whether a window of that size fits anywhere in the area clear of the others: every
+    // place tried, through the sums of covered pixels above and left of each point.
+    auto roomFor = [this](QSize size, const std::vector<QRect>& others) {
+        const int w = space().width(), h = space().height();
+        std::vector<int> sums(size_t(w + 1) * size_t(h + 1), 0);
+        auto at = [&](int x, int y) -> int& { return sums[size_t(y) * size_t(w + 1) + size_t(x)]; };
+        std::vector<char> covered(size_t(w) * size_t(h), 0);
+        for (const QRect& o : others) {
+            const QRect r = o.intersected(space());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(covered.begin() + qsizetype(y) * w + r.left(), r.width(), 1);
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                at(x + 1, y + 1) = covered[size_t(y) * size_t(w) + size_t(x)] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+        for (int y = 0; y + size.height() <= h; ++y)
+            for (int x = 0; x + size.width() <= w; ++x)
+                if (at(x + size.width(), y + size.height()) - at(x, y + size.height()) - at(x + size.width(), y) + at(x, y) == 0)
+                    return true;
+        return false;
+    };
+    int withRoom = 0;
+    std::vector<int16_t> opened;
+    auto openAndCheck = [&](QSize picture) {
+        const std::vector<QRect> before = geometries(opened);
+        opened.push_back(open(picture.width(), picture.height(), int(opened.size())));
+        const QRect g = WinForm(opened.back())->geometry();
+        if (!roomFor(g.size(), before)) return;
+        ++withRoom;
+        for (size_t b = 0; b < before.size(); ++b)
+            EXPECT_FALSE(g.intersects(before[b])) << "window " << opened.size() << " " << text(g) << " over " << b << " "
+                                                  << text(before[b]);
+    };
+    for (const QSize& p : {QSize(400, 300), QSize(642, 442), QSize(400, 300), QSize(400, 300), QSize(300, 200),
+                           QSize(200, 600), QSize(900, 200), QSize(400, 300), QSize(642, 442)})
+        openAndCheck(p);
+    EXPECT_GE(withRoom, 5);
+
+    // Tiling leaves its free room in one place: an empty cell, or beside windows narrower than
+    // their cells.
+    struct Tiled {
+        QSize pictures;
+        const char* item;
+        QSize next;
+    };
+    for (const Tiled& t : {Tiled{QSize(642, 442), "MnWindowTileHoriz", QSize(400, 300)},
+                           Tiled{QSize(200, 600), "MnWindowTileVert", QSize(300, 200)}}) {
+        SCOPED_TRACE(t.item);
+        closeAll();
+        opened.clear();
+        for (int k = 0; k < 3; ++k) opened.push_back(open(t.pictures.width(), t.pictures.height(), k));
+        trigger(t.item);
+        const int tiled = withRoom;
+        openAndCheck(t.next);
+        EXPECT_EQ(withRoom, tiled + 1) << "no room left by tiling";
+        expectInsideApart(opened);
+    }
+}
+
+// Arranging in sequence, with a new window, a minimized one and a smaller area between: after
+// every Tile the windows, a minimized one's bar among them, lie inside the area, apart and
+// over most of it; after every Cascade every title bar shows.
+TEST_F(WindowPlacement, ArrangingInSequenceKeepsEveryWindowInView) {
+    std::vector<int16_t> opened;
+    for (int k = 0; k < 3; ++k) opened.push_back(open(642, 442, k));
+    auto tile = [&](const char* item, double least) {
+        trigger(item);
+        expectInsideApart(opened);
+        EXPECT_GE(coverage(opened), least);
+    };
+    auto cascade = [&] {
+        trigger("MnWindowCascade");
+        expectTitleBarsShow();
+        for (int16_t w : opened) EXPECT_TRUE(space().contains(WinForm(w)->geometry())) << text(WinForm(w)->geometry());
+    };
+    {
+        SCOPED_TRACE("cascade, then tile");
+        cascade();
+        tile("MnWindowTileHoriz", 0.6);
+    }
+    {
+        SCOPED_TRACE("a new window after tile, then tile");
+        opened.push_back(open(400, 300, 3));
+        tile("MnWindowTileVert", 0.6);
+    }
+    {
+        SCOPED_TRACE("tile, then cascade");
+        cascade();
+    }
+    {
+        SCOPED_TRACE("one window minimized");
+        WinForm(opened[2])->showMinimized();
+        QApplication::processEvents();
+        tile("MnWindowTileHoriz", 0.5);
+        cascade();
+        EXPECT_FALSE(WinIsMinimized(opened[2]));
+    }
+    {
+        SCOPED_TRACE("a smaller area");
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        tile("MnWindowTileVert", 0.6);
+        cascade();
+        tile("MnWindowTileHoriz", 0.6);
     }
 }
 
