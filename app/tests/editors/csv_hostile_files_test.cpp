@@ -183,8 +183,9 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
 }
 
 // A file without line breaks, larger than any of the kind's lists by far, is refused at
-// once: it used to be read whole, for seconds of CPU, before the same message. The CPU time
-// of the reading is taken in the child, whatever else the machine does.
+// once: it used to be read whole before the same message, for 0.6 to 9 s of CPU as the page
+// cache took it. The CPU time of the reading is taken in the child, whatever else the
+// machine does.
 TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
     const Kind& k = GetParam();
     const QString folder = childrun::sharedFolder(dir.path());
@@ -210,7 +211,7 @@ TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
     const double cpu = std::stod(run.answer.substr(bar + 1));
     std::printf("[ measured ] %s reader, 2 GiB without line breaks: %.3f s of CPU\n", k.name, cpu);
     EXPECT_EQ(run.answer.substr(0, bar), std::string(k.refused) + " 12775:Invalid number of lines in file");
-    EXPECT_LT(cpu, 0.5) << k.name;
+    EXPECT_LT(cpu, 0.3) << k.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kHostileKinds), [](const auto& info) {
