@@ -7,9 +7,11 @@
 #include "editors/kfactor_table_model.h"
 #include "editors/memory_list_model.h"
 #include "editors/suppress_list_model.h"
+#include "shell/message_service.h"
 #include "editor_test_support.h"
 #include "child_run.h"
 #include "cpu_time.h"
+#include "text_ids.h"
 
 #include <sys/stat.h>
 
@@ -183,7 +185,7 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
 }
 
 // A file without line breaks, larger than any of the kind's lists by far, is refused at
-// once: it used to be read whole before the same message, for 0.6 to 9 s of CPU as the page
+// once: it used to be read whole before the same message, for 0.4 to 9 s of CPU as the page
 // cache took it. The CPU time of the reading is taken in the child, whatever else the
 // machine does.
 TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
@@ -195,6 +197,9 @@ TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
     const childrun::Outcome run = childrun::runInChild(
         [&] {
             EdSetEditorKind(k.kind);
+            // The reading only: what the first message shown costs the process comes before.
+            MsgShow(txt::MsgCsvLineCount);
+            takeMessages();
             const double start = processCpuSeconds();
             const bool ok = k.read(path);
             const double cpu = processCpuSeconds() - start;
@@ -211,7 +216,7 @@ TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
     const double cpu = std::stod(run.answer.substr(bar + 1));
     std::printf("[ measured ] %s reader, 2 GiB without line breaks: %.3f s of CPU\n", k.name, cpu);
     EXPECT_EQ(run.answer.substr(0, bar), std::string(k.refused) + " 12775:Invalid number of lines in file");
-    EXPECT_LT(cpu, 0.3) << k.name;
+    EXPECT_LT(cpu, 0.1) << k.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kHostileKinds), [](const auto& info) {
