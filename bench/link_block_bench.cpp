@@ -1,5 +1,5 @@
 // The link against plain socket code doing the same job, in interleaved rounds of one run:
-// a 16 MiB definite-length block downloaded into a file (temporary file, then renamed over
+// an 8 MiB definite-length block (the largest instrument file taken) downloaded into a file (temporary file, then renamed over
 // the target), the same amount uploaded from a file, and short queries answered by one line.
 // Each round connects both anew and times both; the counter ours_per_raw is the median of
 // the ratios of pairs of rounds (link time / raw time: below 1 the link is faster, see
@@ -31,12 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include "block_reader.h"
 #include "raw_socket.h"
 #include "scpi_link.h"
 
 namespace {
 
-constexpr size_t kData = 16 * 1024 * 1024;
+constexpr size_t kData = ombrix::BlockReader::kMaxLength;
 constexpr const char* kIdn = "Tarvenix,Quarn,100123/004,2.10";
 constexpr const char* kErrorQuery = ";*WAI;:SYST:ERR:CODE?";
 
@@ -47,7 +48,8 @@ public:
     BlockPeer() {
         std::string data(kData, '\0');
         for (size_t i = 0; i < kData; ++i) data[i] = char(i * 31 + (i >> 12));
-        block_ = "#8" + std::to_string(kData) + data + "\n";
+        const std::string length = std::to_string(kData);
+        block_ = "#" + std::to_string(length.size()) + length + data + "\n";
         line_ = std::string(kIdn) + ";0\n";
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -387,7 +389,7 @@ void BM_QueriesLinkVsRaw(benchmark::State& state) {
         });
 }
 
-// The same 16 MiB sent from a file as an upload; the raw code's block size is the argument.
+// The same 8 MiB sent from a file as an upload; the raw code's block size is the argument.
 void BM_UploadLinkVsRaw(benchmark::State& state) {
     const std::string source = targetPath(".upload");
     {

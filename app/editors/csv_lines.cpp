@@ -61,12 +61,25 @@ private:
 
 }  // namespace
 
-bool CsvReadLines(const QString& path, QStringList& lines, qsizetype maxLines, bool* more) {
+bool CsvReadLines(const QString& path, QStringList& lines, qsizetype maxLines, bool* more, bool* tooLarge) {
     lines.clear();
     if (more) *more = false;
+    if (tooLarge) *tooLarge = false;
     const int fd = openRegularFile(path);
     if (fd < 0) return false;
     FileCloser closer(fd);
+    // A line too long among the first two is read past to its end: without a bound on the
+    // file, one without line breaks would be read whole.
+    const uint64_t largest = tooLarge ? uint64_t(CsvLargestFile(maxLines)) : UINT64_MAX;
+    uint64_t total = 0;
+    auto refuse = [&] {
+        lines.clear();
+        *tooLarge = true;
+        return true;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (uint64_t(st.st_size) > largest) return refuse();
     constexpr size_t kChunk = 64 * 1024;
     constexpr size_t kLongest = size_t(kCsvMaxLineLength);
     std::string buf;      // bytes read and not yet taken as lines
@@ -118,6 +131,8 @@ bool CsvReadLines(const QString& path, QStringList& lines, qsizetype maxLines, b
         do n = ::read(fd, buf.data() + pending, kChunk);
         while (n < 0 && errno == EINTR);
         if (n < 0) return false;
+        total += uint64_t(n);
+        if (total > largest) return refuse();
         buf.resize(pending + size_t(n));
         end = n == 0;
     }

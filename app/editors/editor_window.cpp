@@ -446,8 +446,15 @@ bool EdMayReplaceFile(const QString& path) {
 }
 
 bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines) {
-    // The header lines, the data lines and one more, which tells a file of too many lines.
-    if (!CsvReadLines(path, head.lines, maxDataLines + 3, &head.more)) throw CsvLineFailure("file cannot be read");
+    // The header lines, the data lines and one more, which tells a file of too many lines. A
+    // file larger than that many lines can be is refused unread, as one of a wrong line count.
+    bool tooLarge = false;
+    if (!CsvReadLines(path, head.lines, maxDataLines + 3, &head.more, &tooLarge))
+        throw CsvLineFailure("file cannot be read");
+    if (tooLarge) {
+        MsgShow(txt::MsgCsvLineCount);
+        return false;
+    }
     head.first = 0;
     return EdFindCsvSeparator(head.lines, head.separator) &&
            EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);

@@ -212,8 +212,9 @@ bool EdWriteListFile(const QString& path, const EdListFileSteps& steps);
 
 // A CSV file's lines, separator and header; first is the first data line. Lines past the
 // header and maxDataLines + 1 data lines are not read (more is then set). False after the
-// message of a missing separator or a refused header; CsvLineFailure when the file cannot
-// be read at all (also when it is no regular file).
+// message of a missing separator or a refused header, or txt::MsgCsvLineCount for a file
+// larger than those lines can be (CsvLargestFile); CsvLineFailure when the file cannot be
+// read at all (also when it is no regular file).
 struct EdCsvHead {
     QStringList lines;
     QString separator, name, description;

@@ -8,6 +8,10 @@
 #include "shell/value_format.h"
 #include "text_ids.h"
 
+#include <downloads/download_files.h>
+
+#include <QFile>
+
 #include <QLocale>
 
 #include <charconv>
@@ -136,6 +140,10 @@ public:
     void openFileWindow(FileKind kind) override { ModShowControlWindow(kind); }
     void readFolders(const QString& file) override { ModReadFolders(file); }
     void writeFolders(const QString& file) override { ModWriteFolders(file); }
+    void removeDownloadLeftovers() override {
+        for (const QString& folder : ModelInfo.PcPath)
+            if (!folder.isEmpty()) downloads::removeDownloadLeftovers(QFile::encodeName(folder).toStdString());
+    }
 };
 
 }  // namespace

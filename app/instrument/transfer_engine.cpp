@@ -12,10 +12,14 @@
 #include "shell/utilities.h"
 #include "text_ids.h"
 
+#include <downloads/download_files.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -87,16 +91,14 @@ bool linkLostAfterFailure() {
 
 QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampRole).toDateTime(); }
 
-// A new empty file of a free hidden name beside path, made with the mode a new file gets;
-// empty when none could be made.
+// A new empty file of a free download name beside path, made with the mode a new file gets;
+// empty when none could be made. Killed before its rename, it is a download's left-over.
 QString spareBeside(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QFile spare(TrfJoin(folder, QStringLiteral(".download-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                         QLatin1Char('0'))));
-        if (spare.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return spare.fileName();
-    }
-    return QString();
+    std::string spare;
+    const int fd = downloads::createDownloadFile(QFile::encodeName(QFileInfo(path).absolutePath() + '/').toStdString(), spare);
+    if (fd < 0) return QString();
+    ::close(fd);
+    return QFile::decodeName(QByteArray::fromStdString(spare));
 }
 
 }  // namespace
@@ -183,6 +185,9 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
 
 void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
     const FileKind kind = ModelInfo.Kind;
+    // Held for the series: a spare holds a whole download from its arrival to its rename and
+    // is no left-over meanwhile. Taking the folder removes what killed downloads left there.
+    const downloads::DownloadFolder held(QFile::encodeName(PcFolder).toStdString());
     pump();
     Series series(progress, TrfCountSelectedFiles(instrumentList));
     clearToAll();

@@ -20,6 +20,7 @@
 #include "shell/value_format.h"
 
 #include <dynlib/dynlib.h>
+#include <downloads/download_files.h>
 #include <gdi/picture_io.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
@@ -171,6 +172,9 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
+    // Screens are fetched into the program folder, lists into the file windows' folders.
+    downloads::removeDownloadLeftovers(QFile::encodeName(folder).toStdString());
+    FileWindowSide().removeDownloadLeftovers();
     w->tipsTimer()->start();
     w->frame()->show();  // in the state the settings gave it
     if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {

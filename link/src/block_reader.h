@@ -10,14 +10,16 @@ namespace ombrix {
 
 class BlockReader {
 public:
-    // Longest instrument file taken: larger announcements are refused before any data is read.
-    static constexpr uint64_t kMaxLength = 256ull * 1024 * 1024;
     // Longest list file. The largest the instrument holds is a correction set with full
     // tables, about 350 KB (two antenna factor blocks and an omniphase block of 1000 points,
     // 1000 azimuth blocks of 72 values); a memory list of 1024 entries stays below 250 KB.
     static constexpr uint64_t kMaxListLength = 1024ull * 1024;
     // Longest screen picture: a PNG of the largest screen, even uncompressed, is far below it.
     static constexpr uint64_t kMaxScreenLength = 8ull * 1024 * 1024;
+    // Longest instrument file taken: the instrument's files are its lists and the screen
+    // pictures it saves, so the largest screen bounds them all. Larger announcements are
+    // refused before any data is read.
+    static constexpr uint64_t kMaxLength = kMaxScreenLength;
 
     enum class State { Hash, Count, Length, Data, End, CrLf, Done, Failed };
     using Sink = std::function<void(std::string_view)>;

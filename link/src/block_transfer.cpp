@@ -29,10 +29,9 @@ constexpr size_t kMaxHeader = 199;
 // Nine length digits at most.
 constexpr uint64_t kMaxUpload = 999999999;
 
-// Largest announcement and deadline of a block. A block that trickles in never waits a whole
-// time-out between bytes, so it also ends at a deadline: three time-outs from its request,
-// since screens and lists are bounded by the largest screen or list. A plain instrument file
-// may be far larger and gets one time-out more for each largest list's worth announced.
+// Largest announcement of a block. A block that trickles in never waits a whole time-out
+// between bytes, so it also ends at a deadline: three time-outs from its request, whatever
+// it holds, since every kind is bounded by the largest file of its kind.
 uint64_t maxLengthOf(CScpi::BlockKind kind) {
     switch (kind) {
     case CScpi::BlockKind::Screen: return BlockReader::kMaxScreenLength;
@@ -106,7 +105,7 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
         },
         ombrix::maxLengthOf(kind));
     using Clock = std::chrono::steady_clock;
-    auto end = ombrix::LineLink::deadlineAfter(timeoutMs);
+    const auto end = ombrix::LineLink::deadlineAfter(timeoutMs);
     bool announced = false;  // the length has been read
     bool wireOk = true;
     while (!reader.done()) {
@@ -117,9 +116,6 @@ void CScpi::ReceiveBlockInto(ScpiStatus& status, ombrix::LocalFileWriter* file, 
         if (!announced && (reader.state() == ombrix::BlockReader::State::Data ||
                            reader.state() == ombrix::BlockReader::State::End)) {
             announced = true;
-            if (kind == BlockKind::File)
-                end += ombrix::LineLink::deadlineUnit(timeoutMs) *
-                       int64_t(reader.length() / ombrix::BlockReader::kMaxListLength);
             if (file) file->reserve(reader.length());
         }
         // Data with nothing buffered is received straight into the file's buffer, up to its

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace ombrix {
 namespace {
@@ -53,17 +52,10 @@ bool LocalFileWriter::open(const std::string& path) {
     // file gets under the umask, without touching the process-wide umask.
     size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = folder + ".download-";
-        for (int i = 0; i < 6; ++i) temp_ += kLetters[pick(random)];
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
+    folder_ = downloads::DownloadFolder(folder);
+    fd_ = downloads::createDownloadFile(folder, temp_);
     if (fd_ < 0) {
-        temp_.clear();
+        folder_.release();
         return false;
     }
     if (replaces) ::fchmod(fd_, old.st_mode & 07777);
@@ -142,6 +134,7 @@ bool LocalFileWriter::commit() {
     if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!good) ::unlink(temp_.c_str());
     temp_.clear();
+    folder_.release();
     return good;
 }
 
@@ -152,6 +145,7 @@ void LocalFileWriter::discard() {
     }
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    folder_.release();
     used_ = 0;
 }
 

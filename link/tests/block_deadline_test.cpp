@@ -1,7 +1,7 @@
 // Answers that trickle in: each gap stays below the time-out, yet every read (screen and
-// list blocks, catalogs, answer lines, the start sequence) ends within a bound, and a length
-// beyond the largest screen or list is refused at once. The reads run in a child process
-// that the test waits for with a limit.
+// list blocks, instrument files, catalogs, answer lines, the start sequence) ends within a
+// bound, and a length beyond the largest screen, list or file is refused at once. The reads
+// run in a child process that the test waits for with a limit.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,14 +64,16 @@ TEST(BlockDeadline, TricklingScreenBlockFailsLikeATimeOut) {
 // every half second for as long as the client listens. Peer and client both run in the
 // child, which times the receive itself and hands the time over a pipe; the test's own wait
 // for the child only guards against a hang. A screen is read as the block of a command
-// already sent, a list (here a correction set) by its query.
+// already sent, a list (here a correction set) by its query, an instrument file by its name.
 TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
     const uint64_t largest = ombrix::BlockReader::kMaxScreenLength;
     const uint64_t largestList = ombrix::BlockReader::kMaxListLength;
+    const uint64_t largestFile = ombrix::BlockReader::kMaxLength;
     using std::chrono::milliseconds;
+    enum Read { Screen, List, File };
     struct Case {
         const char* name;
-        bool list;
+        Read read;
         uint64_t announced;
         bool trickle;
         int32_t timeoutMs;
@@ -79,16 +81,21 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
         milliseconds limit;  // of the receive
     } cases[] = {
         // The old bound of any block: the deadline grew to 259 time-outs with it.
-        {"256 MiB announced", false, 256ull << 20, true, 20000, 1, milliseconds(8000)},
-        {"one byte beyond the largest screen", false, largest + 1, true, 20000, 1, milliseconds(8000)},
+        {"256 MiB announced", Screen, 256ull << 20, true, 20000, 1, milliseconds(8000)},
+        {"one byte beyond the largest screen", Screen, largest + 1, true, 20000, 1, milliseconds(8000)},
         // Three time-outs, where the deadline used to grow by one per MiB announced.
-        {"the largest screen, trickled", false, largest, true, 2000, 1, milliseconds(14000)},
+        {"the largest screen, trickled", Screen, largest, true, 2000, 1, milliseconds(14000)},
         // Sent whole: what counts is that the block arrives, so the time-out has room for a
         // busy machine receiving and writing it under the sanitizers.
-        {"the largest screen, sent whole", false, largest, false, 20000, 0, milliseconds(60000)},
+        {"the largest screen, sent whole", Screen, largest, false, 20000, 0, milliseconds(60000)},
         // Refused before any data, with a time-out that would let a trickle run on for a minute.
-        {"one byte beyond the largest list", true, largestList + 1, true, 20000, 1, milliseconds(8000)},
-        {"the largest list, sent whole", true, largestList, false, 20000, 0, milliseconds(60000)},
+        {"one byte beyond the largest list", List, largestList + 1, true, 20000, 1, milliseconds(8000)},
+        {"the largest list, sent whole", List, largestList, false, 20000, 0, milliseconds(60000)},
+        // An instrument file was taken up to 256 MiB, with a time-out more per MiB announced.
+        {"a file of 256 MiB announced", File, 256ull << 20, true, 20000, 1, milliseconds(8000)},
+        {"one byte beyond the largest file", File, largestFile + 1, true, 20000, 1, milliseconds(8000)},
+        {"the largest file, trickled", File, largestFile, true, 2000, 1, milliseconds(14000)},
+        {"the largest file, sent whole", File, largestFile, false, 20000, 0, milliseconds(60000)},
     };
     // The cases run side by side, each in its own child that times its own receive.
     struct Run {
@@ -127,11 +134,13 @@ TEST(BlockDeadline, BlockIsBoundedByTheLargestOfItsKindNotByTheAnnouncement) {
             link.Connect(&st, "127.0.0.1", int16_t(peer.port()), 2000);
             if (st != 0) ::_exit(9);
             const auto start = std::chrono::steady_clock::now();
-            if (c.list) {
-                link.GetListFile(st, "SENS:CORR:ANT:CONF?", "C", path.c_str(), c.timeoutMs);
-            } else {
+            switch (c.read) {
+            case Screen:
                 link.SendLine(st, "DISP:WIND:FETC?");
                 link.ReceiveBlock(st, path.c_str(), c.timeoutMs);
+                break;
+            case List: link.GetListFile(st, "SENS:CORR:ANT:CONF?", "C", path.c_str(), c.timeoutMs); break;
+            case File: link.GetFile(&st, "\\Public\\SCREEN.PNG", path.c_str(), c.timeoutMs); break;
             }
             const int64_t ms =
                 std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -7,8 +7,11 @@
 #include "editors/kfactor_table_model.h"
 #include "editors/memory_list_model.h"
 #include "editors/suppress_list_model.h"
+#include "shell/message_service.h"
 #include "editor_test_support.h"
 #include "child_run.h"
+#include "cpu_time.h"
+#include "text_ids.h"
 
 #include <sys/stat.h>
 
@@ -27,9 +30,10 @@ constexpr int kLimitSeconds = 20;
 struct Kind {
     const char* name;
     FileKind kind;
-    const char* header;       // the two header lines
-    QByteArray (*body)();     // valid data lines up to the kind's maximum and past it
+    const char* header;           // the two header lines
+    QByteArray (*body)(int n);    // data lines, past the kind's maximum when n is large enough
     bool (*read)(const QString& path);
+    const char* refused;          // the reader's answer when it refuses the file's head
 };
 
 QByteArray repeated(const QByteArray& line, int times) {
@@ -43,39 +47,44 @@ constexpr int kManyLines = 1000000;
 
 const Kind kHostileKinds[] = {
     {"memory", filekind::Memory, "Memory List Name,Many\r\nDescription,\r\n",
-     [] {
+     [](int n) {
          MemoryListModel m;
          m.Clear();
          const QByteArray written = m.CsvBytes();
          const qsizetype data = written.indexOf("\r\n", written.indexOf("\r\n") + 2) + 2;
-         return written.mid(data) + repeated("x,y\r\n", kManyLines);
+         return written.mid(data) + repeated("x,y\r\n", n);
      },
      [](const QString& p) {
          MemoryListModel m;
          return m.ReadMemoryListCSVFile(p);
-     }},
+     },
+     "failed"},
     {"k-factor", filekind::Kfactor, "K-Factor Table Name,Many\r\nDescription,\r\n",
-     [] {
+     [](int n) {
          QByteArray out;
          for (int i = 1; i <= 1000; ++i) out += QByteArray::number(i) + ", 20000000, 1, 1\r\n";
-         return out + repeated("x,y\r\n", kManyLines);
+         return out + repeated("x,y\r\n", n);
      },
      [](const QString& p) {
          KFactorTableModel m;
          return m.ReadCsvFile(p);
-     }},
+     },
+     "failed"},
     {"suppress", filekind::Suppress, "Suppress List Name,Many\r\nDescription,\r\n",
-     [] { return repeated("3,On, 1000, 2000,x\r\n", kManyLines); },
+     [](int n) { return repeated("3,On, 1000, 2000,x\r\n", n); },
      [](const QString& p) {
          SuppressListModel m;
          return m.ReadSuppressListCSVFile(p);
-     }},
+     },
+     "failed"},
+    // The antenna list's reader reports a refused head as read.
     {"antenna", filekind::Antenna, "Antenna List Name,Many\r\nDescription,\r\n",
-     [] { return repeated("7\r\n", kManyLines); },
+     [](int n) { return repeated("7\r\n", n); },
      [](const QString& p) {
          AntennaListModel m;
          return m.ReadAntennaCSVFile(p);
-     }},
+     },
+     "read"},
 };
 
 class CsvHostileFiles : public ListKindTest {
@@ -114,8 +123,9 @@ void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
 class CsvHostileReaders : public CsvHostileFiles, public ::testing::WithParamInterface<Kind> {};
 
 // Every case finishes within the bounds and ends with the message a user expects: a file
-// that is no regular file cannot be read; reading stops one line past the kind's maximum;
-// a line longer than any list holds gets that line's format message.
+// that is no regular file cannot be read; a file larger than any of the kind's lists can be
+// is refused unread; reading stops one line past the kind's maximum; a line longer than any
+// list holds gets that line's format message.
 TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     const Kind& k = GetParam();
     // The files are made once, by the test's own process; its children read them there.
@@ -137,6 +147,10 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
                                                                            : "12782:Error in reading data line 1 format");
     const std::string undefined = "failed 12819:Undefined Error in reading file ";
+    const std::string tooLarge = std::string(k.refused) + " 12775:Invalid number of lines in file";
+    const QByteArray tooLong(2 * kCsvMaxLineLength, 'x');
+    // Lines past every kind's maximum that leave the file far below the largest it may be.
+    constexpr int kPast = 2000;
     struct Case {
         const char* what;
         QString path;
@@ -144,11 +158,17 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     };
     const Case cases[] = {
         {"a 1 GiB file", made(name + "-big.csv", [&] { return write(name + "-big.csv", header + "1,", qint64(1) << 30); }),
-         "read " + longLine},
+         tooLarge},
         {"a 100 MB line",
          made(name + "-line.csv", [&] { return write(name + "-line.csv", header + "1,", 100 << 20, "\r\n"); }),
+         tooLarge},
+        {"a line longer than any list's",
+         made(name + "-long.csv", [&] { return write(name + "-long.csv", header + "1," + tooLong + "\r\n\r\n"); }),
          "read " + longLine},
-        {"a million lines", made(name + "-many.csv", [&] { return write(name + "-many.csv", header + k.body()); }),
+        {"a million lines",
+         made(name + "-many.csv", [&] { return write(name + "-many.csv", header + k.body(kManyLines)); }), tooLarge},
+        {"lines past the maximum",
+         made(name + "-past.csv", [&] { return write(name + "-past.csv", header + k.body(kPast)); }),
          "read 12781:Data file contains more lines then maximum"},
         {"a link to /dev/zero", zero, undefined + "zero.csv."},
         {"a FIFO", fifo, undefined + "fifo.csv."},
@@ -162,6 +182,41 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
         EXPECT_EQ(run.answer.substr(0, c.expected.size()), c.expected) << k.name << ", " << c.what << ": "
                                                                        << run.answer.substr(0, 300);
     }
+}
+
+// A file without line breaks, larger than any of the kind's lists by far, is refused at
+// once: it used to be read whole before the same message, for 0.4 to 9 s of CPU as the page
+// cache took it. The CPU time of the reading is taken in the child, whatever else the
+// machine does.
+TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
+    const Kind& k = GetParam();
+    const QString folder = childrun::sharedFolder(dir.path());
+    const QString name = QString::fromLatin1(k.name) + "-2GiB.csv";
+    const QByteArray firstLine = QByteArray(k.header).left(QByteArray(k.header).indexOf("\r\n"));
+    const QString path = childrun::inChild() ? folder + "/" + name : write(name, firstLine, qint64(2) << 30);
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            EdSetEditorKind(k.kind);
+            // The reading only: what the first message shown costs the process comes before.
+            MsgShow(txt::MsgCsvLineCount);
+            takeMessages();
+            const double start = processCpuSeconds();
+            const bool ok = k.read(path);
+            const double cpu = processCpuSeconds() - start;
+            std::string report = ok ? "read" : "failed";
+            for (const auto& [id, text] : takeMessages()) report += " " + std::to_string(id) + ":" + text.toStdString();
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "|%.3f", cpu);
+            return report + seconds;
+        },
+        {kLimitSeconds, kLimitKiB});
+    ASSERT_TRUE(run.ended) << k.name;
+    const size_t bar = run.answer.rfind('|');
+    ASSERT_NE(bar, std::string::npos) << run.answer;
+    const double cpu = std::stod(run.answer.substr(bar + 1));
+    std::printf("[ measured ] %s reader, 2 GiB without line breaks: %.3f s of CPU\n", k.name, cpu);
+    EXPECT_EQ(run.answer.substr(0, bar), std::string(k.refused) + " 12775:Invalid number of lines in file");
+    EXPECT_LT(cpu, 0.1) << k.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CsvHostileReaders, ::testing::ValuesIn(kHostileKinds), [](const auto& info) {

@@ -9,12 +9,16 @@
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
+#include "download_children.h"
+
+#include <downloads/download_files.h>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -435,6 +439,55 @@ TEST_F(TransferEngine, AnInstrumentThatClosesMidBlockLeavesNoPartialFile) {
     // The link is gone: reported once, disconnected, the series ended.
     EXPECT_EQ(messages().size(), 1);
     EXPECT_EQ(ombrix::scpiGetConnected(), 1);
+}
+
+// A download killed in an earlier run left its hidden file in the folder, holding the length
+// it had reserved: the next download into the folder removes it.
+TEST_F(TransferEngine, DownloadRemovesWhatAKilledDownloadLeftInItsFolder) {
+    {
+        DownloadChild killed(QFile::encodeName(pc.path() + "/").toStdString(), 8 << 20, 1 << 20);
+        ASSERT_FALSE(killed.path().empty());
+        killed.kill();
+    }
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", payload(100));
+    connect(sim);
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    TrfDownload(list, nullptr);
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+    EXPECT_EQ(read(pc.filePath("T.KFCTAB")), payload(100));
+}
+
+// A replacing download keeps the new file under a download name until the old one is in the
+// trash: a removal of left-overs meanwhile, as another process's download or start makes it,
+// does not take it.
+TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
+    trftest::Sim sim;
+    const QByteArray data = payload(5000);
+    sim.put("kfactor", "T.KFCTAB", data);
+    connect(sim);
+    pcFile("T.KFCTAB", "old");
+    ModFileInit(2);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    bool removing = false;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        for (const QFileInfo& f : QDir(pc.path()).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden)) {
+            if (f.size() != data.size()) continue;
+            downloads::removeDownloadLeftovers(QFile::encodeName(pc.path()).toStdString());
+            removing = true;
+        }
+    });
+    other.start(0);
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    other.stop();
+    EXPECT_TRUE(removing) << "the new file never waited under a download name";
+    EXPECT_EQ(read(pc.filePath("T.KFCTAB")), data);
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
 }
 
 TEST_F(TransferEngine, HostileCatalogNamesAreNeitherListedNorWritten) {

@@ -4,6 +4,7 @@
 #include "instrument/connecting_dialog.h"
 #include "instrument/connection_sim.h"
 #include "instrument/connections.h"
+#include "instrument/file_kinds.h"
 #include "shell/entry_points.h"
 #include "shell/link_calls.h"
 #include "shell/main_window.h"
@@ -19,6 +20,7 @@
 #include <profile/profile.h>
 
 #include "child_run.h"
+#include "download_children.h"
 #include "file_bytes.h"
 #include "ini_judge.h"
 
@@ -265,6 +267,56 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
     PrjSetSplashInterval(5000);
     Connections = ConnectionsType{};
     ConnectedAtExit = false;
+}
+
+// Downloads killed in an earlier run left their hidden files, each holding the length it had
+// reserved, in the program folder (a screen fetch) and in the folders the file windows last
+// showed. The start removes them all, but none in a folder where a download of another
+// process is running.
+TEST_F(StartupTest, StartRemovesWhatKilledDownloadsLeft) {
+    placeLibrariesExcept({});
+    PrjSetSplashInterval(0);
+    RegisterFileWindows(&modEntryPoints());
+    const ModelInfoType before = ModelInfo;
+    QTemporaryDir memory, kfactor;
+    std::ofstream(dir.filePath("Lumivo.ini").toStdString())
+        << "[File]\r\nPcPathMl=" << memory.path().toStdString() << "\r\nPcPathKf=" << kfactor.path().toStdString()
+        << "\r\n[connection]\r\nConnected=0\r\n";
+    constexpr uint64_t kReserved = 8 << 20;
+    const auto folderOf = [](const QTemporaryDir& d) { return QFile::encodeName(d.path() + "/").toStdString(); };
+    const auto downloadsIn = [](const QString& folder) {
+        return QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const auto spaceHeldIn = [](const QString& folder) {
+        qint64 held = 0;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(f.filePath()).constData(), &st) == 0) held += qint64(st.st_blocks) * 512;
+        }
+        return held;
+    };
+    const qint64 heldBefore = spaceHeldIn(dir.path()) + spaceHeldIn(memory.path());
+    DownloadChild running(folderOf(kfactor), 1 << 20, 1 << 20);
+    ASSERT_FALSE(running.path().empty());
+    for (const std::string& folder : {folderOf(dir), folderOf(memory), folderOf(kfactor)}) {
+        DownloadChild killed(folder, kReserved, 1 << 20);
+        ASSERT_FALSE(killed.path().empty());
+        killed.kill();
+    }
+    ASSERT_GE(spaceHeldIn(memory.path()), kReserved);
+    {
+        MfMain w;
+        ASSERT_TRUE(w.load());
+        EXPECT_EQ(downloadsIn(dir.path()), QStringList());
+        EXPECT_EQ(downloadsIn(memory.path()), QStringList());
+        EXPECT_LT(spaceHeldIn(dir.path()) + spaceHeldIn(memory.path()), heldBefore + kReserved) << "space is still held";
+        EXPECT_EQ(downloadsIn(kfactor.path()).size(), 2) << "a download of another process lost its folder";
+        EXPECT_TRUE(running.finish(QFile::encodeName(kfactor.filePath("T.KFCTAB")).toStdString()));
+        PrjUnload();
+    }
+    RegisterFileWindows(nullptr);
+    ModelInfo = before;
+    PrjSetSplashInterval(5000);
 }
 
 // What the close saves is in force at the next start, whatever the file held: a file near the
