@@ -252,23 +252,6 @@ void PrnFitArrangement(const PagePlaces& placed, int16_t page) {
     }
 }
 
-void PrnFitSlotArrangement(int16_t page) {
-    const PrintPageType& p = PrnPage(page);
-    PagePlaces placed{};
-    int16_t seen[3] = {0, 0, 0};
-    for (int16_t i = 0; i < PrnPictureCount(p); ++i) {
-        const PagePictureType& pic = p.Pictures[i];
-        const int16_t k = kindOf(pic);
-        // The slot that PrnPlacePicture found for the picture: the next one of its kind.
-        PicturePosition slotPlace;
-        bool border = false, title = false;
-        int16_t order = 0, slot = 0;
-        const bool fromSlot = k >= 0 && k <= 2 && PrnFindLayoutSlot(seen[k]++, k, slotPlace, border, title, order, slot, page);
-        placed[size_t(i)] = fromSlot ? slotPlace : PrnPositionOf(pic);
-    }
-    PrnFitArrangement(placed, page);
-}
-
 void PrnPlacePicture(int16_t picture, int16_t page) {
     if (!PrnValidPicture(picture)) return;
     PrintPageType& p = PrnPage(page);

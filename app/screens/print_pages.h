@@ -102,10 +102,6 @@ using PagePlaces = std::array<PicturePosition, kPicturesPerPage>;
 // over one it lay apart from; else the arrangement's bounding box as one block, in its shape,
 // every picture following it. A screen's picture counts in its own shape, as fitted.
 void PrnFitArrangement(const PagePlaces& placed, int16_t page);
-// Once every picture of the page was added (PrnAddPicture) and before PrnSortPictures ranks
-// the order codes: the pictures that layout slots placed, set for the paper and margins of
-// their day, are fitted from the slots' places as one arrangement.
-void PrnFitSlotArrangement(int16_t page);
 void PrnPlacePicture(int16_t picture, int16_t page);
 void PrnAddPicture(int16_t picture, int16_t page);
 void PrnSortPictures(int16_t page);

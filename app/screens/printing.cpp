@@ -243,7 +243,6 @@ void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, in
         p.Pictures[i].WindowIndex = list[size_t(i + 1)];
         PrnAddPicture(int16_t(i), page);
     }
-    PrnFitSlotArrangement(page);
     PrnSortPictures(page);
     p.SelectedPicture = PrnTopPicture(page);
     PrnPrintPage(page, sheet, sheets);

@@ -147,11 +147,14 @@ TEST_F(Preview, ComposingAppendsEveryWindowPageByPageAndOpeningAgainAppendsOnlyN
     int total = 0;
     for (const PrintPageType& p : PrintPages) total += p.PictureCount;
     EXPECT_EQ(total, 7) << "every window once";
+    // Page 1 is arranged now and has no free place as large as the Default grid of four
+    // would make the eighth picture: it opens page 2 rather than print as a thumbnail.
     const int16_t eighth = screen();
     PrvComposePages();
-    EXPECT_EQ(PrintPages[1].PictureCount, 4);
-    EXPECT_EQ(PrintPages[1].Pictures[3].WindowIndex, eighth);
-    EXPECT_EQ(PrintPages[2].PictureCount, 0);
+    EXPECT_EQ(PrintPages[1].PictureCount, 3);
+    EXPECT_EQ(PrintPages[2].PictureCount, 1);
+    EXPECT_EQ(PrintPages[2].Pictures[0].WindowIndex, eighth);
+    EXPECT_EQ(PrintPages[3].PictureCount, 0);
 }
 
 TEST_F(Preview, PicturesOfWindowsClosedSinceTheLastOpeningLeaveThePages) {
