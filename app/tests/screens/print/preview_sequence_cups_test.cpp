@@ -262,6 +262,9 @@ protected:
         return printing([] { MnToolCommand(3); });
     }
     Printed filePrintAll() { return printing(printAllChosen); }
+    // Print Preview: Print, then the Default button. Every colour printed once and whole, and
+    // the added ones no smaller than the Default button's arrangement makes them.
+    Printed printNoSmallerThanDefault(const Colours& colours, const Colours& added);
     // Print Preview, Print, Close.
     Printed previewPrint() {
         Printed printed;
@@ -879,6 +882,19 @@ void expectNoSmallerThanDefault(const Printed& p, const Viewed& grid, const Colo
     }
 }
 
+Printed PreviewSequence::printNoSmallerThanDefault(const Colours& colours, const Colours& added) {
+    Printed p;
+    Viewed grid;
+    preview([&](FmPreview& f) {
+        p = printing([&] { f.BtPrint->click(); }, colours);
+        f.BtDflt->click();
+        grid = viewedPages(f, colours);
+    });
+    expectEachOnceAndWhole(p, colours);
+    expectNoSmallerThanDefault(p, grid, added);
+    return p;
+}
+
 // A window opened after a print gets no smaller place than the Default button would give it
 // on its page, or the next page; the three pictures already arranged stay as they were.
 TEST_F(PreviewSequence, ANewWindowPrintsNoSmallerThanItsPagesDefaultGrid) {
@@ -892,16 +908,8 @@ TEST_F(PreviewSequence, ANewWindowPrintsNoSmallerThanItsPagesDefaultGrid) {
     open("yellow", 200, 600);
     open("magenta", 900, 200);
     open("cyan");
-    const Colours six = {"red", "green", "blue", "yellow", "magenta", "cyan"};
-    Printed p;
-    Viewed grid;
-    preview([&](FmPreview& f) {
-        p = printing([&] { f.BtPrint->click(); }, six);
-        f.BtDflt->click();
-        grid = viewedPages(f, six);
-    });
-    expectEachOnceAndWhole(p, six);
-    expectNoSmallerThanDefault(p, grid, {"yellow", "magenta", "cyan"});
+    const Printed p = printNoSmallerThanDefault({"red", "green", "blue", "yellow", "magenta", "cyan"},
+                                                {"yellow", "magenta", "cyan"});
     ASSERT_EQ(arranged.sheets.size(), 1u) << arranged.said();
     ASSERT_FALSE(p.sheets.empty());
     for (const char* stays : {"red", "green", "blue"}) {
@@ -938,16 +946,7 @@ TEST_F(PreviewSequence, ANewWindowAfterARestartPrintsNoSmallerThanItsPagesDefaul
             open("blue");
             const Colours three = {"red", "green", "blue"};
             expectEachOnceAndWhole(filePrintAll(), three);
-            Printed p;
-            Viewed grid;
-            preview([&](FmPreview& f) {
-                p = printing([&] { f.BtPrint->click(); }, three);
-                f.BtDflt->click();
-                grid = viewedPages(f, three);
-            });
-            expectEachOnceAndWhole(p, three);
-            expectNoSmallerThanDefault(p, grid, {"green", "blue"});
-            return p.said();
+            return printNoSmallerThanDefault(three, {"green", "blue"}).said();
         },
         limits);
     EXPECT_TRUE(next.ended) << next.answer;
