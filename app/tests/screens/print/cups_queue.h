@@ -1,6 +1,7 @@
 #pragma once
 // The private print system's PDF queue as the printing tests see it: its jobs, the PDF that
 // a job left in the print system's own folder, and a fixture for printing screen windows there.
+#include "judge_process.h"
 #include "locale/locale.h"
 #include "screens/print_pages.h"
 #include "screens/screen_services.h"
@@ -24,11 +25,9 @@
 namespace cupsq {
 
 inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (exitCode) *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const JudgeResult r = runJudge(program, args);
+    if (exitCode) *exitCode = r.exitCode;
+    return QString::fromUtf8(r.out + r.err);
 }
 
 // The folder of the print system that CUPS_SERVER names, beside its socket.
