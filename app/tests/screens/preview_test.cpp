@@ -5,6 +5,7 @@
 #include "screens/preview_pages.h"
 #include "screens/printer_setup.h"
 #include "screens_test_support.h"
+#include "judge_process.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -393,12 +394,10 @@ bool pilJudge(const QImage& image, const QString& checks) {
     if (!image.save(path)) return false;
     const QString script = QStringLiteral("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
                                           "px = im.load()\n") + checks;
-    QProcess p;
     // The system interpreter, which has the distribution's PIL.
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    p.waitForFinished(30000);
-    if (p.exitCode() != 0) ADD_FAILURE() << p.readAllStandardError().toStdString();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const JudgeResult r = runJudge(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (r.finished && r.exitCode != 0) ADD_FAILURE() << r.err.toStdString();
+    return r.exitCode == 0;
 }
 
 TEST_F(Preview, TheDrawnPageShowsFrameMarginPicturesAndHandles) {
