@@ -305,13 +305,7 @@ void arrangeDefault(int16_t page) {
     PrvGridLayout(best, page);
 }
 
-bool overlaps(const PicturePosition& a, const PicturePosition& b) {
-    constexpr float kTouch = 1e-4f;  // pictures that only touch do not cover each other
-    return a.Left + kTouch < b.Left + b.Width && b.Left + kTouch < a.Left + a.Width && a.Top + kTouch < b.Top + b.Height &&
-           b.Top + kTouch < a.Top + a.Height;
-}
-
-bool overlaps(const PagePictureType& a, const PicturePosition& b) { return overlaps(PrnPositionOf(a), b); }
+bool overlaps(const PagePictureType& a, const PicturePosition& b) { return PrnOverlaps(PrnPositionOf(a), b); }
 
 bool coversAnother(const PrintPageType& p, int16_t picture, const PicturePosition& at) {
     for (int16_t j = 0; j < PrnPictureCount(p); ++j)
@@ -322,8 +316,9 @@ bool coversAnother(const PrintPageType& p, int16_t picture, const PicturePositio
 // A new picture never lies over another. Where its placement would, a page of pictures that
 // nobody arranged yet is arranged as the Default button arranges it; on a page that holds
 // the user's arrangement, which stays, the picture takes the largest free cell of the grids
-// of the page's pictures with it. False when there is none: a smaller leftover place would
-// print the picture as a thumbnail, so it goes to the next page instead.
+// of the page's pictures with it, if that is no smaller than the Default button's grid of
+// the page would make it. False when there is none: a smaller leftover place would print the
+// picture as a thumbnail, so it goes to the next page instead.
 bool placeClearOfOthers(int16_t picture, int16_t page) {
     PrintPageType& p = PrnPage(page);
     PagePictureType& pic = p.Pictures[picture];
@@ -346,19 +341,12 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
                 found = true;
             }
         }
-    if (!found) return false;
+    const PicturePosition least = gridPlace(page, n, bestRows(page, aspectsOf(page)), 0, a);
+    constexpr float kRounding = 0.999f;
+    if (!found || best.Width * best.Height < kRounding * least.Width * least.Height) return false;
     storePosition(pic, best);
     PrvPlacementToPixels(pic, pic.ViewRect, page);
     return true;
-}
-
-// Two pictures of the page that cover each other now and did not at `before`.
-bool coverNewly(const PrintPageType& p, const std::array<PicturePosition, kPicturesPerPage>& before) {
-    for (int16_t i = 0; i < PrnPictureCount(p); ++i)
-        for (int16_t j = int16_t(i + 1); j < PrnPictureCount(p); ++j)
-            if (overlaps(p.Pictures[i], PrnPositionOf(p.Pictures[j])) && !overlaps(before[size_t(i)], before[size_t(j)]))
-                return true;
-    return false;
 }
 
 }  // namespace
@@ -367,29 +355,15 @@ void PrvFitPageIntoMargins(int16_t page) {
     PrintPageType& p = PrnPage(page);
     const int16_t n = PrnPictureCount(p);
     if (n == 0) return;
-    std::array<PicturePosition, kPicturesPerPage> before{};
-    for (int16_t i = 0; i < n; ++i) before[size_t(i)] = PrnPositionOf(p.Pictures[i]);
-    for (int16_t i = 0; i < n; ++i) PrnFitPicture(i, page);
-    if (!coverNewly(p, before)) return;
-    // Pushed in one by one from a wider margin, a picture lands on its neighbour: the
-    // arrangement's bounding box is fitted instead, in its shape, and every picture follows it.
-    float left = before[0].Left, top = before[0].Top, right = left + before[0].Width, bottom = top + before[0].Height;
-    for (int16_t i = 1; i < n; ++i) {
-        const PicturePosition& b = before[size_t(i)];
-        left = std::min(left, b.Left), top = std::min(top, b.Top);
-        right = std::max(right, b.Left + b.Width), bottom = std::max(bottom, b.Top + b.Height);
-    }
-    const PicturePosition box{left, top, right - left, bottom - top};
-    if (!(box.Width > 0 && box.Height > 0)) return;
-    PicturePosition fitted = box;
-    PrnFitPosition(fitted, true, box.Width / box.Height, page);
-    const float scale = fitted.Width / box.Width;
-    for (int16_t i = 0; i < n; ++i) {
-        const PicturePosition& b = before[size_t(i)];
-        storePosition(p.Pictures[i], {fitted.Left + (b.Left - box.Left) * scale, fitted.Top + (b.Top - box.Top) * scale,
-                                      b.Width * scale, b.Height * scale});
-        PrnFitPicture(i, page);
-    }
+    PrnClampMargins(page);
+    PagePlaces placed{};
+    for (int16_t i = 0; i < n; ++i) placed[size_t(i)] = PrnPositionOf(p.Pictures[i]);
+    PrnFitArrangement(placed, page);
+    for (int16_t i = 0; i < n; ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
+}
+
+void PrvFitAllPagesIntoMargins() {
+    for (int16_t page = 0; page < kPrintPageCount; ++page) PrvFitPageIntoMargins(page);
 }
 
 void PrvDefaultLayout(int16_t page) {
@@ -469,17 +443,21 @@ void PrvDropStalePictures() {
 int16_t PrvComposePages() {
     PrvBeginAppending();
     PrvDropStalePictures();
-    // Pictures that a print laid out have no place in the view yet, and were fitted into the
-    // margins of their sheet, which need not be their page's: such a picture is fitted into
-    // its page as any placed picture is, so that the view shows what Print then prints.
+    // The pages may have been laid out for other paper or margins (Page Setup while the
+    // preview was closed), and pictures that a print laid out were fitted into the margins of
+    // their sheet, which need not be their page's: a page whose pictures do not all lie within
+    // its margins is fitted to them as Page Setup in the preview fits it, so that the view
+    // shows what Print then prints.
     for (int16_t page = 0; page < kPrintPageCount; ++page) {
+        PrintPageType& p = PrintPages[page];
+        if (PrnPictureCount(p) == 0) continue;
+        PrnClampMargins(page);
         PicturePosition c;
         PrnContentRect(c, page);
-        for (int16_t i = 0; i < PrnPictureCount(PrintPages[page]); ++i) {
-            PagePictureType& pic = PrintPages[page].Pictures[i];
-            if (!inside(PrnPositionOf(pic), c)) PrnFitPicture(i, page);
-            PrvPlacementToPixels(pic, pic.ViewRect, page);
-        }
+        bool within = true;
+        for (int16_t i = 0; i < PrnPictureCount(p); ++i) within = within && inside(PrnPositionOf(p.Pictures[i]), c);
+        if (!within) PrvFitPageIntoMargins(page);
+        for (int16_t i = 0; i < PrnPictureCount(p); ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
     }
     int16_t kind = 2;
     PrvAddWindowsOfKind(kind);

@@ -54,10 +54,12 @@ void PrvGridLayout(int16_t& rows, int16_t page);
 void PrvSortByPosition(int16_t rows, int16_t page);
 void PrvDefaultLayout(int16_t page);
 void PrvDefaultAll();  // the Default button: every used page, then the current one redrawn
-// Fits the page's pictures into its margins after they changed, each into the content area,
-// screen pictures in their shape; where that would lay a picture over another, the page's
-// arrangement is fitted as a whole instead. Placements only; the view rectangles stay.
+// Fits a page with pictures to the paper and its margins after either changed: the margins
+// within the printer's limits, the arrangement fitted into them (PrnFitArrangement), and the
+// view rectangles following the placements.
 void PrvFitPageIntoMargins(int16_t page);
+// The same for every page: Page Setup may change the paper of them all.
+void PrvFitAllPagesIntoMargins();
 void PrvAddPicture(int16_t picture, int16_t page);
 // One window on the first page from CurrentPage with room, at a place where it covers no
 // other picture; false past the last page.

@@ -207,6 +207,51 @@ void PrnFitPicture(int16_t picture, int16_t page) {
     store(pic, position);
 }
 
+bool PrnOverlaps(const PicturePosition& a, const PicturePosition& b) {
+    constexpr float kTouch = 1e-4f;
+    return a.Left + kTouch < b.Left + b.Width && b.Left + kTouch < a.Left + a.Width && a.Top + kTouch < b.Top + b.Height &&
+           b.Top + kTouch < a.Top + a.Height;
+}
+
+void PrnFitArrangement(const PagePlaces& placed, int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const int16_t n = PrnPictureCount(p);
+    if (n == 0) return;
+    PagePlaces before = placed;
+    for (int16_t i = 0; i < n; ++i) {
+        PicturePosition& b = before[size_t(i)];
+        const float a = PrnPictureAspect(i, page);
+        if (PrvKeepsAspect(i, page) && a > 0 && std::isfinite(a) && b.Width > 0) b.Height = b.Width / a;
+        store(p.Pictures[i], b);
+        PrnFitPicture(i, page);
+    }
+    bool coverNewly = false;
+    for (int16_t i = 0; i < n; ++i)
+        for (int16_t j = int16_t(i + 1); j < n; ++j)
+            coverNewly = coverNewly || (PrnOverlaps(PrnPositionOf(p.Pictures[i]), PrnPositionOf(p.Pictures[j])) &&
+                                        !PrnOverlaps(before[size_t(i)], before[size_t(j)]));
+    if (!coverNewly) return;
+    // Pushed in one by one from a wider margin or larger paper, a picture lands on its
+    // neighbour: the arrangement's bounding box is fitted instead, and every picture follows it.
+    float left = before[0].Left, top = before[0].Top, right = left + before[0].Width, bottom = top + before[0].Height;
+    for (int16_t i = 1; i < n; ++i) {
+        const PicturePosition& b = before[size_t(i)];
+        left = std::min(left, b.Left), top = std::min(top, b.Top);
+        right = std::max(right, b.Left + b.Width), bottom = std::max(bottom, b.Top + b.Height);
+    }
+    const PicturePosition box{left, top, right - left, bottom - top};
+    if (!(box.Width > 0 && box.Height > 0)) return;
+    PicturePosition fitted = box;
+    PrnFitPosition(fitted, true, box.Width / box.Height, page);
+    const float scale = fitted.Width / box.Width;
+    for (int16_t i = 0; i < n; ++i) {
+        const PicturePosition& b = before[size_t(i)];
+        store(p.Pictures[i], {fitted.Left + (b.Left - box.Left) * scale, fitted.Top + (b.Top - box.Top) * scale,
+                              b.Width * scale, b.Height * scale});
+        PrnFitPicture(i, page);
+    }
+}
+
 void PrnPlacePicture(int16_t picture, int16_t page) {
     if (!PrnValidPicture(picture)) return;
     PrintPageType& p = PrnPage(page);

@@ -7,6 +7,7 @@
 // description and status bands, and the drawing order. Lengths in inches. The window
 // facts come from the window table.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -92,6 +93,15 @@ float PrnPictureAspect(int16_t picture, int16_t page);
 void PrnDefaultPosition(int16_t picture, PicturePosition& position, int16_t page);
 void PrnFitPosition(PicturePosition& position, bool keepAspect, float aspect, int16_t page);
 void PrnFitPicture(int16_t picture, int16_t page);
+// Two positions that cover each other; positions that only touch do not.
+bool PrnOverlaps(const PicturePosition& a, const PicturePosition& b);
+// The places of a page's pictures, by picture index.
+using PagePlaces = std::array<PicturePosition, kPicturesPerPage>;
+// Fits the page's pictures into its content area from the places they had on other paper or
+// between other margins: each picture on its own (PrnFitPicture) where that lays no picture
+// over one it lay apart from; else the arrangement's bounding box as one block, in its shape,
+// every picture following it. A screen's picture counts in its own shape, as fitted.
+void PrnFitArrangement(const PagePlaces& placed, int16_t page);
 void PrnPlacePicture(int16_t picture, int16_t page);
 void PrnAddPicture(int16_t picture, int16_t page);
 void PrnSortPictures(int16_t page);

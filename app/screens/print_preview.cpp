@@ -206,12 +206,10 @@ void FmPreview::printPages() {
 void FmPreview::pageSetup() {
     PpPageSetup(true);
     fitPageView();
-    PrintPageType& p = PrnPage(CurrentPage);
-    // A screen's picture keeps its shape in the new margins, as the print fits it: squeezed
-    // here, the view and the labels would show a picture that the paper does not.
-    PrvFitPageIntoMargins(CurrentPage);
-    for (int16_t i = 0; i < PrnPictureCount(p); ++i)
-        PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, CurrentPage);
+    // Other paper reaches every page, not only the one shown, and each is fitted as its sheet
+    // prints: a screen's picture in its shape, the arrangement as one block where the pictures
+    // fitted one by one would lie on each other.
+    PrvFitAllPagesIntoMargins();
     PrvRedrawPage(CurrentPage);
     ShowPage(CurrentPage);
 }

@@ -108,6 +108,18 @@ inline void showUnanswered(const QByteArray& output) {
 
 }  // namespace detail
 
+// The environment for this test program started again on one test: ours, without what tells
+// gtest to run a share of the tests (the child would run none when its test is another
+// shard's), to repeat or shuffle them, or to write this run's reports and status files.
+inline QProcessEnvironment testProgramEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys())
+        if (name.startsWith(QLatin1String("GTEST_"))) env.remove(name);
+    for (const char* name : {"XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE", "TEST_WARNINGS_OUTPUT_FILE"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
 // Whether this process is a child that runInChild started.
 inline bool inChild() { return !qgetenv(detail::kCallVariable).isEmpty(); }
 
@@ -133,7 +145,7 @@ inline Outcome runInChild(const std::function<std::string()>& body, Limits limit
         detail::answer(body, limits);
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testProgramEnvironment();
     env.insert(QString::fromLatin1(detail::kCallVariable), QString::number(call));
     // The child runs this one test whatever shard the parent runs.
     for (const char* sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})

@@ -2,10 +2,10 @@
 // The settings file as Python's configparser reads it: sections with their entries in file
 // order, for the tests that judge what the program wrote from outside.
 #include "test_paths.h"
+#include "judge_process.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -19,11 +19,9 @@ inline QString judgeScript() { return testpaths::testScript(QStringLiteral("shel
 inline QJsonArray readBack(const QString& file) {
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-    QProcess p;
-    p.start(python, {judgeScript(), file});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const JudgeResult r = runJudge(python, {judgeScript(), file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).array();
 }
 
 inline QStringList sectionNames(const QJsonArray& doc) {

@@ -19,6 +19,7 @@
 
 #include <ostream>
 #include <string>
+#include "judge_process.h"
 #include "whole_files.h"
 #include "shell_test_support.h"  // readable failure messages for Qt texts
 #include "test_paths.h"
@@ -117,13 +118,12 @@ private:
 
 // Runs a Python script with arguments; its standard output, or empty with errors set.
 inline QByteArray runPython(const QString& script, const QStringList& args, QString* errors = nullptr) {
-    QProcess p;
-    p.start(python(), QStringList{QStringLiteral("-c"), script} + args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        if (errors) *errors = QString::fromLocal8Bit(p.readAllStandardError());
+    const JudgeResult r = runJudge(python(), QStringList{QStringLiteral("-c"), script} + args);
+    if (r.exitCode != 0) {
+        if (errors) *errors = QString::fromLocal8Bit(r.err);
         return {};
     }
-    return p.readAllStandardOutput();
+    return r.out;
 }
 
 }  // namespace simproc

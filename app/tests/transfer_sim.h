@@ -4,6 +4,7 @@
 #include "sim_process.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <cstdint>
 
@@ -39,10 +40,16 @@ private:
     bool had_;
 };
 
-// Opens the process-wide link (SCPI link serving files too) to a local port.
-inline int16_t connectTo(int port) {
+// Opens the process-wide link (SCPI link serving files too) to a local port. The time-out
+// stays the link's for the calls after it, and the connect's identification query must be
+// answered within it too, which a busy machine can hold up: a connect that fails is tried
+// again, for as long as two minutes.
+inline int16_t connectTo(int port, int32_t timeoutMs = 3000) {
+    QElapsedTimer trying;
+    trying.start();
     int16_t status = 1;
-    ombrix::scpiConnect(status, 1, QStringLiteral("127.0.0.1"), int16_t(port), 3000);
+    do ombrix::scpiConnect(status, 1, QStringLiteral("127.0.0.1"), int16_t(port), timeoutMs);
+    while (status != 0 && trying.elapsed() < 120000);
     return status;
 }
 

@@ -28,7 +28,10 @@ long msSince(Clock::time_point t) {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-void connect(CScpi& link, uint16_t port, int32_t timeoutMs = 1000) {
+// A connect that the test is not about has a long time-out: a busy machine may start the
+// connect late, and one that succeeds ends at the first tenth of its time-out that finds it
+// done. The time-out also bounds each later wait that names none.
+void connect(CScpi& link, uint16_t port, int32_t timeoutMs = 10000) {
     ScpiStatus st = 7;
     link.Connect(&st, "127.0.0.1", int16_t(port), timeoutMs);
     ASSERT_EQ(st, 0);

@@ -1,6 +1,8 @@
 """The list loaders given a FIFO in place of a list file: with no writer a reader would wait
 for ever, and with one the stream's bytes would set counts no file size bounds. Each load
-runs in a child process of its own, so a loader that hangs fails the test instead of it."""
+runs in a child process of its own, so a loader that hangs fails the test instead of it.
+The child times the load itself: starting Python and the sanitized library takes what a
+busy machine makes of it, and only the load has a limit."""
 
 import os
 import subprocess
@@ -13,18 +15,33 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 CHILD = r"""
-import ctypes, os, sys
+import ctypes, os, sys, threading
 sys.path.insert(0, sys.argv[1])
 import dorvane_lib
 lib = dorvane_lib.load()
 fn, path = sys.argv[2], ctypes.c_char_p(os.fsencode(sys.argv[3]))
+
+def hung():
+    sys.stdout.write("hung\n")
+    sys.stdout.flush()
+    os._exit(3)
+
+# A load reads thirty bytes at most: seconds more mean it waits for what never comes.
+timer = threading.Timer(float(sys.argv[4]), hung)
+timer.daemon = True
+timer.start()
 if fn == "AntCorrLoadFile":
-    print(lib.AntCorrLoadFile(ctypes.byref(path)))
+    said = lib.AntCorrLoadFile(ctypes.byref(path))
 else:
     err = ctypes.c_int16(-99)
     getattr(lib, fn)(ctypes.byref(err), ctypes.byref(path))
-    print(err.value)
+    said = err.value
+timer.cancel()
+print(said)
 """
+
+# The limit of one load, timed by the child from the moment its library is loaded.
+LOAD_SECONDS = 20
 
 # (loader, its code for a file that cannot be opened)
 LOADERS = [
@@ -64,12 +81,13 @@ class FifoLoadTest(unittest.TestCase):
             os.close(fd)
 
     def load(self, fn):
-        try:
-            out = subprocess.run([sys.executable, "-c", CHILD, HERE, fn, self.fifo],
-                                 capture_output=True, text=True, timeout=20)
-        except subprocess.TimeoutExpired:
+        # No limit here: the child ends itself when the load hangs, and only then says "hung".
+        out = subprocess.run([sys.executable, "-c", CHILD, HERE, fn, self.fifo, str(LOAD_SECONDS)],
+                             capture_output=True, text=True)
+        said = out.stdout.strip()
+        if said == "hung":
             return "hung"
-        return int(out.stdout) if out.returncode == 0 and out.stdout.strip() else out.stderr[-500:]
+        return int(said) if out.returncode == 0 and said else out.stderr[-500:]
 
     def test_fifo_is_no_list_file(self):
         for writer in (False, True):

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """A private CUPS daemon for the printing tests: its own configuration, spool, cache,
-state and logs in one folder, listening only on a socket in that folder, with a PDF
-queue (cups-pdf) "PDF" set as the default printer and a second one, "Draft", to choose.
+state, logs, programs and output in one folder, listening only on a socket in that folder,
+with a PDF queue "PDF" set as the default printer and a second one, "Draft", to choose.
 
     cups_sandbox.py start <dir>   starts it (stopping one an earlier run left behind)
     cups_sandbox.py stop <dir>    stops it by the process id it recorded, removes <dir>
-    cups_sandbox.py outdir        the folder cups-pdf writes this user's jobs to
 
-Tests reach it with CUPS_SERVER=<dir>/cups.sock. The daemon runs as root (cupsd needs
-it to start its backends) and drops to the lp user for filters, as a desktop's does.
+Tests reach it with CUPS_SERVER=<dir>/cups.sock and find each job's PDF in <dir>/pdf.
+The daemon runs as root (cupsd needs it to start) and drops to the lp user for filters
+and the backend, as a desktop's does.
 """
 import os
 import pwd
@@ -21,14 +21,15 @@ import time
 QUEUE = "PDF"
 OTHER_QUEUE = "Draft"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+SERVER_BIN = "/usr/lib/cups"
+BACKEND = "pdf-folder"
 CUPSD = "/usr/sbin/cupsd"
 LPADMIN = "/usr/sbin/lpadmin"
 LPSTAT = "/usr/bin/lpstat"
 
 
-def pdf_folder():
-    # cups-pdf writes each job to ${HOME}/PDF of the user who sent it (/etc/cups/cups-pdf.conf).
-    return os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
+def pdf_folder(folder):
+    return os.path.join(folder, "pdf")
 
 
 def daemon_pid(folder):
@@ -57,9 +58,32 @@ def stop(folder):
     shutil.rmtree(folder, ignore_errors=True)
 
 
+def write_programs(folder):
+    """The daemon's programs: the system's filters and helpers, and a backend of its own that
+    writes to the sandbox's folder. A PDF queue of the system would write to the user's home,
+    shared with every other print system there, and its settings are the machine's."""
+    bin_dir = os.path.join(folder, "bin")
+    os.makedirs(os.path.join(bin_dir, "backend"))
+    for name in os.listdir(SERVER_BIN):
+        if name != "backend":
+            os.symlink(os.path.join(SERVER_BIN, name), os.path.join(bin_dir, name))
+    backend = os.path.join(bin_dir, "backend", BACKEND)
+    shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pdf_folder_backend.py"), backend)
+    # The daemon runs only programs that root owns and nobody else may change; readable by
+    # all, the backend runs as the lp user.
+    for path, mode in ((folder, 0o755), (bin_dir, 0o755), (os.path.dirname(backend), 0o755), (backend, 0o755)):
+        os.chown(path, 0, 0)
+        os.chmod(path, mode)
+    lp = pwd.getpwnam("lp")
+    os.makedirs(pdf_folder(folder))
+    os.chown(pdf_folder(folder), lp.pw_uid, lp.pw_gid)
+    os.chmod(pdf_folder(folder), 0o755)
+
+
 def write_config(folder):
     for sub in ("spool/tmp", "cache", "state", "log", "ppd", "ssl"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    write_programs(folder)
     with open(os.path.join(folder, "cupsd.conf"), "w") as f:
         f.write(f"""Listen {folder}/cups.sock
 LogLevel warn
@@ -81,6 +105,7 @@ DefaultAuthType None
 Group lp
 SystemGroup root
 ServerRoot {folder}
+ServerBin {folder}/bin
 RequestRoot {folder}/spool
 TempDir {folder}/spool/tmp
 CacheDir {folder}/cache
@@ -106,8 +131,8 @@ def run(env, *argv):
 
 def start(folder):
     if os.geteuid() != 0:
-        sys.exit("cups_sandbox: the print system must be started as root (cupsd starts its backends, "
-                 "and cups-pdf runs, only as root)")
+        sys.exit("cups_sandbox: the print system must be started as root (cupsd starts, and runs its "
+                 "filters as another user, only as root)")
     folder = os.path.abspath(folder)
     stop(folder)
     write_config(folder)
@@ -125,9 +150,9 @@ def start(folder):
         sys.stderr.write(open(os.path.join(folder, "log", "cupsd.out")).read())
         stop(folder)
         sys.exit("cups_sandbox: the daemon did not start")
-    # The PPD is a PostScript printer's: the job's PDF goes through PostScript to cups-pdf.
+    # The PPD is a PostScript printer's: the job's PDF goes through PostScript to the backend.
     # Rendered by pdftocairo, text keeps its Unicode map, so pdftotext can read it back.
-    queues = [[LPADMIN, "-p", name, "-v", "cups-pdf:/", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
+    queues = [[LPADMIN, "-p", name, "-v", f"{BACKEND}:{pdf_folder(folder)}", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
               for name in (QUEUE, OTHER_QUEUE)]
     for argv in queues + [[LPADMIN, "-d", QUEUE]]:
         r = run(env, *argv)
@@ -137,14 +162,11 @@ def start(folder):
     if not wait_for(lambda: QUEUE in run(env, LPSTAT, "-d").stdout, 10):
         stop(folder)
         sys.exit("cups_sandbox: the PDF queue did not become the default printer")
-    os.makedirs(pdf_folder(), exist_ok=True)
-    print(f"cups_sandbox: daemon {proc.pid} on {sock}, default printer {QUEUE}, output in {pdf_folder()}")
+    print(f"cups_sandbox: daemon {proc.pid} on {sock}, default printer {QUEUE}, output in {pdf_folder(folder)}")
 
 
 def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "outdir":
-        print(pdf_folder())
-    elif len(sys.argv) == 3 and sys.argv[1] in ("start", "stop"):
+    if len(sys.argv) == 3 and sys.argv[1] in ("start", "stop"):
         (start if sys.argv[1] == "start" else stop)(sys.argv[2])
     else:
         sys.exit(__doc__)

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include "test_paths.h"
+#include "judge_process.h"
 
 namespace {
 
@@ -50,11 +51,9 @@ protected:
         writeBytes(specFile, QJsonDocument(spec).toJson());
         QString python = qEnvironmentVariable("LUMIVO_PYTHON");
         if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
-        QProcess p;
-        p.start(python, {testpaths::testScript(QStringLiteral("editors/antenna_csv_expect.py")), specFile,
-                         expected});
-        p.waitForFinished(30000);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const JudgeResult r =
+            runJudge(python, {testpaths::testScript(QStringLiteral("editors/antenna_csv_expect.py")), specFile, expected});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return bytesOf(expected);
     }
 

@@ -4,7 +4,6 @@
 // must come out the same under them. Where the system has no German locale, one is built
 // into a folder of the object's own (the locale sources come with Debian's "locales").
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -13,14 +12,14 @@
 #include <locale>
 #include <string>
 
+#include "judge_process.h"
+
 class CommaLocale {
 public:
     CommaLocale() : oldC_(std::setlocale(LC_ALL, nullptr)), oldCpp_(std::locale()), oldQt_(QLocale()) {
         if (!std::setlocale(LC_ALL, kName)) {
             const QString target = built_.filePath(QString::fromLatin1(kName));
-            QProcess def;
-            def.start(QStringLiteral("localedef"), {"-c", "-i", "de_DE", "-f", "UTF-8", target});
-            def.waitForFinished(120000);
+            runJudge(QStringLiteral("localedef"), {"-c", "-i", "de_DE", "-f", "UTF-8", target});
             ::setenv("LOCPATH", built_.path().toLocal8Bit().constData(), 1);
             ownPath_ = true;
             if (!std::setlocale(LC_ALL, kName)) return;

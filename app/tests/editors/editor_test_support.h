@@ -16,10 +16,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "judge_process.h"
 #include "test_paths.h"
 
 // Opens the editor of Kind on path (empty: a new list) by the program's own road: the entry
@@ -100,9 +100,7 @@ inline QJsonArray csvJudge(const QString& file) {
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
     const QString script = testpaths::testScript(QStringLiteral("editors/editor_csv_judge.py"));
-    QProcess p;
-    p.start(python, {script, file});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const JudgeResult r = runJudge(python, {script, file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).array();
 }

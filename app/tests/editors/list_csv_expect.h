@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "judge_process.h"
 #include "test_paths.h"
 
 inline QByteArray expectedCsv(const char* kind, const QJsonObject& list) {
@@ -22,10 +22,8 @@ inline QByteArray expectedCsv(const char* kind, const QJsonObject& list) {
     QString python = qEnvironmentVariable("LUMIVO_PYTHON");
     if (python.isEmpty()) python = QStringLiteral("/usr/bin/python3");
     const QString script = testpaths::testScript(QStringLiteral("editors/list_csv_expect.py"));
-    QProcess p;
-    p.start(python, {script, QString::fromLatin1(kind), source, target});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const JudgeResult r = runJudge(python, {script, QString::fromLatin1(kind), source, target});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QFile out(target);
     if (!out.open(QIODevice::ReadOnly)) return {};
     return out.readAll();

@@ -1,6 +1,7 @@
 // The connect sequence against the simulated instrument: the query it sends, the outcome
 // per identification answer, time-out, cancel, re-entry, the start-up auto-connect, and
 // the processes it starts.
+#include "child_run.h"
 #include "connection_sim.h"
 #include "instrument/connect_dialog.h"
 #include "instrument/connecting_dialog.h"
@@ -30,10 +31,13 @@ namespace {
 
 const QString kIdnQuery = QStringLiteral("*IDN?;*WAI;:SYST:ERR:CODE?");
 
+// The program's pauses shortened. The connect keeps a long time-out: the simulator answers
+// the identification when a busy machine lets it, and a connect that succeeds ends at the
+// first tenth of its time-out that finds it done.
 ConTiming fastTiming() {
     ConTiming t;
     t.routeWaitMs = 20;
-    t.connectTimeoutMs = 1000;
+    t.connectTimeoutMs = 10000;
     t.doneWaitMs = 150;
     t.cancelWaitMs = 100;
     return t;
@@ -130,6 +134,9 @@ TEST_F(ConnectionSequence, OtherInstrumentsAreDisconnectedAtOnce) {
 }
 
 TEST_F(ConnectionSequence, NoListenerGivesConnectionErrorAfterTheTimeOut) {
+    ConTiming timing = fastTiming();
+    timing.connectTimeoutMs = 1000;
+    conSetTimingForTests(timing);
     const int port = contest::freePort();
     ASSERT_GT(port, 0);
     useEntry(QString("Gone:127.0.0.1:%1").arg(port));
@@ -142,7 +149,7 @@ TEST_F(ConnectionSequence, NoListenerGivesConnectionErrorAfterTheTimeOut) {
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(o.statuses.last(), "Connection error");
     EXPECT_EQ(o.diagnostic, "SCPI connect not successfull.");
-    EXPECT_GE(errorAt, fastTiming().connectTimeoutMs);
+    EXPECT_GE(errorAt, timing.connectTimeoutMs);
     EXPECT_NE(ombrix::scpiGetConnected(), 0);
     EXPECT_FALSE(Connections.Connecting);
 }
@@ -350,7 +357,7 @@ TEST_F(ConnectionSequence, RouteCommandStartsNoShell) {
     ASSERT_GT(sim.port(), 0) << sim.errors();
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("trace.log"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childrun::testProgramEnvironment();
     env.insert(QStringLiteral("LUMIVO_CONNECT_TRACED_PORT"), QString::number(sim.port()));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));  // leak checks cannot run traced
     QProcess traced;

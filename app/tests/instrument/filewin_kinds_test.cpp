@@ -7,6 +7,7 @@
 #include "shell/text_service.h"
 #include "dynlib/dynlib.h"
 #include "oleaut/bstr.h"
+#include "judge_process.h"
 
 #include <gtest/gtest.h>
 
@@ -101,12 +102,12 @@ TEST(FileKinds, NumberToText) {
                             1.0 / 3, 2.0 / 3 * 1e-4, 123456.7890123456, 1e300, 4.9e-324, 1.7976931348623e308};
     for (double v : edges) values << QString::number(v, 'g', 17) << QString::number(-v, 'g', 17);
     for (int e = -12; e <= 17; ++e) values << QString::number(7.123456789012345 * std::pow(10.0, e), 'g', 17);
-    QProcess python;
-    python.start("/usr/bin/python3", QStringList{"-c", "import sys\nfor a in sys.argv[1:]:\n v=float(a)\n t='%.15G' % abs(v)\n"
+    const JudgeResult python =
+        runJudge("/usr/bin/python3", QStringList{"-c", "import sys\nfor a in sys.argv[1:]:\n v=float(a)\n t='%.15G' % abs(v)\n"
                                                        " t=t[1:] if t.startswith('0.') else t\n print(('-' if v<0 else ' ')+t)"} +
-                                          values);
-    ASSERT_TRUE(python.waitForFinished(30000));
-    const QStringList expected = QString::fromLatin1(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+                                         values);
+    ASSERT_TRUE(python.finished);
+    const QStringList expected = QString::fromLatin1(python.out).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
         EXPECT_EQ(s(ModNumberToText(values[i].toDouble(), no)), s(expected[i])) << s(values[i]);

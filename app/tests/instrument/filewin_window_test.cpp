@@ -284,9 +284,7 @@ TEST_F(FileWindow, TricklingCatalogEndsAtItsDeadline) {
     trftest::Sim dripping({"--fault", "MEM:CONF:CAT?=drip:0.3"});
     ASSERT_GT(dripping.port(), 0);
     dripping.put("memory", "MEM.MEMLST", "m");
-    int16_t status = 1;
-    ombrix::scpiConnect(status, 1, QStringLiteral("127.0.0.1"), int16_t(dripping.port()), 1000);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(trftest::connectTo(dripping.port(), 1000), 0);
     open(3, [&](FmControlGeneral* w) { EXPECT_EQ(w->LvInstr->topLevelItemCount(), 0); });
     EXPECT_TRUE(seam::messageLog().empty());
 }

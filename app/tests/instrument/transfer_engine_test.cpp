@@ -22,7 +22,7 @@
 
 namespace {
 
-struct KindCase {
+struct TransferKind {
     FileKind kind;
     const char* simKind;
     const char* name;       // file name on the instrument
@@ -30,7 +30,7 @@ struct KindCase {
     const char* query;      // download command as sent
 };
 
-const KindCase kKinds[] = {
+const TransferKind kTransferKinds[] = {
     {1, "antenna", "ANT1.ANTLST", "ROUT:PATH:CONF:CAT?", "ROUT:PATH:CONF?"},
     {2, "kfactor", "Table 1.KFCTAB", "ROUT:PATH:KFAC:CONF:CAT?", "ROUT:PATH:KFAC:CONF? \"Table 1.KFCTAB\""},
     {3, "memory", "Mem-1.MEMLST", "MEM:CONF:CAT?", "MEM:CONF?"},
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(TransferEngine, DownloadsEveryKindByteForByte) {
-    for (const KindCase& k : kKinds) {
+    for (const TransferKind& k : kTransferKinds) {
         trftest::Sim sim;
         const QByteArray data = payload(300 + k.kind);
         const QString src = sim.put(k.simKind, k.name, data);
@@ -167,7 +167,7 @@ const char* kPutHeaders[] = {"", "ROUT:PATH:CONF", "ROUT:PATH:KFAC:CONF", "MEM:C
 }  // namespace
 
 TEST_F(TransferEngine, UploadsEveryKindAsOneDefiniteLengthBlock) {
-    for (const KindCase& k : kKinds) {
+    for (const TransferKind& k : kTransferKinds) {
         trftest::Sim sim;
         connect(sim);
         ModFileInit(k.kind);

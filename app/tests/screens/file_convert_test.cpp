@@ -7,6 +7,7 @@
 #include "screens_test_support.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "judge_process.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,12 +19,9 @@ namespace {
 
 // Runs a judge program; its exit code, with what it said.
 int run(const QString& program, const QStringList& args, QByteArray* said = nullptr) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return -1;
-    if (said) *said = p.readAll();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const JudgeResult r = runJudge(program, args, QProcess::MergedChannels);
+    if (said) *said = r.out;
+    return r.exitCode;
 }
 
 class FileConvert : public scrtest::ScreensTest {

@@ -5,6 +5,7 @@
 #include "screens/preview_pages.h"
 #include "screens/printer_setup.h"
 #include "screens_test_support.h"
+#include "judge_process.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -147,11 +148,14 @@ TEST_F(Preview, ComposingAppendsEveryWindowPageByPageAndOpeningAgainAppendsOnlyN
     int total = 0;
     for (const PrintPageType& p : PrintPages) total += p.PictureCount;
     EXPECT_EQ(total, 7) << "every window once";
+    // Page 1 is arranged now and has no free place as large as the Default grid of four
+    // would make the eighth picture: it opens page 2 rather than print as a thumbnail.
     const int16_t eighth = screen();
     PrvComposePages();
-    EXPECT_EQ(PrintPages[1].PictureCount, 4);
-    EXPECT_EQ(PrintPages[1].Pictures[3].WindowIndex, eighth);
-    EXPECT_EQ(PrintPages[2].PictureCount, 0);
+    EXPECT_EQ(PrintPages[1].PictureCount, 3);
+    EXPECT_EQ(PrintPages[2].PictureCount, 1);
+    EXPECT_EQ(PrintPages[2].Pictures[0].WindowIndex, eighth);
+    EXPECT_EQ(PrintPages[3].PictureCount, 0);
 }
 
 TEST_F(Preview, PicturesOfWindowsClosedSinceTheLastOpeningLeaveThePages) {
@@ -390,12 +394,10 @@ bool pilJudge(const QImage& image, const QString& checks) {
     if (!image.save(path)) return false;
     const QString script = QStringLiteral("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
                                           "px = im.load()\n") + checks;
-    QProcess p;
     // The system interpreter, which has the distribution's PIL.
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    p.waitForFinished(30000);
-    if (p.exitCode() != 0) ADD_FAILURE() << p.readAllStandardError().toStdString();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const JudgeResult r = runJudge(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (r.finished && r.exitCode != 0) ADD_FAILURE() << r.err.toStdString();
+    return r.exitCode == 0;
 }
 
 TEST_F(Preview, TheDrawnPageShowsFrameMarginPicturesAndHandles) {

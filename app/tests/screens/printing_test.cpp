@@ -4,6 +4,7 @@
 #include "screens/printer_setup.h"
 #include "screens/printing.h"
 #include "screens_test_support.h"
+#include "judge_process.h"
 
 #include <QLabel>
 #include <QPdfWriter>
@@ -33,10 +34,7 @@ protected:
     }
     QString finishedText() {
         PrnEndDoc();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {"-layout", dir.filePath(QStringLiteral("job.pdf")), "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return QString::fromUtf8(runJudge(QStringLiteral("pdftotext"), {"-layout", dir.filePath(QStringLiteral("job.pdf")), "-"}).out);
     }
     QTemporaryDir dir;
     std::unique_ptr<QPdfWriter> pdf;

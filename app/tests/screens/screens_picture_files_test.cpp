@@ -15,6 +15,7 @@
 #include "shell/file_menu.h"
 #include "shell/startup.h"
 #include "sim_process.h"
+#include "judge_process.h"
 
 namespace {
 
@@ -88,12 +89,9 @@ TEST_F(PictureFiles, TrueColourScreenSurvivesEveryFormat) {
 
     const QByteArray wmf = bytesOf(dir.filePath("saved.wmf"));
     EXPECT_EQ(wmf.left(22).toHex(' '), QByteArray("d7 cd c6 9a 00 00 00 00 00 00 82 02 ba 01 60 00 00 00 00 00 49 54"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("wmf2svg", {"-o", dir.filePath("saved.svg"), dir.filePath("saved.wmf")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QByteArray said = p.readAll();
-    EXPECT_EQ(p.exitCode(), 0) << said.toStdString();
+    const JudgeResult r = runJudge(QStringLiteral("wmf2svg"), {"-o", dir.filePath("saved.svg"), dir.filePath("saved.wmf")},
+                                   QProcess::MergedChannels);
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_TRUE(bytesOf(dir.filePath("saved.svg")).contains("<image"));
 }
 

@@ -24,6 +24,7 @@
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "sim_process.h"
+#include "judge_process.h"
 
 namespace scrtest {
 
@@ -65,13 +66,10 @@ elif sys.argv[2] == "wide":
 
 // Pixels that differ, as ImageMagick counts them; -1 when it cannot compare.
 inline long differingPixels(const QString& a, const QString& b) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("/usr/bin/compare", {"-metric", "AE", a, b, "null:"});
-    p.waitForFinished(60000);
+    const JudgeResult r = runJudge(QStringLiteral("/usr/bin/compare"), {"-metric", "AE", a, b, "null:"}, QProcess::MergedChannels);
     bool ok = false;
-    const long n = QString::fromLocal8Bit(p.readAll()).trimmed().toLong(&ok);
-    return ok ? n : -1;
+    const long n = QString::fromLocal8Bit(r.out).trimmed().toLong(&ok);
+    return r.finished && ok ? n : -1;
 }
 
 // Writes beyond a few bytes fail as on a full disk.

@@ -2,6 +2,7 @@
 #include "shell/about_box.h"
 #include "shell/shell_hooks.h"
 #include "entry_spies.h"
+#include "judge_process.h"
 
 #include <dynlib/dynlib.h>
 #include <help/help.h>
@@ -35,11 +36,9 @@ void writeVersioned(const QString& path, std::array<uint16_t, 8> numbers) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
     f.close();
-    QProcess objcopy;
-    objcopy.start("objcopy", {"-I", "binary", "-O", "elf64-x86-64", "--rename-section", ".data=.lumivo_version",
-                              blob, path});
-    ASSERT_TRUE(objcopy.waitForFinished(30000));
-    ASSERT_EQ(objcopy.exitCode(), 0) << objcopy.readAllStandardError().toStdString();
+    const JudgeResult objcopy = runJudge(
+        "objcopy", {"-I", "binary", "-O", "elf64-x86-64", "--rename-section", ".data=.lumivo_version", blob, path});
+    ASSERT_EQ(objcopy.exitCode, 0) << objcopy.err.toStdString();
     QFile::remove(blob);
 }
 

@@ -1,5 +1,6 @@
 // Value formatting and instrument dates. Dates are judged by Python's own calendar.
 #include "shell/value_format.h"
+#include "judge_process.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -108,12 +109,10 @@ std::vector<double> pythonDates(const std::vector<std::array<int, 6>>& dates) {
     for (const auto& d : dates)
         script += QString("print(repr((datetime.datetime(%1, %2, %3, %4, %5, %6) - base).total_seconds() / 86400))\n")
                       .arg(d[0]).arg(d[1]).arg(d[2]).arg(d[3]).arg(d[4]).arg(d[5]);
-    QProcess py;
     const QString exe = qEnvironmentVariable("LUMIVO_PYTHON", "/usr/bin/python3");
-    py.start(exe, {"-c", script});
-    py.waitForFinished(30000);
+    const JudgeResult r = runJudge(exe, {"-c", script});
     std::vector<double> out;
-    for (const QByteArray& line : py.readAllStandardOutput().split('\n'))
+    for (const QByteArray& line : r.out.split('\n'))
         if (!line.trimmed().isEmpty()) out.push_back(line.trimmed().toDouble());
     return out;
 }

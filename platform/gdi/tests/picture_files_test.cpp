@@ -15,6 +15,7 @@
 
 #include "gdi/bitmap_file.h"
 #include "gdi/metafile.h"
+#include "judge_process.h"
 
 namespace {
 
@@ -83,12 +84,10 @@ TEST(Metafile, Wmf2svgConvertsOurFile) {
     QTemporaryDir dir;
     const QString wmf = dir.filePath("pic.wmf"), svg = dir.filePath("pic.svg");
     ASSERT_TRUE(gdi::saveMetafile(noisyPicture(61, 23), wmf));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("wmf2svg", {"-o", svg, wmf});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QByteArray out = p.readAll();
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    const JudgeResult r = runJudge(QStringLiteral("wmf2svg"), {"-o", svg, wmf}, QProcess::MergedChannels);
+    ASSERT_TRUE(r.finished);
+    const QByteArray out = r.out;
+    EXPECT_EQ(r.exitCode, 0) << out.toStdString();
     EXPECT_FALSE(out.contains("ERROR")) << out.toStdString();
     QFile f(svg);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -229,11 +228,9 @@ TEST(Bitmap, WrittenFileIsA24BitBitmapImageMagickReadsAlike) {
     const QByteArray b = f.readAll();
     EXPECT_EQ(b.left(2), "BM");
     EXPECT_EQ(le16(b, 28), 24);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("/usr/bin/compare", {"-metric", "AE", bmp, png, "null:"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(QString::fromLocal8Bit(p.readAll()).trimmed(), "0");
+    const JudgeResult r = runJudge(QStringLiteral("/usr/bin/compare"), {"-metric", "AE", bmp, png, "null:"}, QProcess::MergedChannels);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(QString::fromLocal8Bit(r.out).trimmed(), "0");
     QImage back;
     ASSERT_TRUE(gdi::loadBitmap(bmp, back));
     EXPECT_EQ(back, picture);
@@ -298,11 +295,10 @@ TEST(Bitmap, TopDownFilesReadTheRightWayUpAsImageMagickReadsThem) {
         ASSERT_TRUE(gdi::loadBitmap(bmp, back));
         EXPECT_EQ(back, expected);
         ASSERT_TRUE(expected.save(png));
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("/usr/bin/compare", {"-metric", "AE", bmp, png, "null:"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(QString::fromLocal8Bit(p.readAll()).trimmed(), "0") << "ImageMagick reads the file the same way";
+        const JudgeResult r =
+            runJudge(QStringLiteral("/usr/bin/compare"), {"-metric", "AE", bmp, png, "null:"}, QProcess::MergedChannels);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(QString::fromLocal8Bit(r.out).trimmed(), "0") << "ImageMagick reads the file the same way";
     }
 }
 

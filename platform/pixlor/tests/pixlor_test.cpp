@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 #include "cpu_time.h"
 #include "exit_within.h"
 #include "gdi/gdi.h"
+#include "judge_process.h"
 #include "pixlor.h"
 #include "png_bombs.h"
 
@@ -34,11 +36,8 @@ struct ProcessResult {
 };
 
 ProcessResult run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll()).trimmed()};
+    const JudgeResult r = runJudge(program, args, QProcess::MergedChannels);
+    return {r.exitCode, QString::fromLocal8Bit(r.out).trimmed()};
 }
 
 // Number of differing pixels, as ImageMagick counts them; -1 when it cannot compare.
@@ -100,6 +99,13 @@ protected:
         ASSERT_EQ(ImgDcToPng(path(png).c_str(), canvas.dc, h, w), kPixlorOk);
     }
 };
+
+// A judge that has not ended when the wait does is no answer: the test fails, saying so.
+TEST(JudgeProcess, AJudgeStillRunningAtTheEndOfTheWaitFailsWithItsOwnMessage) {
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(runJudge(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, QProcess::SeparateChannels, 300).exitCode, -1),
+        "/bin/sleep 30: still running after 300 ms; stopped");
+}
 
 TEST_F(Pixlor, TrueColourPictureWrittenAsPngAndPcxKeepsEveryPixel) {
     ASSERT_TRUE(screenPicture(642, 442).save(qpath("original.png")));

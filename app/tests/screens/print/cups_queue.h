@@ -1,6 +1,7 @@
 #pragma once
 // The private print system's PDF queue as the printing tests see it: its jobs, the PDF that
-// a job left in the user's folder, and a fixture for printing screen windows there.
+// a job left in the print system's own folder, and a fixture for printing screen windows there.
+#include "judge_process.h"
 #include "locale/locale.h"
 #include "screens/print_pages.h"
 #include "screens/screen_services.h"
@@ -21,20 +22,26 @@
 
 #include <algorithm>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace cupsq {
 
 inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (exitCode) *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const JudgeResult r = runJudge(program, args);
+    if (exitCode) *exitCode = r.exitCode;
+    return QString::fromUtf8(r.out + r.err);
 }
 
-inline QDir pdfFolder() { return QDir(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF")); }
+// The folder of the print system that CUPS_SERVER names, beside its socket.
+inline QDir sandboxFolder() { return QFileInfo(qEnvironmentVariable("CUPS_SERVER")).dir(); }
+
+// Where the print system's PDF queues write each job, "<title>-job_<id>.pdf": a folder of its
+// own, so the job ids of no other print system meet ours there.
+inline QDir pdfFolder() { return QDir(sandboxFolder().filePath(QStringLiteral("pdf"))); }
+
+// The PDF that job `id` left, or an empty string.
+inline QString jobPdf(const QString& id) {
+    const QStringList found = pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files);
+    return found.isEmpty() ? QString() : pdfFolder().filePath(found.first());
+}
 
 // The ids of the jobs the print system has finished.
 inline QStringList finishedJobs() {
@@ -68,8 +75,7 @@ inline int markerJob() {
     t.start();
     while (t.elapsed() < 60000) {
         if (finishedJobs().contains(id)) {
-            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
-                pdfFolder().remove(f);
+            QFile::remove(jobPdf(id));
             return id.toInt();
         }
         QThread::msleep(50);
@@ -77,7 +83,7 @@ inline int markerJob() {
     return 0;
 }
 
-// The document title that a PDF of the queue carries. The job reaches cups-pdf as
+// The document title that a PDF of the queue carries. The job reaches the backend as
 // PostScript, whose title is a string in parentheses, and the PDF keeps them.
 inline QString pdfTitle(const QString& pdf) {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Title:\\s*\\((.*)\\)\\s*$"),
@@ -86,30 +92,14 @@ inline QString pdfTitle(const QString& pdf) {
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<no title in parentheses>");
 }
 
-// The job's name as this print system recorded it: the job-name attribute in the job's
-// control file, in the spool beside the daemon's socket.
-inline QString recordedJobName(const QString& id) {
-    const QDir folder = QFileInfo(qEnvironmentVariable("CUPS_SERVER")).dir();
-    QFile control(folder.filePath(QStringLiteral("spool/c%1").arg(id.toInt(), 5, 10, QLatin1Char('0'))));
-    if (!control.open(QIODevice::ReadOnly)) return QStringLiteral("<no control file>");
-    const QByteArray data = control.readAll();
-    const qsizetype at = data.indexOf("job-name");
-    if (at < 0 || at + 10 > data.size()) return QStringLiteral("<no job-name>");
-    const int length = (uchar(data[at + 8]) << 8) | uchar(data[at + 9]);
-    return QString::fromUtf8(data.mid(at + 10, length));
-}
-
-// The PDF of the job that finished after `before` was taken. cups-pdf names it after the
-// job's title and id; the folder is the user's, shared with the print systems of other
-// test runs, whose job ids repeat ours: the PDF is the one whose title is our job's name.
+// The PDF of the job that finished after `before` was taken.
 inline QString newPdf(const QStringList& before, int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
         for (const QString& id : finishedJobs()) {
             if (before.contains(id)) continue;
-            for (const QString& f : pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files))
-                if (pdfTitle(pdfFolder().filePath(f)) == recordedJobName(id)) return pdfFolder().filePath(f);
+            if (const QString pdf = jobPdf(id); !pdf.isEmpty()) return pdf;
         }
         QThread::msleep(100);
     }

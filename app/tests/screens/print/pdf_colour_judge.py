@@ -3,10 +3,14 @@
 Renders every page with poppler's pdftoppm at 72 dots per inch (one pixel a point) and
 reads the pixels with PIL. For each page and each named colour it gives the number of
 pixels of that colour and their bounding box in points from the paper's top left corner.
-Prints JSON: {"pages": n, "sheets": [{"red": {"count": c, "box": [l, t, r, b]}, ...}, ...]}
-(r and b exclusive; a colour absent from a page is left out).
+Prints JSON: {"pages": n, "sheets": [{"red": {"count": c, "box": [l, t, r, b]}, ...}, ...],
+"sizes": [[width, height], ...]} (r and b exclusive; a colour absent from a page is left out;
+each sheet's paper in points).
 
-    pdf_colour_judge.py <file.pdf> [colour ...]
+    pdf_colour_judge.py [--turned] <file.pdf> [colour ...]
+
+--turned reads every sheet as landscape paper: the print system hands a landscape page on
+as a portrait sheet with the picture turned a quarter to the left, as a printer prints it.
 
 Without colours it looks for the first five; the others are told apart only where no frame
 lies around the pictures (the edges of a picture framed in black blend into colours of
@@ -42,14 +46,18 @@ TOLERANCE = 40  # per channel: resampling blurs only the edges
 FRAMED = ["red", "green", "blue", "yellow", "magenta"]
 
 
-def main(pdf, names):
+def main(pdf, names, turned):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
     pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
     sheets = []
+    sizes = []
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run(["pdftoppm", "-r", "72", "-png", pdf, os.path.join(folder, "sheet")], check=True)
         for path in sorted(glob.glob(os.path.join(folder, "sheet-*.png")), key=lambda p: int(re.findall(r"(\d+)\.png$", p)[0])):
             image = Image.open(path).convert("RGB")
+            if turned and image.width < image.height:
+                image = image.transpose(Image.Transpose.ROTATE_270)
+            sizes.append(list(image.size))
             channels = image.split()
             found = {}
             for name in names:
@@ -62,8 +70,12 @@ def main(pdf, names):
                 if count:
                     found[name] = {"count": count, "box": list(mask.getbbox())}
             sheets.append(found)
-    print(json.dumps({"pages": pages, "sheets": sheets}))
+    print(json.dumps({"pages": pages, "sheets": sheets, "sizes": sizes}))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2:] or FRAMED)
+    args = sys.argv[1:]
+    turned = args[:1] == ["--turned"]
+    if turned:
+        args = args[1:]
+    main(args[0], args[1:] or FRAMED, turned)

@@ -2,6 +2,7 @@
 // preview, closed and new windows. Every print goes to the private print system's PDF queue;
 // the PDF is judged from outside (poppler renders it, PIL tells which flat-coloured picture
 // shows where), not by the program's own page records.
+#include "gdi/printer.h"
 #include "locale/locale.h"
 #include "screens/preview_pages.h"
 #include "screens/print_pages.h"
@@ -29,10 +30,15 @@
 #include <QScrollBar>
 #include <QPageSetupDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <map>
+#include <optional>
+
+#include "child_run.h"
 
 namespace {
 
@@ -63,6 +69,7 @@ using Sheet = std::map<std::string, Seen>;
 struct Printed {
     int pages = 0;
     std::vector<Sheet> sheets;
+    std::vector<QSize> papers;  // each sheet's paper, in points
     // "red on 1, green on 2" — what a failure shows.
     std::string said() const {
         std::string s = std::to_string(pages) + " page(s):";
@@ -85,9 +92,12 @@ struct Printed {
     }
 };
 
-Printed judge(const QString& pdf, const Colours& colours) {
+// `turned`: the sheets are landscape paper.
+Printed judge(const QString& pdf, const Colours& colours, bool turned = false) {
     const QString script = testpaths::testScript(QStringLiteral("screens/print/pdf_colour_judge.py"));
-    QStringList args{script, pdf};
+    QStringList args{script};
+    if (turned) args << QStringLiteral("--turned");
+    args << pdf;
     for (const std::string& c : colours) args << QString::fromStdString(c);
     const QString said = cupsq::run(qEnvironmentVariable("LUMIVO_PYTHON", QStringLiteral("/usr/bin/python3")), args);
     const QJsonObject doc = QJsonDocument::fromJson(said.toUtf8()).object();
@@ -105,7 +115,49 @@ Printed judge(const QString& pdf, const Colours& colours) {
         }
         printed.sheets.push_back(seen);
     }
+    for (const QJsonValue& size : doc.value(QStringLiteral("sizes")).toArray())
+        printed.papers.emplace_back(size.toArray()[0].toInt(), size.toArray()[1].toInt());
     return printed;
+}
+
+// What the user sets in Page Setup before OK, in the dialog's own boxes: the paper by the
+// start of its name in the size list, the orientation, and margins in millimetres (left, top,
+// right, bottom). An empty name, no orientation or a negative margin keeps what it shows.
+struct PaperSetup {
+    QString size = {};
+    std::optional<QPageLayout::Orientation> orientation = std::nullopt;
+    std::array<double, 4> marginsMm = {-1, -1, -1, -1};
+};
+
+void answerPageSetup(QDialog* d, const PaperSetup& s) {
+    if (!s.size.isEmpty()) {
+        auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        ASSERT_TRUE(sizes);
+        const int at = sizes->findText(s.size, Qt::MatchStartsWith);
+        QStringList names;
+        for (int k = 0; k < sizes->count(); ++k) names << sizes->itemText(k);
+        ASSERT_GE(at, 0) << "no paper " << s.size.toStdString() << " among " << names.join(", ").toStdString();
+        sizes->setCurrentIndex(at);
+    }
+    if (s.orientation) {
+        const bool landscape = *s.orientation == QPageLayout::Landscape;
+        auto* button = d->findChild<QRadioButton*>(landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        ASSERT_TRUE(button);
+        button->click();
+    }
+    if (std::any_of(s.marginsMm.begin(), s.marginsMm.end(), [](double mm) { return mm >= 0; })) {
+        auto* unit = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        ASSERT_TRUE(unit);
+        unit->setCurrentIndex(unit->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        const char* sides[4] = {"leftMargin", "topMargin", "rightMargin", "bottomMargin"};
+        for (int k = 0; k < 4; ++k) {
+            if (s.marginsMm[size_t(k)] < 0) continue;
+            auto* box = d->findChild<QDoubleSpinBox*>(QLatin1String(sides[k]));
+            ASSERT_TRUE(box) << sides[k];
+            box->setValue(s.marginsMm[size_t(k)]);
+        }
+    }
+    d->accept();
 }
 
 // Each test runs in a program of its own (ctest starts one per test), whose preview has not
@@ -121,6 +173,8 @@ protected:
     }
     void TearDown() override {
         seam::setDialogResponder({});
+        // The paper that Page Setup chose goes with the printer object.
+        gdi::Printer::current().select(gdi::Printer::defaultName());
         plat_locale::setLocaleForTest(nullptr);
         IniSetAppFolder(QString());
         PicturesPerPage = 4;
@@ -174,10 +228,10 @@ protected:
         return pdf;
     }
     // Runs a print gesture and judges the PDF that it gives.
-    static Printed printing(const std::function<void()>& gesture, const Colours& colours = kFramed) {
+    static Printed printing(const std::function<void()>& gesture, const Colours& colours = kFramed, bool turned = false) {
         const QString pdf = printedPdf(gesture);
         if (pdf.isEmpty()) return {};
-        Printed printed = judge(pdf, colours);
+        Printed printed = judge(pdf, colours, turned);
         QFile::remove(pdf);
         return printed;
     }
@@ -191,12 +245,26 @@ protected:
         f.close();
         PrnLoadSettings(IniFileName());
     }
+    // File > Page Setup, answered with `s`.
+    static void filePageSetup(const PaperSetup& s) {
+        bool shown = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            shown = true;
+            answerPageSetup(d, s);
+        });
+        PrintSide().pageSetup();
+        seam::setDialogResponder({});
+        EXPECT_TRUE(shown) << "Page Setup did not open";
+    }
     // The toolbar's print button: the active window alone.
     Printed toolbarPrint(int16_t window) {
         WinSetActive(window);
         return printing([] { MnToolCommand(3); });
     }
     Printed filePrintAll() { return printing(printAllChosen); }
+    // Print Preview: Print, then the Default button. Every colour printed once and whole, and
+    // the added ones no smaller than the Default button's arrangement makes them.
+    Printed printNoSmallerThanDefault(const Colours& colours, const Colours& added);
     // Print Preview, Print, Close.
     Printed previewPrint() {
         Printed printed;
@@ -333,13 +401,13 @@ TEST_F(PreviewSequence, ANewWindowTakesAFreePlaceNotAnotherPicturesPlace) {
     EXPECT_EQ(p.pages, 1) << p.said();
     expectEachOnceAndWhole(p, {"red", "green", "blue"});
     const Sheet before = p.sheets.empty() ? Sheet{} : p.sheets[0];
+    auto near = [](const QRect& a, const QRect& b) { return (a.topLeft() - b.topLeft()).manhattanLength() <= 4; };
     close(blue);
     open("yellow");
     p = previewPrint();
     EXPECT_EQ(p.pages, 1) << p.said();
     expectEachOnceAndWhole(p, {"red", "green", "yellow"}, {"blue"});
     if (before.count("blue") && p.sheetsWith("yellow") == std::vector<int>{0}) {
-        auto near = [](const QRect& a, const QRect& b) { return (a.topLeft() - b.topLeft()).manhattanLength() <= 4; };
         EXPECT_TRUE(near(p.sheets[0].at("yellow").box, before.at("blue").box)) << "yellow is not where blue was — " << p.said();
         for (const char* stays : {"red", "green"})
             EXPECT_TRUE(near(p.sheets[0].at(stays).box, before.at(stays).box)) << stays << " moved — " << p.said();
@@ -347,12 +415,19 @@ TEST_F(PreviewSequence, ANewWindowTakesAFreePlaceNotAnotherPicturesPlace) {
         ADD_FAILURE() << "blue or yellow missing — " << p.said();
     }
 
+    // The newest window takes the place that red left; none left on the page is as large as
+    // the Default grid of four would make the other's, which goes to the next page.
     close(red);
     open("magenta");
     open("blue");
     p = previewPrint();
-    EXPECT_EQ(p.pages, 1) << p.said();
+    EXPECT_EQ(p.pages, 2) << p.said();
     expectEachOnceAndWhole(p, {"green", "yellow", "magenta", "blue"}, {"red"});
+    EXPECT_EQ(p.sheetsWith("magenta"), std::vector<int>{1}) << p.said();
+    if (before.count("red") && p.sheetsWith("blue") == std::vector<int>{0})
+        EXPECT_TRUE(near(p.sheets[0].at("blue").box, before.at("red").box)) << "blue is not where red was — " << p.said();
+    else
+        ADD_FAILURE() << "blue is not on the first sheet — " << p.said();
 }
 
 // What the preview showed of the one red picture on its pages and what its Print printed.
@@ -466,7 +541,7 @@ TEST_F(PreviewSequence, PrintWithNoPictureOnThePagesPrintsNothing) {
 }
 
 // The pictures as the view shows them, judged as paper is.
-Printed asPrinted(const Viewed& v) { return Printed{int(v.pages.size()), v.pages}; }
+Printed asPrinted(const Viewed& v) { return Printed{int(v.pages.size()), v.pages, {}}; }
 
 // On a page with wide margins the default grid lies between them: every picture whole, none
 // over another, in the view and on paper alike, with 4 on a page, re-flowed to 6, and 12
@@ -516,16 +591,8 @@ TEST_F(PreviewSequence, PageSetupInThePreviewKeepsThePicturesShape) {
     Printed p;
     bool setUp = false;
     auto wideMargins = [&](QDialog* d) {
-        auto* unit = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
-        ASSERT_TRUE(unit);
-        unit->setCurrentIndex(unit->findData(QVariant::fromValue(QPageLayout::Millimeter)));
-        for (const char* side : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"}) {
-            auto* box = d->findChild<QDoubleSpinBox*>(QLatin1String(side));
-            ASSERT_TRUE(box) << side;
-            box->setValue(50.8);
-        }
         setUp = true;
-        d->accept();
+        answerPageSetup(d, {.marginsMm = {50.8, 50.8, 50.8, 50.8}});
     };
     preview([&](FmPreview& f) {
         f.BtSetup->click();
@@ -560,14 +627,8 @@ TEST_F(PreviewSequence, PageSetupWithAWiderMarginLaysNoPictureOverAnother) {
     for (const std::string& c : four) open(c);
     bool setUp = false;
     auto widerTop = [&](QDialog* d) {
-        auto* unit = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
-        ASSERT_TRUE(unit);
-        unit->setCurrentIndex(unit->findData(QVariant::fromValue(QPageLayout::Millimeter)));
-        auto* top = d->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
-        ASSERT_TRUE(top);
-        top->setValue(80);
         setUp = true;
-        d->accept();
+        answerPageSetup(d, {.marginsMm = {-1, 80, -1, -1}});
     };
     Viewed viewed;
     Printed p;
@@ -655,6 +716,241 @@ TEST_F(PreviewSequence, PrintJobsAreNamedForWhatTheyPrint) {
             << QFileInfo(pdf).fileName().toStdString();
         QFile::remove(pdf);
     }
+}
+
+// Paper of the sizes that the judge renders, in points.
+const QSize kA4(595, 842), kLetter(612, 792);
+
+// Every sheet of the print on that paper.
+void expectPaper(const Printed& p, QSize points) {
+    ASSERT_EQ(p.papers.size(), p.sheets.size()) << p.said();
+    for (const QSize& paper : p.papers)
+        EXPECT_LE((QPoint(paper.width(), paper.height()) - QPoint(points.width(), points.height())).manhattanLength(), 2)
+            << paper.width() << " x " << paper.height() << " points";
+}
+
+const Colours kTwelve = {"red", "green", "blue", "yellow", "magenta", "cyan",
+                         "orange", "purple", "navy", "brown", "teal", "lime"};
+
+// Drags the lowest picture of the page that the view shows down by `pixels`, by its inside.
+void dragLowestDown(FmPreview& f, const Colours& colours, int pixels) {
+    const Sheet shown = viewedPage(f, colours);
+    ASSERT_FALSE(shown.empty()) << "nothing on the page to drag";
+    QRect lowest;
+    for (const auto& [name, seen] : shown)
+        if (seen.box.top() > lowest.top()) lowest = seen.box;
+    QWidget* view = f.findChild<QWidget*>(QStringLiteral("PbPreview"));
+    const QPoint from = lowest.center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(0, pixels / 2));
+    QTest::mouseMove(view, from + QPoint(0, pixels));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(0, pixels));
+    const Sheet after = viewedPage(f, colours);
+    bool moved = false;
+    for (const auto& [name, seen] : after) moved = moved || seen.box.top() > lowest.top();
+    EXPECT_TRUE(moved) << "the drag moved nothing";
+}
+
+// Page Setup inside the preview that changes the paper fits every page to it as it fits page
+// 0: each picture whole, none over another, on the paper chosen, and every page of the view
+// as its sheet prints. Landscape, Letter, Letter turned with pictures on three pages, Page
+// Setup twice, and a picture dragged on the second page before Page Setup.
+TEST_F(PreviewSequence, PageSetupWithOtherPaperFitsEveryPageAsItPrints) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    using O = QPageLayout::Orientation;
+    struct Case {
+        const char* name;
+        size_t pictures;
+        std::vector<PaperSetup> setups;  // Page Setup opened once for each, in turn
+        QSize paper;
+        // How far the view may lie from the paper. The queue's Letter sheets show every
+        // picture up to 1.2 mm longer toward the paper's top edge than the view, wherever
+        // the picture stands.
+        double mm = 1.0;
+        bool dragFirst = false;
+    };
+    const Case cases[] = {
+        {"landscape", 6, {{.orientation = O::Landscape}}, kA4.transposed()},
+        {"Letter", 6, {{.size = QStringLiteral("US Letter")}}, kLetter, 1.5},
+        {"Letter landscape, three pages", 10, {{.size = QStringLiteral("US Letter"), .orientation = O::Landscape}},
+         kLetter.transposed(), 1.5},
+        {"landscape, then portrait again", 6, {{.orientation = O::Landscape}, {.orientation = O::Portrait}}, kA4},
+        {"the second page's picture dragged, then landscape", 6, {{.orientation = O::Landscape}}, kA4.transposed(), 1.0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start: the printer's own paper, no picture on the pages, the smallest margins.
+        gdi::Printer::current().select(gdi::Printer::defaultName());
+        for (PrintPageType& page : PrintPages) page = PrintPageType{};
+        PrnResetPages();
+        const Colours shown(kTwelve.begin(), kTwelve.begin() + ptrdiff_t(c.pictures));
+        std::vector<int16_t> windows;
+        for (const std::string& colour : shown) windows.push_back(open(colour));
+        size_t answered = 0;
+        Viewed viewed;
+        Printed p;
+        preview(
+            [&](FmPreview& f) {
+                if (c.dragFirst) {
+                    f.VsNrPages->setValue(1);
+                    dragLowestDown(f, shown, 12);
+                }
+                for (size_t k = 0; k < c.setups.size(); ++k) f.BtSetup->click();
+                viewed = viewedPages(f, shown);
+                p = printing([&] { f.BtPrint->click(); }, shown, c.paper.width() > c.paper.height());
+            },
+            [&](QDialog* d) { answerPageSetup(d, c.setups[answered++ % c.setups.size()]); });
+        EXPECT_EQ(answered, c.setups.size());
+        EXPECT_EQ(size_t(p.pages), (c.pictures + 3) / 4) << p.said();
+        expectPaper(p, c.paper);
+        expectEachOnceAndWhole(p, shown);
+        expectEachOnceAndWhole(asPrinted(viewed), shown);
+        expectViewIsPaper(viewed, p, c.mm);
+        std::cout << c.name << ": " << p.said() << "\n";
+        for (int16_t w : windows) close(w);
+    }
+}
+
+// Margins set through File > Page Setup after the preview arranged the page fit the page's
+// arrangement as one block when the preview opens again, as Page Setup inside the preview
+// does: each picture whole, inside the new margins and none over another, in the view and on
+// paper. Wider margins, other margins once more, then landscape by the same road.
+TEST_F(PreviewSequence, FilePageSetupFitsThePagesArrangementAsOneBlock) {
+    setMargins("0");  // the printer's smallest
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    const Colours four = {"red", "green", "blue", "yellow"};
+    for (const std::string& c : four) open(c);
+    preview([](FmPreview&) {});
+    using O = QPageLayout::Orientation;
+    struct Round {
+        const char* name;
+        PaperSetup setup;
+        QSize paper;
+    };
+    const Round rounds[] = {
+        {"left 60, top 10, right 5, bottom 40 mm", {.marginsMm = {60, 10, 5, 40}}, kA4},
+        {"then left 10, top 50, right 40, bottom 10 mm", {.marginsMm = {10, 50, 40, 10}}, kA4},
+        {"then landscape", {.orientation = O::Landscape}, kA4.transposed()},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.name);
+        filePageSetup(r.setup);
+        const PrintPageType& page = PrintPages[0];
+        for (int k = 0; k < 4; ++k) {
+            const float margins[4] = {page.MarginLeft, page.MarginTop, page.MarginRight, page.MarginBottom};
+            if (r.setup.marginsMm[size_t(k)] >= 0) {
+                EXPECT_NEAR(margins[k] * 25.4, r.setup.marginsMm[size_t(k)], 0.05) << k;
+            }
+        }
+        const QRectF content(QPointF(page.MarginLeft * 25.4, page.MarginTop * 25.4),
+                             QPointF(r.paper.width() * kMmPerPoint - page.MarginRight * 25.4,
+                                     r.paper.height() * kMmPerPoint - page.MarginBottom * 25.4));
+        Viewed viewed;
+        Printed p;
+        preview([&](FmPreview& f) {
+            viewed = viewedPages(f, four);
+            p = printing([&] { f.BtPrint->click(); }, four, r.paper.width() > r.paper.height());
+        });
+        EXPECT_EQ(p.pages, 1) << p.said();
+        expectPaper(p, r.paper);
+        expectEachOnceAndWhole(p, four);
+        expectEachOnceAndWhole(asPrinted(viewed), four);
+        expectViewIsPaper(viewed, p, 1.0);
+        for (const Sheet& sheet : p.sheets)
+            for (const auto& [name, seen] : sheet) {
+                const QRectF printed = inMm(seen.box, kMmPerPoint);
+                EXPECT_TRUE(content.adjusted(-1, -1, 1, 1).contains(printed))
+                    << name << " at " << said(printed) << " outside the margins " << said(content);
+            }
+    }
+}
+
+// A picture's size on paper measured against the Default button's arrangement of its page,
+// which the view shows after the print: no smaller, within the judges' millimetre.
+void expectNoSmallerThanDefault(const Printed& p, const Viewed& grid, const Colours& added) {
+    for (const std::string& c : added) {
+        const std::vector<int> on = p.sheetsWith(c);
+        ASSERT_EQ(on.size(), 1u) << c << " — " << p.said();
+        const size_t k = size_t(on[0]);
+        ASSERT_LT(k, grid.pages.size());
+        ASSERT_TRUE(grid.pages[k].count(c)) << c << " left its page";
+        const QRectF printed = inMm(p.sheets[k].at(c).box, kMmPerPoint);
+        const QRectF dflt = inMm(grid.pages[k].at(c).box, grid.mmPerPixel);
+        EXPECT_GE(printed.width(), dflt.width() - 1.5) << c << " printed " << said(printed) << ", Default " << said(dflt);
+        EXPECT_GE(printed.height(), dflt.height() - 1.5) << c << " printed " << said(printed) << ", Default " << said(dflt);
+    }
+}
+
+Printed PreviewSequence::printNoSmallerThanDefault(const Colours& colours, const Colours& added) {
+    Printed p;
+    Viewed grid;
+    preview([&](FmPreview& f) {
+        p = printing([&] { f.BtPrint->click(); }, colours);
+        f.BtDflt->click();
+        grid = viewedPages(f, colours);
+    });
+    expectEachOnceAndWhole(p, colours);
+    expectNoSmallerThanDefault(p, grid, added);
+    return p;
+}
+
+// A window opened after a print gets no smaller place than the Default button would give it
+// on its page, or the next page; the three pictures already arranged stay as they were.
+TEST_F(PreviewSequence, ANewWindowPrintsNoSmallerThanItsPagesDefaultGrid) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    open("red");
+    open("green");
+    const int16_t blue = open("blue");
+    const Printed arranged = previewPrint();
+    expectEachOnceAndWhole(arranged, {"red", "green", "blue"});
+    toolbarPrint(blue);
+    open("yellow", 200, 600);
+    open("magenta", 900, 200);
+    open("cyan");
+    const Printed p = printNoSmallerThanDefault({"red", "green", "blue", "yellow", "magenta", "cyan"},
+                                                {"yellow", "magenta", "cyan"});
+    ASSERT_EQ(arranged.sheets.size(), 1u) << arranged.said();
+    ASSERT_FALSE(p.sheets.empty());
+    for (const char* stays : {"red", "green", "blue"}) {
+        EXPECT_EQ(p.sheets[0].count(stays) ? p.sheets[0].at(stays).box : QRect(), arranged.sheets[0].at(stays).box)
+            << stays << " moved — " << p.said();
+    }
+}
+
+// The same after a restart: the arrangement that Exit kept in the settings gives the page's
+// first picture its place, and the windows opened in the new run get whole places.
+TEST_F(PreviewSequence, ANewWindowAfterARestartPrintsNoSmallerThanItsPagesDefaultGrid) {
+    const QString folder = childrun::sharedFolder(settings.path()) + QLatin1Char('/');
+    const childrun::Limits limits{180, 0};
+    // The first run: A on the preview's page, Close, Exit.
+    const childrun::Outcome first = childrun::runInChild(
+        [&] {
+            IniSetAppFolder(folder);
+            PrnLoadSettings(IniFileName());
+            open("red");
+            preview([](FmPreview&) {});
+            PrnSaveSettings(IniFileName());  // as Exit writes the settings
+            return std::string("exited");
+        },
+        limits);
+    ASSERT_TRUE(first.ended);
+    // The next run: A, B and C; File > Print of all; Print Preview, Print, Default.
+    const childrun::Outcome next = childrun::runInChild(
+        [&] {
+            IniSetAppFolder(folder);
+            PrnLoadSettings(IniFileName());
+            PrintBorder = false;  // frames would blend the edges of one colour into another
+            open("red");
+            open("green");
+            open("blue");
+            const Colours three = {"red", "green", "blue"};
+            expectEachOnceAndWhole(filePrintAll(), three);
+            return printNoSmallerThanDefault(three, {"green", "blue"}).said();
+        },
+        limits);
+    EXPECT_TRUE(next.ended) << next.answer;
+    std::cout << "after the restart: " << next.answer << "\n";
 }
 
 }  // namespace

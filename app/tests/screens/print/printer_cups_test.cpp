@@ -1,5 +1,5 @@
 // Printer settings against the private print system (tests/print/cups_sandbox.py): a
-// cups-pdf queue "PDF" is the default printer. Its PPD file is the judge of the paper
+// PDF queue "PDF" is the default printer. Its PPD file is the judge of the paper
 // and the printable area; the desktop's own dialogs are answered through their widgets.
 #include "gdi/printer.h"
 #include "locale/locale.h"
@@ -32,8 +32,6 @@
 #include <QThread>
 
 #include <cstring>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -213,9 +211,9 @@ TEST_F(CupsPrinter, WithoutADefaultPrinterPageSetupReportsItAndShowsNoDialog) {
     EXPECT_THAT(seam::messageLog()[0].text, Says("No default printer.\n\nUse Control Panel to install and select a default printer."));
 }
 
-// The PDF that cups-pdf wrote for a job of that title (${HOME}/PDF of the user), waited for.
+// The PDF that the queue wrote for a job of that title, waited for.
 QString waitForPdf(const QString& title, int ms) {
-    const QDir out(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF"));
+    const QDir out = cupsq::pdfFolder();
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {

@@ -190,6 +190,45 @@ TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
     }
 }
 
+// Jobs land in the print system's own folder, and the tests remove only what they made: the
+// PDF folder in the user's home, where a desktop's PDF queue names files by job ids that
+// repeat ours, keeps its files.
+TEST_F(CupsPrinting, JobsLandInThePrintSystemsOwnFolderAndLeaveTheUsersPdfFolderAlone) {
+    const QDir home(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir));
+    const QString userPdf = home.filePath(QStringLiteral("PDF"));
+    const bool madeFolder = !QFileInfo::exists(userPdf) && home.mkdir(QStringLiteral("PDF"));
+    // Another print system's files under the ids that this one gives its next jobs.
+    const int lastJob = cupsq::lastJobId();
+    QStringList foreign;
+    for (int id = lastJob + 1; id <= lastJob + 3; ++id)
+        foreign << QStringLiteral("%1/other-%2-job_%3.pdf").arg(userPdf).arg(QCoreApplication::applicationPid()).arg(id);
+    struct Cleanup {
+        const QStringList& files;
+        QString folder;
+        ~Cleanup() {
+            for (const QString& f : files) QFile::remove(f);
+            if (!folder.isEmpty()) QDir().rmdir(folder);
+        }
+    } cleanup{foreign, madeFolder ? userPdf : QString()};
+    for (const QString& f : foreign) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.toStdString();
+        file.write("not ours");
+    }
+    ASSERT_EQ(cupsq::markerJob(), lastJob + 1);
+    WinSetActive(openWindow(printablePicture(200, 100, 0)));
+    const QStringList before = finishedJobs();
+    PrintSide().print(PrintActiveWindow);
+    const QString pdf = newPdf(before, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    EXPECT_TRUE(pdf.startsWith(cupsq::sandboxFolder().absolutePath() + QLatin1Char('/'))) << pdf.toStdString();
+    QFile::remove(pdf);
+    for (const QString& f : foreign) {
+        QFile file(f);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == "not ours") << f.toStdString() << " was changed";
+    }
+}
+
 TEST_F(CupsPrinting, WithoutAPrinterPrintingAndPageSetupReportItAndSendNoJob) {
     openWindow(printablePicture(200, 100, 0));
     openWindow(printablePicture(200, 100, 30));
