@@ -147,9 +147,6 @@ inline Outcome runInChild(const std::function<std::string()>& body, Limits limit
 
     QProcessEnvironment env = testProgramEnvironment();
     env.insert(QString::fromLatin1(detail::kCallVariable), QString::number(call));
-    // The child runs this one test whatever shard the parent runs.
-    for (const char* sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
-        env.remove(QString::fromLatin1(sharding));
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                env.value(QStringLiteral("ASAN_OPTIONS")) +
                    QStringLiteral(":detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
