@@ -230,36 +230,32 @@ bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
 }
 
 QByteArray MemoryListModel::CsvBytes() const {
-    // The code texts fetched once for all rows; a status code outside its table writes nothing.
-    const SuCodeTexts used(kUsed), status(kMemoryStatus, QString()), squelch(kSquelch, QString()),
-        attenuator(kAttenuator, QString()), afc(kAfc, QString()), dfSquelch(kDfSquelch, QString()),
-        demodulation(codetables::Demodulation), bandwidth(codetables::IfBandwidth),
-        span(codetables::FrequencySpan), step(codetables::DfStep), dfBandwidth(codetables::DfBandwidth);
+    // A status code outside its table writes nothing; the code texts come from the kept runs.
     // Room for lines of about the usual length, below the size that the allocator maps afresh
     // on every call.
     EdCsvComposer csv(kMemoryCount * 112);
     csv.header(Name, Description);
     for (int i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
-        csv.text(used(m.Used ? 1 : 0));
+        csv.text(UsedStatusToStr(m.Used));
         csv.integer(i);
         csv.integer(m.ItemNumber);
-        csv.text(status(m.Suppressed));
+        csv.text(MemoryStatusToStr(m.Suppressed));
         csv.number(m.Frequency);
-        csv.text(demodulation(m.Demodulation));
-        csv.text(bandwidth(m.Bandwidth));
+        csv.text(SuDemodulationToStr(m.Demodulation));
+        csv.text(SuBandwidthToStr(m.Bandwidth));
         csv.number(m.SquelchLevel);
-        csv.text(squelch(m.SquelchOn));
+        csv.text(SquelchStatusToStr(m.SquelchOn));
         csv.integer(m.AntennaNumber);
-        csv.text(attenuator(m.Attenuator));
-        csv.text(afc(m.Afc));
+        csv.text(AttenuatorStatusToStr(m.Attenuator));
+        csv.text(AFCStatusToStr(m.Afc));
         csv.text(m.Description);
-        csv.text(dfSquelch(m.DfSquelch));
+        csv.text(DFSquelchStatusToStr(m.DfSquelch));
         csv.number(m.DfSquelchLevel);
         csv.number(m.DfMeasTime);
-        csv.text(span(m.FrequencySpan));
-        csv.text(step(m.DfStep));
-        csv.text(dfBandwidth(m.DfBandwidth));
+        csv.text(SuFrequencySpanToStr(m.FrequencySpan));
+        csv.text(SuDfStepToStr(m.DfStep));
+        csv.text(SuDfBandwidthToStr(m.DfBandwidth));
         csv.endLine();
     }
     return csv.take();
