@@ -1,5 +1,4 @@
 // Menu and toolbar states follow the facts of a refresh; the toolbar has its fixed geometry.
-#include "screens/screen_services.h"
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
 #include "shell/app_info.h"
@@ -14,6 +13,7 @@
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "entry_spies.h"
+#include "screens_in_main_window.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -156,20 +157,10 @@ protected:
         // The program as after its start: menus follow the windows only from then on.
         keptStartupDone = AppInfo.StartupDone;
         AppInfo.StartupDone = 1;
-        window->resize(1200, 900);
-        window->show();
-        QApplication::processEvents();
-        ScRegisterEntryPoints(true);
-        WinInitTable();
-        seam::deactivate();
-        seam::activate();
+        screens.emplace(*window, 1200, 900);
     }
     void TearDown() override {
-        for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
-            if (MfScreen* form = WinForm(i)) form->unload();
-        WinInitTable();
-        seam::deactivate();
-        ScRegisterEntryPoints(false);
+        screens.reset();
         AppInfo.StartupDone = keptStartupDone;
         MainWindowTest::TearDown();
     }
@@ -188,6 +179,7 @@ protected:
         window->mdiArea()->setActiveSubWindow(form);
         QApplication::processEvents();
     }
+    std::optional<ScreensInMainWindow> screens;
     QTemporaryDir files;
     decltype(AppInfo.StartupDone) keptStartupDone{};
 };
