@@ -50,6 +50,25 @@ int16_t strToStatus(const CodeTextTable& t, QAnyStringView text) {
     return code == t.size ? int16_t(-1) : int16_t(code);
 }
 
+// A converter's texts for the rows of a file: each code of its table asked of it once, a code
+// outside the table every time it comes.
+template <class Code> class ConvertedTexts {
+public:
+    ConvertedTexts(QString (*toStr)(Code), const CodeTextTable& table) : toStr_(toStr) {
+        for (int32_t code = 0; code < table.size; ++code) texts_ << toStr(Code(code));
+    }
+    const QString& operator()(int32_t code) const {
+        if (code >= 0 && code < texts_.size()) return texts_[code];
+        outside_ = toStr_(Code(code));
+        return outside_;
+    }
+
+private:
+    QString (*toStr_)(Code);
+    QStringList texts_;
+    mutable QString outside_;
+};
+
 }  // namespace
 
 QString MemoryStatusToStr(int16_t code) { return statusToStr(kMemoryStatus, code); }
@@ -230,32 +249,38 @@ bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
 }
 
 QByteArray MemoryListModel::CsvBytes() const {
-    // A status code outside its table writes nothing; the code texts come from the kept runs.
+    // The code texts asked once for all rows; a status code outside its table writes nothing.
+    const ConvertedTexts<int16_t> used(UsedStatusToStr, kUsed), status(MemoryStatusToStr, kMemoryStatus),
+        squelch(SquelchStatusToStr, kSquelch), attenuator(AttenuatorStatusToStr, kAttenuator),
+        afc(AFCStatusToStr, kAfc), dfSquelch(DFSquelchStatusToStr, kDfSquelch),
+        demodulation(SuDemodulationToStr, codetables::Demodulation), bandwidth(SuBandwidthToStr, codetables::IfBandwidth),
+        span(SuFrequencySpanToStr, codetables::FrequencySpan), step(SuDfStepToStr, codetables::DfStep);
+    const ConvertedTexts<int32_t> dfBandwidth(SuDfBandwidthToStr, codetables::DfBandwidth);
     // Room for lines of about the usual length, below the size that the allocator maps afresh
     // on every call.
     EdCsvComposer csv(kMemoryCount * 112);
     csv.header(Name, Description);
     for (int i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
-        csv.text(UsedStatusToStr(m.Used));
+        csv.text(used(m.Used));
         csv.integer(i);
         csv.integer(m.ItemNumber);
-        csv.text(MemoryStatusToStr(m.Suppressed));
+        csv.text(status(m.Suppressed));
         csv.number(m.Frequency);
-        csv.text(SuDemodulationToStr(m.Demodulation));
-        csv.text(SuBandwidthToStr(m.Bandwidth));
+        csv.text(demodulation(m.Demodulation));
+        csv.text(bandwidth(m.Bandwidth));
         csv.number(m.SquelchLevel);
-        csv.text(SquelchStatusToStr(m.SquelchOn));
+        csv.text(squelch(m.SquelchOn));
         csv.integer(m.AntennaNumber);
-        csv.text(AttenuatorStatusToStr(m.Attenuator));
-        csv.text(AFCStatusToStr(m.Afc));
+        csv.text(attenuator(m.Attenuator));
+        csv.text(afc(m.Afc));
         csv.text(m.Description);
-        csv.text(DFSquelchStatusToStr(m.DfSquelch));
+        csv.text(dfSquelch(m.DfSquelch));
         csv.number(m.DfSquelchLevel);
         csv.number(m.DfMeasTime);
-        csv.text(SuFrequencySpanToStr(m.FrequencySpan));
-        csv.text(SuDfStepToStr(m.DfStep));
-        csv.text(SuDfBandwidthToStr(m.DfBandwidth));
+        csv.text(span(m.FrequencySpan));
+        csv.text(step(m.DfStep));
+        csv.text(dfBandwidth(m.DfBandwidth));
         csv.endLine();
     }
     return csv.take();
