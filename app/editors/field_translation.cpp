@@ -100,9 +100,6 @@ int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text) {
 
 QStringList SuTableTexts(const CodeTextTable& table) { return runTexts(table); }
 
-SuCodeTexts::SuCodeTexts(const CodeTextTable& table)
-    : SuCodeTexts(table, LangGetString(txt::UnknownValue)) {}
-
 QString SuDemodulationToStr(int16_t code) { return SuCodeToStr(codetables::Demodulation, code); }
 int16_t SuStrToDemodulation(QAnyStringView text) {
     return static_cast<int16_t>(SuStrToCode(codetables::Demodulation, text));

@@ -31,21 +31,6 @@ int32_t SuStrToCode(const CodeTextTable& table, QAnyStringView text);
 // Every text of the table in code order (drop-down lists).
 QStringList SuTableTexts(const CodeTextTable& table);
 
-// A table's texts held for many lookups (the rows of a file): code c gives what
-// SuCodeToStr gives, a code outside the table the text given for it.
-class SuCodeTexts {
-public:
-    explicit SuCodeTexts(const CodeTextTable& table);
-    SuCodeTexts(const CodeTextTable& table, const QString& outside) : texts_(SuTableTexts(table)), outside_(outside) {}
-    const QString& operator()(int32_t code) const {
-        return code >= 0 && code < texts_.size() ? texts_[code] : outside_;
-    }
-
-private:
-    QStringList texts_;
-    QString outside_;
-};
-
 QString SuDemodulationToStr(int16_t code);
 int16_t SuStrToDemodulation(QAnyStringView text);
 QString SuBandwidthToStr(int16_t code);

@@ -50,6 +50,25 @@ int16_t strToStatus(const CodeTextTable& t, QAnyStringView text) {
     return code == t.size ? int16_t(-1) : int16_t(code);
 }
 
+// A converter's texts for the rows of a file: each code of its table asked of it once, a code
+// outside the table every time it comes.
+template <class Code> class ConvertedTexts {
+public:
+    ConvertedTexts(QString (*toStr)(Code), const CodeTextTable& table) : toStr_(toStr) {
+        for (int32_t code = 0; code < table.size; ++code) texts_ << toStr(Code(code));
+    }
+    const QString& operator()(int32_t code) const {
+        if (code >= 0 && code < texts_.size()) return texts_[code];
+        outside_ = toStr_(Code(code));
+        return outside_;
+    }
+
+private:
+    QString (*toStr_)(Code);
+    QStringList texts_;
+    mutable QString outside_;
+};
+
 }  // namespace
 
 QString MemoryStatusToStr(int16_t code) { return statusToStr(kMemoryStatus, code); }
@@ -230,18 +249,20 @@ bool MemoryListModel::WriteMemoryListNKFile(const QString& path) {
 }
 
 QByteArray MemoryListModel::CsvBytes() const {
-    // The code texts fetched once for all rows; a status code outside its table writes nothing.
-    const SuCodeTexts used(kUsed), status(kMemoryStatus, QString()), squelch(kSquelch, QString()),
-        attenuator(kAttenuator, QString()), afc(kAfc, QString()), dfSquelch(kDfSquelch, QString()),
-        demodulation(codetables::Demodulation), bandwidth(codetables::IfBandwidth),
-        span(codetables::FrequencySpan), step(codetables::DfStep), dfBandwidth(codetables::DfBandwidth);
+    // The code texts asked once for all rows; a status code outside its table writes nothing.
+    const ConvertedTexts<int16_t> used(UsedStatusToStr, kUsed), status(MemoryStatusToStr, kMemoryStatus),
+        squelch(SquelchStatusToStr, kSquelch), attenuator(AttenuatorStatusToStr, kAttenuator),
+        afc(AFCStatusToStr, kAfc), dfSquelch(DFSquelchStatusToStr, kDfSquelch),
+        demodulation(SuDemodulationToStr, codetables::Demodulation), bandwidth(SuBandwidthToStr, codetables::IfBandwidth),
+        span(SuFrequencySpanToStr, codetables::FrequencySpan), step(SuDfStepToStr, codetables::DfStep);
+    const ConvertedTexts<int32_t> dfBandwidth(SuDfBandwidthToStr, codetables::DfBandwidth);
     // Room for lines of about the usual length, below the size that the allocator maps afresh
     // on every call.
     EdCsvComposer csv(kMemoryCount * 112);
     csv.header(Name, Description);
     for (int i = 0; i < kMemoryCount; ++i) {
         const MemoryItemType& m = Items[size_t(i)];
-        csv.text(used(m.Used ? 1 : 0));
+        csv.text(used(m.Used));
         csv.integer(i);
         csv.integer(m.ItemNumber);
         csv.text(status(m.Suppressed));

@@ -482,7 +482,6 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
             if (row != current_ && mayLeaveRow && !mayLeaveRow()) return true;
             selectRow(row, false);
             setCellFocus(row, currentColumn_);
-            emit lineClicked(row);
         }
         break;
     default:

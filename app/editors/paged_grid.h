@@ -120,7 +120,6 @@ signals:
     void checkClicked(int row, int column, bool checked);
     void cellFocused(int row, int column);
     void cellDoubleClicked(int row, int column);
-    void lineClicked(int row);
     void headerClicked(int column);
 
 protected:

@@ -225,7 +225,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
                     pump();
                     replaced = GnlRecycleFile(old) && QFile::rename(target, local);
                 }
-                if (status != 0 || !replaced) QFile::remove(target);
+                if (status != 0 || !replaced) FileDeleteQuiet(target);
             }
             if (target.isEmpty() || !replaced) {
                 MsgShow1(txt::MsgCannotOverwrite, name);

@@ -154,15 +154,14 @@ void DescrPlacePane(int16_t index) {
 void DescrFitFormHeight(int16_t index) {
     MfScreen* form = WinForm(index);
     if (!form) return;
-    WindowType& w = Windows[size_t(index)];
-    if (w.LayoutBusy) {
+    if (WinIsLayoutBusy(index)) {
         QApplication::processEvents();
         return;
     }
     if (form->stateCode() == 0) {
-        w.LayoutBusy = true;
+        WinSetLayoutBusy(true, index);
         form->setClientSize(form->clientWidth(), form->PbGraph->height() + DescrPaneHeight(index) + SstHeight(index));
-        w.LayoutBusy = false;
+        WinSetLayoutBusy(false, index);
         QApplication::processEvents();
     } else {
         WinUpdateDescr(index);

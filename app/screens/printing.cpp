@@ -249,8 +249,8 @@ void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, in
 }
 
 void PrnPrintPage(int16_t page, int16_t sheet, int16_t sheets) {
-    if (sheets == 1) StatusShowBusyId(txt::StatusPrinting);
-    else StatusShowBusy(LangGetString2(txt::StatusPrintingPage, QString::number(sheet), QString::number(sheets)));
+    if (sheets == 1) MsgBusyText(txt::StatusPrinting);
+    else MsgBusyText2(txt::StatusPrintingPage, QString::number(sheet), QString::number(sheets));
     PrinterState& s = prn();
     s.text = Qt::black;
     if (s.device && s.sheetsStarted++ > 0) s.device->newPage();

@@ -269,9 +269,9 @@ void WinPlace(int16_t index) {
 }
 
 void WinOnResize(int16_t index) {
-    if (!WinIsValidIndex(index) || !WinIsUsed(index) || Windows[size_t(index)].LayoutBusy) return;
+    if (!WinIsUsed(index) || WinIsLayoutBusy(index)) return;
     WindowType& w = Windows[size_t(index)];
-    if (w.Drawn && ActivatingWindow == -1 && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    if (WinIsDrawn(index) && ActivatingWindow == -1 && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
         w.RelayoutPending = true;
         RelayoutWaiting = true;
         return;
@@ -296,13 +296,13 @@ void WinRelayoutTick() {
 }
 
 void WinUpdateDescr(int16_t index) {
-    if (!WinIsUsed(index) || Windows[size_t(index)].LayoutBusy) return;
+    if (!WinIsUsed(index) || WinIsLayoutBusy(index)) return;
     WindowType& w = Windows[size_t(index)];
     w.RelayoutPending = false;
     if (WinIsMinimized(index)) return;
-    w.LayoutBusy = true;
+    WinSetLayoutBusy(true, index);
     if (w.Kind == WindowScreen) ScRelayout(index);
-    w.LayoutBusy = false;
+    WinSetLayoutBusy(false, index);
     MnRefresh();
 }
 
@@ -389,13 +389,12 @@ void ScRelayout(int16_t index) {
 void WinResizeTo(int16_t index, int32_t width, int32_t height) {
     MfScreen* form = WinForm(index);
     if (!form) return;
-    WindowType& w = Windows[size_t(index)];
-    const bool busy = w.LayoutBusy;
-    w.LayoutBusy = true;
+    const bool busy = WinIsLayoutBusy(index);
+    WinSetLayoutBusy(true, index);
     form->setStateCode(0);
     form->setClientSize(width, height);
     DescrFitFont(index, form->clientWidth());
     form->setClientSize(width, height + panesHeight(index));
-    w.LayoutBusy = busy;
+    WinSetLayoutBusy(busy, index);
     if (form->PbGraph->width() != width || form->PbGraph->height() != height) WinUpdateDescr(index);
 }

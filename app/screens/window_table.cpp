@@ -396,7 +396,7 @@ void WinFreeRecord(int16_t index) {
 
 bool WinDraw(int16_t index) {
     if (!WinIsUsed(index)) return false;
-    Windows[size_t(index)].Drawn = true;
+    WinSetDrawn(true, index);
     return WinKind(index) == WindowScreen ? DrawScreenWindow(index) : false;
 }
 
@@ -405,11 +405,10 @@ bool WinRedraw(int16_t index) { return WinKind(index) == WindowScreen ? DrawScre
 void WinSetWindowState(int16_t state, int16_t index, bool keepUnlocked) {
     MfScreen* form = WinForm(index);
     if (!form || form->stateCode() == state) return;
-    WindowType& w = Windows[size_t(index)];
-    const bool busy = w.LayoutBusy;
-    if (!keepUnlocked) w.LayoutBusy = true;
+    const bool busy = WinIsLayoutBusy(index);
+    if (!keepUnlocked) WinSetLayoutBusy(true, index);
     form->setStateCode(state);
-    if (!keepUnlocked) w.LayoutBusy = busy;
+    if (!keepUnlocked) WinSetLayoutBusy(busy, index);
 }
 
 void WinBringToFront(int16_t index) {

@@ -111,19 +111,6 @@ void MnEnableTool(int index, bool enabled) {
     if (b->isEnabled() != enabled) b->setEnabled(enabled);
 }
 
-namespace {
-
-// View Description follows the active window whenever View or Options is enabled.
-void updateDescr(const MenuFacts& f) {
-    QAction* view = act("MnView");
-    QAction* options = act("MnOptions");
-    if (!view || !((view->isEnabled()) || (options && options->isEnabled())) || !f.windows.used) return;
-    act("MnViewDescription")->setEnabled(f.windows.notMaximized);
-    act("MnViewDescription")->setChecked(f.windows.descrVisible);
-}
-
-}  // namespace
-
 void MnRefresh() {
     MainWindowSurfaces* w = win();
     if (!w) return;
@@ -138,11 +125,20 @@ void MnRefresh() {
     for (const auto& [name, on] : r.enabled)
         if (QAction* a = w->action(name)) a->setEnabled(on);
     if (r.connectCaptionConnected) setConnectItem(w->action("MnInstrConnect"), *r.connectCaptionConnected);
-    updateDescr(facts);
+    MnUpdateDescr();
     WindowSide().enableClose(0, r.closeBoxesEnabled);
 }
 
-void MnUpdateDescr() { updateDescr(MnGatherFacts()); }
+// View Description follows the active window whenever View or Options is enabled.
+void MnUpdateDescr() {
+    QAction* view = act("MnView");
+    QAction* options = act("MnOptions");
+    if (!view || !(view->isEnabled() || (options && options->isEnabled()))) return;
+    const MenuFacts f = MnGatherFacts();
+    if (!f.windows.used) return;
+    act("MnViewDescription")->setEnabled(f.windows.notMaximized);
+    act("MnViewDescription")->setChecked(f.windows.descrVisible);
+}
 
 namespace {
 // The check mark follows the flag; the strip changes (and the windows re-arrange) only when it differs.

@@ -1,8 +1,8 @@
 // The editors' CSV line reader against the plain reference: the whole file split at CR LF;
 // the fields of a line against the line split by Qt.
+#include "comma_locale.h"
 #include "editors/csv_header.h"
 #include "editors/csv_lines.h"
-#include "instrument/file_kinds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,29 +121,44 @@ TEST(CsvFieldViews, SameFieldsAsTheLineSplit) {
     }
 }
 
-// The composed bytes against the fields joined, line by line, and converted as a whole, the
-// way the files were written before they were composed in place: texts that Windows-1252
-// holds at other codes or not at all (also after characters already written), numbers of
-// every kind, and a composer that must grow on every field.
-TEST(CsvComposer, SameBytesAsTheJoinedLinesConverted) {
+// Every field as its Windows-1252 bytes, spelled out here: texts that Windows-1252 holds at
+// other codes or not at all (also after characters already written), numbers of every kind in
+// the file's own form ("." and no "0" before it, a blank for the missing sign, "E+15"), and a
+// composer that must grow on every field. Under German regional settings the bytes stay the same.
+TEST(CsvComposer, FieldsComeOutAsTheirFixedBytesInAnyLocale) {
     const double inf = std::numeric_limits<double>::infinity();
-    const QString texts[] = {QString(), "plain", QString::fromUtf8("Caf\u00e9 \u20ac5"), QString::fromUtf8("ab\u03a9"),
-                             QString::fromUtf8("\U0001F600"), QString(70, QChar(u'x')) + QChar(0x2013)};
-    const double numbers[] = {0.5, -0.25, 1e15, 1.5e-5, -2e100, 123456789012345.0, inf, -inf, std::nan("")};
-    for (const qsizetype reserve : {qsizetype(0), qsizetype(1 << 16)}) {
+    const std::pair<QString, std::string> texts[] = {
+        {QString(), ""},
+        {"plain", "plain"},
+        {QString::fromUtf8("Caf\u00e9 \u20ac5"), "Caf\xE9 \x80" "5"},
+        {QString::fromUtf8("ab\u03a9"), "ab?"},
+        {QString::fromUtf8("\U0001F600"), "?"},
+        {QString(70, QChar(u'x')) + QChar(0x2013), std::string(70, 'x') + "\x96"},
+    };
+    const std::pair<double, const char*> numbers[] = {
+        {0.5, " .5"},         {-0.25, "-.25"},         {1234.5, " 1234.5"},      {1e15, " 1E+15"},
+        {1.5e-5, " 1.5E-05"}, {-2e100, "-2E+100"},     {123456789012345.0, " 123456789012345"},
+        {inf, " inf"},        {-inf, "-inf"},          {std::nan(""), " nan"},
+    };
+    auto compose = [&](qsizetype reserve) {
         EdCsvComposer csv(reserve);
-        QString joined;
-        for (const QString& t : texts) {
-            for (const double v : numbers) {
-                csv.text(t);
-                csv.number(v);
+        for (const auto& t : texts)
+            for (const auto& n : numbers) {
+                csv.text(t.first);
+                csv.number(n.first);
                 csv.integer(-32768);
                 csv.endLine();
-                joined += t + "," + ModNumberToText(v, false) + ",-32768\r\n";
             }
-        }
-        const std::string expected = text::utf16ToAnsi(joined.toStdU16String());
-        EXPECT_EQ(csv.take().toStdString(), expected) << reserve;
+        return csv.take().toStdString();
+    };
+    std::string expected;
+    for (const auto& t : texts)
+        for (const auto& n : numbers) expected += t.second + "," + n.second + ",-32768\r\n";
+    for (const qsizetype reserve : {qsizetype(0), qsizetype(1 << 16)}) {
+        EXPECT_EQ(compose(reserve), expected) << reserve;
+        CommaLocale german;
+        ASSERT_TRUE(german.inForce());
+        EXPECT_EQ(compose(reserve), expected) << reserve << " under German regional settings";
     }
 }
 

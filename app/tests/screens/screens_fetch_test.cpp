@@ -174,14 +174,32 @@ double wallClockDate() {
     return 25569.0 + double(timegm(&local)) / 86400.0;
 }
 
-// A new window's date, which its caption shows, is the wall clock's whether or not the zone
-// keeps summer time now; of these two zones one always does.
+// A new window's date, which its caption shows, is the wall clock's in zones with and without
+// summer time now: of the two named zones one always keeps it, and the rule-only zone (which
+// needs no zone files) keeps it all year. Each zone is seen to be in force by its offset on a
+// date of its summer.
 TEST_F(ScreenFetch, ANewWindowsDateIsTheWallClocks) {
+    const struct {
+        const char* zone;
+        std::time_t summer;  // a moment of the zone's summer time
+        long summerOffset;   // seconds east of UTC then
+    } zones[] = {
+        {"Europe/Berlin", 1782907200, 2 * 3600},      // 1 July 2026, noon UTC
+        {"Australia/Sydney", 1768478400, 11 * 3600},  // 15 January 2026, noon UTC
+        {"XST-5XDT-7,0/0,J365/25", 1782907200, 7 * 3600},
+    };
     const QByteArray keptZone = qgetenv("TZ");
-    for (const char* zone : {"Europe/Berlin", "Australia/Sydney"}) {
-        SCOPED_TRACE(zone);
-        qputenv("TZ", zone);
+    bool summerNow = false;
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        qputenv("TZ", z.zone);
         ::tzset();
+        std::tm local{};
+        ASSERT_TRUE(localtime_r(&z.summer, &local));
+        ASSERT_EQ(local.tm_gmtoff, z.summerOffset) << "the zone is not in force (are the zone files installed?)";
+        ASSERT_GT(local.tm_isdst, 0);
+        const std::time_t now = std::time(nullptr);
+        summerNow = summerNow || (localtime_r(&now, &local) && local.tm_isdst > 0);
         const double before = wallClockDate();
         const int16_t index = openWindow(scrtest::testPicture(64, 48));
         const double after = wallClockDate();
@@ -191,6 +209,7 @@ TEST_F(ScreenFetch, ANewWindowsDateIsTheWallClocks) {
         EXPECT_LT(ScFileDate(index), after + 1.0 / 86400);
         WinCloseWindow(index);
     }
+    EXPECT_TRUE(summerNow) << "no zone kept summer time now";
     if (keptZone.isNull()) qunsetenv("TZ");
     else qputenv("TZ", keptZone);
     ::tzset();

@@ -8,6 +8,7 @@
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
 #include "shell/test_seam.h"
+#include "screens_in_main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,20 +34,10 @@ protected:
         window = std::make_unique<MfMain>();
         MnInit();
         window->MDIForm_Init();
-        window->resize(1280, 1024);
-        window->show();
-        QApplication::processEvents();
-        ScRegisterEntryPoints(true);
-        WinInitTable();
-        seam::deactivate();
-        seam::activate();
+        screens.emplace(*window, 1280, 1024);
     }
     void TearDown() override {
-        for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
-            if (MfScreen* form = WinForm(i)) form->unload();
-        WinInitTable();
-        seam::deactivate();
-        ScRegisterEntryPoints(false);
+        screens.reset();
         window.reset();
     }
     // File > Open of a picture file of that size; a file made once serves every opening of it.
@@ -127,6 +119,7 @@ protected:
     }
 
     std::unique_ptr<MfMain> window;
+    std::optional<ScreensInMainWindow> screens;
     QTemporaryDir files;
 };
 

@@ -4,6 +4,7 @@
 #include "entry_spies.h"
 #include "whole_files.h"
 #include "fifo_swap.h"
+#include "sync_order.h"
 #include "full_disk.h"
 #include "gdi/bitmap_file.h"
 #include "gdi/metafile.h"
@@ -250,6 +251,17 @@ TEST_F(FileMenuTest, WholeWritesReplaceOnlyWhenComplete) {
     EXPECT_EQ(f.readAll(), QByteArray("new content"));
     EXPECT_FALSE(FileWriteWhole(dir.filePath("missing/out.csv"), "x", &error));
     EXPECT_TRUE(error.contains("missing/out.csv"));
+}
+
+// The written file reaches the disk before it takes the target's name, new or replacing.
+TEST_F(FileMenuTest, WholeWritesAreOnTheDiskBeforeTheyTakeTheName) {
+    const QString target = dir.filePath("list.csv");
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        syncorder::SyncLog log;
+        ASSERT_TRUE(FileWriteWhole(target, replacing ? "the second content, longer" : "first"));
+        EXPECT_EQ(log.whyNotSyncedBeforeRename(QFile::encodeName(target).toStdString()), "");
+    }
 }
 
 // A replaced file keeps its permissions and a new one gets the usual ones; a link is

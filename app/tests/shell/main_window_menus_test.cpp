@@ -1,4 +1,8 @@
 // Menu and toolbar states follow the facts of a refresh; the toolbar has its fixed geometry.
+#include "screens/screen_window.h"
+#include "screens/window_table.h"
+#include "shell/app_info.h"
+#include "shell/file_menu.h"
 #include "shell/keyboard_hook.h"
 #include "shell/main_window.h"
 #include "shell/menu_help_ids.h"
@@ -6,26 +10,32 @@
 #include "shell/menus.h"
 #include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
+#include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "entry_spies.h"
+#include "screens_in_main_window.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -113,9 +123,9 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheFacts) {
     }
 }
 
-// View Description is checked by the active window's description and greyed while that
-// window is maximized; without a screen window it keeps its state.
-TEST_F(MainWindowTest, ViewDescriptionFollowsTheActiveWindow) {
+// View Description is checked by the facts' description and greyed while the window is
+// maximized; without a screen window it keeps its state.
+TEST_F(MainWindowTest, ViewDescriptionItemFollowsTheFacts) {
     struct Row {
         bool used, notMaximized, descrVisible;
         bool enabled, checked;
@@ -136,6 +146,115 @@ TEST_F(MainWindowTest, ViewDescriptionFollowsTheActiveWindow) {
         refresh(f);
         EXPECT_EQ(item->isEnabled(), r.enabled);
         EXPECT_EQ(item->isChecked(), r.checked);
+    }
+}
+
+// The main window with real screen windows: pictures opened through File > Open.
+class MainWindowWithScreens : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        // The program as after its start: menus follow the windows only from then on.
+        keptStartupDone = AppInfo.StartupDone;
+        AppInfo.StartupDone = 1;
+        screens.emplace(*window, 1200, 900);
+    }
+    void TearDown() override {
+        screens.reset();
+        AppInfo.StartupDone = keptStartupDone;
+        MainWindowTest::TearDown();
+    }
+    MfScreen* openPicture(const char* name) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(path));
+        FileSetDialogAnswer([path](int, const QString&, const QString&, const QString&) { return path; });
+        window->action("MnFileOpen")->trigger();
+        FileSetDialogAnswer({});
+        QApplication::processEvents();
+        return WinForm(WinActiveIndex());
+    }
+    void activate(MfScreen* form) {
+        window->mdiArea()->setActiveSubWindow(form);
+        QApplication::processEvents();
+    }
+    std::optional<ScreensInMainWindow> screens;
+    QTemporaryDir files;
+    decltype(AppInfo.StartupDone) keptStartupDone{};
+};
+
+// View > Description follows whichever screen window is active: checked when that window's
+// description pane shows, greyed while the window is maximized and with no window left, when
+// the check mark stays as it was.
+TEST_F(MainWindowWithScreens, ViewDescriptionFollowsTheActiveWindow) {
+    QAction* item = window->action("MnViewDescription");
+    auto expectItem = [&](bool enabled, bool checked) {
+        EXPECT_EQ(item->isEnabled(), enabled);
+        EXPECT_EQ(item->isChecked(), checked);
+    };
+    MfScreen* first = openPicture("first.png");
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(first->TbDescription->isVisible());
+    {
+        SCOPED_TRACE("a new window, its description hidden");
+        expectItem(true, false);
+    }
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(first->TbDescription->isVisible());
+    {
+        SCOPED_TRACE("its description shown through the item");
+        expectItem(true, true);
+    }
+    MfScreen* second = openPicture("second.png");
+    ASSERT_TRUE(second && second != first);
+    ASSERT_FALSE(second->TbDescription->isVisible());
+    {
+        SCOPED_TRACE("a second window, its description hidden");
+        expectItem(true, false);
+    }
+    activate(first);
+    {
+        SCOPED_TRACE("the first window active again");
+        expectItem(true, true);
+    }
+    activate(second);
+    {
+        SCOPED_TRACE("the second window active again");
+        expectItem(true, false);
+    }
+    activate(first);
+    first->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(first->stateCode(), 2);
+    {
+        SCOPED_TRACE("the first window maximized");
+        EXPECT_FALSE(item->isEnabled());
+    }
+    first->showNormal();
+    QApplication::processEvents();
+    ASSERT_TRUE(first->TbDescription->isVisible());
+    {
+        SCOPED_TRACE("the first window normal again");
+        expectItem(true, true);
+    }
+    // A window changed since it opened asks before it closes: it is told not to save.
+    seam::scriptMessages({seam::Press::No, seam::Press::No});
+    activate(second);
+    window->action("MnFileClose")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(WinForm(WinActiveIndex()), first);
+    {
+        SCOPED_TRACE("the second window closed, the first active");
+        expectItem(true, true);
+    }
+    window->action("MnFileClose")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(WinCountKind(0), 0);
+    {
+        SCOPED_TRACE("no window left");
+        expectItem(false, true);
     }
 }
 

@@ -1,0 +1,133 @@
+#pragma once
+// Test support: the order of a file's sync and its rename. A file written beside its target
+// and renamed over it must reach the disk before the rename, or a power cut can leave the
+// target empty with the old content gone. The C library's fsync, fdatasync and rename are
+// interposed for the whole test program and pass every call through unchanged; while a
+// SyncLog lives, each sync is noted with the file it synced and that file's length at the
+// moment, and each rename with its two names, in the order they came. Include this header in
+// one source file of a test program only.
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace syncorder {
+
+struct Call {
+    bool sync = false;  // else a rename
+    std::string path;   // the file synced, or the rename's source
+    std::string to;     // the rename's target
+    long long length = -1;
+};
+
+inline std::mutex gLock;
+inline std::vector<Call>* gCalls = nullptr;
+
+// The name a path has now, links and "." resolved; for a path that does not exist yet its
+// folder's resolved name and its own.
+inline std::string resolved(const char* path) {
+    char out[PATH_MAX];
+    if (::realpath(path, out)) return out;
+    const std::string p(path);
+    const size_t slash = p.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : p.substr(0, slash + (slash == 0));
+    if (!::realpath(folder.c_str(), out)) return p;
+    return std::string(out) + (out[1] ? "/" : "") + p.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+inline void noteSync(int fd) {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gCalls) return;
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    struct stat st {};
+    Call c;
+    c.sync = true;
+    c.path = n > 0 ? std::string(path, size_t(n)) : std::string();
+    c.length = ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    gCalls->push_back(c);
+}
+
+inline void noteRename(const char* from, const char* to) {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gCalls) return;
+    Call c;
+    c.path = resolved(from);
+    c.to = resolved(to);
+    gCalls->push_back(c);
+}
+
+template <class Fn> Fn next(const char* name) { return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name)); }
+
+// Records while it lives.
+class SyncLog {
+public:
+    SyncLog() {
+        std::lock_guard<std::mutex> hold(gLock);
+        gCalls = &calls_;
+    }
+    ~SyncLog() {
+        std::lock_guard<std::mutex> hold(gLock);
+        gCalls = nullptr;
+    }
+    SyncLog(const SyncLog&) = delete;
+    SyncLog& operator=(const SyncLog&) = delete;
+
+    // Empty when the last rename onto target was of a file synced before it, at the length
+    // the target has now; else what went wrong, with the calls seen.
+    std::string whyNotSyncedBeforeRename(const std::string& target) const {
+        std::vector<Call> calls;
+        {
+            std::lock_guard<std::mutex> hold(gLock);
+            calls = calls_;
+        }
+        const std::string wanted = resolved(target.c_str());
+        struct stat st {};
+        const long long length = ::stat(wanted.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+        std::string seen;
+        for (const Call& c : calls)
+            seen += c.sync ? "\n  sync " + c.path + " at " + std::to_string(c.length) + " bytes"
+                           : "\n  rename " + c.path + " -> " + c.to;
+        for (size_t r = calls.size(); r-- > 0;) {
+            if (calls[r].sync || calls[r].to != wanted) continue;
+            for (size_t s = 0; s < r; ++s)
+                if (calls[s].sync && calls[s].path == calls[r].path && calls[s].length == length) return std::string();
+            return "the file renamed onto " + wanted + " (" + std::to_string(length) +
+                   " bytes) was not synced at that length before the rename:" + seen;
+        }
+        return "nothing was renamed onto " + wanted + ":" + seen;
+    }
+
+private:
+    std::vector<Call> calls_;
+};
+
+}  // namespace syncorder
+
+// Named by their symbols and visible to the shared libraries, as the C library's are.
+#define SYNCORDER_EXPORT extern "C" __attribute__((visibility("default")))
+
+SYNCORDER_EXPORT int fsync(int fd) {
+    syncorder::noteSync(fd);
+    static const auto real = syncorder::next<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+SYNCORDER_EXPORT int fdatasync(int fd) {
+    syncorder::noteSync(fd);
+    static const auto real = syncorder::next<int (*)(int)>("fdatasync");
+    return real(fd);
+}
+
+SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
+    syncorder::noteRename(from, to);
+    static const auto real = syncorder::next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
