@@ -133,11 +133,14 @@ inline QString sharedFolder(const QString& own) {
 }
 
 inline Outcome runInChild(const std::function<std::string()>& body, Limits limits) {
+    // Calls are counted per run of a test: a repeated run (--gtest_repeat) counts afresh.
     static std::string test;
+    static ::testing::TimeInMillis started = 0;
     static int calls = 0;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    if (name != test) test = name, calls = 0;
+    if (name != test || info->result()->start_timestamp() != started)
+        test = name, started = info->result()->start_timestamp(), calls = 0;
     const int call = ++calls;
     const QByteArray wanted = qgetenv(detail::kCallVariable);
     if (!wanted.isEmpty()) {

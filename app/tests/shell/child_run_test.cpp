@@ -1,10 +1,13 @@
 // The child-run helper in a run that gtest's environment shards, repeats and reports: the
-// child runs its one test, once, and writes none of this run's files.
+// child runs its one test, once, and writes none of this run's files; and in a run that
+// repeats its tests, each repetition's child answers.
 #include "child_run.h"
+#include "judge_process.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,29 @@ TEST(ChildRun, TheChildRunsItsTestWholeWhateverShareThisRunHas) {
     EXPECT_EQ(out.answer, "ran");
     EXPECT_FALSE(QFileInfo::exists(report)) << "the child wrote this run's report";
     EXPECT_FALSE(QFileInfo::exists(status)) << "the child wrote this run's shard status";
+}
+
+// Each repetition counts its calls afresh: the child of the second started on the call
+// count the first had reached, and answered nothing.
+TEST(ChildRun, EveryRepetitionOfARepeatedRunGetsItsChildsAnswer) {
+    if (qEnvironmentVariableIsSet("LUMIVO_REPEATED_RUN")) {
+        EXPECT_EQ(childrun::runInChild([] { return std::string("ran"); }, {}).answer, "ran");
+        return;
+    }
+    QProcessEnvironment env = childrun::testProgramEnvironment();
+    env.insert(QStringLiteral("LUMIVO_REPEATED_RUN"), QStringLiteral("1"));
+    QProcess repeated;
+    repeated.setProcessEnvironment(env);
+    repeated.setProcessChannelMode(QProcess::MergedChannels);
+    repeated.start(QStringLiteral("/proc/self/exe"),
+                   {QStringLiteral("--gtest_repeat=3"),
+                    QStringLiteral("--gtest_filter=ChildRun.EveryRepetitionOfARepeatedRunGetsItsChildsAnswer")});
+    if (!repeated.waitForFinished(kJudgeWaitMs)) {
+        repeated.kill();
+        repeated.waitForFinished(-1);
+        FAIL() << "the repeated run still ran after " << kJudgeWaitMs << " ms; stopped";
+    }
+    EXPECT_EQ(repeated.exitCode(), 0) << repeated.readAll().right(3000).toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The private print system's PDF queue as the printing tests see it: its jobs, the PDF that
 // a job left in the print system's own folder, and a fixture for printing screen windows there.
+#include "gdi/printer.h"
 #include "judge_process.h"
 #include "locale/locale.h"
 #include "screens/print_pages.h"
@@ -116,6 +117,9 @@ protected:
         ScreensTest::SetUp();
         ScRegisterEntryPoints(true);
         for (PrintPageType& p : PrintPages) p = PrintPageType{};
+        // The default printer afresh: copies or a paper turn that a test before this one set
+        // in the same process would change what prints.
+        gdi::Printer::current().select(gdi::Printer::defaultName());
     }
     void TearDown() override {
         plat_locale::setDefaultPrinterForTest(nullptr);

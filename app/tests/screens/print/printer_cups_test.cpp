@@ -78,6 +78,8 @@ protected:
         ASSERT_TRUE(qEnvironmentVariable("CUPS_SERVER").endsWith(QLatin1String("cups.sock")))
             << "run through ctest: the fixture starts the print system";
         seam::activate();
+        // The default printer afresh, whatever a test before this one in the process set.
+        gdi::Printer::current().select(gdi::Printer::defaultName());
     }
     void TearDown() override {
         seam::deactivate();
