@@ -1,5 +1,7 @@
 #include "screens/print_pages.h"
 
+#include "gdi/printer.h"
+
 #include "screens/printer_setup.h"
 #include "screens/picture_box.h"
 #include "screens/screen_window.h"
@@ -382,7 +384,12 @@ void PrnTakePageWindows(WindowList& list, WindowList& pageList) {
 void PrnSetPrintRect(const PicturePosition& position, int16_t page) {
     PrintRectType& r = PrnPage(page).PrintRect;
     const double dx = PrnDpi(true), dy = PrnDpi(false);
-    const double mx = PrnMinMargin(true), my = PrnMinMargin(false);
+    // The device draws from its printable area's corner. The minimum margins guess that corner
+    // from the printable size in whole millimetres, centred: on a Letter sheet (279.4 mm) a
+    // fifth of a millimetre off.
+    const gdi::Printer& printer = gdi::Printer::current();
+    const double mx = printer.hasDc() ? printer.deviceCaps(gdi::kPhysicalOffsetX) / dx : PrnMinMargin(true);
+    const double my = printer.hasDc() ? printer.deviceCaps(gdi::kPhysicalOffsetY) / dy : PrnMinMargin(false);
     r.Left = roundLong((position.Left - mx) * dx);
     r.Width = roundLong(dx * position.Width - 10);
     r.Top = roundLong((position.Top - my) * dy);

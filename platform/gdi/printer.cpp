@@ -181,6 +181,8 @@ int Printer::deviceCaps(int index) const {
     case kLogPixelsY: return dpi;
     case kPhysicalWidth: return layout.fullRectPixels(dpi).width();
     case kPhysicalHeight: return layout.fullRectPixels(dpi).height();
+    case kPhysicalOffsetX: return layout.paintRectPixels(dpi).left();
+    case kPhysicalOffsetY: return layout.paintRectPixels(dpi).top();
     case kHorzSize:
     case kVertSize: {
         layout.setUnits(QPageLayout::Millimeter);

@@ -24,6 +24,8 @@ enum DeviceCap : int {
     kLogPixelsY = 90,
     kPhysicalWidth = 110,  // paper, device units
     kPhysicalHeight = 111,
+    kPhysicalOffsetX = 112,  // the printable area's corner from the paper's, device units
+    kPhysicalOffsetY = 113,
 };
 
 class Printer {

@@ -763,20 +763,15 @@ TEST_F(PreviewSequence, PageSetupWithOtherPaperFitsEveryPageAsItPrints) {
         size_t pictures;
         std::vector<PaperSetup> setups;  // Page Setup opened once for each, in turn
         QSize paper;
-        // How far the view may lie from the paper. The queue's Letter sheets show every
-        // picture up to 1.2 mm longer toward the paper's top edge than the view, wherever
-        // the picture stands.
-        double mm = 1.0;
         bool dragFirst = false;
     };
     const Case cases[] = {
         {"landscape", 6, {{.orientation = O::Landscape}}, kA4.transposed()},
-        {"Letter", 6, {{.size = QStringLiteral("US Letter")}}, kLetter, 1.5},
+        {"Letter", 6, {{.size = QStringLiteral("US Letter")}}, kLetter},
         {"Letter landscape, three pages", 10, {{.size = QStringLiteral("US Letter"), .orientation = O::Landscape}},
-         kLetter.transposed(), 1.5},
+         kLetter.transposed()},
         {"landscape, then portrait again", 6, {{.orientation = O::Landscape}, {.orientation = O::Portrait}}, kA4},
-        {"the second page's picture dragged, then landscape", 6, {{.orientation = O::Landscape}}, kA4.transposed(), 1.0,
-         true},
+        {"the second page's picture dragged, then landscape", 6, {{.orientation = O::Landscape}}, kA4.transposed(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -806,7 +801,7 @@ TEST_F(PreviewSequence, PageSetupWithOtherPaperFitsEveryPageAsItPrints) {
         expectPaper(p, c.paper);
         expectEachOnceAndWhole(p, shown);
         expectEachOnceAndWhole(asPrinted(viewed), shown);
-        expectViewIsPaper(viewed, p, c.mm);
+        expectViewIsPaper(viewed, p, 1.0);
         std::cout << c.name << ": " << p.said() << "\n";
         for (int16_t w : windows) close(w);
     }
