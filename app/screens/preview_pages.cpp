@@ -70,7 +70,7 @@ bool PrvAppendWindow(int16_t window) {
             c.barEnabled = true;
         }
         PrvSetBarValue(CurrentPage);
-        PrnClampMargins(CurrentPage);
+        PrvFollowPageSetup(CurrentPage);
         const int16_t i = PrnPictureCount(p);
         const int16_t selected = p.SelectedPicture;
         p.Pictures[i].WindowIndex = window;
@@ -351,11 +351,21 @@ bool placeClearOfOthers(int16_t picture, int16_t page) {
 
 }  // namespace
 
+void PrvFollowPageSetup(int16_t page) {
+    PrintPageType& p = PrnPage(page);
+    const PrintPageType& setup = PrintPages[0];
+    p.MarginLeft = setup.MarginLeft;
+    p.MarginTop = setup.MarginTop;
+    p.MarginRight = setup.MarginRight;
+    p.MarginBottom = setup.MarginBottom;
+    PrnClampMargins(page);
+}
+
 void PrvFitPageIntoMargins(int16_t page) {
     PrintPageType& p = PrnPage(page);
     const int16_t n = PrnPictureCount(p);
     if (n == 0) return;
-    PrnClampMargins(page);
+    PrvFollowPageSetup(page);
     PagePlaces placed{};
     for (int16_t i = 0; i < n; ++i) placed[size_t(i)] = PrnPositionOf(p.Pictures[i]);
     PrnFitArrangement(placed, page);
@@ -395,13 +405,24 @@ bool PrvWindowOnPages(int16_t window) {
     return false;
 }
 
-void PrvAddWindowsOfKind(int16_t& kind) {
+namespace {
+
+// Appends the windows of the kind that are wanted and that no page shows yet, newest first;
+// false when the pages are full.
+bool appendWindowsOfKind(int16_t kind, const std::function<bool(int16_t)>& wanted) {
     WinCollectForOutput(kind, true);
     const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
     const std::vector<int16_t> windows(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + count);
     // Every opening would otherwise print each window once more.
     for (int16_t w : windows)
-        if (!PrvWindowOnPages(w) && !PrvAppendWindow(w)) return;
+        if (wanted(w) && !PrvWindowOnPages(w) && !PrvAppendWindow(w)) return false;
+    return true;
+}
+
+}  // namespace
+
+void PrvAddWindowsOfKind(int16_t& kind) {
+    appendWindowsOfKind(kind, [](int16_t) { return true; });
 }
 
 void PrvRememberWindows() {
@@ -409,10 +430,14 @@ void PrvRememberWindows() {
     for (int16_t w = 1; w <= kMaxScreenWindows; ++w) seenCreatedAt[size_t(w)] = WinIsUsed(w) ? Windows[size_t(w)].CreatedAt : -1;
 }
 
-void PrvDropStalePictures() {
-    auto gone = [](int16_t w) {
+namespace {
+
+// Pictures of closed windows, of windows after their first picture and of windows that
+// `kept` refuses leave the pages, and the pages close up.
+void dropPictures(const std::function<bool(int16_t)>& kept) {
+    auto gone = [&kept](int16_t w) {
         return !WinIsValidIndex(w) || !WinIsUsed(w) ||
-               (windowsSeen && Windows[size_t(w)].CreatedAt != seenCreatedAt[size_t(w)]);
+               (windowsSeen && Windows[size_t(w)].CreatedAt != seenCreatedAt[size_t(w)]) || !kept(w);
     };
     // Page by page, picture by picture: a window's first picture stays, where the user put it.
     std::array<bool, kMaxScreenWindows + 1> shown{};
@@ -440,18 +465,23 @@ void PrvDropStalePictures() {
     CurrentPage = int16_t(std::clamp<int>(CurrentPage, 0, std::max<int>(to - 1, 0)));
 }
 
-int16_t PrvComposePages() {
+}  // namespace
+
+void PrvDropStalePictures() {
+    dropPictures([](int16_t) { return true; });
+}
+
+void PrvArrangeWindows(const std::vector<int16_t>* only) {
+    auto wanted = [only](int16_t w) { return !only || std::find(only->begin(), only->end(), w) != only->end(); };
     PrvBeginAppending();
-    PrvDropStalePictures();
+    dropPictures(wanted);
     // The pages may have been laid out for other paper or margins (Page Setup while the
-    // preview was closed), and pictures that a print laid out were fitted into the margins of
-    // their sheet, which need not be their page's: a page whose pictures do not all lie within
-    // its margins is fitted to them as Page Setup in the preview fits it, so that the view
-    // shows what Print then prints.
+    // preview was closed): a page whose pictures do not all lie within Page Setup's margins
+    // is fitted to them as Page Setup in the preview fits it.
     for (int16_t page = 0; page < kPrintPageCount; ++page) {
         PrintPageType& p = PrintPages[page];
         if (PrnPictureCount(p) == 0) continue;
-        PrnClampMargins(page);
+        PrvFollowPageSetup(page);
         PicturePosition c;
         PrnContentRect(c, page);
         bool within = true;
@@ -459,10 +489,33 @@ int16_t PrvComposePages() {
         if (!within) PrvFitPageIntoMargins(page);
         for (int16_t i = 0; i < PrnPictureCount(p); ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
     }
-    int16_t kind = 2;
-    PrvAddWindowsOfKind(kind);
-    kind = 1;
-    PrvAddWindowsOfKind(kind);
+    // New windows fill the first page with room, wherever the view was left.
+    const int16_t shown = CurrentPage;
+    CurrentPage = 0;
+    if (appendWindowsOfKind(2, wanted)) appendWindowsOfKind(1, wanted);
+    if (freshWindows.empty()) CurrentPage = shown;
+}
+
+PrvKeptPages::PrvKeptPages()
+    : pages_(std::begin(PrintPages), std::end(PrintPages)), current_(CurrentPage), controls_(PrvControls()),
+      width_(viewWidth), height_(viewHeight), scale_(PreviewScale) {
+    // Without the dialog the view has the paper's shape, at about a screen's resolution, so
+    // that the pictures are read in the order the preview would read them.
+    if (!controls_.refresh) PrvSetViewSize(PrnRound16(PrnPageSize(true) * 96.0), PrnRound16(PrnPageSize(false) * 96.0));
+    PrvControls() = PreviewControls{};
+}
+
+PrvKeptPages::~PrvKeptPages() {
+    std::copy(pages_.begin(), pages_.end(), std::begin(PrintPages));
+    CurrentPage = current_;
+    PrvControls() = controls_;
+    viewWidth = width_;
+    viewHeight = height_;
+    PreviewScale = scale_;
+}
+
+int16_t PrvComposePages() {
+    PrvArrangeWindows(nullptr);
     PrnSortPictures(CurrentPage);
     PrintPages[CurrentPage].SelectedPicture = PrnTopPicture(CurrentPage);
     PrvRememberWindows();

@@ -4,6 +4,7 @@
 // screen windows, deleting and selecting pictures, re-flowing all pictures with another
 // number per page, and storing each page's arrangement as its layout slots.
 #include <functional>
+#include <vector>
 
 #include "screens/print_pages.h"
 
@@ -54,8 +55,10 @@ void PrvGridLayout(int16_t& rows, int16_t page);
 void PrvSortByPosition(int16_t rows, int16_t page);
 void PrvDefaultLayout(int16_t page);
 void PrvDefaultAll();  // the Default button: every used page, then the current one redrawn
-// Fits a page with pictures to the paper and its margins after either changed: the margins
-// within the printer's limits, the arrangement fitted into them (PrnFitArrangement), and the
+// Every page takes the margins that Page Setup keeps on page 0, within the printer's limits.
+void PrvFollowPageSetup(int16_t page);
+// Fits a page with pictures to the paper and its margins after either changed: Page Setup's
+// margins (PrvFollowPageSetup), the arrangement fitted into them (PrnFitArrangement), and the
 // view rectangles following the placements.
 void PrvFitPageIntoMargins(int16_t page);
 // The same for every page: Page Setup may change the paper of them all.
@@ -71,10 +74,34 @@ bool PrvWindowOnPages(int16_t window);
 // Appends the windows of the kind that no page shows yet.
 void PrvAddWindowsOfKind(int16_t& kind);
 int16_t PrvComposePages();
+// The one arrangement that the preview shows and every print prints, made on the page
+// records from the windows to print (all windows when `only` is null), the paper, Page
+// Setup's margins, the pictures per page and what the user arranged: pictures of closed
+// windows and of windows not to print leave the pages, the pages follow Page Setup and the
+// paper, and the windows no page shows yet are appended from page 0 on in the preview's
+// order (screen and picture windows newest first, then sweep windows), each on a whole
+// place of its own.
+void PrvArrangeWindows(const std::vector<int16_t>* only);
+// The page records, the current page and the page view as they stand, given back when it
+// ends: a print works its arrangement out on the records and leaves the user's as it was.
+class PrvKeptPages {
+public:
+    PrvKeptPages();
+    ~PrvKeptPages();
+    PrvKeptPages(const PrvKeptPages&) = delete;
+    PrvKeptPages& operator=(const PrvKeptPages&) = delete;
+
+private:
+    std::vector<PrintPageType> pages_;
+    int16_t current_;
+    PreviewControls controls_;
+    int32_t width_, height_;
+    float scale_;
+};
 // When the preview opens, pictures that would print the wrong window or a window twice
 // leave the pages: those of a window closed since the preview last saw the pages (its index
 // may serve another window by now), and every picture of a window after its first in page
-// order (a print lays its sheets out on the page records from 1 on, under the preview's).
+// order.
 void PrvDropStalePictures();
 void PrvRememberWindows();
 void PrvDeletePicture(int16_t page);

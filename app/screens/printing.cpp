@@ -15,6 +15,7 @@
 #include "gdi/fonts.h"
 #include "gdi/printer.h"
 #include "screens/picture_box.h"
+#include "screens/preview_pages.h"
 #include "screens/printer_setup.h"
 #include "screens/screen_rendering.h"
 #include "screens/screen_window.h"
@@ -153,67 +154,30 @@ void PrnPrint(PrintSource source) {
 
 namespace {
 
-// One printed sheet: the windows on it and the page record that lays them out.
-struct Sheet {
-    WindowList windows;
-    int16_t page = 0;
-};
-
-WindowList selectedList() {
-    WindowList list{0};
-    const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
-    for (int k = 1; k <= count; ++k) list.push_back(SelectedWindows[size_t(k)]);
-    list[0] = int16_t(list.size() - 1);
-    return list;
-}
-
-// The chosen or the active window spread over sheets on the page records from 1 on.
-std::vector<Sheet> sheetsOfWindows(PrintSource source) {
+// The windows the job prints: those chosen in the selection dialog, the active window, or
+// those that the preview's pages show.
+std::vector<int16_t> windowsToPrint(PrintSource source) {
+    std::vector<int16_t> windows;
+    if (source == PrintPreviewPages) {
+        for (const PrintPageType& p : PrintPages)
+            for (int16_t i = 0; i < PrnPictureCount(p); ++i) windows.push_back(p.Pictures[i].WindowIndex);
+        return windows;
+    }
     if (source == PrintChosenWindows) {
         WinSelectForOutput(3, 0, true);
-    } else {
-        SelectedWindows[0] = 0;
-        if (WinIsUsed(WinActiveIndex())) {
-            SelectedWindows[0] = 1;
-            SelectedWindows[1] = WinActiveIndex();
-        }
+        const int count = std::clamp<int>(SelectedWindows[0], 0, kMaxScreenWindows);
+        windows.assign(SelectedWindows.begin() + 1, SelectedWindows.begin() + 1 + count);
+    } else if (WinIsUsed(WinActiveIndex())) {
+        windows.push_back(WinActiveIndex());
     }
-    WindowList list = selectedList();
-    std::vector<Sheet> sheets;
-    while (list[0] > 0) {
-        Sheet sheet;
-        PrnTakePageWindows(list, sheet.windows);
-        sheet.page = int16_t(sheets.size() + 1);
-        sheets.push_back(std::move(sheet));
-    }
-    return sheets;
-}
-
-// The preview's pages that hold pictures, each on its own record.
-std::vector<Sheet> sheetsOfPreview() {
-    SelectedWindows[0] = 0;
-    int16_t used = 0;
-    for (const PrintPageType& p : PrintPages) used += PrnPictureCount(p) > 0;
-    std::vector<Sheet> sheets;
-    WindowList list{0};
-    for (int16_t page = 0; page < used; ++page) {
-        const PrintPageType& p = PrintPages[page];
-        const int count = PrnPictureCount(p);
-        for (int i = 0; i < count; ++i) list.push_back(p.Pictures[i].WindowIndex);
-        list[0] = int16_t(list.size() - 1);
-        Sheet sheet;
-        PrnTakePageWindows(list, sheet.windows);
-        sheet.page = page;
-        sheets.push_back(std::move(sheet));
-    }
-    return sheets;
+    return windows;
 }
 
 // The queue and the document show what the job prints: the window's title when it prints
 // one window, else the program's name.
-QString jobName(const std::vector<Sheet>& sheets) {
-    if (sheets.size() == 1 && sheets[0].windows.size() == 2 && sheets[0].windows[0] == 1)
-        return WinCaptionOf(sheets[0].windows[1]);
+QString jobName(const std::vector<int16_t>& pages) {
+    if (pages.size() == 1 && PrnPictureCount(PrintPages[pages[0]]) == 1)
+        return WinCaptionOf(PrintPages[pages[0]].Pictures[0].WindowIndex);
     return QString::fromLatin1(PrjProductName);
 }
 
@@ -221,16 +185,28 @@ QString jobName(const std::vector<Sheet>& sheets) {
 
 void PrnPrintJob(PrintSource source) {
     if (!PrnCheckDefaultPrinter()) return;
-    const std::vector<Sheet> sheets = source == PrintPreviewPages ? sheetsOfPreview() : sheetsOfWindows(source);
-    // Nothing to print sends no job: a window list without windows, or preview pages
-    // without pictures (a blank sheet would come out).
-    if (sheets.empty()) return;
-    if (!PrnStartDoc(jobName(sheets))) {
+    const std::vector<int16_t> windows = windowsToPrint(source);
+    if (windows.empty()) return;
+    // Every road prints the arrangement that the preview shows for these windows, worked out
+    // on the page records; the user's pages come back as they were when the job ends.
+    const PrvKeptPages kept;
+    PrvArrangeWindows(&windows);
+    std::vector<int16_t> pages;
+    for (int16_t page = 0; page < kPrintPageCount; ++page)
+        if (PrnPictureCount(PrintPages[page]) > 0) pages.push_back(page);
+    // Nothing to print sends no job: a blank sheet would come out.
+    if (pages.empty()) return;
+    if (!PrnStartDoc(jobName(pages))) {
         MsgShow(txt::MsgPrinterNotOpened);
         return;
     }
-    const auto total = int16_t(sheets.size());
-    for (int16_t k = 0; k < total; ++k) PrnPrintPageWindows(sheets[size_t(k)].windows, sheets[size_t(k)].page, int16_t(k + 1), total);
+    const auto total = int16_t(pages.size());
+    for (int16_t k = 0; k < total; ++k) {
+        const int16_t page = pages[size_t(k)];
+        PrnSortPictures(page);
+        PrintPages[page].SelectedPicture = PrnTopPicture(page);
+        PrnPrintPage(page, int16_t(k + 1), total);
+    }
     if (!PrnEndDoc()) MsgShow(txt::MsgPrinterNotOpened);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Printing screen windows on the current printer: the windows the operator chooses, the
-// active window or the preview's pages are spread over sheets by the page layout; each picture is composed in PbPrint, stretched onto the
-// paper, and its title, description, status lines and frame are written on the printer
-// with fonts fitted to the printer's resolution.
+// active window or the preview's pages are printed as the preview arranges them on its
+// pages; each picture is composed in PbPrint, stretched onto the paper, and its title,
+// description, status lines and frame are written on the printer with fonts fitted to the
+// printer's resolution.
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 
 class QPainter;
 
-// One job: its sheets are collected from the source, then printed in one document.
+// One job: the pages of the preview's arrangement of the source's windows, printed in one
+// document.
 void PrnPrint(PrintSource source);
 void PrnPrintJob(PrintSource source);
 void PrnPrintPageWindows(const WindowList& list, int16_t page, int16_t sheet, int16_t sheets);

@@ -13,10 +13,11 @@ namespace {
 const QString kPrint = QStringLiteral("Print");
 const QString kScreenSection = QStringLiteral("Screen");
 
-// The keys of [Print] in the file's order, tied to the margins and layout slots of the
-// current page; a missing key reads as the default.
+// The keys of [Print] in the file's order, tied to the margins and layout slots of page 0:
+// Page Setup's margins and the first page's arrangement, whichever page the preview was left
+// on; a missing key reads as the default.
 std::vector<IniField> printFields() {
-    PrintPageType& page = PrnPage(CurrentPage);
+    PrintPageType& page = PrintPages[0];
     static const PictureLayoutType d;
     std::vector<IniField> fields = {
         {QStringLiteral("Preview Width"), &PreviewWidth, 0.0f},
@@ -65,7 +66,7 @@ void PrnLoadSettings(const QString& file) {
     IniReadFields(file, kPrint, printFields());
     // A slot's kind is matched against window kinds and its order joins a 256-wide code of
     // the slot: values outside those ranges count as not set.
-    for (PictureLayoutType& slot : PrnPage(CurrentPage).Layout) {
+    for (PictureLayoutType& slot : PrintPages[0].Layout) {
         if (slot.Type < WindowFree || slot.Type > WindowScreen) slot.Type = WindowFree;
         if (slot.Order < 0 || slot.Order > 255) slot.Order = 0;
     }

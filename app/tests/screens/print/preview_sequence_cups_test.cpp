@@ -160,6 +160,8 @@ void answerPageSetup(QDialog* d, const PaperSetup& s) {
     d->accept();
 }
 
+struct RoadCase;
+
 // Each test runs in a program of its own (ctest starts one per test), whose preview has not
 // opened yet.
 class PreviewSequence : public cupsq::ScreensOnTheQueue {
@@ -265,6 +267,8 @@ protected:
     // Print Preview: Print, then the Default button. Every colour printed once and whole, and
     // the added ones no smaller than the Default button's arrangement makes them.
     Printed printNoSmallerThanDefault(const Colours& colours, const Colours& added);
+    // One sequence of the print roads (below).
+    void expectOneArrangement(const RoadCase& c);
     // Print Preview, Print, Close.
     Printed previewPrint() {
         Printed printed;
@@ -946,6 +950,267 @@ TEST_F(PreviewSequence, ANewWindowAfterARestartPrintsNoSmallerThanItsPagesDefaul
         limits);
     EXPECT_TRUE(next.ended) << next.answer;
     std::cout << "after the restart: " << next.answer << "\n";
+}
+
+
+// The paper's area inside Page Setup's margins (page 0's), in millimetres of a sheet of that
+// many points.
+QRectF contentMm(QSize paper) {
+    const PrintPageType& page = PrintPages[0];
+    return QRectF(QPointF(page.MarginLeft * 25.4, page.MarginTop * 25.4),
+                  QPointF(paper.width() * kMmPerPoint - page.MarginRight * 25.4,
+                          paper.height() * kMmPerPoint - page.MarginBottom * 25.4));
+}
+
+// Every picture on every sheet inside Page Setup's margins, within the judges' millimetre.
+void expectInsideTheMargins(const Printed& p) {
+    ASSERT_EQ(p.papers.size(), p.sheets.size()) << p.said();
+    for (size_t k = 0; k < p.sheets.size(); ++k) {
+        const QRectF content = contentMm(p.papers[k]);
+        for (const auto& [name, seen] : p.sheets[k]) {
+            const QRectF printed = inMm(seen.box, kMmPerPoint);
+            EXPECT_TRUE(content.adjusted(-1, -1, 1, 1).contains(printed))
+                << name << " on sheet " << k + 1 << " at " << said(printed) << " outside the margins " << said(content);
+        }
+    }
+}
+
+// Two prints of the same pictures on the same sheets at the same places, within 2 points.
+void expectSamePrint(const Printed& a, const Printed& b, const char* what) {
+    ASSERT_EQ(a.sheets.size(), b.sheets.size()) << what << ": " << a.said() << " against " << b.said();
+    for (size_t k = 0; k < a.sheets.size(); ++k) {
+        EXPECT_EQ(a.sheets[k].size(), b.sheets[k].size()) << what << ": " << a.said() << " against " << b.said();
+        for (const auto& [name, seen] : a.sheets[k]) {
+            const auto other = b.sheets[k].find(name);
+            if (other == b.sheets[k].end()) {
+                ADD_FAILURE() << what << ": " << name << " not on sheet " << k + 1 << " of " << b.said();
+                continue;
+            }
+            const QRect d(seen.box.topLeft() - other->second.box.topLeft(), seen.box.size() - other->second.box.size());
+            EXPECT_LE(std::max({std::abs(d.x()), std::abs(d.y()), std::abs(d.width()), std::abs(d.height())}), 2)
+                << what << ": " << name << " — " << a.said() << " against " << b.said();
+        }
+    }
+}
+
+// Every printed picture in the shape of its window's picture.
+void expectShapes(const Printed& p, const std::map<std::string, QSize>& shapes) {
+    for (const Sheet& sheet : p.sheets)
+        for (const auto& [name, seen] : sheet) {
+            const QSize s = shapes.at(name);
+            const double printed = double(seen.box.width()) / seen.box.height(), own = double(s.width()) / s.height();
+            EXPECT_NEAR(printed / own, 1.0, 0.06) << name << " printed " << seen.box.width() << " x " << seen.box.height()
+                                                   << " points, its picture " << s.width() << " x " << s.height();
+        }
+}
+
+// The windows of a sequence: the first n colours, all of the instrument's screen size or in
+// mixed shapes (screen, tall, wide in turn).
+std::map<std::string, QSize> shapesOf(size_t n, bool mixed) {
+    const QSize kinds[3] = {{642, 442}, {200, 600}, {900, 200}};
+    std::map<std::string, QSize> shapes;
+    for (size_t k = 0; k < n; ++k) shapes[kTwelve[k]] = mixed ? kinds[k % 3] : kinds[0];
+    return shapes;
+}
+
+// One sequence of the print roads: windows, File > Page Setup, a preview closed with Close,
+// File > Page Setup again; then File > Print of all, the toolbar print, the preview's Print
+// and File > Print of all once more.
+struct RoadCase {
+    const char* name;
+    size_t windows;
+    bool mixed = false;
+    std::optional<PaperSetup> before = std::nullopt;  // File > Page Setup before any preview
+    bool previewFirst = false;  // Print Preview, Close
+    bool dragOnPage2 = false;   // in that preview, the lowest picture of page 2 dragged down
+    std::optional<PaperSetup> after = std::nullopt;   // File > Page Setup after that preview
+    QSize paper = kA4;
+};
+
+// The roads print one arrangement, the preview's: each picture once, whole, in its shape,
+// none over another, inside Page Setup's margins on every sheet; File > Print of all before
+// and after the preview and the preview's Print alike, the view as the paper; the toolbar
+// the active window alone, on a sheet of its own. What printed goes to the output for the
+// closing note.
+void PreviewSequence::expectOneArrangement(const RoadCase& c) {
+    SCOPED_TRACE(c.name);
+    // A fresh start: the printer's own paper, no picture on the pages, the smallest margins.
+    gdi::Printer::current().select(gdi::Printer::defaultName());
+    for (PrintPageType& page : PrintPages) page = PrintPageType{};
+    PrnResetPages();
+    const std::map<std::string, QSize> shapes = shapesOf(c.windows, c.mixed);
+    const Colours shown(kTwelve.begin(), kTwelve.begin() + ptrdiff_t(c.windows));
+    std::vector<int16_t> windows;
+    for (const std::string& colour : shown) windows.push_back(open(colour, shapes.at(colour).width(), shapes.at(colour).height()));
+    if (c.before) filePageSetup(*c.before);
+    if (c.previewFirst)
+        preview([&](FmPreview& f) {
+            if (c.dragOnPage2) {
+                f.VsNrPages->setValue(1);
+                QApplication::processEvents();
+                dragLowestDown(f, shown, 12);
+            }
+        });
+    if (c.after) filePageSetup(*c.after);
+    const bool turned = c.paper.width() > c.paper.height();
+    const Printed all = printing(printAllChosen, shown, turned);
+    WinSetActive(windows.front());
+    const Printed toolbar = printing([] { MnToolCommand(3); }, shown, turned);
+    Viewed viewed;
+    Printed previewed;
+    preview([&](FmPreview& f) {
+        viewed = viewedPages(f, shown);
+        previewed = printing([&] { f.BtPrint->click(); }, shown, turned);
+    });
+    const Printed again = printing(printAllChosen, shown, turned);
+    for (const auto& [road, p] : {std::pair{"File > Print all", &all}, {"the preview's Print", &previewed},
+                                  {"File > Print all after the preview", &again}}) {
+        SCOPED_TRACE(road);
+        expectPaper(*p, c.paper);
+        expectEachOnceAndWhole(*p, shown);
+        expectInsideTheMargins(*p);
+        expectShapes(*p, shapes);
+    }
+    expectSamePrint(all, previewed, "File > Print all against the preview's Print");
+    expectSamePrint(again, previewed, "File > Print all after the preview against its Print");
+    expectViewIsPaper(viewed, previewed, 1.5);
+    if (c.dragOnPage2 && previewed.sheets.size() == 2 && previewed.sheets[1].size() == 2) {
+        // Page 2's arrangement, two pictures one above the other, stays whatever the paper.
+        const QRect one = previewed.sheets[1].begin()->second.box, other = std::next(previewed.sheets[1].begin())->second.box;
+        EXPECT_LE(std::abs(one.left() - other.left()), 3) << previewed.said();
+        EXPECT_FALSE(one.top() < other.bottom() && other.top() < one.bottom()) << previewed.said();
+    } else if (c.dragOnPage2) {
+        ADD_FAILURE() << "page 2 does not hold its two pictures — " << previewed.said();
+    }
+    EXPECT_EQ(toolbar.pages, 1) << toolbar.said();
+    expectEachOnceAndWhole(toolbar, {shown.front()}, Colours(shown.begin() + 1, shown.end()));
+    expectInsideTheMargins(toolbar);
+    expectShapes(toolbar, shapes);
+    std::cout << c.name << "\n  File > Print all: " << all.said() << "\n  toolbar: " << toolbar.said()
+              << "\n  preview's Print: " << previewed.said() << "\n  File > Print all again: " << again.said() << "\n";
+    for (int16_t w : windows) close(w);
+}
+
+// After a preview, File > Print prints the preview's pages, not the windows piled below one
+// another; and six pictures arranged on two pages, then other paper through File > Page
+// Setup: the menu print fits the arrangement as the preview does, page 2's arrangement (two
+// pictures one above the other, the lower one dragged) stays, and no picture prints as a strip.
+TEST_F(PreviewSequence, FilePrintAfterAPreviewPrintsThePreviewsArrangement) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    using O = QPageLayout::Orientation;
+    const RoadCase cases[] = {
+        {.name = "three pictures, after a preview", .windows = 3, .previewFirst = true},
+        {.name = "one picture, after a preview", .windows = 1, .previewFirst = true},
+        {.name = "seven of mixed shapes, after a preview", .windows = 7, .mixed = true, .previewFirst = true},
+        {.name = "six pictures on two pages, then Letter landscape",
+         .windows = 6,
+         .previewFirst = true,
+         .dragOnPage2 = true,
+         .after = PaperSetup{.size = QStringLiteral("US Letter"), .orientation = O::Landscape},
+         .paper = kLetter.transposed()},
+        {.name = "six pictures on two pages, then margins of 25 mm",
+         .windows = 6,
+         .previewFirst = true,
+         .dragOnPage2 = true,
+         .after = PaperSetup{.marginsMm = {25, 25, 25, 25}}},
+    };
+    for (const RoadCase& c : cases) expectOneArrangement(c);
+}
+
+// Page Setup's margins hold on every sheet of every road and on every page of the preview,
+// the grid of pages 2 and 3 included; on smaller paper too.
+TEST_F(PreviewSequence, PageSetupsMarginsHoldOnEverySheetOfEveryRoad) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    using O = QPageLayout::Orientation;
+    const RoadCase cases[] = {
+        {.name = "30 mm on every side, six pictures", .windows = 6, .before = PaperSetup{.marginsMm = {30, 30, 30, 30}}},
+        {.name = "A5 landscape with 10 mm margins, six pictures",
+         .windows = 6,
+         .before = PaperSetup{.size = QStringLiteral("A5"), .orientation = O::Landscape, .marginsMm = {10, 10, 10, 10}},
+         .paper = QSize(595, 420)},
+        {.name = "40, 30, 10, 20 mm, twelve of mixed shapes on three pages",
+         .windows = 12,
+         .mixed = true,
+         .before = PaperSetup{.marginsMm = {40, 30, 10, 20}}},
+        {.name = "landscape with 30 mm, then a preview",
+         .windows = 5,
+         .before = PaperSetup{.orientation = O::Landscape, .marginsMm = {30, 30, 30, 30}},
+         .previewFirst = true,
+         .paper = kA4.transposed()},
+    };
+    for (const RoadCase& c : cases) expectOneArrangement(c);
+}
+
+// Exit keeps Page Setup's margins and the first page's arrangement, whichever page the
+// preview was left on; the next run prints other windows into them without piles or
+// thumbnails, the same on every road.
+TEST_F(PreviewSequence, AfterARestartEveryRoadPrintsIntoTheKeptMarginsAndArrangement) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    struct Case {
+        const char* name;
+        std::optional<PaperSetup> setup;  // File > Page Setup in the first run
+        size_t first;                     // windows of the first run
+        int page;                         // the preview's page shown at Close
+        std::array<double, 4> marginsMm;  // Page Setup's margins in the next run; -1: the printer's smallest
+    };
+    const Case cases[] = {
+        {"three pictures, preview, Close", std::nullopt, 3, 0, {-1, -1, -1, -1}},
+        {"40, 30, 10, 20 mm, six pictures, preview left on page 2",
+         PaperSetup{.marginsMm = {40, 30, 10, 20}}, 6, 1, {40, 30, 10, 20}},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const QString folder = childrun::sharedFolder(settings.path()) + QStringLiteral("/run%1/").arg(k);
+        QDir().mkpath(folder);
+        const childrun::Limits limits{240, 0};
+        const childrun::Outcome first = childrun::runInChild(
+            [&] {
+                IniSetAppFolder(folder);
+                PrnLoadSettings(IniFileName());
+                if (c.setup) filePageSetup(*c.setup);
+                for (size_t w = 0; w < c.first; ++w) open(kTwelve[w]);
+                preview([&](FmPreview& f) {
+                    f.VsNrPages->setValue(c.page);
+                    QApplication::processEvents();
+                    EXPECT_EQ(CurrentPage, c.page);
+                });
+                PrnSaveSettings(IniFileName());  // as Exit writes the settings
+                return std::string("exited");
+            },
+            limits);
+        ASSERT_TRUE(first.ended);
+        const childrun::Outcome next = childrun::runInChild(
+            [&] {
+                IniSetAppFolder(folder);
+                PrnLoadSettings(IniFileName());
+                const float margins[4] = {PrintPages[0].MarginLeft, PrintPages[0].MarginTop, PrintPages[0].MarginRight,
+                                          PrintPages[0].MarginBottom};
+                for (int side = 0; side < 4; ++side)
+                    if (c.marginsMm[size_t(side)] >= 0) {
+                        EXPECT_NEAR(margins[side] * 25.4, c.marginsMm[size_t(side)], 0.05) << side;
+                    }
+                // Other windows than the first run's, in the first run's number.
+                const Colours shown(kTwelve.end() - ptrdiff_t(c.first), kTwelve.end());
+                std::vector<int16_t> windows;
+                for (const std::string& colour : shown) windows.push_back(open(colour));
+                const Printed all = printing(printAllChosen, shown);
+                expectEachOnceAndWhole(all, shown);
+                expectInsideTheMargins(all);
+                WinSetActive(windows.front());
+                const Printed toolbar = printing([] { MnToolCommand(3); }, shown);
+                expectEachOnceAndWhole(toolbar, {shown.front()}, Colours(shown.begin() + 1, shown.end()));
+                expectInsideTheMargins(toolbar);
+                const Printed previewed = printNoSmallerThanDefault(shown, shown);
+                expectInsideTheMargins(previewed);
+                expectSamePrint(all, previewed, "File > Print all against the preview's Print");
+                return "File > Print all: " + all.said() + "\n  toolbar: " + toolbar.said() + "\n  preview's Print: " +
+                       previewed.said();
+            },
+            limits);
+        EXPECT_TRUE(next.ended) << next.answer;
+        std::cout << c.name << ", after a restart:\n  " << next.answer << "\n";
+    }
 }
 
 }  // namespace

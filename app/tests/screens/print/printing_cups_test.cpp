@@ -112,7 +112,9 @@ protected:
     }
 };
 
-TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) {
+// Two windows chosen print as the preview arranges them: on one sheet, one above the other at
+// the default place's width, each with its texts and picture.
+TEST_F(CupsPrinting, TwoWindowsChosenPrintAsThePreviewArrangesThemWithTheirTextsAndPictures) {
     const QImage pictures[2] = {printablePicture(642, 442, 0), printablePicture(642, 442, 60)};
     const QString descriptions[2] = {QStringLiteral("Rooftop site north\nAntenna mast 12 m"),
                                      QStringLiteral("Valley station east")};
@@ -124,30 +126,37 @@ TEST_F(CupsPrinting, TwoWindowsChosenPrintOnTwoSheetsWithTheirTextsAndPictures) 
     const QString pdf = newPdf(before, 60000);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
 
-    // Two sheets of the queue's paper, one window each at the default place.
+    // One sheet of the queue's paper.
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
     const int paperW = qRound(PrnPageSize(true) * 72), paperH = qRound(PrnPageSize(false) * 72);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1(\\.\\d+)? x %2(\\.\\d+)? pts").arg(paperW).arg(paperH))))
         << info.toStdString();
 
     ASSERT_EQ(PrnDpi(false), PrnDpi(true));
-    for (int sheet = 1; sheet <= 2; ++sheet) {
-        const PrintPageType& page = PrintPages[sheet];
-        ASSERT_EQ(page.PictureCount, 1);
-        const PagePictureType& pic = page.Pictures[0];
+    // The job left the page records as they were; the arrangement it printed, made again.
+    EXPECT_EQ(PrintPages[0].PictureCount, 0);
+    PrintPageType page;
+    {
+        const std::vector<int16_t> chosen(std::begin(windows), std::end(windows));
+        const PrvKeptPages kept;
+        PrvArrangeWindows(&chosen);
+        EXPECT_EQ(PrintPages[1].PictureCount, 0);
+        page = PrintPages[0];
+    }
+    ASSERT_EQ(page.PictureCount, 2);
+    const QString text = run(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", pdf, "-"});
+    for (int16_t i = 0; i < 2; ++i) {
+        const PagePictureType& pic = page.Pictures[i];
         const int k = pic.WindowIndex == windows[0] ? 0 : 1;
         EXPECT_EQ(pic.WindowIndex, windows[k]);
         EXPECT_NEAR(pic.Left, PrnDefaultMargin(), 1e-4);
-        EXPECT_NEAR(pic.Top, PrnDefaultMargin(), 1e-4);
-
-        const QString text = run(QStringLiteral("pdftotext"), {"-f", QString::number(sheet), "-l", QString::number(sheet), pdf, "-"});
         // pdftotext gives runs of blanks as one.
         EXPECT_TRUE(text.simplified().contains(WinCaptionOf(windows[k]).simplified())) << text.toStdString();
         for (const QString& line : descriptions[k].split('\n')) EXPECT_TRUE(text.contains(line)) << text.toStdString();
-
-        EXPECT_LT(printedPictureRmse(pdf, sheet, int16_t(sheet), pic, pictures[k]), 0.05) << "sheet " << sheet;
+        EXPECT_LT(printedPictureRmse(pdf, 1, 0, pic, pictures[k]), 0.05) << "picture " << i;
     }
+    EXPECT_NEAR(std::min(page.Pictures[0].Top, page.Pictures[1].Top), PrnDefaultMargin(), 1e-4);
     QFile::remove(pdf);
 }
 
@@ -159,17 +168,17 @@ TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
     WinSetActive(b);
     QApplication::processEvents();
     ASSERT_EQ(WinActiveIndex(), b);
-    // The preview's pages: records 0 to 2, one window each, in their own order.
+    // The preview's pages: records 0 to 2, one window each at its place, in their own order.
     const int16_t pages[3] = {c, a, b};
     for (int16_t p = 0; p < 3; ++p) {
-        PrintPages[p].PictureCount = 1;
         PrintPages[p].Pictures[0].WindowIndex = pages[p];
+        PrnAddPicture(0, p);
     }
     struct Case {
         PrintSource mode;
         std::vector<int16_t> sheets;  // the window on each sheet
     };
-    // The preview first: sheets of other jobs use the page records from 1 on.
+    // Each job leaves the pages as they were for the next.
     for (const Case& job : {Case{PrintPreviewPages, {c, a, b}}, Case{PrintActiveWindow, {b}}}) {
         const QStringList before = finishedJobs();
         PrintSide().print(job.mode);
