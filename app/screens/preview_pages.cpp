@@ -474,7 +474,7 @@ void PrvDropStalePictures() {
 void PrvArrangeWindows(const std::vector<int16_t>* only) {
     auto wanted = [only](int16_t w) { return !only || std::find(only->begin(), only->end(), w) != only->end(); };
     PrvBeginAppending();
-    dropPictures(wanted);
+    PrvDropStalePictures();
     // The pages may have been laid out for other paper or margins (Page Setup while the
     // preview was closed): a page whose pictures do not all lie within Page Setup's margins
     // is fitted to them as Page Setup in the preview fits it.
@@ -489,6 +489,8 @@ void PrvArrangeWindows(const std::vector<int16_t>* only) {
         if (!within) PrvFitPageIntoMargins(page);
         for (int16_t i = 0; i < PrnPictureCount(p); ++i) PrvPlacementToPixels(p.Pictures[i], p.Pictures[i].ViewRect, page);
     }
+    // The windows not to print leave only now: the others keep the places they have among them.
+    if (only) dropPictures(wanted);
     // New windows fill the first page with room, wherever the view was left.
     const int16_t shown = CurrentPage;
     CurrentPage = 0;

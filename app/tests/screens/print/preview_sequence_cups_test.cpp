@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QPageSetupDialog>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "child_run.h"
 
@@ -267,6 +269,39 @@ protected:
     // Print Preview: Print, then the Default button. Every colour printed once and whole, and
     // the added ones no smaller than the Default button's arrangement makes them.
     Printed printNoSmallerThanDefault(const Colours& colours, const Colours& added);
+    // A run of the program in a child process that reads the settings of `folder` at its
+    // start and writes them at Exit; true when its expectations held.
+    static bool runThenExit(const QString& folder, const std::function<void()>& body) {
+        return childrun::runInChild(
+                   [&] {
+                       IniSetAppFolder(folder);
+                       PrnLoadSettings(IniFileName());
+                       body();
+                       PrnSaveSettings(IniFileName());  // as Exit writes the settings
+                       return std::string("exited");
+                   },
+                   {240, 0})
+            .ended;
+    }
+    // File > Print with the one window chosen in the selection dialog.
+    static void printOneChosen(int16_t window) {
+        seam::setDialogResponder([window](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("LxWin"));
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("BtOk"));
+            ASSERT_TRUE(list && ok);
+            list->clearSelection();
+            bool found = false;
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->data(Qt::UserRole).toInt() == window) {
+                    list->item(row)->setSelected(true);
+                    found = true;
+                }
+            EXPECT_TRUE(found) << "window " << window << " is not in the list";
+            ok->click();
+        });
+        PrintSide().print(PrintChosenWindows);
+        seam::setDialogResponder({});
+    }
     // One sequence of the print roads (below).
     void expectOneArrangement(const RoadCase& c);
     // Print Preview, Print, Close.
@@ -923,17 +958,10 @@ TEST_F(PreviewSequence, ANewWindowAfterARestartPrintsNoSmallerThanItsPagesDefaul
     const QString folder = childrun::sharedFolder(settings.path()) + QLatin1Char('/');
     const childrun::Limits limits{180, 0};
     // The first run: A on the preview's page, Close, Exit.
-    const childrun::Outcome first = childrun::runInChild(
-        [&] {
-            IniSetAppFolder(folder);
-            PrnLoadSettings(IniFileName());
-            open("red");
-            preview([](FmPreview&) {});
-            PrnSaveSettings(IniFileName());  // as Exit writes the settings
-            return std::string("exited");
-        },
-        limits);
-    ASSERT_TRUE(first.ended);
+    ASSERT_TRUE(runThenExit(folder, [&] {
+        open("red");
+        preview([](FmPreview&) {});
+    }));
     // The next run: A, B and C; File > Print of all; Print Preview, Print, Default.
     const childrun::Outcome next = childrun::runInChild(
         [&] {
@@ -1056,6 +1084,8 @@ void PreviewSequence::expectOneArrangement(const RoadCase& c) {
     const Printed all = printing(printAllChosen, shown, turned);
     WinSetActive(windows.front());
     const Printed toolbar = printing([] { MnToolCommand(3); }, shown, turned);
+    const size_t chosen = windows.size() > 1 ? 1 : 0;
+    const Printed one = printing([&] { printOneChosen(windows[chosen]); }, shown, turned);
     Viewed viewed;
     Printed previewed;
     preview([&](FmPreview& f) {
@@ -1082,11 +1112,25 @@ void PreviewSequence::expectOneArrangement(const RoadCase& c) {
     } else if (c.dragOnPage2) {
         ADD_FAILURE() << "page 2 does not hold its two pictures — " << previewed.said();
     }
-    EXPECT_EQ(toolbar.pages, 1) << toolbar.said();
-    expectEachOnceAndWhole(toolbar, {shown.front()}, Colours(shown.begin() + 1, shown.end()));
-    expectInsideTheMargins(toolbar);
-    expectShapes(toolbar, shapes);
+    for (const auto& [road, p, colour] : {std::tuple{"the toolbar", &toolbar, shown.front()},
+                                          {"File > Print of one", &one, shown[chosen]}}) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(p->pages, 1) << p->said();
+        Colours others = shown;
+        others.erase(std::find(others.begin(), others.end(), colour));
+        expectEachOnceAndWhole(*p, {colour}, others);
+        expectInsideTheMargins(*p);
+        expectShapes(*p, shapes);
+        // After a preview the picture prints where the preview put it.
+        const std::vector<int> on = previewed.sheetsWith(colour);
+        if (c.previewFirst && on.size() == 1 && p->sheetsWith(colour) == std::vector<int>{0}) {
+            const QRect a = p->sheets[0].at(colour).box, b = previewed.sheets[size_t(on[0])].at(colour).box;
+            EXPECT_LE((a.topLeft() - b.topLeft()).manhattanLength() + (a.bottomRight() - b.bottomRight()).manhattanLength(), 4)
+                << colour << ": " << p->said() << " against the preview's " << previewed.said();
+        }
+    }
     std::cout << c.name << "\n  File > Print all: " << all.said() << "\n  toolbar: " << toolbar.said()
+              << "\n  File > Print of " << shown[chosen] << ": " << one.said()
               << "\n  preview's Print: " << previewed.said() << "\n  File > Print all again: " << again.said() << "\n";
     for (int16_t w : windows) close(w);
 }
@@ -1164,22 +1208,15 @@ TEST_F(PreviewSequence, AfterARestartEveryRoadPrintsIntoTheKeptMarginsAndArrange
         const QString folder = childrun::sharedFolder(settings.path()) + QStringLiteral("/run%1/").arg(k);
         QDir().mkpath(folder);
         const childrun::Limits limits{240, 0};
-        const childrun::Outcome first = childrun::runInChild(
-            [&] {
-                IniSetAppFolder(folder);
-                PrnLoadSettings(IniFileName());
-                if (c.setup) filePageSetup(*c.setup);
-                for (size_t w = 0; w < c.first; ++w) open(kTwelve[w]);
-                preview([&](FmPreview& f) {
-                    f.VsNrPages->setValue(c.page);
-                    QApplication::processEvents();
-                    EXPECT_EQ(CurrentPage, c.page);
-                });
-                PrnSaveSettings(IniFileName());  // as Exit writes the settings
-                return std::string("exited");
-            },
-            limits);
-        ASSERT_TRUE(first.ended);
+        ASSERT_TRUE(runThenExit(folder, [&] {
+            if (c.setup) filePageSetup(*c.setup);
+            for (size_t w = 0; w < c.first; ++w) open(kTwelve[w]);
+            preview([&](FmPreview& f) {
+                f.VsNrPages->setValue(c.page);
+                QApplication::processEvents();
+                EXPECT_EQ(CurrentPage, c.page);
+            });
+        }));
         const childrun::Outcome next = childrun::runInChild(
             [&] {
                 IniSetAppFolder(folder);
