@@ -264,6 +264,7 @@ bool PagedGrid::scrollByUser(int top) {
 
 void PagedGrid::setMarking(Marking marking) {
     marking_ = marking;
+    setTabStops();
     colourPage();
 }
 
@@ -338,8 +339,29 @@ void PagedGrid::colourPage() {
 void PagedGrid::selectRow(int row, bool force) {
     if (row == current_ && !force) return;
     current_ = row;
+    setTabStops();
     colourPage();
     emit rowSelected(row);
+}
+
+// A selection is what the window's other controls act on (a property panel, Delete, Edit):
+// Tab reaches only the line of the current row, or the page's first line while the page
+// shows other rows, so that Tab from a row goes on to what follows the grid rather than
+// through every row, selecting each in turn. Up, Down and a click still reach every line.
+void PagedGrid::setTabStops() {
+    const int first = scroll_->value();
+    const int line = current_ >= first && current_ < first + rows_ ? current_ - first : 0;
+    for (int k = 0; k < rows_; ++k)
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const Cell& cell = cellAt(k, int(c));
+            QWidget* input = cell.check;
+            if (cell.memo) input = cell.memo;
+            if (cell.edit && columns_[c].kind == GridColumn::Edit) input = cell.edit;
+            if (!input) continue;
+            const Qt::FocusPolicy policy =
+                marking_ == Marking::Selection && k != line ? Qt::ClickFocus : Qt::StrongFocus;
+            if (input->focusPolicy() != policy) input->setFocusPolicy(policy);
+        }
 }
 
 void PagedGrid::setCellFocus(int row, int column) {
