@@ -185,6 +185,7 @@ void FmEditorAntenna::connectPropertyPanel() {
     EdValidateOnLeave(TbAntennaName,
                       [this] { return !current().Used || EdCheckFreeOfCsvDelimiters(TbAntennaName->text()); });
     for (QLineEdit* box : numberFields()) {
+        EdAcceptNumbersOnly(box);
         connect(box, &QLineEdit::textEdited, this, &FmEditorAntenna::numberFieldEdited);
         EdValidateOnLeave(box, [this, box] { return !current().Used || checkNumberField(box, true); });
     }

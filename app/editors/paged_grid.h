@@ -36,6 +36,10 @@ struct GridColumn {
     Qt::Alignment align = Qt::AlignLeft;
     int maxLength = 32767;
     int firstNumber = 0;  // Line columns: the number shown for model row 0
+    // Edit and Memo columns of numbers refuse, as it is typed, a character no number can
+    // hold; a Memo column holds a list of numbers with listSeparator between them.
+    bool numbers = false;
+    QChar listSeparator = {};
 };
 
 // What the grid reads of its row model.

@@ -122,7 +122,7 @@ TEST_F(MemoryEditor, ARefusedFrequencyKeepsTheFocusAndAClampedOneIsTaken) {
         PagedGrid* g = ed->grid();
         QLineEdit* freq = g->editCell(19, FmEditorMemory::ColFrequency);
         freq->selectAll();
-        QTest::keyClicks(freq, "12a");
+        QTest::keyClicks(freq, "12-");
         key(Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), freq);
         EXPECT_EQ(g->currentRow(), 1023);
