@@ -185,6 +185,7 @@ void FmEditorAntenna::connectPropertyPanel() {
     EdValidateOnLeave(TbAntennaName,
                       [this] { return !current().Used || EdCheckFreeOfCsvDelimiters(TbAntennaName->text()); });
     for (QLineEdit* box : numberFields()) {
+        EdAcceptNumbersOnly(box);
         connect(box, &QLineEdit::textEdited, this, &FmEditorAntenna::numberFieldEdited);
         EdValidateOnLeave(box, [this, box] { return !current().Used || checkNumberField(box, true); });
     }
@@ -284,6 +285,7 @@ void FmEditorAntenna::ShowRow(int row) {
 
 void FmEditorAntenna::showPanel(int row) {
     const bool changed = EditorDataChanged;
+    nameProperties(row);
     Refreshing = true;
     AntennaItemType& a = model_.Antennas[size_t(row)];
     if (!a.Used) {
@@ -313,6 +315,13 @@ void FmEditorAntenna::showPanel(int row) {
     }
     Refreshing = false;
     EditorDataChanged = changed;
+}
+
+// The panel edits the current row, wherever the grid is scrolled or the focus is: its title
+// names that row by the number the grid shows for it ("Properties - Number 1").
+void FmEditorAntenna::nameProperties(int row) {
+    FrProperties->setTitle(LangGetString(txt::FrameAntennaProperties) + LangGetString(txt::CaptionSeparator) +
+                           LangGetString(txt::HdrAntennaNumber) + QLatin1Char(' ') + QString::number(row + 1));
 }
 
 bool FmEditorAntenna::checkNumberField(QLineEdit* box, bool integerRounded) {
@@ -369,7 +378,7 @@ void FmEditorAntenna::applyTexts() {
     grid_->scrollTo(0);
     grid_->selectRow(0, true);
     FrAntennaList->setTitle(LangGetString(txt::FrameAntennaList));
-    FrProperties->setTitle(LangGetString(txt::FrameAntennaProperties));
+    nameProperties(grid_->currentRow());
     FrKfactorTable->setTitle(LangGetString(txt::FrameKfactorTable));
     FrCorrectionSet->setTitle(LangGetString(txt::FrameCorrectionSet));
     const std::pair<QWidget*, uint32_t> captions[] = {

@@ -97,6 +97,7 @@ private:
 
     void clearAntennas();
     void showPanel(int row);
+    void nameProperties(int row);
     void markUsed();
     void deleteRow();
     void selectKFactorTable();

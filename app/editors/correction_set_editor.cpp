@@ -135,17 +135,17 @@ void FmEditorCorrectionSet::createTables() {
     const QStringList tabs = {QStringLiteral("K-Factor"), QStringLiteral("Omniphase"), QStringLiteral("Azimuth")};
     for (const QString& tab : tabs) CsTab->addTab(new QWidget(CsTab), tab);
     makeGrid(KFactor, "KT",
-             {{GridColumn::Edit, txt::HdrKfactorFrequency, 130, Qt::AlignRight, 13},
-              {GridColumn::Edit, txt::HdrKfactorPassive, 150, Qt::AlignRight, 6},
-              {GridColumn::Edit, txt::HdrKfactorActive, 150, Qt::AlignRight, 6}},
+             {{GridColumn::Edit, txt::HdrKfactorFrequency, 130, Qt::AlignRight, 13, 0, true},
+              {GridColumn::Edit, txt::HdrKfactorPassive, 150, Qt::AlignRight, 6, 0, true},
+              {GridColumn::Edit, txt::HdrKfactorActive, 150, Qt::AlignRight, 6, 0, true}},
              20);
     makeGrid(OmniPhase, "OP",
-             {{GridColumn::Edit, txt::HdrOmniphaseFrequency, 130, Qt::AlignRight, 13},
-              {GridColumn::Edit, txt::HdrOmniphase, 150, Qt::AlignRight, 6}},
+             {{GridColumn::Edit, txt::HdrOmniphaseFrequency, 130, Qt::AlignRight, 13, 0, true},
+              {GridColumn::Edit, txt::HdrOmniphase, 150, Qt::AlignRight, 6, 0, true}},
              20);
     makeGrid(Azimuth, "AZ",
-             {{GridColumn::Edit, txt::HdrAzimuthFrequency, 130, Qt::AlignRight, 13},
-              {GridColumn::Memo, txt::HdrAzimuthList, 330, Qt::AlignLeft, 999}},
+             {{GridColumn::Edit, txt::HdrAzimuthFrequency, 130, Qt::AlignRight, 13, 0, true},
+              {GridColumn::Memo, txt::HdrAzimuthList, 330, Qt::AlignLeft, 999, 0, true, kAzimuthDelimiter.at(0)}},
              9);
     KT_BtDelete = Grids[KFactor].DeleteButton;
     OP_BtDelete = Grids[OmniPhase].DeleteButton;
@@ -208,8 +208,10 @@ void FmEditorCorrectionSet::connectHeader() {
     wireHeader();
     connect(TbAntName, &QLineEdit::textChanged, this, &FmEditorCorrectionSet::antennaNameChanged);
     connect(TbManufacturerName, &QLineEdit::textChanged, this, &FmEditorCorrectionSet::manufacturerNameChanged);
-    for (QLineEdit* b : {TbAntCode, TbStartFreq, TbStopFreq})
+    for (QLineEdit* b : {TbAntCode, TbStartFreq, TbStopFreq}) {
         connect(b, &QLineEdit::textChanged, this, &FmEditorCorrectionSet::headerNumberChanged);
+        EdAcceptNumbersOnly(b);
+    }
     // Names are checked when the set is saved; the numbers when they are left.
     EdValidateOnLeave(TbAntName, [this] { return leaveHeaderName(QStringLiteral("AntName")); });
     EdValidateOnLeave(TbManufacturerName, [this] { return leaveHeaderName(QStringLiteral("ManufacturerName")); });

@@ -44,9 +44,9 @@ FmEditorKfactor::FmEditorKfactor(QWidget* parent) : ListEditorWindow({filekind::
 
     KFactorTableGroupBox = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, 0, 40, Qt::AlignRight, 32767, 1},
-                           {GridColumn::Edit, txt::HdrKfactorFrequency, 130, Qt::AlignRight, 13},
-                           {GridColumn::Edit, txt::HdrKfactorPassive, 150, Qt::AlignRight, 6},
-                           {GridColumn::Edit, txt::HdrKfactorActive, 150, Qt::AlignRight, 6}},
+                           {GridColumn::Edit, txt::HdrKfactorFrequency, 130, Qt::AlignRight, 13, 0, true},
+                           {GridColumn::Edit, txt::HdrKfactorPassive, 150, Qt::AlignRight, 6, 0, true},
+                           {GridColumn::Edit, txt::HdrKfactorActive, 150, Qt::AlignRight, 6, 0, true}},
                           kVisibleRows, this, KFactorTableGroupBox);
     grid_->setMarking(PagedGrid::Marking::FocusedCell);
     auto* frame = new QVBoxLayout(KFactorTableGroupBox);

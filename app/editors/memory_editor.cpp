@@ -52,7 +52,7 @@ FmEditorMemory::FmEditorMemory(QWidget* parent)
     grid_ = new PagedGrid({{GridColumn::Line, txt::HdrLine, 40, Qt::AlignRight},
                            {GridColumn::Check, txt::HdrStatus, 50},
                            {GridColumn::Shown, txt::HdrMemoryItem, 70, Qt::AlignRight},
-                           {GridColumn::Edit, txt::HdrFrequencyMhz, 110, Qt::AlignRight, 13},
+                           {GridColumn::Edit, txt::HdrFrequencyMhz, 110, Qt::AlignRight, 13, 0, true},
                            {GridColumn::Shown, txt::HdrDemodulation, 80},
                            {GridColumn::Edit, txt::HdrDescription, 220, Qt::AlignLeft, 32}},
                           kVisibleRows, this, FrMemoryLst);

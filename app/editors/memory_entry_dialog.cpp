@@ -121,6 +121,8 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     EdValidateOnLeave(TbDFSquelchVal, [this] { double v = 0; return checkDfSquelch(v, true); });
     EdValidateOnLeave(TbDFMeasurementTime, [this] { double v = 0; return checkMeasTime(v, true); });
     EdValidateOnLeave(TbDescription, [this] { return checkDescription(); });
+    for (QLineEdit* t : {TbFrequency, TbSquelchVal, TbAttennaNumber, TbDFSquelchVal, TbDFMeasurementTime})
+        EdAcceptNumbersOnly(t);
 
     // The status bar follows the mouse: help over the Help button, nothing elsewhere.
     setMouseTracking(true);

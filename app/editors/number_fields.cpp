@@ -5,8 +5,10 @@
 #include "shell/value_format.h"
 #include "text_ids.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QValidator>
 
 #include <algorithm>
 #include <charconv>
@@ -27,7 +29,33 @@ bool negativeSignIsAscii() {
     return ascii;
 }
 
+// Refuses a text holding a character that no number can hold; what is left is judged when
+// the field is left.
+class NumberCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override {
+        for (QChar c : text)
+            if (!EdIsNumberCharacter(c)) return Invalid;
+        return Acceptable;
+    }
+};
+
 }  // namespace
+
+bool EdIsNumberCharacter(QChar c) {
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringView(u" +-.,eE").contains(c)) return true;
+    const QLocale locale;
+    return QStringView(locale.decimalPoint()).contains(c) || QStringView(locale.groupSeparator()).contains(c) ||
+           QStringView(locale.negativeSign()).contains(c) || QStringView(locale.positiveSign()).contains(c) ||
+           QStringView(locale.exponential()).contains(c, Qt::CaseInsensitive);
+}
+
+void EdAcceptNumbersOnly(QLineEdit* box) {
+    if (dynamic_cast<const NumberCharacters*>(box->validator())) return;
+    box->setValidator(new NumberCharacters(box));
+    QObject::connect(box, &QLineEdit::inputRejected, box, [] { QApplication::beep(); });
+}
 
 QString EdRegionalText(double v) {
     QLocale loc;

@@ -19,6 +19,13 @@ double EdParseNumber(const QString& text, bool* ok);
 // True and the number; false leaves value untouched.
 bool EdTryParseNumber(QStringView text, double& value);
 
+// Whether a character can stand in a number typed into a field: a digit, a sign, "." or ","
+// (and the regional decimal point and thousands mark), an exponent mark or a blank.
+bool EdIsNumberCharacter(QChar c);
+// A number field refuses a character no number can hold as it is typed or pasted, so that
+// a stray letter never reaches the check that runs when the field is left.
+void EdAcceptNumbersOnly(QLineEdit* box);
+
 // A number as the regional settings write it, without group separators (up to 15 digits).
 QString EdRegionalText(double v);
 // v / scale formatted by a number pattern ("#0.000000").

@@ -1,6 +1,7 @@
 #include "editors/paged_grid.h"
 
 #include "editors/field_validation.h"
+#include "editors/number_fields.h"
 #include "shell/text_service.h"
 
 #include <QApplication>
@@ -31,9 +32,11 @@ void setCellColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
 
 // A multi-line cell: word-wrapped, at most maxLength characters, and no line breaks, which
 // would split a value (Enter moves to the next row instead; pasted breaks become blanks).
+// A cell that takes only some characters drops the others as they are typed or pasted.
 class MemoCell : public QPlainTextEdit {
 public:
-    MemoCell(int maxLength, QWidget* parent) : QPlainTextEdit(parent), maxLength_(maxLength) {
+    MemoCell(int maxLength, std::function<bool(QChar)> takes, QWidget* parent)
+        : QPlainTextEdit(parent), maxLength_(maxLength), takes_(std::move(takes)) {
         setTabChangesFocus(true);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -46,9 +49,20 @@ private:
         const QString text = toPlainText();
         QString kept = text;
         kept.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const int caret = textCursor().position();
+        int position = caret;
+        if (takes_) {
+            const QString typed = kept;
+            kept.clear();
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                if (takes_(typed[i])) kept += typed[i];
+                else if (i < caret) --position;
+            }
+            if (kept.size() < typed.size()) QApplication::beep();
+        }
         kept.truncate(maxLength_);
         if (kept == text) return;
-        const int position = std::min(textCursor().position(), int(kept.size()));
+        position = std::clamp(position, 0, int(kept.size()));
         const QSignalBlocker quiet(this);
         setPlainText(kept);
         QTextCursor c = textCursor();
@@ -58,6 +72,7 @@ private:
     }
 
     int maxLength_;
+    std::function<bool(QChar)> takes_;
 };
 
 // The coloured cell behind a status check box, which it keeps centred by hand: a layout in
@@ -80,6 +95,14 @@ private:
     static constexpr int kMargin = 2;
     QCheckBox* box_;
 };
+
+// The characters a Memo cell of the column takes; all when it is no number list.
+std::function<bool(QChar)> takesOf(const GridColumn& column) {
+    if (!column.numbers) return {};
+    return [separator = column.listSeparator](QChar c) {
+        return EdIsNumberCharacter(c) || (!separator.isNull() && c == separator);
+    };
+}
 
 // "TbCol3_7": the control's kind, the column and the grid row, as the window's cells are named.
 QString cellName(QStringView kind, int column, int gridRow) {
@@ -149,10 +172,11 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                         if (!refreshing_) emit cellEdited(rowToItem(k), c, text);
                     });
                     EdValidateOnLeave(cell.edit, [this, k, c] { return checkOnLeave(k, c); });
+                    if (col.numbers) EdAcceptNumbersOnly(cell.edit);
                 }
                 break;
             case GridColumn::Memo:
-                cell.memo = new MemoCell(col.maxLength, this);
+                cell.memo = new MemoCell(col.maxLength, takesOf(col), this);
                 cell.memo->setObjectName(cellName(u"TbCol", c, k));
                 cell.widget = cell.memo;
                 connect(cell.memo, &QPlainTextEdit::textChanged, this, [this, k, c] {
@@ -264,6 +288,7 @@ bool PagedGrid::scrollByUser(int top) {
 
 void PagedGrid::setMarking(Marking marking) {
     marking_ = marking;
+    setTabStops();
     colourPage();
 }
 
@@ -338,8 +363,29 @@ void PagedGrid::colourPage() {
 void PagedGrid::selectRow(int row, bool force) {
     if (row == current_ && !force) return;
     current_ = row;
+    setTabStops();
     colourPage();
     emit rowSelected(row);
+}
+
+// A selection is what the window's other controls act on (a property panel, Delete, Edit):
+// Tab reaches only the line of the current row, or the page's first line while the page
+// shows other rows, so that Tab from a row goes on to what follows the grid rather than
+// through every row, selecting each in turn. Up, Down and a click still reach every line.
+void PagedGrid::setTabStops() {
+    const int first = scroll_->value();
+    const int line = current_ >= first && current_ < first + rows_ ? current_ - first : 0;
+    for (int k = 0; k < rows_; ++k)
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const Cell& cell = cellAt(k, int(c));
+            QWidget* input = cell.check;
+            if (cell.memo) input = cell.memo;
+            if (cell.edit && columns_[c].kind == GridColumn::Edit) input = cell.edit;
+            if (!input) continue;
+            const Qt::FocusPolicy policy =
+                marking_ == Marking::Selection && k != line ? Qt::ClickFocus : Qt::StrongFocus;
+            if (input->focusPolicy() != policy) input->setFocusPolicy(policy);
+        }
 }
 
 void PagedGrid::setCellFocus(int row, int column) {

@@ -7,6 +7,7 @@
 // colours cells itself. Up, Down, Enter, Page Up and Page Down move the focus between rows in
 // the same column after the focused cell has passed its check; a cell whose text is refused
 // keeps the focus. In a multi-line cell Up and Down move only from its first or last line.
+// With a selection, Tab reaches the current row's cells only (see setTabStops).
 // The wheel turns the scroll bar. The page moves by the user's hand (wheel, scroll bar) only
 // after the focused cell has passed its check, so that no typed text is refilled away.
 // Rows keep their height and stay below their headers however large the grid is laid out.
@@ -35,6 +36,10 @@ struct GridColumn {
     Qt::Alignment align = Qt::AlignLeft;
     int maxLength = 32767;
     int firstNumber = 0;  // Line columns: the number shown for model row 0
+    // Edit and Memo columns of numbers refuse, as it is typed, a character no number can
+    // hold; a Memo column holds a list of numbers with listSeparator between them.
+    bool numbers = false;
+    QChar listSeparator = {};
 };
 
 // What the grid reads of its row model.
@@ -143,6 +148,7 @@ private:
     void fitCellsToLines();
     void fillPage();
     void colourPage();
+    void setTabStops();
     int stepOf(int key) const;
     bool memoMayLeave(const QPlainTextEdit* memo, int step) const;
     bool checkOnLeave(int gridRow, int column);

@@ -40,8 +40,8 @@ FmEditorSuppress::FmEditorSuppress(QWidget* parent) : ListEditorWindow({filekind
     FrSuppressLst = new QGroupBox(this);
     grid_ = new PagedGrid({{GridColumn::Line, txt::HdrSuppressNumber, 40, Qt::AlignRight},
                            {GridColumn::Check, txt::HdrSuppressInclude, 60},
-                           {GridColumn::Edit, txt::HdrSuppressStart, 130, Qt::AlignRight, 13},
-                           {GridColumn::Edit, txt::HdrSuppressStop, 130, Qt::AlignRight, 13},
+                           {GridColumn::Edit, txt::HdrSuppressStart, 130, Qt::AlignRight, 13, 0, true},
+                           {GridColumn::Edit, txt::HdrSuppressStop, 130, Qt::AlignRight, 13, 0, true},
                            {GridColumn::Edit, txt::HdrSuppressDescription, 180, Qt::AlignLeft, 20}},
                           kVisibleRows, this, FrSuppressLst);
     grid_->setMarking(PagedGrid::Marking::FocusedCell);

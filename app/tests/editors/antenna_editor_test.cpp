@@ -281,6 +281,53 @@ TEST_F(AntennaEditor, ASetSavedInTheCorrectionSetEditorGivesTheRowItsName) {
     EXPECT_TRUE(opened);
 }
 
+// Keyboard only: a name typed into antenna 1, Tab to the properties and a range typed there.
+// The range is antenna 1's, the properties say so, and Tab left the other rows alone; back
+// from the properties, the focus returns to the row they edit.
+TEST_F(AntennaEditor, TabFromARowReachesThatRowsPropertiesWhichNameIt) {
+    run(QString(), [&](FmEditorAntenna* ed) {
+        QLineEdit* name0 = ed->grid()->editCell(0, FmEditorAntenna::ColName);
+        ed->TbName->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != name0; ++i) key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), name0);
+        QTest::keyClicks(name0, "Dipole");
+        int presses = 0;
+        for (; presses < 60 && QApplication::focusWidget() != ed->TbStartFreq; ++presses) key(Qt::Key_Tab);
+        EXPECT_EQ(presses, 2) << "Tab from the row to its start frequency";
+        ASSERT_EQ(QApplication::focusWidget(), ed->TbStartFreq);
+        EXPECT_EQ(ed->FrProperties->title(), "Properties - Number 1");
+        QTest::keyClicks(ed->TbStartFreq, "150");
+        key(Qt::Key_Tab);
+        QTest::keyClicks(ed->TbStopFreq, "450");
+        key(Qt::Key_Tab);
+        const AntennaItemType& a = ed->model().Antennas[0];
+        EXPECT_EQ(a.Name, "Dipole");
+        EXPECT_EQ(a.StartFrequency, 150e6);
+        EXPECT_EQ(a.StopFrequency, 450e6);
+        for (size_t r = 1; r < ed->model().Antennas.size(); ++r) EXPECT_FALSE(ed->model().Antennas[r].Used) << r;
+        EXPECT_EQ(ed->currentRow(), 0);
+        EXPECT_TRUE(messageIds().empty());
+
+        // Shift+Tab from the panel comes back to the row it edits; Down there moves both on.
+        ed->TbAntennaName->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ed->TbAntennaName, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), name0);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(ed->FrProperties->title(), "Properties - Number 3");
+        QTest::keyClicks(QApplication::focusWidget(), "Loop");
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ed->TbStartFreq);
+        QTest::keyClicks(ed->TbStartFreq, "30");
+        key(Qt::Key_Tab);
+        EXPECT_EQ(ed->model().Antennas[2].Name, "Loop");
+        EXPECT_EQ(ed->model().Antennas[2].StartFrequency, 30e6);
+        EXPECT_EQ(ed->model().Antennas[0].StartFrequency, 150e6);
+    });
+    EXPECT_TRUE(opened);
+}
+
 }  // namespace
 
 namespace {

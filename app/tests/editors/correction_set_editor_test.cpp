@@ -182,11 +182,11 @@ TEST_F(CorrectionSetEditor, CellChecksRewriteClampAndMarkButNeverHoldTheFocus) {
         EXPECT_TRUE(messageIds().empty());
 
         // No number: the cell turns red, keeps its text, and Down moves on all the same.
-        type(ed, Ed::KFactor, 20, 1, "abc");
+        type(ed, Ed::KFactor, 20, 1, "1-2");
         key(Qt::Key_Down);
         EXPECT_EQ(grid(ed, Ed::KFactor)->currentRow(), 21);
         EXPECT_EQ(QApplication::focusWidget(), cellWidget(ed, Ed::KFactor, 21, 1));
-        EXPECT_EQ(shown(ed, Ed::KFactor, 20, 1), "abc");
+        EXPECT_EQ(shown(ed, Ed::KFactor, 20, 1), "1-2");
         EXPECT_TRUE(ed->table(Ed::KFactor).Rows[20].CellError[1]);
         EXPECT_EQ(cellWidget(ed, Ed::KFactor, 20, 1)->palette().color(QPalette::Base), Ed::kErrorColour);
         EXPECT_FALSE(ed->CheckCell(Ed::KFactor, 1, 20));
@@ -408,7 +408,7 @@ TEST_F(CorrectionSetEditor, HeaderRefusesTheReservedNameAtSaveAndNonNumbersWhenL
             SCOPED_TRACE(box->objectName().toStdString());
             box->setFocus();
             box->selectAll();
-            QTest::keyClicks(box, "1x");
+            QTest::keyClicks(box, "1-");
             key(Qt::Key_Tab);
             EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Only numeric input allowed in this field")));
             EXPECT_EQ(QApplication::focusWidget(), box);

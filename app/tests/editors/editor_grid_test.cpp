@@ -54,11 +54,11 @@ struct GridEditor {
 
 const GridEditor kEditors[] = {
     {"memory", OpenEditor<filekind::Memory>, "FmEditorMemory", nullptr, -1, "BtDel", 6, FmEditorMemory::ColFrequency,
-     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, false},
+     "433.5", "433.500000", "1-2", "Only numeric input allowed in this field", false, false},
     {"suppress", OpenEditor<filekind::Suppress>, "FmEditorSuppress", nullptr, -1, "BtDelete", 5, FmEditorSuppress::ColStart,
-     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
+     "433.5", "433.500000", "1-2", "Only numeric input allowed in this field", false, true},
     {"k-factor", OpenEditor<filekind::Kfactor>, "FmEditorKfactor", nullptr, -1, "BtDelete", 4, FmEditorKfactor::ColFrequency,
-     "433.5", "433.500000", "abc", "Only numeric input allowed in this field", false, true},
+     "433.5", "433.500000", "1-2", "Only numeric input allowed in this field", false, true},
     {"antenna", OpenEditor<filekind::Antenna>, "FmEditorAntenna", nullptr, -1, "BtDelete", 3, FmEditorAntenna::ColName,
      "Log 1", "Log 1", "Log,1", "Comma, single quote and/or double quote not allowed in this field", false, false},
     {"correction k-factor", OpenEditor<filekind::CorrectionSet>, "FmEditorCorrectionSet", "KT_Grid", 0, "KT_BtDelete", 4, 1,

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -428,6 +429,71 @@ TEST_F(EditorLeaving, AFailedCorrectionSetOpenKeepsWhatIsShown) {
 
 // An antenna list handed over with a refused CSV header: the message, an empty list of the
 // CSV type, and Close asks, as the changed file type counts as a change.
+// Every field of numbers of the five editors, typed into with a stray letter among the
+// digits: the letter is refused as it is typed, the digits stay, and no complaint comes when
+// the field is left, so no key is lost to one.
+TEST_F(EditorLeaving, NumberFieldsRefuseWhatNoNumberCanHoldAsItIsTyped) {
+    using CorrSet = FmEditorCorrectionSet;
+    auto gridCells = [](PagedGrid* g, const std::vector<int>& columns) {
+        std::vector<QWidget*> cells;
+        for (int c : columns) cells.push_back(g->editCell(0, c) ? static_cast<QWidget*>(g->editCell(0, c)) : g->memoCell(0, c));
+        return cells;
+    };
+    const std::map<std::string, std::function<std::vector<QWidget*>(QDialog*)>> fields = {
+        {"FmEditorMemory", [&](QDialog* d) { return gridCells(as<FmEditorMemory>(d)->grid(), {FmEditorMemory::ColFrequency}); }},
+        {"FmEditorSuppress",
+         [&](QDialog* d) {
+             return gridCells(as<FmEditorSuppress>(d)->grid(), {FmEditorSuppress::ColStart, FmEditorSuppress::ColStop});
+         }},
+        {"FmEditorKfactor",
+         [&](QDialog* d) {
+             return gridCells(as<FmEditorKfactor>(d)->grid(),
+                              {FmEditorKfactor::ColFrequency, FmEditorKfactor::ColPassive, FmEditorKfactor::ColActive});
+         }},
+        {"FmEditorAntenna",
+         [](QDialog* d) {
+             auto* ed = as<FmEditorAntenna>(d);
+             return std::vector<QWidget*>{ed->TbStartFreq, ed->TbStopFreq, ed->TbFreqOffset, ed->TbAntennaCode,
+                                          ed->TbNorthOffset};
+         }},
+        {"FmEditorCorrectionSet",
+         [&](QDialog* d) {
+             auto* ed = as<CorrSet>(d);
+             std::vector<QWidget*> all{ed->TbAntCode, ed->TbStartFreq, ed->TbStopFreq};
+             const std::pair<int, std::vector<int>> tables[] = {
+                 {CorrSet::KFactor, {1, 2, 3}}, {CorrSet::OmniPhase, {1, 2}}, {CorrSet::Azimuth, {1, 2}}};
+             for (const auto& [g, columns] : tables)
+                 for (QWidget* w : gridCells(ed->grid(g).Grid, columns)) all.push_back(w);
+             return all;
+         }},
+    };
+    for (const LeavingCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int typedInto = 0;
+        EXPECT_TRUE(run(c, QString(), [&](QDialog* d) {
+            for (QWidget* field : fields.at(c.window)(d)) {
+                SCOPED_TRACE(field->objectName().toStdString());
+                // The tab that holds the field, as a click on it would show it.
+                if (auto* tabs = d->findChild<QTabWidget*>())
+                    for (int t = 0; t < tabs->count(); ++t)
+                        if (tabs->widget(t)->isAncestorOf(field)) tabs->setCurrentIndex(t);
+                field->setFocus(Qt::MouseFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), field);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                auto* memo = qobject_cast<QPlainTextEdit*>(field);
+                // A list of numbers takes the separator between them too.
+                QTest::keyClicks(field, memo ? "4x|2" : "4x2");
+                EXPECT_EQ(memo ? memo->toPlainText() : qobject_cast<QLineEdit*>(field)->text(), memo ? "4|2" : "42");
+                QTest::keyClick(field, Qt::Key_Tab);
+                EXPECT_NE(QApplication::focusWidget(), field);
+                ++typedInto;
+            }
+            EXPECT_TRUE(messageIds().empty());
+        }));
+        EXPECT_GT(typedInto, 0);
+    }
+}
+
 TEST_F(EditorLeaving, AnAntennaListWithARefusedCsvHeaderCountsAsChanged) {
     const LeavingCase& c = kCases[3];
     const QString list = writeList(dir.path(), "Refused.csv", csv({"Antenna Name,Ants", "Description,Roof", "1,Off,A1, 1000000, 1500000, 0,00,00,,0, 0,"}));

@@ -68,7 +68,7 @@ TEST_F(KfactorEditor, ANewRowRefusesAPassiveThatIsNoNumberAndClampsOneBeyondTheL
         key(Qt::Key_Tab);
         g->setCellFocus(2, FmEditorKfactor::ColPassive);
         QLineEdit* passive = cell(ed, 2, FmEditorKfactor::ColPassive);
-        QTest::keyClicks(passive, "x");
+        QTest::keyClicks(passive, "1-2");
         key(Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), passive);
         EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Only numeric input allowed in this field")));

@@ -122,7 +122,7 @@ TEST_F(MemoryEditor, ARefusedFrequencyKeepsTheFocusAndAClampedOneIsTaken) {
         PagedGrid* g = ed->grid();
         QLineEdit* freq = g->editCell(19, FmEditorMemory::ColFrequency);
         freq->selectAll();
-        QTest::keyClicks(freq, "12a");
+        QTest::keyClicks(freq, "12-");
         key(Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), freq);
         EXPECT_EQ(g->currentRow(), 1023);
@@ -217,6 +217,31 @@ TEST_F(MemoryEditor, CloseAfterAnEditAsksCancelKeepsTheEditorAndNoClosesWithoutW
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(bytesOf(file), saved);
+}
+
+// A frequency typed into memory 2, then Tab on to Edit and Space, keyboard only: the entry
+// dialog edits memory 2, as Tab leaves the grid from the row typed in, which stays current.
+TEST_F(MemoryEditor, TabFromARowLeavesTheGridWithThatRowCurrent) {
+    QString title, frequency;
+    run(file, [&](FmEditorMemory* ed) {
+        ed->grid()->setCellFocus(2, FmEditorMemory::ColFrequency);
+        QTest::keyClicks(QApplication::focusWidget(), "145");
+        int presses = 0;
+        for (; presses < 80 && QApplication::focusWidget() != ed->BtEdit; ++presses) key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ed->BtEdit);
+        EXPECT_LE(presses, 8) << "Tab walked the grid's rows";
+        EXPECT_EQ(ed->grid()->currentRow(), 2);
+        key(Qt::Key_Space);
+        EXPECT_TRUE(messageIds().empty());
+    },
+        [&](fmEditorMemoryListProp* e) {
+            title = e->windowTitle();
+            frequency = e->TbFrequency->text();
+            e->BtCancel->click();
+        });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(title, "Edit Memory Item - 2");
+    EXPECT_EQ(frequency, "145.000000");
 }
 
 TEST_F(MemoryEditor, AFailedSaveKeepsTheChangedFlag) {

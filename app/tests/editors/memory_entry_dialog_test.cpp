@@ -59,4 +59,35 @@ TEST_F(MemoryEntryDialog, EnterConfirmsAfterAClickOnOkThatARefusedFieldStopped) 
     }
 }
 
+// Its fields of numbers refuse a stray letter as it is typed; the digits stay and leaving the
+// field brings no complaint.
+TEST_F(MemoryEntryDialog, NumberFieldsRefuseWhatNoNumberCanHoldAsItIsTyped) {
+    MemoryItemType m;
+    m.Used = true;
+    m.Frequency = 100e6;
+    m.DfMeasTime = 1;
+    MemoryItemEdit = m;
+    fmEditorMemoryListProp dialog;
+    int typedInto = 0;
+    seam::setDialogResponder([&](QDialog* d) {
+        if (d != &dialog) return;
+        QApplication::setActiveWindow(&dialog);
+        for (QLineEdit* field : {dialog.TbFrequency, dialog.TbSquelchVal, dialog.TbAttennaNumber, dialog.TbDFSquelchVal,
+                                 dialog.TbDFMeasurementTime}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            field->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, "4x2");
+            EXPECT_EQ(field->text(), "42");
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), field);
+            ++typedInto;
+        }
+        EXPECT_TRUE(takeMessages().empty());
+        dialog.BtCancel->click();
+    });
+    DlgShow(&dialog);
+    EXPECT_EQ(typedInto, 5);
+}
+
 }  // namespace

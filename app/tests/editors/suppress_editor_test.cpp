@@ -67,7 +67,7 @@ TEST_F(SuppressEditor, TypingIntoAnEmptyRowUsesItAndATextThatIsNoNumberKeepsTheF
         PagedGrid* g = ed->grid();
         g->setCellFocus(3, FmEditorSuppress::ColStart);
         QLineEdit* start = cell(ed, 3, FmEditorSuppress::ColStart);
-        QTest::keyClicks(start, "abc");
+        QTest::keyClicks(start, "1-2");
         EXPECT_NE(ed->model().Items[3].Used, 0);
         EXPECT_TRUE(EditorDataChanged);
         key(Qt::Key_Down);
