@@ -20,7 +20,7 @@
 #include "shell/value_format.h"
 
 #include <dynlib/dynlib.h>
-#include <downloads/download_files.h>
+#include <desktop/shell.h>
 #include <gdi/picture_io.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
@@ -172,8 +172,11 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
-    // Screens are fetched into the program folder, lists into the file windows' folders.
-    downloads::removeDownloadLeftovers(QFile::encodeName(folder).toStdString());
+    // What killed writers of ours left: trash records first (a replaced file waiting for the
+    // trash then gets its own name there), then the program folder (settings, screens) and
+    // the file windows' folders (lists).
+    desktop::removeTrashLeftovers();
+    GnlRemoveLeftovers(folder);
     FileWindowSide().removeDownloadLeftovers();
     w->tipsTimer()->start();
     w->frame()->show();  // in the state the settings gave it
