@@ -172,12 +172,7 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
-    // What killed writers of ours left: trash records first (a replaced file waiting for the
-    // trash then gets its own name there), then the program folder (settings, screens) and
-    // the file windows' folders (lists).
-    desktop::removeTrashLeftovers();
-    GnlRemoveLeftovers(folder);
-    FileWindowSide().removeDownloadLeftovers();
+    PrjRemoveLeftovers();
     w->tipsTimer()->start();
     w->frame()->show();  // in the state the settings gave it
     if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {
@@ -188,6 +183,14 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     MnRefresh();
     if (QToolButton* b = w->tool(0); b && b->isVisible() && b->isEnabled()) b->setFocus();
     return true;
+}
+
+void PrjRemoveLeftovers() {
+    // Trash records first: a replaced file waiting for the trash then gets its own name there.
+    desktop::removeTrashLeftovers();
+    // Settings and screens are written in the program folder, lists in the file windows' folders.
+    GnlRemoveLeftovers(StrStripBackslash(AppInfo.AppFolder));
+    FileWindowSide().removeDownloadLeftovers();
 }
 
 namespace {

@@ -39,6 +39,7 @@ bool GnlTrashLeftover(const std::string& file, const std::string& original) {
 }
 
 void GnlRemoveLeftovers(const QString& folder) {
+    if (folder.isEmpty()) return;
     downloads::removeDownloadLeftovers(QFile::encodeName(folder + QLatin1Char('/')).toStdString(), GnlTrashLeftover);
 }
 

@@ -89,7 +89,8 @@ Replaced FileReplacement::close() {
 Replaced FileReplacement::commit() {
     if (const Replaced closed = close(); closed != Replaced::Done) return closed;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
-    unmark(target_);
+    // A file that takes a name of ours (the spare of a replacing download) stays ours.
+    if (!isDownloadName(target_.substr(target_.rfind('/') + 1))) unmark(target_);
     temp_.clear();
     folder_.release();
     return Replaced::Done;
