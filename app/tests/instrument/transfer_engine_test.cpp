@@ -378,6 +378,52 @@ TEST_F(TransferEngine, AListSharedInAGroupStaysItsOwners) {
     }
 }
 
+// A move to the trash killed between its record and the file's move leaves a record with no
+// file: the next start removes it, and no record that is not ours.
+TEST_F(TransferEngine, TheStartRemovesATrashRecordWhoseFileNeverCame) {
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const QString folder = shared + "/pc", data = shared + "/data", report = shared + "/killed-at";
+    const QString info = data + "/Trash/info";
+    if (!childrun::inChild()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(info));
+        writeBytes(folder + "/a.MEMLST", "a");
+        // The user's own record without a file (another program's, or one the user keeps).
+        writeBytes(info + "/b.MEMLST.trashinfo", "[Trash Info]\nPath=/nowhere/b.MEMLST\n");
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    PcFolder = folder;
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            ModFileInit(3);
+            TrfListPc(list, ModelInfo.KindMask, true);
+            selectAll();
+            filesteps::killBeforeStep(1, report.toStdString(), "rename");
+            TrfDeletePc(list, nullptr);
+            return std::string("not killed");
+        },
+        {60});
+    EXPECT_FALSE(run.ended);
+    EXPECT_TRUE(read(report).startsWith("rename " + QFile::encodeName(folder) + "/a.MEMLST")) << read(report).toStdString();
+    EXPECT_EQ(QDir(info).entryList(QDir::Files), QStringList({"a.MEMLST.trashinfo", "b.MEMLST.trashinfo"}));
+
+    const QString appFolder = AppInfo.AppFolder;
+    AppInfo.AppFolder = own.path() + "/";
+    PrjRemoveLeftovers();
+    AppInfo.AppFolder = appFolder;
+    EXPECT_EQ(QDir(info).entryList(QDir::Files), QStringList{"b.MEMLST.trashinfo"});
+    EXPECT_EQ(read(folder + "/a.MEMLST"), QByteArray("a"));
+
+    // Deleted again, the file gets its own name in the trash.
+    ModFileInit(3);
+    TrfListPc(list, ModelInfo.KindMask, true);
+    selectAll();
+    TrfDeletePc(list, nullptr);
+    EXPECT_EQ(QDir(data + "/Trash/files").entryList(QDir::Files), QStringList{"a.MEMLST"});
+    EXPECT_EQ(trashedFrom(info + "/a.MEMLST.trashinfo"), folder + "/a.MEMLST");
+}
+
 }  // namespace
 
 TEST_F(TransferEngine, UploadsEveryKindAsOneDefiniteLengthBlock) {
