@@ -89,6 +89,16 @@ protected:
         dynlib::setProgramFolder(dir.path().toStdString());
         IniSetAppFolder(dir.path() + "/");
     }
+    // A start, View > Toolbar and a close that writes the settings: what the close said.
+    std::vector<std::string> toggleToolbarAndClose() {
+        ToolbarVisible = true;
+        MfMain w;
+        EXPECT_TRUE(PrjStartup(&w));
+        w.action("MnViewToolbar")->trigger();
+        seam::messageLog().clear();
+        EXPECT_TRUE(PrjQueryClose());
+        return texts();
+    }
     std::vector<std::string> texts() {
         std::vector<std::string> out;
         for (const auto& m : seam::messageLog()) out.push_back(m.text.toStdString());
@@ -456,14 +466,7 @@ TEST_F(StartupTest, SettingsFileKeepsItsLinkAndPermissionsOverAStartAndAClose) {
                 EXPECT_EQ(::access(c.real.c_str(), W_OK) == 0, c.saved);
                 const fs::path link = fs::relative(c.real, ini.parent_path());
                 if (c.linked) fs::create_symlink(link, ini);
-                {
-                    ToolbarVisible = true;
-                    MfMain w;
-                    EXPECT_TRUE(PrjStartup(&w));
-                    w.action("MnViewToolbar")->trigger();
-                    seam::messageLog().clear();
-                    EXPECT_TRUE(PrjQueryClose());
-                }
+                toggleToolbarAndClose();
                 EXPECT_EQ(fs::is_symlink(ini), c.linked);
                 if (c.linked) {
                     EXPECT_EQ(fs::read_symlink(ini), link);
@@ -514,24 +517,15 @@ TEST_F(StartupTest, AGroupSharedSettingsFileStaysItsOwners) {
             ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), kOwner, kGroup), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0660), 0);
         }
-        const auto closeOnce = [&] {
-            ToolbarVisible = true;
-            MfMain w;
-            EXPECT_TRUE(PrjStartup(&w));
-            w.action("MnViewToolbar")->trigger();
-            seam::messageLog().clear();
-            EXPECT_TRUE(PrjQueryClose());
-            return texts();
-        };
         std::vector<std::string> said;
         if (c.who == 0) {
-            said = closeOnce();
+            said = toggleToolbarAndClose();
         } else {
             const childrun::Outcome run = childrun::runInChild(
                 [&] {
                     EXPECT_EQ(::geteuid(), c.who);
                     std::string all;
-                    for (const std::string& t : closeOnce()) all += t + "\n";
+                    for (const std::string& t : toggleToolbarAndClose()) all += t + "\n";
                     return all;
                 },
                 {60, 0, false, {c.who, kGroup, kGroup}});
