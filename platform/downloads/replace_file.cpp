@@ -99,10 +99,9 @@ Replaced FileReplacement::commit() {
 bool FileReplacement::exchange(std::string& oldNow) {
     if (close() != Replaced::Done) return false;
     const std::string name = temp_.substr(temp_.rfind('/') + 1);
-    if (!markForTrash(target_, name, target_)) {
-        error_ = errno;
-        return false;
-    }
+    // Without the mark (a file system that keeps no extended attributes) a kill after the
+    // exchange leaves the old file under the name of ours, where no clean-up takes it.
+    markForTrash(target_, name, target_);
     if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
         error_ = errno;
         unmark(target_);
