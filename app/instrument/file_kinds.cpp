@@ -8,7 +8,7 @@
 #include "shell/value_format.h"
 #include "text_ids.h"
 
-#include <downloads/download_files.h>
+#include "shell/utilities.h"
 
 #include <QFile>
 
@@ -142,7 +142,7 @@ public:
     void writeFolders(const QString& file) override { ModWriteFolders(file); }
     void removeDownloadLeftovers() override {
         for (const QString& folder : ModelInfo.PcPath)
-            if (!folder.isEmpty()) downloads::removeDownloadLeftovers(QFile::encodeName(folder).toStdString());
+            if (!folder.isEmpty()) GnlRemoveLeftovers(folder);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "shell/utilities.h"
 #include "text_ids.h"
 
-#include <downloads/download_files.h>
+#include <downloads/replace_file.h>
 
 #include <QApplication>
 #include <QDir>
@@ -91,14 +91,27 @@ bool linkLostAfterFailure() {
 
 QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampRole).toDateTime(); }
 
-// A new empty file of a free download name beside path, made with the mode a new file gets;
-// empty when none could be made. Killed before its rename, it is a download's left-over.
-QString spareBeside(const QString& path) {
-    std::string spare;
-    const int fd = downloads::createDownloadFile(QFile::encodeName(QFileInfo(path).absolutePath() + '/').toStdString(), spare);
-    if (fd < 0) return QString();
-    ::close(fd);
-    return QFile::decodeName(QByteArray::fromStdString(spare));
+std::string pathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString pathOf(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+// Gives the complete new list in spare the place of the old file, keeping a list under the
+// name at every step: the two names are exchanged first, then the old file goes to the trash
+// (killed before that, the next clean-up sends it there). Where the file system cannot
+// exchange names the old file goes to the trash first. When it cannot go to the trash the
+// old file is put back and the new one dropped. A replaced twin (the same name in another
+// letter case) leaves its name to the list's own. False when the old file stayed.
+bool replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local) {
+    const QString real = pathOf(spare.target());
+    std::string oldNow;
+    if (spare.exchange(oldNow)) {
+        if (!GnlRecycleFile(pathOf(oldNow), real)) {
+            spare.undoExchange(oldNow);
+            return false;
+        }
+    } else if (!GnlRecycleFile(real) || spare.commit() != downloads::Replaced::Done) {
+        return false;
+    }
+    return old == local || ::rename(pathOf(old).c_str(), pathOf(local).c_str()) == 0;
 }
 
 }  // namespace
@@ -187,7 +200,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
     const FileKind kind = ModelInfo.Kind;
     // Held for the series: a spare holds a whole download from its arrival to its rename and
     // is no left-over meanwhile. Taking the folder removes what killed downloads left there.
-    const downloads::DownloadFolder held(QFile::encodeName(PcFolder).toStdString());
+    const downloads::DownloadFolder held(pathOf(PcFolder + '/'), GnlTrashLeftover);
     pump();
     Series series(progress, TrfCountSelectedFiles(instrumentList));
     clearToAll();
@@ -214,20 +227,27 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
         if (fetch && !old.isEmpty() && !decide(!HoldsOneList(kind), txt::MsgOverwriteFile, local)) fetch = false;
         if (fetch) {
             pump();
-            // A replacing download goes to a spare name first: the old file goes to the trash
-            // only once the new one is complete, so a failed download leaves it in place.
-            const QString target = old.isEmpty() ? local : spareBeside(local);
-            int16_t status = 1;
-            bool replaced = true;
-            if (!target.isEmpty()) ombrix::getList(kind, status, name, target, transferTimeout(kTransferTimeoutMs));
-            if (target != local) {
-                if (status == 0) {
-                    pump();
-                    replaced = GnlRecycleFile(old) && QFile::rename(target, local);
-                }
-                if (status != 0 || !replaced) FileDeleteQuiet(target);
+            // A replacing download goes to a file of ours beside the old one first (with its
+            // owner and mode, beside the file a link names): a failed download leaves the old
+            // file in place, and a read-only one is not replaced at all.
+            downloads::FileReplacement spare;
+            downloads::Replaced opened = downloads::Replaced::Done;
+            if (!old.isEmpty()) {
+                opened = spare.open(pathOf(old), GnlTrashLeftover);
+                if (opened == downloads::Replaced::Done) opened = spare.close();
             }
-            if (target.isEmpty() || !replaced) {
+            int16_t status = 1;
+            bool replaced = opened == downloads::Replaced::Done;
+            if (replaced)
+                ombrix::getList(kind, status, name, old.isEmpty() ? local : pathOf(spare.temporary()),
+                                transferTimeout(kTransferTimeoutMs));
+            if (!old.isEmpty() && status == 0) {
+                pump();
+                replaced = replaceWithNew(spare, old, local);
+            }
+            if (opened == downloads::Replaced::ReadOnly) {
+                MsgShow1(txt::MsgReadOnly, old);
+            } else if (!replaced) {
                 MsgShow1(txt::MsgCannotOverwrite, name);
             } else if (status == 0) {
                 const QDateTime when = rowTime(row);

@@ -17,13 +17,14 @@
 #include "help_ids.h"
 #include "text_ids.h"
 
+#include <downloads/replace_file.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -334,50 +335,17 @@ bool FileTestWritable(const QString& path) {
 
 namespace {
 
-// Writes every byte, also when the system takes them in parts.
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // errno when something failed, else 0.
 int replaceWhole(const QString& path, const QByteArray& data) {
-    // A link is followed to the file it names, which is replaced in its own folder.
-    QFileInfo target(path);
-    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth) target.setFile(target.symLinkTarget());
-    if (target.isDir()) return EISDIR;
-    const bool exists = target.exists();
-    if (exists && !target.isWritable()) return EACCES;
-    const QByteArray final = QFile::encodeName(target.filePath());
-    if (final.isEmpty()) return ENOENT;
-    // A new file gets the usual permissions (the umask applies to 0666); a replaced one
-    // keeps its own, and is private until it has them.
-    struct stat old {};
-    const bool keepMode = exists && ::stat(final.constData(), &old) == 0;
-    int fd = -1;
-    QByteArray temporary;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = final + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST) return errno;
-    }
-    if (fd < 0) return EEXIST;
-    // One sync before the rename: every byte is on the disk before the file takes the name.
     int error = 0;
-    if (!writeAll(fd, data.constData(), size_t(data.size())) ||
-        (keepMode && ::fchmod(fd, old.st_mode & 07777) != 0) || ::fdatasync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.constData(), final.constData()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.constData());
-    return error;
+    switch (downloads::replaceWhole(QFile::encodeName(path).toStdString(), {data.constData(), size_t(data.size())}, &error)) {
+    case downloads::Replaced::Done: return 0;
+    case downloads::Replaced::ReadOnly: return EACCES;
+    case downloads::Replaced::NotAFile: return EISDIR;
+    case downloads::Replaced::OwnerNotKept: return EPERM;
+    case downloads::Replaced::System: break;
+    }
+    return error != 0 ? error : EIO;
 }
 
 }  // namespace

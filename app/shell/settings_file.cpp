@@ -359,6 +359,9 @@ QString writeFailureText(const QString& file, const profile::Batch& batch) {
         return QStringLiteral("%1 would be larger than the %2 bytes that are read of it.").arg(file, limit);
     case profile::WriteFailure::ReadOnly:
         return LangGetString1(txt::MsgReadOnly, file);
+    case profile::WriteFailure::OwnerNotKept:
+        return QStringLiteral("%1 belongs to another user or group, and a file saved by this user could not keep "
+                              "them.").arg(file);
     default:
         return QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
     }

@@ -20,7 +20,7 @@
 #include "shell/value_format.h"
 
 #include <dynlib/dynlib.h>
-#include <downloads/download_files.h>
+#include <desktop/shell.h>
 #include <gdi/picture_io.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
@@ -172,9 +172,7 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
-    // Screens are fetched into the program folder, lists into the file windows' folders.
-    downloads::removeDownloadLeftovers(QFile::encodeName(folder).toStdString());
-    FileWindowSide().removeDownloadLeftovers();
+    PrjRemoveLeftovers();
     w->tipsTimer()->start();
     w->frame()->show();  // in the state the settings gave it
     if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {
@@ -185,6 +183,14 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     MnRefresh();
     if (QToolButton* b = w->tool(0); b && b->isVisible() && b->isEnabled()) b->setFocus();
     return true;
+}
+
+void PrjRemoveLeftovers() {
+    // Trash records first: a replaced file waiting for the trash then gets its own name there.
+    desktop::removeTrashLeftovers();
+    // Settings and screens are written in the program folder, lists in the file windows' folders.
+    GnlRemoveLeftovers(StrStripBackslash(AppInfo.AppFolder));
+    FileWindowSide().removeDownloadLeftovers();
 }
 
 namespace {

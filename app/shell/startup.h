@@ -22,6 +22,8 @@ bool LibCheckAll(const QStringList& names);
 bool PrjStartup(MainWindowSurfaces* w);        // false: a library is missing, the program ends
 bool PrjStartupFinish(MainWindowSurfaces* w);  // false: the splash could not be shown
 bool PrjOpenCommandLineFile(QString& commandLine);
+// Clears up after writers of ours killed in an earlier run (part of the start).
+void PrjRemoveLeftovers();
 bool PrjQueryClose();
 void PrjUnload();
 

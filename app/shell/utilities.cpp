@@ -6,6 +6,7 @@
 #include "shell/message_service.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/shell.h"
+#include "downloads/download_files.h"
 #include "shell/test_seam.h"
 #include "text/cp1252.h"
 
@@ -26,11 +27,20 @@
 
 MinSizeSubclassType MinSizeSubclass;
 
-bool GnlRecycleFile(const QString& path) {
+bool GnlRecycleFile(const QString& path, const QString& recordedAs) {
     // Never a plain delete as a fallback: when the trash fails the user learns why.
     QString why;
-    if (!desktop::moveToTrash(path, &why) && QFileInfo::exists(path)) MsgShowError(0, why);
+    if (!desktop::moveToTrash(path, &why, recordedAs) && QFileInfo::exists(path)) MsgShowError(0, why);
     return !QFileInfo::exists(path);
+}
+
+bool GnlTrashLeftover(const std::string& file, const std::string& original) {
+    return desktop::moveToTrash(QFile::decodeName(file.c_str()), nullptr, QFile::decodeName(original.c_str()));
+}
+
+void GnlRemoveLeftovers(const QString& folder) {
+    if (folder.isEmpty()) return;
+    downloads::removeDownloadLeftovers(QFile::encodeName(folder + QLatin1Char('/')).toStdString(), GnlTrashLeftover);
 }
 
 void GnlGlobalFree(uint32_t& handle) {

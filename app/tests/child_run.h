@@ -36,6 +36,7 @@ struct Limits {
     int seconds = 60;     // for the body; the child's start and the repeated steps come on top
     long growthKiB = 0;   // over the size at the start of the body; 0 for no bound
     bool ordinaryUser = false;  // a root test starts the child as an ordinary user (ordinary_user.h)
+    ordinaryuser::User as{};    // or as this user, when its uid is not 0
 };
 
 struct Outcome {
@@ -157,8 +158,8 @@ inline Outcome runInChild(const std::function<std::string()>& body, Limits limit
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (limits.ordinaryUser) {
-        const ordinaryuser::User user = ordinaryuser::pick();
+    if (limits.ordinaryUser || limits.as.uid != 0) {
+        const ordinaryuser::User user = limits.as.uid != 0 ? limits.as : ordinaryuser::pick();
         child.setChildProcessModifier([user] { ordinaryuser::become(user); });
     }
     child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromStdString(name)});

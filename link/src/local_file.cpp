@@ -35,30 +35,8 @@ LocalFileWriter::~LocalFileWriter() { discard(); }
 bool LocalFileWriter::open(const std::string& path) {
     discard();
     failed_ = false;
-    if (path.empty() || path.back() == '/') return false;
-    target_ = path;
-    // The rules of the list library's files: a link is written through (the file it names
-    // is replaced), a read-only target is refused, and a replaced file keeps its mode.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        struct stat link{};
-        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) target_ = real;
-        std::free(real);
-    }
-    struct stat old{};
-    const bool replaces = ::stat(target_.c_str(), &old) == 0;
-    if (replaces && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) return false;
-    // A short name of its own in the same folder, so that the rename stays on one file system
-    // and a long target name still leaves room for it. It is created with the mode any new
-    // file gets under the umask, without touching the process-wide umask.
-    size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    folder_ = downloads::DownloadFolder(folder);
-    fd_ = downloads::createDownloadFile(folder, temp_);
-    if (fd_ < 0) {
-        folder_.release();
-        return false;
-    }
-    if (replaces) ::fchmod(fd_, old.st_mode & 07777);
+    if (file_.open(path) != downloads::Replaced::Done) return false;
+    fd_ = file_.fd();
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
     used_ = 0;
     offset_ = started_ = 0;
@@ -127,25 +105,16 @@ void LocalFileWriter::wrote(size_t n) {
 
 bool LocalFileWriter::commit() {
     if (fd_ < 0) return false;
-    // The data reaches the disk before the name: a late write error keeps the old file.
-    bool good = flush(false) && ::fsync(fd_) == 0;
-    good = (::close(fd_) == 0) && good;
+    const bool flushed = flush(false);
     fd_ = -1;
-    if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!good) ::unlink(temp_.c_str());
-    temp_.clear();
-    folder_.release();
-    return good;
+    if (flushed && file_.commit() == downloads::Replaced::Done) return true;
+    file_.discard();
+    return false;
 }
 
 void LocalFileWriter::discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-    folder_.release();
+    fd_ = -1;
+    file_.discard();
     used_ = 0;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
-// A file written from a download: the bytes go to a temporary file beside the target,
-// every write and the close are checked, and the target is replaced only when all of it
-// arrived. A failure leaves no partial file and the old target as it was. The folder is
-// held while the download runs; taking it removes what killed downloads left there.
+// A file written from a download: the bytes go to a file of ours beside the target (the one
+// way a file is replaced: a link is written through, a read-only target is refused, the old
+// file's owner and mode are kept), every write and the close are checked, and the target is
+// replaced only when all of it arrived. A failure leaves no partial file and the old target
+// as it was. The folder is held while the download runs; taking it removes what killed
+// writers left there.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "downloads/download_files.h"
+#include "downloads/replace_file.h"
 
 namespace ombrix {
 
@@ -48,8 +50,7 @@ private:
     bool flush(bool wholeBlock);
     bool writeOut(std::string_view head, std::string_view tail, bool wholeBlocks);
 
-    std::string target_, temp_;
-    downloads::DownloadFolder folder_;
+    downloads::FileReplacement file_;
     int fd_ = -1;
     bool failed_ = false;
     // What follows the last boundary written: used_ bytes of kBlockSize.

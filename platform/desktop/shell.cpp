@@ -1,5 +1,7 @@
 #include "desktop/shell.h"
 
+#include <downloads/download_files.h>
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -108,7 +110,12 @@ bool makeFolder(const QString& folder, QString& why) {
 
 }  // namespace
 
-bool moveToTrash(const QString& path, QString* why) {
+void removeTrashLeftovers() {
+    const QString trash = trashFolder();
+    if (!trash.isEmpty()) downloads::removeDownloadLeftovers(QFile::encodeName(trash + QStringLiteral("/info/")).toStdString());
+}
+
+bool moveToTrash(const QString& path, QString* why, const QString& recordedAs) {
     QString reason;
     const bool moved = [&] {
         const QFileInfo source(path);
@@ -126,7 +133,11 @@ bool moveToTrash(const QString& path, QString* why) {
         if (!makeFolder(files, reason) || !makeFolder(info, reason)) return false;
         // The link itself goes, never what it points to.
         const QString absolute = QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
-        const QString name = source.fileName();
+        const QFileInfo recorded(recordedAs.isEmpty() ? path : recordedAs);
+        const QString original = QDir::cleanPath(recorded.absolutePath() + QLatin1Char('/') + recorded.fileName());
+        const QString name = recorded.fileName();
+        // Held while the record waits for its file; taking it removes records whose file never came.
+        const downloads::DownloadFolder held(QFile::encodeName(info + QLatin1Char('/')).toStdString());
         // A free name in the trash is claimed by creating its record exclusively.
         for (int n = 1; n < 10000; ++n) {
             QString entry = name;
@@ -142,7 +153,10 @@ bool moveToTrash(const QString& path, QString* why) {
                 reason = QStringLiteral("Cannot write to the trash %1: %2").arg(trash, errnoText(errno));
                 return false;
             }
-            const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") +
+            const QByteArray target = QFile::encodeName(files + QLatin1Char('/') + entry);
+            // Ours until the file follows: killed before that, the record goes at the next clean-up.
+            downloads::markUnlessPartner(fd, target.toStdString());
+            const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/") +
                                     "\nDeletionDate=" +
                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
                                     "\n";
@@ -153,7 +167,6 @@ bool moveToTrash(const QString& path, QString* why) {
                 ::unlink(record.constData());
                 return false;
             }
-            const QByteArray target = QFile::encodeName(files + QLatin1Char('/') + entry);
             if (::rename(QFile::encodeName(absolute).constData(), target.constData()) != 0) {
                 const int error = errno;
                 ::unlink(record.constData());
@@ -161,6 +174,7 @@ bool moveToTrash(const QString& path, QString* why) {
                                         : QStringLiteral("Cannot move %1 to the trash: %2").arg(path, errnoText(error));
                 return false;
             }
+            downloads::unmark(record.toStdString());
             return true;
         }
         reason = QStringLiteral("The trash %1 holds too many entries named %2.").arg(trash, name);

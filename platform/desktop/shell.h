@@ -24,8 +24,13 @@ long startHidden(const std::vector<std::string>& argv);
 // Moves a file or folder to the desktop trash ($XDG_DATA_HOME/Trash, else
 // $HOME/.local/share/Trash, made with mode 0700 where missing) with its .trashinfo record.
 // Never falls back to a plain delete and never puts the file anywhere else: when the trash
-// cannot be made or the move fails, nothing changes and why says so.
-bool moveToTrash(const QString& path, QString* why = nullptr);
+// cannot be made or the move fails, nothing changes and why says so. recordedAs, when given,
+// is the place the record names (a replaced file waiting under a name of ours goes to the
+// trash as the file it was). A record written by a move that was killed before the file
+// followed is removed by the next move or removeTrashLeftovers.
+bool moveToTrash(const QString& path, QString* why = nullptr, const QString& recordedAs = QString());
+// Removes the records of moves to the trash that were killed before their file followed.
+void removeTrashLeftovers();
 // The trash folder moveToTrash uses, or an empty text when no home is known.
 QString trashFolder();
 

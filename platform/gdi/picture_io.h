@@ -43,9 +43,9 @@ private:
     uint64_t size_ = 0;
 };
 
-// Writes a picture file: the bytes go to a temporary file beside the target, which reaches
-// the disk before it takes the target's name, so the target is always either the old file
-// or the whole new one. On failure the temporary file is removed and false returned.
+// Writes a picture file the one way files are replaced (downloads::replaceWhole): the target
+// is always either the old file or the whole new one, and keeps its owner, mode and link. On
+// failure (a read-only file included) nothing changes and false is returned.
 bool replaceFile(const std::string& path, const uint8_t* data, size_t size);
 
 }  // namespace gdi

@@ -1,5 +1,7 @@
 #include "profile/profile.h"
 
+#include <downloads/replace_file.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <climits>
 #include <limits>
-#include <random>
 #include <unordered_set>
 
 namespace profile {
@@ -39,76 +40,19 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
-// The file a name stands for: a symbolic link is followed to the file it names, which need not
-// exist yet. 0, or the errno of the failure.
-int followLinks(const std::string& file, std::string& target) {
-    target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info{};
-        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(info.st_mode)) return 0;
-        char link[PATH_MAX];
-        const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
-        if (n < 0) return errno;
-        if (size_t(n) == sizeof link) return ENAMETOOLONG;
-        const std::string next(link, size_t(n));
-        if (!next.empty() && next.front() == '/') {
-            target = next;
-        } else {
-            const size_t slash = target.rfind('/');
-            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
-        }
-    }
-    return ELOOP;
-}
-
-// Whole-file replace through a temporary file beside the file a link names, so that a failed
-// write leaves the old file and a link stays a link. The new file takes the old one's
-// permissions: a private file must not become readable by everyone. One the user made
-// read-only, or this user may not write, is left alone (ReadOnly).
+// Whole-file replace the one way files are replaced: a failed write leaves the old file, a
+// link stays a link, the file keeps its owner, group and permissions (a private or group-shared
+// file must not become anybody else's), and one the user made read-only, or this user may not
+// write, is left alone.
 WriteFailure replaceFile(const std::string& file, const std::string& bytes, int& systemError) {
-    std::string target;
-    systemError = followLinks(file, target);
-    if (systemError != 0) return WriteFailure::System;
-    struct stat info{};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) {
-        systemError = errno;
-        return WriteFailure::System;
+    switch (downloads::replaceWhole(file, bytes, &systemError)) {
+    case downloads::Replaced::Done: return WriteFailure::None;
+    case downloads::Replaced::ReadOnly: return WriteFailure::ReadOnly;
+    case downloads::Replaced::NotAFile: return WriteFailure::NotAFile;
+    case downloads::Replaced::OwnerNotKept: return WriteFailure::OwnerNotKept;
+    case downloads::Replaced::System: break;
     }
-    // Root may write anything: the write bits themselves say what the user made read-only.
-    if (exists && ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-        return WriteFailure::ReadOnly;
-
-    std::random_device rd;
-    const std::string tmp = target + ".tmp" + std::to_string(rd() % 1000000);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, exists ? 0600 : 0644);
-    if (fd < 0) {
-        systemError = errno;
-        return WriteFailure::System;
-    }
-    auto fail = [&](int error) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        systemError = error;
-        return WriteFailure::System;
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += size_t(n);
-    }
-    if (exists && ::fchmod(fd, info.st_mode & 0777) != 0) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(errno);
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
-    return WriteFailure::None;
+    return WriteFailure::System;
 }
 
 // The one open batch (the program writes one settings file at a time, on the GUI thread).

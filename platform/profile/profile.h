@@ -1,9 +1,10 @@
 #pragma once
 // Private-profile (INI) files as the program's settings code expects them: section and
 // key names compare without letter case, a write updates the entry where it stands and
-// rewrites the whole file through a temporary file (a symbolic link is written through
-// to its file, which keeps its permissions), reads are capped like a fixed buffer, and nothing is ever reported as an error to the reader (missing file or key
-// gives the default). Text is handled as raw ANSI bytes.
+// rewrites the whole file through a file beside it (a symbolic link is written through
+// to its file, which keeps its owner, group and permissions), reads are capped like a fixed
+// buffer, and nothing is ever reported as an error to the reader (missing file or key gives
+// the default). Text is handled as raw ANSI bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ enum class WriteFailure {
     NotAFile,         // the name is a FIFO, a device or a folder
     ContentTooLarge,  // the entries alone would make the file larger than is read
     ReadOnly,         // the file is read-only, or this user may not write it
+    OwnerNotKept,     // the file belongs to a user or group this user cannot give it to
     System,           // the system refused to read or write it (errno in systemError)
 };
 

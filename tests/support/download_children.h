@@ -16,6 +16,11 @@
 
 #include "downloads/download_files.h"
 
+// Files of the user whose names look like a download's left-over: only a mark of ours tells
+// a left-over, never a name.
+inline const std::vector<std::string> kUserFilesNamedLikeLeftovers = {".download-backup", ".download-config",
+                                                                      ".download-readme", ".download-abc123"};
+
 class DownloadChild {
 public:
     // folder ends in "/". The reservation is taken before anything is written, as a download

@@ -12,6 +12,7 @@ namespace ordinaryuser {
 struct User {
     uid_t uid;
     gid_t gid;
+    gid_t alsoIn = 0;  // a further group the user belongs to (0: none)
 };
 
 // "nobody" for a root process; a process that is no root keeps its own user.
@@ -25,7 +26,8 @@ inline User pick() {
 // drop ends at once, so that no test runs as root believing it runs as a user.
 inline void become(const User& user) {
     if (::geteuid() != 0) return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(126);
+    const gid_t groups[] = {user.alsoIn};
+    if (::setgroups(user.alsoIn ? 1 : 0, groups) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(126);
 }
 
 }  // namespace ordinaryuser

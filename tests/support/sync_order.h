@@ -4,9 +4,12 @@
 // target empty with the old content gone. The C library's fsync, fdatasync and rename are
 // interposed for the whole test program and pass every call through unchanged; while a
 // SyncLog lives, each sync is noted with the file it synced and that file's length at the
-// moment, and each rename with its two names, in the order they came. Include this header in
-// one source file of a test program only.
+// moment, and each rename with its two names, in the order they came. Every step that changes
+// a folder also passes the hook of file_steps.h. Include this header in one source file of a
+// test program only.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,6 +19,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "file_steps.h"
 
 namespace syncorder {
 
@@ -127,7 +132,26 @@ SYNCORDER_EXPORT int fdatasync(int fd) {
 }
 
 SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
+    filesteps::before("rename", from, to);
     syncorder::noteRename(from, to);
     static const auto real = syncorder::next<int (*)(const char*, const char*)>("rename");
     return real(from, to);
+}
+
+SYNCORDER_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
+    filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", from, to);
+    static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+SYNCORDER_EXPORT int unlink(const char* path) noexcept {
+    filesteps::before("unlink", path);
+    static const auto real = syncorder::next<int (*)(const char*)>("unlink");
+    return real(path);
+}
+
+SYNCORDER_EXPORT int unlinkat(int folder, const char* path, int flags) noexcept {
+    filesteps::before("unlinkat", path);
+    static const auto real = syncorder::next<int (*)(int, const char*, int)>("unlinkat");
+    return real(folder, path, flags);
 }

@@ -9,13 +9,21 @@
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
+#include "child_run.h"
 #include "download_children.h"
+#include "file_steps.h"
+#include "ordinary_user.h"
+#include "shell/startup.h"
+#include "shell/entry_points.h"
 
 #include <downloads/download_files.h>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLocale>
 #include <QTimer>
@@ -163,6 +171,258 @@ sys.stdout.write(raw[:start].decode("latin-1") + "<block>" + raw[start + len(blo
 
 const char* kPutHeaders[] = {"", "ROUT:PATH:CONF", "ROUT:PATH:KFAC:CONF", "MEM:CONF", "TRACE:SUPP:CONF", "",
                              "SENS:CORR:ANT:CONF"};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The record of a file in the trash: the place it says the file had.
+QString trashedFrom(const QString& record) {
+    QFile f(record);
+    if (!f.open(QIODevice::ReadOnly)) return "<no record>";
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Path=")) return QUrl::fromPercentEncoding(line.mid(5));
+    return "<no path>";
+}
+
+// A replacing download killed before each of its steps in turn (the rename that completes
+// the new list beside the old one, the exchange of their names, the move of the old list to
+// the trash), then the next start: the folder holds a list under its name, of the old one's
+// private mode, the old list is there or in the trash with its record, and nothing of ours is
+// left in the folder or the trash.
+struct KilledStep {
+    const char* killedBefore;  // the step, or null for a download that ran to its end
+    bool newList;              // the new list stands under the name after the next start
+};
+const KilledStep kKilledSteps[] = {{"rename", false}, {"exchange", false}, {"rename", true}, {nullptr, true}};
+
+class KilledReplacingDownload : public TransferEngine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost) {
+    const KilledStep& step = kKilledSteps[GetParam()];
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const QString folder = shared + "/pc", data = shared + "/data", report = shared + "/killed-at";
+    const QString listPath = folder + "/T.KFCTAB";
+    const QByteArray before = "the old list", after = payload(3000);
+    if (!childrun::inChild()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(listPath, before);
+        ASSERT_EQ(::chmod(QFile::encodeName(listPath).constData(), 0600), 0);
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));  // the fixture's own trash puts it back
+    PcFolder = folder;
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            trftest::Sim sim;
+            sim.put("kfactor", "T.KFCTAB", after);
+            connect(sim);
+            ModFileInit(2);
+            TrfListInstrument(list, ModelInfo.KindMask, true);
+            selectAll();
+            seam::scriptMessages({seam::Press::Yes});
+            filesteps::killBeforeStep(GetParam() + 1, report.toStdString());
+            TrfDownload(list, nullptr);
+            filesteps::killBeforeStep(0, "");
+            return std::string("finished");
+        },
+        {60});
+    const QByteArray killedAt = read(report);
+    if (step.killedBefore) {
+        EXPECT_FALSE(run.ended);
+        EXPECT_TRUE(killedAt.startsWith(QByteArray(step.killedBefore) + ' ')) << killedAt.toStdString();
+    } else {
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.answer, "finished");
+        EXPECT_EQ(killedAt, QByteArray("<missing>"));
+    }
+
+    // The next start.
+    const QString appFolder = AppInfo.AppFolder;
+    const ModelInfoType models = ModelInfo;
+    AppInfo.AppFolder = own.path() + "/";
+    ModelInfo.PcPath[2] = folder;
+    RegisterFileWindows(&modEntryPoints());
+    PrjRemoveLeftovers();
+    RegisterFileWindows(nullptr);
+    ModelInfo = models;
+    AppInfo.AppFolder = appFolder;
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
+    EXPECT_EQ(read(listPath), step.newList ? after : before);
+    EXPECT_EQ(modeOf(listPath), mode_t(0600));
+    const QStringList trashed = QDir(data + "/Trash/files").entryList(QDir::Files | QDir::Hidden);
+    const QStringList records = QDir(data + "/Trash/info").entryList(QDir::Files | QDir::Hidden);
+    if (step.newList) {
+        EXPECT_EQ(trashed, QStringList{"T.KFCTAB"});
+        EXPECT_EQ(read(data + "/Trash/files/T.KFCTAB"), before);
+        EXPECT_EQ(records, QStringList{"T.KFCTAB.trashinfo"});
+        EXPECT_EQ(trashedFrom(data + "/Trash/info/T.KFCTAB.trashinfo"), listPath);
+    } else {
+        EXPECT_EQ(trashed, QStringList());
+        EXPECT_EQ(records, QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, KilledReplacingDownload, ::testing::Range(0, int(std::size(kKilledSteps))));
+
+// A replacing download keeps what the old file was: its mode, its owner and group (the tests
+// run as root, as a user's own program may), a link that named it stays a link to it, and a
+// read-only list is refused with the message of the editors, the old bytes kept.
+TEST_F(TransferEngine, AReplacingDownloadKeepsTheOldFilesNature) {
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath("kept.KFCTAB");
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool linked;     // the name is a link to a list kept elsewhere
+        uid_t owner;     // 0: the test's own
+        bool replaced;   // else refused, "... is read only"
+    } cases[] = {
+        {"PRIVATE.KFCTAB", 0600, false, 0, true},
+        {"READONLY.KFCTAB", 0444, false, 0, false},
+        {"LINKED.KFCTAB", 0640, true, 0, true},
+        {"THEIRS.KFCTAB", 0640, false, 61001, true},
+    };
+    trftest::Sim sim;
+    for (const auto& c : cases) sim.put("kfactor", c.name, QByteArray("new ") + c.name);
+    connect(sim);
+    ModFileInit(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString named = pc.filePath(c.name);
+        const QString real = c.linked ? kept : named;
+        writeBytes(real, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
+        if (c.owner) ASSERT_EQ(::chown(QFile::encodeName(real).constData(), c.owner, 61000), 0);
+        if (c.linked) ASSERT_TRUE(QFile::link(real, named));
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == c.name);
+        seam::messageLog().clear();
+        seam::scriptMessages({seam::Press::Yes});
+        TrfDownload(list, nullptr);
+        EXPECT_EQ(QFileInfo(named).isSymLink(), c.linked);
+        if (c.linked) EXPECT_EQ(QFileInfo(named).symLinkTarget(), real);
+        EXPECT_EQ(read(real), c.replaced ? QByteArray("new ") + c.name : QByteArray("old"));
+        EXPECT_EQ(modeOf(real), c.mode);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner ? c.owner : ::geteuid());
+        if (c.owner) EXPECT_EQ(st.st_gid, gid_t(61000));
+        const QStringList said = messages();
+        if (c.replaced) {
+            EXPECT_EQ(said.size(), 1) << said.join('|').toStdString();  // the question alone
+            EXPECT_EQ(read(trash.filePath(QStringLiteral("Trash/files/") + QFileInfo(real).fileName())), "old");
+            EXPECT_EQ(trashedFrom(trash.filePath(QStringLiteral("Trash/info/") + QFileInfo(real).fileName() + ".trashinfo")),
+                      real);
+        } else {
+            EXPECT_EQ(said.value(1), named + " is read only");
+        }
+        EXPECT_TRUE(QDir(pc.path()).entryList({".download-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(elsewhere.path()).entryList({".download-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// A list in a folder two users share through their group: its owner's download replaces it
+// and it stays theirs, with its mode; the other member's download cannot give a file to its
+// owner and leaves it as it was, saying so. Each runs as an ordinary user, as the program does.
+TEST_F(TransferEngine, AListSharedInAGroupStaysItsOwners) {
+    constexpr uid_t kOwner = 61001, kMember = 61002;
+    constexpr gid_t kGroup = 61000;
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const QString folder = shared + "/group", listPath = folder + "/G.KFCTAB";
+    const struct {
+        uid_t who;
+        bool replaced;
+    } cases[] = {{kMember, false}, {kOwner, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        if (!childrun::inChild()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOwner, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+            writeBytes(listPath, "old");
+            ASSERT_EQ(::chown(QFile::encodeName(listPath).constData(), kOwner, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(listPath).constData(), 0660), 0);
+        }
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                EXPECT_EQ(::geteuid(), c.who);
+                PcFolder = folder;
+                trftest::Sim sim;
+                sim.put("kfactor", "G.KFCTAB", "new");
+                connect(sim);
+                ModFileInit(2);
+                TrfListInstrument(list, ModelInfo.KindMask, true);
+                selectAll();
+                seam::scriptMessages({seam::Press::Yes});
+                TrfDownload(list, nullptr);
+                return messages().join('|').toStdString();
+            },
+            {60, 0, false, {c.who, kGroup, kGroup}});
+        EXPECT_TRUE(run.ended);
+        const std::string asked = (listPath + " Exists\n\nOverwrite?").toStdString();
+        EXPECT_EQ(run.answer, c.replaced ? asked : asked + "|Could not overwrite file G.KFCTAB");
+        EXPECT_EQ(read(listPath), c.replaced ? QByteArray("new") : QByteArray("old"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(listPath).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0660));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"G.KFCTAB"});
+        if (!childrun::inChild()) QFile::remove(listPath);
+    }
+}
+
+// A move to the trash killed between its record and the file's move leaves a record with no
+// file: the next start removes it, and no record that is not ours.
+TEST_F(TransferEngine, TheStartRemovesATrashRecordWhoseFileNeverCame) {
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const QString folder = shared + "/pc", data = shared + "/data", report = shared + "/killed-at";
+    const QString info = data + "/Trash/info";
+    if (!childrun::inChild()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(info));
+        writeBytes(folder + "/a.MEMLST", "a");
+        // The user's own record without a file (another program's, or one the user keeps).
+        writeBytes(info + "/b.MEMLST.trashinfo", "[Trash Info]\nPath=/nowhere/b.MEMLST\n");
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    PcFolder = folder;
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            ModFileInit(3);
+            TrfListPc(list, ModelInfo.KindMask, true);
+            selectAll();
+            filesteps::killBeforeStep(1, report.toStdString(), "rename");
+            TrfDeletePc(list, nullptr);
+            return std::string("not killed");
+        },
+        {60});
+    EXPECT_FALSE(run.ended);
+    EXPECT_TRUE(read(report).startsWith("rename " + QFile::encodeName(folder) + "/a.MEMLST")) << read(report).toStdString();
+    EXPECT_EQ(QDir(info).entryList(QDir::Files), QStringList({"a.MEMLST.trashinfo", "b.MEMLST.trashinfo"}));
+
+    const QString appFolder = AppInfo.AppFolder;
+    AppInfo.AppFolder = own.path() + "/";
+    PrjRemoveLeftovers();
+    AppInfo.AppFolder = appFolder;
+    EXPECT_EQ(QDir(info).entryList(QDir::Files), QStringList{"b.MEMLST.trashinfo"});
+    EXPECT_EQ(read(folder + "/a.MEMLST"), QByteArray("a"));
+
+    // Deleted again, the file gets its own name in the trash.
+    ModFileInit(3);
+    TrfListPc(list, ModelInfo.KindMask, true);
+    selectAll();
+    TrfDeletePc(list, nullptr);
+    EXPECT_EQ(QDir(data + "/Trash/files").entryList(QDir::Files), QStringList{"a.MEMLST"});
+    EXPECT_EQ(trashedFrom(info + "/a.MEMLST.trashinfo"), folder + "/a.MEMLST");
+}
 
 }  // namespace
 
@@ -449,6 +709,13 @@ TEST_F(TransferEngine, DownloadRemovesWhatAKilledDownloadLeftInItsFolder) {
         ASSERT_FALSE(killed.path().empty());
         killed.kill();
     }
+    // Files of the user named like left-overs are no left-overs.
+    QStringList expected{"T.KFCTAB"};
+    for (const std::string& name : kUserFilesNamedLikeLeftovers) {
+        pcFile(QString::fromStdString(name), QByteArray("mine: ") + name.c_str());
+        expected << QString::fromStdString(name);
+    }
+    expected.sort();
     trftest::Sim sim;
     sim.put("kfactor", "T.KFCTAB", payload(100));
     connect(sim);
@@ -456,8 +723,10 @@ TEST_F(TransferEngine, DownloadRemovesWhatAKilledDownloadLeftInItsFolder) {
     TrfListInstrument(list, ModelInfo.KindMask, true);
     selectAll();
     TrfDownload(list, nullptr);
-    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     EXPECT_EQ(read(pc.filePath("T.KFCTAB")), payload(100));
+    for (const std::string& name : kUserFilesNamedLikeLeftovers)
+        EXPECT_EQ(read(pc.filePath(QString::fromStdString(name))), QByteArray("mine: ") + name.c_str());
 }
 
 // A replacing download keeps the new file under a download name until the old one is in the

@@ -21,6 +21,7 @@
 
 #include "child_run.h"
 #include "download_children.h"
+#include "file_steps.h"
 #include "file_bytes.h"
 #include "ini_judge.h"
 
@@ -58,6 +59,21 @@ protected:
         dynlib::setProgramFolder("");
         IniSetAppFolder("");
     }
+    // A program folder with every library that this test's children use too: the one its own
+    // process made (own.path() + "/program").
+    QString placeSharedLibraries(const QTemporaryDir& own) {
+        const QString folder = childrun::sharedFolder(own.path()) + "/program";
+        if (!childrun::inChild()) {
+            EXPECT_TRUE(QDir().mkpath(folder));
+            for (const QString& lib : LibNames()) {
+                const QString from = binDir + "/" + lib;
+                QFile::copy(QFileInfo::exists(from) ? from : binDir + "/libDorvane.so", folder + "/" + lib);
+            }
+        }
+        dynlib::setProgramFolder(folder.toStdString());
+        IniSetAppFolder(folder + "/");
+        return folder;
+    }
     // The program folder holds every library of the system except those named.
     void placeLibrariesExcept(const QStringList& missing) {
         for (const QString& lib : LibNames()) {
@@ -72,6 +88,16 @@ protected:
         }
         dynlib::setProgramFolder(dir.path().toStdString());
         IniSetAppFolder(dir.path() + "/");
+    }
+    // A start, View > Toolbar and a close that writes the settings: what the close said.
+    std::vector<std::string> toggleToolbarAndClose() {
+        ToolbarVisible = true;
+        MfMain w;
+        EXPECT_TRUE(PrjStartup(&w));
+        w.action("MnViewToolbar")->trigger();
+        seam::messageLog().clear();
+        EXPECT_TRUE(PrjQueryClose());
+        return texts();
     }
     std::vector<std::string> texts() {
         std::vector<std::string> out;
@@ -269,7 +295,7 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
     ConnectedAtExit = false;
 }
 
-// Downloads killed in an earlier run left their hidden files, each holding the length it had
+// Downloads killed in an earlier run left their hidden files (files of the user named alike stay), each holding the length it had
 // reserved, in the program folder (a screen fetch) and in the folders the file windows last
 // showed. The start removes them all, but none in a folder where a download of another
 // process is running.
@@ -304,11 +330,20 @@ TEST_F(StartupTest, StartRemovesWhatKilledDownloadsLeft) {
         killed.kill();
     }
     ASSERT_GE(spaceHeldIn(memory.path()), kReserved);
+    // Files of the user named like left-overs are no left-overs.
+    QStringList users;
+    for (const std::string& name : kUserFilesNamedLikeLeftovers) {
+        users << QString::fromStdString(name);
+        for (const QTemporaryDir* d : {&dir, &memory}) std::ofstream(d->filePath(users.last()).toStdString()) << "mine";
+    }
+    users.sort();
     {
         MfMain w;
         ASSERT_TRUE(w.load());
-        EXPECT_EQ(downloadsIn(dir.path()), QStringList());
-        EXPECT_EQ(downloadsIn(memory.path()), QStringList());
+        EXPECT_EQ(downloadsIn(dir.path()), users);
+        EXPECT_EQ(downloadsIn(memory.path()), users);
+        for (const QString& name : users)
+            for (const QTemporaryDir* d : {&dir, &memory}) EXPECT_EQ(testfiles::bytesOf(d->filePath(name).toStdString()), "mine");
         EXPECT_LT(spaceHeldIn(dir.path()) + spaceHeldIn(memory.path()), heldBefore + kReserved) << "space is still held";
         EXPECT_EQ(downloadsIn(kfactor.path()).size(), 2) << "a download of another process lost its folder";
         EXPECT_TRUE(running.finish(QFile::encodeName(kfactor.filePath("T.KFCTAB")).toStdString()));
@@ -431,14 +466,7 @@ TEST_F(StartupTest, SettingsFileKeepsItsLinkAndPermissionsOverAStartAndAClose) {
                 EXPECT_EQ(::access(c.real.c_str(), W_OK) == 0, c.saved);
                 const fs::path link = fs::relative(c.real, ini.parent_path());
                 if (c.linked) fs::create_symlink(link, ini);
-                {
-                    ToolbarVisible = true;
-                    MfMain w;
-                    EXPECT_TRUE(PrjStartup(&w));
-                    w.action("MnViewToolbar")->trigger();
-                    seam::messageLog().clear();
-                    EXPECT_TRUE(PrjQueryClose());
-                }
+                toggleToolbarAndClose();
                 EXPECT_EQ(fs::is_symlink(ini), c.linked);
                 if (c.linked) {
                     EXPECT_EQ(fs::read_symlink(ini), link);
@@ -463,6 +491,107 @@ TEST_F(StartupTest, SettingsFileKeepsItsLinkAndPermissionsOverAStartAndAClose) {
         {60, 0, true});
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.answer, "ran");
+}
+
+// A settings file shared by two users through their group (0660, the owner's, in a folder of
+// the group): whoever of them, or root, saves it, it stays the owner's with its mode; a member
+// who cannot give it to its owner leaves it as it was and says so at the close.
+TEST_F(StartupTest, AGroupSharedSettingsFileStaysItsOwners) {
+    constexpr uid_t kOwner = 61001, kMember = 61002;
+    constexpr gid_t kGroup = 61000;
+    QTemporaryDir own;
+    const QString program = placeSharedLibraries(own);
+    const QString ini = program + "/Lumivo.ini";
+    const std::string before = "; ours\r\n[Window]\r\nToolbar=1\r\n";
+    const struct {
+        uid_t who;  // 0: root
+        bool saved;
+    } cases[] = {{kMember, false}, {kOwner, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        if (!childrun::inChild()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(own.path()).constData(), 0755), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(program).constData(), kOwner, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 02770), 0);
+            std::ofstream(ini.toStdString(), std::ios::binary | std::ios::trunc) << before;
+            ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), kOwner, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0660), 0);
+        }
+        std::vector<std::string> said;
+        if (c.who == 0) {
+            said = toggleToolbarAndClose();
+        } else {
+            const childrun::Outcome run = childrun::runInChild(
+                [&] {
+                    EXPECT_EQ(::geteuid(), c.who);
+                    std::string all;
+                    for (const std::string& t : toggleToolbarAndClose()) all += t + "\n";
+                    return all;
+                },
+                {60, 0, false, {c.who, kGroup, kGroup}});
+            EXPECT_TRUE(run.ended);
+            if (!run.answer.empty()) said.push_back(run.answer.substr(0, run.answer.size() - 1));
+        }
+        if (c.saved) {
+            EXPECT_TRUE(said.empty()) << said.front();
+            EXPECT_EQ(inijudge::valueOf(inijudge::readBack(ini), "Window", "Toolbar"), "0");
+        } else {
+            EXPECT_EQ(said, std::vector<std::string>({"The settings could not be saved: " + ini.toStdString() +
+                                                     " belongs to another user or group, and a file saved by this "
+                                                     "user could not keep them."}));
+            EXPECT_EQ(testfiles::bytesOf(ini.toStdString()), before);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kGroup);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0660));
+        EXPECT_EQ(QDir(program).entryList({".download-*", "*.tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// A settings write killed before its file takes the name leaves its file of ours beside the
+// settings: the next start removes it, and nothing of the user's, whatever the name.
+TEST_F(StartupTest, TheStartRemovesWhatAKilledSettingsWriteLeft) {
+    QTemporaryDir own;
+    const QString program = placeSharedLibraries(own);
+    PrjSetSplashInterval(0);
+    const QString ini = program + "/Lumivo.ini";
+    const QString report = childrun::sharedFolder(own.path()) + "/killed-at";
+    const std::string before = "; ours\r\n[connection]\r\nConnected=0\r\n[Window]\r\nToolbar=1\r\n";
+    const QStringList users = {".download-config", "Lumivo.ini.tmp123456"};
+    if (!childrun::inChild()) {
+        std::ofstream(ini.toStdString(), std::ios::binary) << before;
+        for (const QString& name : users) std::ofstream(QDir(program).filePath(name).toStdString()) << "mine";
+    }
+    const childrun::Outcome run = childrun::runInChild(
+        [&] {
+            MfMain w;
+            EXPECT_TRUE(PrjStartup(&w));
+            w.action("MnViewToolbar")->trigger();
+            filesteps::killBeforeStep(1, report.toStdString(), "rename");
+            PrjQueryClose();
+            return std::string("not killed");
+        },
+        {60});
+    EXPECT_FALSE(run.ended);
+    EXPECT_TRUE(testfiles::bytesOf(report.toStdString()).starts_with("rename " + program.toStdString() + "/.download-"))
+        << testfiles::bytesOf(report.toStdString());
+    const auto ours = [&] {
+        QStringList names = QDir(program).entryList({".download-*", "Lumivo.ini.*"}, QDir::Files | QDir::Hidden);
+        for (const QString& name : users) names.removeAll(name);
+        return names;
+    };
+    EXPECT_EQ(ours().size(), 1) << "the killed write left nothing";
+    {
+        MfMain w;
+        ASSERT_TRUE(w.load());
+        EXPECT_EQ(ours(), QStringList());
+        for (const QString& name : users) EXPECT_EQ(testfiles::bytesOf(QDir(program).filePath(name).toStdString()), "mine");
+        EXPECT_EQ(testfiles::bytesOf(ini.toStdString()), before);
+        PrjUnload();
+    }
+    PrjSetSplashInterval(5000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "downloads/replace_file.h"
 #include "serialization/stream.h"
 
 namespace Sys::Serialization {
@@ -30,8 +31,8 @@ public:
     explicit FileSource(const std::string& path);
 };
 
-// Owns a temporary file beside the target. Nothing reaches the target until commit() renames
-// the complete temporary file over it, so a failed save leaves the old file as it was.
+// Owns a file beside the target (downloads::FileReplacement). Nothing reaches the target until
+// commit() renames the complete file over it, so a failed save leaves the old file as it was.
 class FileDestinationBase {
 protected:
     explicit FileDestinationBase(const std::string& path);
@@ -41,10 +42,7 @@ protected:
     std::ofstream file_;
 
 private:
-    std::string target_;
-    std::string temporary_;
-    int syncFd_ = -1;
-    bool committed_ = false;
+    downloads::FileReplacement replacement_;
 };
 
 class FileDestination : private FileDestinationBase, public StreamDestination {

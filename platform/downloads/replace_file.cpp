@@ -1,0 +1,154 @@
+#include "downloads/replace_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace downloads {
+
+int followLinks(const std::string& file, std::string& target) {
+    target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info{};
+        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode)) return 0;
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+        if (n < 0) return errno;
+        if (size_t(n) == sizeof link) return ENAMETOOLONG;
+        const std::string next(link, size_t(n));
+        if (!next.empty() && next.front() == '/') {
+            target = next;
+        } else {
+            const size_t slash = target.rfind('/');
+            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+    }
+    return ELOOP;
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+Replaced FileReplacement::fail(int error) {
+    discard();
+    error_ = error;
+    return Replaced::System;
+}
+
+Replaced FileReplacement::open(const std::string& path, const TrashFunction& toTrash) {
+    discard();
+    error_ = 0;
+    if (path.empty() || path.back() == '/') return fail(EISDIR);
+    if (const int error = followLinks(path, target_); error != 0) return fail(error);
+    // Absolute: a mark for the trash names the file's place for a clean-up in a later run.
+    if (target_.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd)) return fail(errno);
+        target_ = std::string(cwd) + '/' + target_;
+    }
+    struct stat old{};
+    replaces_ = ::stat(target_.c_str(), &old) == 0;
+    if (!replaces_ && errno != ENOENT) return fail(errno);
+    if (replaces_ && !S_ISREG(old.st_mode)) return Replaced::NotAFile;
+    // The owner-write bit is what the user made read-only; root may write anything else.
+    if (replaces_ && ((old.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0))
+        return Replaced::ReadOnly;
+
+    const std::string folder = target_.substr(0, target_.rfind('/') + 1);
+    folder_ = DownloadFolder(folder, toTrash);
+    fd_ = createDownloadFile(folder, temp_, replaces_ ? 0600 : 0666);
+    if (fd_ < 0) return fail(errno);
+    if (replaces_) {
+        // The owner first: a change of owner may clear mode bits, which are set after it.
+        struct stat made{};
+        if (::fstat(fd_, &made) != 0) return fail(errno);
+        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            const int error = errno;
+            discard();
+            error_ = error;
+            return error == EPERM ? Replaced::OwnerNotKept : Replaced::System;
+        }
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(errno);
+    }
+    return Replaced::Done;
+}
+
+Replaced FileReplacement::close() {
+    if (fd_ < 0) return temp_.empty() ? fail(EBADF) : Replaced::Done;
+    // The data reaches the disk before the name: a late write error keeps the old file.
+    int error = ::fsync(fd_) == 0 ? 0 : errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    return error == 0 ? Replaced::Done : fail(error);
+}
+
+Replaced FileReplacement::commit() {
+    if (const Replaced closed = close(); closed != Replaced::Done) return closed;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
+    // A file that takes a name of ours (the spare of a replacing download) stays ours.
+    if (!isDownloadName(target_.substr(target_.rfind('/') + 1))) unmark(target_);
+    temp_.clear();
+    folder_.release();
+    return Replaced::Done;
+}
+
+bool FileReplacement::exchange(std::string& oldNow) {
+    if (close() != Replaced::Done) return false;
+    const std::string name = temp_.substr(temp_.rfind('/') + 1);
+    // Without the mark (a file system that keeps no extended attributes) a kill after the
+    // exchange leaves the old file under the name of ours, where no clean-up takes it.
+    markForTrash(target_, name, target_);
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+        error_ = errno;
+        unmark(target_);
+        return false;
+    }
+    unmark(target_);
+    oldNow = std::move(temp_);
+    temp_.clear();
+    return true;
+}
+
+bool FileReplacement::undoExchange(const std::string& oldNow) {
+    // The new file is ours again before it takes the name of ours back.
+    markTemporary(target_);
+    if (::renameat2(AT_FDCWD, oldNow.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+        error_ = errno;
+        unmark(target_);
+        return false;
+    }
+    unmark(target_);
+    temp_ = oldNow;
+    return true;
+}
+
+void FileReplacement::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    folder_.release();
+}
+
+Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error) {
+    FileReplacement file;
+    Replaced result = file.open(path);
+    for (size_t done = 0; result == Replaced::Done && done < bytes.size();) {
+        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (error) *error = n == 0 ? EIO : errno;
+            return Replaced::System;
+        }
+        done += size_t(n);
+    }
+    if (result == Replaced::Done) result = file.commit();
+    if (error) *error = file.error();
+    return result;
+}
+
+}  // namespace downloads

@@ -1,0 +1,41 @@
+#pragma once
+// Test support: a hook before each step that changes a folder (a rename, an exchange of two
+// names, an unlink, a link), called by the interposers of sync_order.h for every caller in the
+// test program, shared libraries included. A test arms it to end its process at the n-th
+// step, as a kill would, and learns from a file which step that was.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace filesteps {
+
+inline std::atomic<int> gKillAt{0};  // 0: not armed
+inline std::atomic<int> gSteps{0};
+inline std::string gReport, gCall;  // set before arming
+
+// The process ends with SIGKILL just before its n-th step from now (of the call named, or of
+// any call for ""), after writing the step to report (one line: the call and its names).
+inline void killBeforeStep(int n, const std::string& report, const std::string& call = "") {
+    gReport = report;
+    gCall = call;
+    gSteps = 0;
+    gKillAt = n;
+}
+
+inline void before(const char* call, const char* from, const char* to = "") {
+    const int at = gKillAt.load();
+    if (at == 0 || (!gCall.empty() && gCall != call) || ++gSteps != at) return;
+    const std::string line = std::string(call) + " " + from + " " + to + "\n";
+    const int fd = ::open(gReport.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        (void)!::write(fd, line.data(), line.size());
+        ::fsync(fd);
+        ::close(fd);
+    }
+    ::raise(SIGKILL);
+}
+
+}  // namespace filesteps
