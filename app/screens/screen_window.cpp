@@ -9,11 +9,11 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
-#include <QResizeEvent>
 
 #include <cmath>
 #include <map>
