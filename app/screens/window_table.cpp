@@ -53,6 +53,15 @@ namespace {
 
 QPointer<QMdiArea> gMdiArea;
 
+// What the last Tile or Cascade left: its mode and every window's place. While the windows
+// stay there, a change of the area lays them out again.
+using WindowPlaces = std::vector<std::pair<int16_t, QRect>>;
+struct Arranged {
+    int16_t mode = -1;
+    WindowPlaces places;
+};
+Arranged gArranged;
+
 // The current moment as a date value (days since 30 December 1899) in universal time: it
 // only orders windows by age, so it keeps that order across clock changes and looks up no
 // time zone.
@@ -196,6 +205,7 @@ void WinInitTable() {
     Windows.fill(WindowType{});
     ActiveWindowIndex = 0;
     ActivatingWindow = -1;
+    gArranged = {};
 }
 
 int16_t WinAllocate(int16_t kind, int16_t subKind) {
@@ -773,15 +783,6 @@ void WinArrangeIcons(QMdiArea* area) {
         x += form->width();
     }
 }
-
-// What the last Tile or Cascade left: its mode and every window's place. While the windows
-// stay there, a change of the area lays them out again.
-using WindowPlaces = std::vector<std::pair<int16_t, QRect>>;
-struct Arranged {
-    int16_t mode = -1;
-    WindowPlaces places;
-};
-Arranged gArranged;
 
 WindowPlaces windowPlaces() {
     WindowPlaces places;
