@@ -7,9 +7,11 @@
 #include "shell/utilities.h"
 
 #include <QAbstractPrintDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -78,6 +80,24 @@ DialogRect fromLayout(const QMarginsF& m) {
     return {units(m.left()), units(m.top()), units(m.right()), units(m.bottom())};
 }
 
+// The desktop's page setup dialog opens on its printer's default paper, whatever paper the
+// printer it is given has, and OK would then give that paper; it is set to the paper in
+// force. The dialog keeps the orientation and the margins it was given.
+void showPaperInForce(QPageSetupDialog& dialog, const QPageSize& paper) {
+    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    if (!sizes) return;
+    // The entry of the paper itself, else one of its size (Letter before ANSI A).
+    auto find = [&](auto&& same) {
+        for (int k = 0; k < sizes->count(); ++k)
+            if (const QVariant data = sizes->itemData(k); data.canConvert<QPageSize>() && same(data.value<QPageSize>()))
+                return k;
+        return -1;
+    };
+    int at = find([&](const QPageSize& s) { return s == paper || s.key() == paper.key(); });
+    if (at < 0) at = find([&](const QPageSize& s) { return s.isEquivalentTo(paper); });
+    if (at >= 0 && at != sizes->currentIndex()) sizes->setCurrentIndex(at);
+}
+
 }  // namespace
 
 bool PrintDlgA(PrintDlgRecord& pd) {
@@ -128,6 +148,7 @@ bool PageSetupDlgA(PageSetupDlgRecord& psd) {
     }
     device->setPageLayout(layout);
     QPageSetupDialog dialog(device, psd.hwndOwner);
+    showPaperInForce(dialog, layout.pageSize());
     if (!run(dialog)) return false;
     QPageLayout chosen = device->pageLayout();
     chosen.setUnits(dialogUnit());

@@ -129,6 +129,9 @@ void FmPreview::createControls() {
     BtWhatsThis = named(new QToolButton(this), "BtWhatsThis");
     BtWhatsThis->setText(QStringLiteral("?"));
     BtHelp = named(new QPushButton(this), "BtHelp");
+    // No button is the dialog's default: Return in "Screens per page" or on a check box must
+    // not print. A button with the focus still takes Return (eventFilter).
+    for (QPushButton* b : {BtPrint, BtSetup, BtClose, BtCancel, BtDflt, BtAdd, BtDel, BtHelp}) b->setAutoDefault(false);
     FrPos = named(new QGroupBox(this), "FrPos");
     for (int k = 0; k < 4; ++k) {
         LbPos[k] = new QLabel(FrPos);
@@ -279,6 +282,15 @@ void FmPreview::picturesPerPageEdited(const QString& text) {
     PicturesPerPage = int16_t(std::nearbyint(v));
     PrvReflowPages();
     ShowPage(CurrentPage);
+}
+
+void FmPreview::picturesPerPageEntered() {
+    // Typing has applied every valid number already; a number the pages have is not flowed
+    // again, which would undo the user's arrangement.
+    bool ok = false;
+    const double v = TbNrOfWindows->text().trimmed().toDouble(&ok);
+    if (ok && int16_t(std::nearbyint(v)) != PicturesPerPage) picturesPerPageEdited(TbNrOfWindows->text());
+    TbNrOfWindows->selectAll();
 }
 
 void FmPreview::dlgLoad() {
@@ -496,6 +508,14 @@ bool FmPreview::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Return applies the pictures per page, or clicks the button that has the focus;
+            // elsewhere it does nothing, as the dialog has no default button.
+            if (watched == TbNrOfWindows) picturesPerPageEntered();
+            else if (auto* button = qobject_cast<QPushButton*>(watched); button && button->isEnabled()) button->click();
+            else if (watched != this) break;
+            return true;
         case Qt::Key_Insert: BtAdd->click(); return true;
         case Qt::Key_Delete:
             if (BtDel->isEnabled()) BtDel->click();

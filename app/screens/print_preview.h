@@ -59,6 +59,7 @@ private:
     void titleToggled(bool on);
     void blackWhiteToggled(bool on);
     void picturesPerPageEdited(const QString& text);
+    void picturesPerPageEntered();
     void fitPageView();
     void setCheck(QCheckBox* box, bool on);
     bool savedBorder_ = true, savedTitle_ = false;

@@ -9,9 +9,11 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <cmath>
 #include <map>
@@ -36,11 +38,37 @@ namespace {
 
 int windowHelpId(bool pictureFile) { return pictureFile ? hlp::PictureWindow : hlp::ScreenWindow; }
 
+// Hands a change of the area's size on to the window table once the change has settled: a
+// drag of the main window's frame resizes the area many times.
+class AreaSizeWatch : public QObject {
+public:
+    explicit AreaSizeWatch(QMdiArea* area) : QObject(area), area_(area) { area->viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == area_->viewport() && !pending_) {
+            pending_ = true;
+            before_ = static_cast<QResizeEvent*>(event)->oldSize();
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                if (before_.isValid() && before_ != area_->viewport()->size()) WinAreaResized(before_);
+            });
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* area_;
+    bool pending_ = false;
+    QSize before_;
+};
+
 // Watches the MDI area once: activation of a screen window makes it the active window;
-// with no window left current, none is active.
+// with no window left current, none is active. Changes of its size go to the window table.
 void watchActivation(QMdiArea* area) {
     if (!area || area->property("screenWatch").toBool()) return;
     area->setProperty("screenWatch", true);
+    new AreaSizeWatch(area);
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow* w) {
         if (auto* form = qobject_cast<MfScreen*>(w)) {
             const int16_t index = form->index();

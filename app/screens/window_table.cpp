@@ -53,6 +53,15 @@ namespace {
 
 QPointer<QMdiArea> gMdiArea;
 
+// What the last Tile or Cascade left: its mode and every window's place. While the windows
+// stay there, a change of the area lays them out again.
+using WindowPlaces = std::vector<std::pair<int16_t, QRect>>;
+struct Arranged {
+    int16_t mode = -1;
+    WindowPlaces places;
+};
+Arranged gArranged;
+
 // The current moment as a date value (days since 30 December 1899) in universal time: it
 // only orders windows by age, so it keeps that order across clock changes and looks up no
 // time zone.
@@ -196,6 +205,7 @@ void WinInitTable() {
     Windows.fill(WindowType{});
     ActiveWindowIndex = 0;
     ActivatingWindow = -1;
+    gArranged = {};
 }
 
 int16_t WinAllocate(int16_t kind, int16_t subKind) {
@@ -695,26 +705,70 @@ void WinTile(QMdiArea* area, Qt::Orientation orientation) {
 
 // Cascade lays the windows down in their stacking order, the active window last, each a title
 // bar lower and further right than the one below it: every title bar shows, and the active
-// window stays on top. A window that would reach past the area's right or bottom edge starts
-// again at the left or the top; one larger than the area is first made to fit it at its
-// picture's shape.
+// window stays on top. Where one diagonal would reach past the area's bottom, the windows go
+// on in further columns side by side, each clear of the title bars before it; a window too
+// large for its column is made to fit it at its picture's shape. Of the column counts, the
+// fewest that leave every window its size win, else the one that shrinks them least.
 void WinCascade(QMdiArea* area) {
     const QSize space = area->viewport()->size();
-    QPoint at(0, 0);
-    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
-        auto* form = qobject_cast<MfScreen*>(w);
-        if (!form || WinForm(form->index()) != form || form->stateCode() != 0) continue;
-        if (form->width() > space.width() || form->height() > space.height()) {
-            // Fitted to the room the cascade has left, unless that is less than half the area.
-            ActivatingWindow = 2;
-            form->resize(form->size().boundedTo((space - QSize(at.x(), at.y())).expandedTo(space / 2)));
-            ActivatingWindow = -1;
+    std::vector<MfScreen*> forms;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+        if (auto* form = qobject_cast<MfScreen*>(w); form && WinForm(form->index()) == form && form->stateCode() == 0)
+            forms.push_back(form);
+    if (forms.empty()) return;
+    const int n = int(forms.size());
+    int step = 1;  // the frame and title bar above a client
+    for (MfScreen* form : forms) step = std::max(step, form->widget()->y());
+    std::vector<Shape> shapes;
+    for (MfScreen* form : forms) shapes.emplace_back(form);
+    // The box each window of a column must fit in with c columns.
+    auto boxFor = [&](int c) {
+        const int m = (n + c - 1) / c;
+        return QSize(space.width() / c - (m - 1) * step, space.height() - (m - 1) * step);
+    };
+    // How much of its size the smallest-kept window keeps in that box; whether every title bar
+    // is as wide as it needs.
+    auto measure = [&](QSize box) {
+        double kept = 1;
+        bool legible = true;
+        for (size_t k = 0; k < forms.size(); ++k) {
+            const QSize size = forms[k]->size();
+            QSize fitted = size;
+            if (size.width() > box.width() || size.height() > box.height()) {
+                fitted = box.width() > shapes[k].frame.width() && box.height() > shapes[k].frame.height() + shapes[k].panes
+                             ? shapes[k].fit(box)
+                             : QSize(0, 0);
+                kept = std::min(kept, double(fitted.width()) / std::max(1, size.width()));
+            }
+            legible = legible && fitted.width() >= shapes[k].least.width() && fitted.height() >= shapes[k].least.height();
         }
-        if (at.x() + form->width() > space.width()) at.setX(0);
-        if (at.y() + form->height() > space.height()) at.setY(0);
-        form->move(at);
-        const int titleBar = form->widget()->y();  // the frame and title bar above the client
-        at += QPoint(titleBar, titleBar);
+        return std::make_pair(legible, kept);
+    };
+    int columns = 1;
+    auto best = measure(boxFor(1));
+    for (int c = 2; c <= n && !(best.first && best.second >= 1); ++c)
+        if (const auto m = measure(boxFor(c)); m > best) {
+            best = m;
+            columns = c;
+        }
+    const QSize box = boxFor(columns);
+    const int perColumn = (n + columns - 1) / columns;
+    int left = 0;
+    for (int first = 0; first < n; first += perColumn) {
+        int right = left;
+        for (int k = first; k < std::min(n, first + perColumn); ++k) {
+            MfScreen* form = forms[size_t(k)];
+            if (form->width() > box.width() || form->height() > box.height()) {
+                // Fitted at its picture's shape, as Tile Vertical lays a window out.
+                ActivatingWindow = 2;
+                form->resize(form->size().boundedTo(box.expandedTo(QSize(1, 1))));
+                ActivatingWindow = -1;
+            }
+            const QPoint at(left + (k - first) * step, (k - first) * step);
+            form->move(at);
+            right = std::max(right, at.x() + form->width());
+        }
+        left = right;
     }
 }
 
@@ -728,6 +782,32 @@ void WinArrangeIcons(QMdiArea* area) {
         form->move(x, space.height() - form->height());
         x += form->width();
     }
+}
+
+WindowPlaces windowPlaces() {
+    WindowPlaces places;
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
+        if (MfScreen* form = WinForm(i)) places.emplace_back(i, form->stateCode() == 0 ? form->geometry() : QRect());
+    return places;
+}
+
+void arrangeWindows(int16_t mode) {
+    QMdiArea* area = WinMdiArea();
+    if (!area) return;
+    ActivatingWindow = mode;
+    switch (mode) {
+        case 0: break;  // the places follow the picture sizes, below
+        case 1: WinTile(area, Qt::Horizontal); break;
+        case 2: WinTile(area, Qt::Vertical); break;
+        default: WinArrangeIcons(area); break;
+    }
+    ActivatingWindow = -1;
+    if (mode == 0) {
+        for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
+            WinResizeTo(i, Windows[size_t(i)].Width, Windows[size_t(i)].Height);
+        WinCascade(area);
+    }
+    gArranged = {mode <= 2 ? mode : int16_t(-1), windowPlaces()};
 }
 
 // A menu action inside the action bracket.
@@ -748,23 +828,33 @@ void WinToggleDescr() {
 }
 
 void WinArrange(int16_t mode) {
-    bracketed([mode] {
-        QMdiArea* area = WinMdiArea();
-        if (!area) return;
-        ActivatingWindow = mode;
-        switch (mode) {
-            case 0: break;  // the places follow the picture sizes, below
-            case 1: WinTile(area, Qt::Horizontal); break;
-            case 2: WinTile(area, Qt::Vertical); break;
-            default: WinArrangeIcons(area); break;
-        }
-        ActivatingWindow = -1;
-        if (mode == 0) {
-            for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i))
-                WinResizeTo(i, Windows[size_t(i)].Width, Windows[size_t(i)].Height);
-            WinCascade(area);
-        }
-    });
+    bracketed([mode] { arrangeWindows(mode); });
+}
+
+void WinAreaResized(QSize before) {
+    QMdiArea* area = WinMdiArea();
+    if (!area || ActivatingWindow != -1) return;
+    // Windows left as Tile or Cascade laid them are laid out again over the new area, and Auto
+    // Tile tiles the windows whatever their places.
+    if (gArranged.mode >= 0 && gArranged.places == windowPlaces()) {
+        arrangeWindows(gArranged.mode);
+        return;
+    }
+    if (AutoTileOn && WinCountKind(0) > 1) {
+        arrangeWindows(1);
+        return;
+    }
+    // Otherwise a window that was inside the area stays inside as far as it fits: the area
+    // has no scroll bars to reach it.
+    const QRect space = area->viewport()->rect();
+    for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
+        MfScreen* form = WinForm(i);
+        if (!form || form->stateCode() != 0 || space.contains(form->geometry()) ||
+            !QRect(QPoint(0, 0), before).contains(form->geometry()))
+            continue;
+        form->move(std::clamp(form->x(), 0, std::max(0, space.width() - form->width())),
+                   std::clamp(form->y(), 0, std::max(0, space.height() - form->height())));
+    }
 }
 
 void WinAutotile() {

@@ -4,6 +4,7 @@
 // within their kind, reuses the oldest window of a full kind, follows the active window,
 // asks before changed windows close, and carries the Window and Edit menu actions.
 #include <QIcon>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -144,6 +145,9 @@ bool WinCopyToClipboard(int16_t index);
 void WinCopyGraphics();
 void WinToggleDescr();
 void WinArrange(int16_t mode);
+// The area changed its size from `before`: windows that Tile or Cascade left in place, or all
+// of them while Auto Tile is on, are arranged again; others inside the area stay inside.
+void WinAreaResized(QSize before);
 void WinAutotile();
 void WinAutoArrange();
 void WinCloseActive();

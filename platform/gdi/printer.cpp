@@ -124,11 +124,14 @@ bool Printer::setPaperSize(int16_t value) {
     if (!printer_) return false;
     const QPageSize size(QPageSize::id(int(value)));
     if (value <= 0 || !size.isValid() || size.windowsId() != value) return false;
+    // The printer's own entry of the paper, by its name, else its entry of that size: Letter
+    // and ANSI A are one size, and the first of the printer's entries for it is not Letter.
     const QList<QPageSize> supported = infoOf(*printer_).supportedPageSizes();
-    const bool known = supported.isEmpty() || std::any_of(supported.begin(), supported.end(), [&](const QPageSize& s) {
-                           return s.isEquivalentTo(size);
-                       });
-    if (!known || !printer_->setPageSize(size)) return false;
+    auto own = std::find_if(supported.begin(), supported.end(), [&](const QPageSize& s) { return s.key() == size.key(); });
+    if (own == supported.end())
+        own = std::find_if(supported.begin(), supported.end(), [&](const QPageSize& s) { return s.isEquivalentTo(size); });
+    if (!supported.isEmpty() && own == supported.end()) return false;
+    if (!printer_->setPageSize(own != supported.end() ? *own : size)) return false;
     // A new paper brings its own printable area.
     const QPageLayout layout = printer_->pageLayout();
     printer_->setPageMargins(layout.minimumMargins(), layout.units());

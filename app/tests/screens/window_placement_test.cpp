@@ -4,6 +4,7 @@
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
+#include "shell/settings_file.h"
 #include "screens/screen_services.h"
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
@@ -356,5 +357,123 @@ TEST_F(WindowPlacement, ArrangingInSequenceKeepsEveryWindowInView) {
         tile("MnWindowTileHoriz", 0.6);
     }
 }
+
+
+// The shapes of the mix: the instrument's screen, a tall and a wide picture.
+const QSize kScreenShape(642, 442), kTall(200, 600), kWide(900, 200);
+
+std::vector<QSize> mixed(int count) {
+    const QSize shapes[] = {kScreenShape, kTall, kWide};
+    std::vector<QSize> pictures;
+    for (int k = 0; k < count; ++k) pictures.push_back(shapes[k % 3]);
+    return pictures;
+}
+
+// Every arrangement of the Window menu in main windows made smaller: Tile Horizontal and
+// Tile Vertical put each window inside the area and none over another; Cascade, with the
+// first, a middle or the last window active, keeps every window inside and every title bar in
+// view.
+TEST_F(WindowPlacement, ArrangementsHoldInsideAnyAreaWithAnyWindowActive) {
+    struct Case {
+        QSize main;
+        std::vector<QSize> pictures;
+    };
+    const Case cases[] = {{{700, 500}, mixed(12)}, {{700, 500}, mixed(7)},  {{1000, 700}, mixed(12)},
+                          {{1280, 1024}, mixed(12)}, {{600, 420}, mixed(5)}, {{1280, 1024}, mixed(7)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pictures.size()) + " windows in a main window of " + std::to_string(c.main.width()) +
+                     "x" + std::to_string(c.main.height()));
+        // The windows opened in a full main window, which is then made smaller.
+        closeAll();
+        window->resize(1280, 1024);
+        QApplication::processEvents();
+        std::vector<int16_t> opened;
+        for (const QSize& p : c.pictures) opened.push_back(open(p.width(), p.height(), int(opened.size())));
+        window->resize(c.main);
+        QApplication::processEvents();
+        for (const char* item : {"MnWindowTileHoriz", "MnWindowTileVert"}) {
+            SCOPED_TRACE(item);
+            trigger(item);
+            expectInsideApart(opened);
+        }
+        for (int16_t active : {opened.front(), opened[opened.size() / 2], opened.back()}) {
+            SCOPED_TRACE("cascade with window " + std::to_string(active) + " active");
+            window->mdiArea()->setActiveSubWindow(WinForm(active));
+            trigger("MnWindowCascade");
+            expectTitleBarsShow();
+            for (int16_t w : opened) EXPECT_TRUE(space().contains(WinForm(w)->geometry())) << text(WinForm(w)->geometry());
+            EXPECT_EQ(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), WinForm(active));
+        }
+    }
+}
+
+// One to twenty windows, one more at each step, in a small main window, and from sixteen on in
+// a full one: after every Tile each window lies inside the area apart from the others, after
+// every Cascade every title bar shows; cascaded windows that reach the area's bottom do not
+// start again over the first ones' title bars.
+TEST_F(WindowPlacement, OneToTwentyWindowsTileAndCascadeInView) {
+    std::vector<int16_t> opened;
+    const std::vector<QSize> pictures = mixed(20);
+    for (const QSize& p : pictures) {
+        opened.push_back(open(p.width(), p.height(), int(opened.size())));
+        // The full area holds up to sixteen windows in one diagonal.
+        for (const QSize main : {QSize(700, 500), QSize(1280, 1024)}) {
+            if (main.width() > 700 && opened.size() < 16) continue;
+            SCOPED_TRACE(std::to_string(opened.size()) + " windows in " + std::to_string(main.width()) + "x" +
+                         std::to_string(main.height()));
+            window->resize(main);
+            QApplication::processEvents();
+            trigger("MnWindowTileHoriz");
+            expectInsideApart(opened);
+            trigger("MnWindowTileVert");
+            expectInsideApart(opened);
+            trigger("MnWindowCascade");
+            expectTitleBarsShow();
+            for (int16_t w : opened) EXPECT_TRUE(space().contains(WinForm(w)->geometry())) << text(WinForm(w)->geometry());
+        }
+    }
+}
+
+// Tiled windows follow the area when the main window is made smaller or larger: they stay
+// inside it and apart, and take up the larger area again. Cascaded windows keep their title
+// bars in view the same way; with Auto Tile on, windows that were never tiled are tiled.
+TEST_F(WindowPlacement, TiledWindowsFollowTheAreaWhenTheMainWindowIsResized) {
+    std::vector<int16_t> opened;
+    for (const QSize& p : mixed(12)) opened.push_back(open(p.width(), p.height(), int(opened.size())));
+    auto resizeMain = [&](QSize size) {
+        window->resize(size);
+        QApplication::processEvents();
+    };
+    for (const char* item : {"MnWindowTileHoriz", "MnWindowTileVert"}) {
+        SCOPED_TRACE(item);
+        resizeMain({1280, 1024});
+        trigger(item);
+        for (const QSize main : {QSize(700, 500), QSize(900, 600), QSize(1280, 1024)}) {
+            SCOPED_TRACE(std::to_string(main.width()) + "x" + std::to_string(main.height()));
+            resizeMain(main);
+            expectInsideApart(opened);
+            EXPECT_GE(coverage(opened), 0.3);
+        }
+    }
+    {
+        SCOPED_TRACE("cascade, then a smaller main window");
+        trigger("MnWindowCascade");
+        resizeMain({700, 500});
+        expectTitleBarsShow();
+        for (int16_t w : opened) EXPECT_TRUE(space().contains(WinForm(w)->geometry())) << text(WinForm(w)->geometry());
+    }
+    {
+        SCOPED_TRACE("auto tile on, windows placed as they were opened");
+        closeAll();
+        resizeMain({1280, 1024});
+        opened.clear();
+        for (const QSize& p : mixed(4)) opened.push_back(open(p.width(), p.height(), int(opened.size())));
+        AutoTileOn = true;
+        resizeMain({700, 500});
+        AutoTileOn = false;
+        expectInsideApart(opened);
+    }
+}
+
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "screens_test_support.h"
 #include "print/cups_queue.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -844,6 +845,172 @@ TEST_F(PreviewSequence, PageSetupWithOtherPaperFitsEveryPageAsItPrints) {
         std::cout << c.name << ": " << p.said() << "\n";
         for (int16_t w : windows) close(w);
     }
+}
+
+// What the Page Setup dialog shows as it opens, read in millimetres: the paper in its size
+// list and in its size boxes, the orientation and the margins (left, top, right, bottom).
+struct PageSetupShown {
+    QString paper;
+    QSizeF sizeMm;
+    bool landscape = false;
+    std::array<double, 4> marginsMm = {};
+};
+
+PageSetupShown pageSetupShown(QDialog* d) {
+    PageSetupShown shown;
+    auto* unit = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* width = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    auto* landscape = d->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    if (!unit || !sizes || !width || !height || !landscape) {
+        ADD_FAILURE() << "Page Setup lacks its boxes";
+        return shown;
+    }
+    unit->setCurrentIndex(unit->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+    shown.paper = sizes->currentText();
+    shown.sizeMm = QSizeF(width->value(), height->value());
+    shown.landscape = landscape->isChecked();
+    const char* sides[4] = {"leftMargin", "topMargin", "rightMargin", "bottomMargin"};
+    for (size_t k = 0; k < 4; ++k)
+        if (auto* box = d->findChild<QDoubleSpinBox*>(QLatin1String(sides[k]))) shown.marginsMm[k] = box->value();
+    return shown;
+}
+
+// What the dialog should show: the paper by the start of its name, its size in millimetres
+// as it lies, the orientation and the margins in millimetres (negative: not checked).
+void expectShown(const PageSetupShown& shown, const char* paper, QSizeF mm, bool landscape,
+                 std::array<double, 4> marginsMm = {-1, -1, -1, -1}) {
+    EXPECT_TRUE(shown.paper.startsWith(QLatin1String(paper))) << "shows " << shown.paper.toStdString();
+    EXPECT_NEAR(shown.sizeMm.width(), mm.width(), 0.5) << shown.paper.toStdString();
+    EXPECT_NEAR(shown.sizeMm.height(), mm.height(), 0.5) << shown.paper.toStdString();
+    EXPECT_EQ(shown.landscape, landscape);
+    for (size_t k = 0; k < 4; ++k)
+        if (marginsMm[k] >= 0) EXPECT_NEAR(shown.marginsMm[k], marginsMm[k], 0.05) << "margin " << k;
+}
+
+// Page Setup opens on the paper, orientation and margins in force, from the File menu and
+// from the preview: after Letter, a change of the orientation alone or of the margins alone
+// keeps Letter, and every print is on the paper chosen, the preview's view as its sheet.
+TEST_F(PreviewSequence, PageSetupOpensOnThePaperAndMarginsInForce) {
+    const QLocale metric(QLocale::German, QLocale::Germany);  // the dialog works in millimetres
+    plat_locale::setLocaleForTest(&metric);
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    const int16_t red = open("red");
+    open("green");
+    const Colours two = {"red", "green"};
+    const QSizeF letterMm(215.9, 279.4);
+    using O = QPageLayout::Orientation;
+    // File > Page Setup: what it shows, then the user's change and OK.
+    auto fileSetup = [](PageSetupShown& shown, const PaperSetup& change) {
+        bool opened = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            opened = true;
+            shown = pageSetupShown(d);
+            answerPageSetup(d, change);
+        });
+        PrintSide().pageSetup();
+        seam::setDialogResponder({});
+        EXPECT_TRUE(opened) << "Page Setup did not open";
+    };
+    PageSetupShown shown;
+    {
+        SCOPED_TRACE("Letter");
+        fileSetup(shown, {.size = QStringLiteral("US Letter")});
+        expectShown(shown, "A4", {210, 297}, false);
+        const Printed p = toolbarPrint(red);
+        expectPaper(p, kLetter);
+        expectEachOnceAndWhole(p, {"red"});
+    }
+    {
+        SCOPED_TRACE("then the orientation alone");
+        fileSetup(shown, {.orientation = O::Landscape});
+        expectShown(shown, "US Letter", letterMm, false);
+        const Printed p = printing(printAllChosen, two, true);
+        expectPaper(p, kLetter.transposed());
+        expectEachOnceAndWhole(p, two);
+    }
+    {
+        SCOPED_TRACE("then the margins alone");
+        fileSetup(shown, {.marginsMm = {30, 25, 20, 15}});
+        expectShown(shown, "US Letter", letterMm.transposed(), true);
+        EXPECT_NEAR(PrintPages[0].MarginLeft * 25.4, 30, 0.05);
+        const Printed p = printing([&] { WinSetActive(red); MnToolCommand(3); }, {"red"}, true);
+        expectPaper(p, kLetter.transposed());
+        expectEachOnceAndWhole(p, {"red"});
+    }
+    {
+        SCOPED_TRACE("the preview's Page Setup, confirmed as it stands, then portrait alone");
+        std::vector<PageSetupShown> fromPreview;
+        Viewed viewed;
+        Printed p;
+        preview(
+            [&](FmPreview& f) {
+                f.BtSetup->click();
+                viewed = viewedPages(f, two);
+                p = printing([&] { f.BtPrint->click(); }, two, true);
+                f.BtSetup->click();
+            },
+            [&](QDialog* d) {
+                fromPreview.push_back(pageSetupShown(d));
+                answerPageSetup(d, fromPreview.size() == 1 ? PaperSetup{} : PaperSetup{.orientation = O::Portrait});
+            });
+        ASSERT_EQ(fromPreview.size(), 2u);
+        expectShown(fromPreview[0], "US Letter", letterMm.transposed(), true, {30, 25, 20, 15});
+        expectShown(fromPreview[1], "US Letter", letterMm.transposed(), true, {30, 25, 20, 15});
+        expectPaper(p, kLetter.transposed());
+        expectEachOnceAndWhole(p, two);
+        expectViewIsPaper(viewed, p, 1.0);
+    }
+    {
+        SCOPED_TRACE("File > Page Setup after the preview's portrait");
+        fileSetup(shown, {});
+        expectShown(shown, "US Letter", letterMm, false, {30, 25, 20, 15});
+        Viewed viewed;
+        Printed p;
+        preview([&](FmPreview& f) {
+            viewed = viewedPages(f, two);
+            p = printing([&] { f.BtPrint->click(); }, two);
+        });
+        expectPaper(p, kLetter);
+        expectEachOnceAndWhole(p, two);
+        expectViewIsPaper(viewed, p, 1.0);
+    }
+}
+
+// Return in "Screens per page" applies the number typed there and prints nothing; Return on a
+// check box prints nothing either. Print takes its button: Return prints once it has the focus.
+TEST_F(PreviewSequence, ReturnInScreensPerPageAppliesTheNumberAndPrintsNothing) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    const Colours three = {"red", "green", "blue"};
+    for (const std::string& c : three) open(c);
+    int lastJob = -1, marker = -1;
+    int16_t perPage = 0;
+    int pagesShown = -1;
+    bool stayedOpen = false;
+    Printed p;
+    preview([&](FmPreview& f) {
+        lastJob = cupsq::lastJobId();
+        f.TbNrOfWindows->setFocus();
+        typeInto(f.TbNrOfWindows, QStringLiteral("1"));
+        QTest::keyClick(f.TbNrOfWindows, Qt::Key_Return);
+        QTest::keyClick(f.TbNrOfWindows, Qt::Key_Enter, Qt::KeypadModifier);
+        f.ChTitle->setFocus();
+        QTest::keyClick(f.ChTitle, Qt::Key_Return);
+        perPage = PicturesPerPage;
+        pagesShown = f.VsNrPages->maximum() + 1;
+        stayedOpen = f.isVisible();
+        // A job sent meanwhile would have taken the id that the marker sent after it gets.
+        marker = cupsq::markerJob();
+        p = printing([&] { f.BtPrint->setFocus(); QTest::keyClick(f.BtPrint, Qt::Key_Return); }, three);
+    });
+    ASSERT_GT(marker, 0) << "the marker job did not finish";
+    EXPECT_EQ(marker, lastJob + 1) << "Return sent a job to the queue";
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(perPage, 1);
+    EXPECT_EQ(pagesShown, 3);
+    EXPECT_EQ(p.pages, 3) << p.said();
+    expectEachOnceAndWhole(p, three);
 }
 
 // Margins set through File > Page Setup after the preview arranged the page fit the page's
