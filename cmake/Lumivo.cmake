@@ -28,6 +28,10 @@ set(LUMIVO_TEST_ENV
   # unless a test asks for the private one below.
   "CUPS_SERVER=${CMAKE_BINARY_DIR}/no-cups.sock")
 
+# Every test runs in a home of its own (tests/support/own_home), made under the build tree and
+# removed when the test ends: the user's home, settings and trash stay as they are.
+set(LUMIVO_TEST_HOME ${CMAKE_SOURCE_DIR}/tests/support/own_home ${CMAKE_BINARY_DIR}/test-homes)
+
 # The private CUPS daemon of the printing tests (tests/print/cups_sandbox.py), started once
 # for all of them by the fixture "cups". Its folder is short (the socket path has a size
 # limit) and unique to this build tree, so builds side by side do not share a daemon.
@@ -75,7 +79,7 @@ function(lumivo_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Discovered tests lose all but the first ENVIRONMENT entry on their way through the
   # discovery script, so the environment is set by the launcher that runs each test.
-  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV})
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${LUMIVO_TEST_HOME} /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV})
   set(props TIMEOUT 300)
   if(A_FIXTURES)
     # A fixture is a shared service (the print system): its tests take turns on it. Their
@@ -94,7 +98,7 @@ function(lumivo_python_test name script)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${LUMIVO_PYTHON} ${script} ${ARGN})
+  add_test(NAME ${name} COMMAND ${LUMIVO_TEST_HOME} ${LUMIVO_PYTHON} ${script} ${ARGN})
   set(env ${LUMIVO_TEST_ENV})
   list(TRANSFORM env REPLACE "detect_leaks=1" "detect_leaks=0")
   if(LUMIVO_PY_PRELOAD)
@@ -124,6 +128,8 @@ function(lumivo_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark)
+  # Benches drive the simulated instrument and the judges through the tests' own helpers.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endfunction()
 
 # lumivo_library_checks(<prefix> <object library> [TEST_LINK ...])

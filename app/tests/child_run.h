@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -24,8 +26,12 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 #include "ordinary_user.h"
 #include "process_memory.h"
@@ -155,13 +161,25 @@ inline Outcome runInChild(const std::function<std::string()>& body, Limits limit
                env.value(QStringLiteral("ASAN_OPTIONS")) +
                    QStringLiteral(":detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
                                   ":hard_rss_limit_mb=3000"));
+    // An ordinary user's child has a home and XDG folders of its own: the test's are root's,
+    // and a runtime folder it does not own would make Qt put one in the shared temporary folder.
+    std::optional<QTemporaryDir> userHome;
+    const bool asUser = limits.ordinaryUser || limits.as.uid != 0;
+    const ordinaryuser::User user = limits.as.uid != 0 ? limits.as : ordinaryuser::pick();
+    if (asUser) {
+        userHome.emplace();
+        if (!userHome->isValid() || ::chown(QFile::encodeName(userHome->path()).constData(), user.uid, user.gid) != 0) {
+            ADD_FAILURE() << "no home for the ordinary user's child";
+            return {};
+        }
+        for (const auto& [name, sub] : {std::pair{"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"},
+                                        {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}, {"XDG_RUNTIME_DIR", ""}})
+            env.insert(QString::fromLatin1(name), userHome->path() + QLatin1String(sub));
+    }
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (limits.ordinaryUser || limits.as.uid != 0) {
-        const ordinaryuser::User user = limits.as.uid != 0 ? limits.as : ordinaryuser::pick();
-        child.setChildProcessModifier([user] { ordinaryuser::become(user); });
-    }
+    if (asUser) child.setChildProcessModifier([user] { ordinaryuser::become(user); });
     child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromStdString(name)});
     // The child keeps its own limits; this one is for a child that cannot even get there.
     if (!child.waitForFinished((limits.seconds + 120) * 1000)) {

@@ -3,6 +3,7 @@
 #include "comma_locale.h"
 #include "editors/csv_header.h"
 #include "editors/csv_lines.h"
+#include "growing_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,6 +99,41 @@ TEST(CsvReadLines, StopsAtTheLineCountOrALineTooLong) {
     QStringList lines;
     EXPECT_FALSE(CsvReadLines(dir.path(), lines, 5)) << "a folder is no file";
     EXPECT_FALSE(CsvReadLines(dir.filePath("missing"), lines, 5));
+}
+
+// A file is bounded by what it holds as it is read, not by the size it stated before: one
+// that grows at every read (growing_file.h), as a file still being written does, is refused as
+// too large once it has given more than the lines wanted can hold, and read to its end while
+// it stays within that. Its header line is followed by one line without a break, which the
+// reader reads past to its end.
+TEST(CsvReadLines, AFileThatGrowsPastItsBoundWhileReadIsRefused) {
+    constexpr qsizetype kLines = 3;
+    const qint64 largest = CsvLargestFile(kLines);
+    const QByteArray head = "Name,growing\r\n";
+    struct Case {
+        const char* what;
+        qint64 grownTo;
+        bool refused;
+    };
+    for (const Case& c : {Case{"to the bound", largest, false}, Case{"past the bound", 64 * largest, true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("growing.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        f.close();
+        ASSERT_TRUE(growingfile::arm(QFile::encodeName(path).constData(), off_t(c.grownTo)));
+        QStringList lines;
+        bool more = true, tooLarge = !c.refused;
+        const bool read = CsvReadLines(path, lines, kLines, &more, &tooLarge);
+        const int growths = growingfile::disarm();
+        EXPECT_GE(growths, 3) << "the file did not grow while it was read";
+        EXPECT_TRUE(read);
+        EXPECT_EQ(tooLarge, c.refused);
+        EXPECT_FALSE(more);
+        EXPECT_EQ(lines, c.refused ? QStringList() : QStringList({"Name,growing", QString(kCsvMaxLineLength + 1, 'x')}));
+    }
 }
 
 // Separators at every place of lines of every length up to a few blocks of eight, ends and

@@ -310,6 +310,42 @@ TEST_F(WindowPlacement, ANewWindowTakesFreeSpaceBeforeCoveringAnother) {
     }
 }
 
+// Free room that begins at other windows' right and bottom edges, and nowhere else: a hole
+// framed by four windows along the area's sides. A window dragged over them is kept inside
+// by moving into the hole, which only fits it at the corner of the left window's right edge
+// and the top window's bottom edge.
+TEST_F(WindowPlacement, AWindowOverOthersMovesIntoTheRoomBesideTheirRightAndBottomEdges) {
+    const QSize hole(400, 300);
+    const int16_t mover = open(hole.width(), hole.height(), 0);
+    MfScreen* form = WinForm(mover);
+    ASSERT_NE(form, nullptr);
+    const QSize frame = form->size() - QSize(form->clientWidth(), form->clientHeight());
+    const QSize size = form->size();
+    const QSize area = space().size();
+    const QPoint at(200, 150);  // the hole's corner, well off the area's edges
+    ASSERT_GT(area.width(), at.x() + size.width() + 200);
+    ASSERT_GT(area.height(), at.y() + size.height() + 200);
+    // Each blocker as a window of that outer size at that place.
+    const QRect blockers[] = {
+        {0, 0, at.x(), area.height()},                                    // left
+        {0, 0, area.width(), at.y()},                                     // top
+        {0, at.y() + size.height(), area.width(), area.height() - at.y() - size.height()},  // bottom
+        {at.x() + size.width(), 0, area.width() - at.x() - size.width(), area.height()},    // right
+    };
+    std::vector<int16_t> others;
+    for (const QRect& b : blockers) {
+        others.push_back(open(b.width() - frame.width(), b.height() - frame.height(), int(others.size()) + 1));
+        WinForm(others.back())->move(b.topLeft());
+    }
+    QApplication::processEvents();
+    for (size_t k = 0; k < others.size(); ++k) ASSERT_EQ(text(WinForm(others[k])->geometry()), text(blockers[k])) << k;
+    form->move(area.width() / 2, area.height() / 2);
+    WinKeepInside(mover);
+    EXPECT_EQ(text(form->geometry()), text(QRect(at, size)));
+    for (size_t k = 0; k < others.size(); ++k)
+        EXPECT_FALSE(form->geometry().intersects(blockers[k])) << text(form->geometry()) << " over " << text(blockers[k]);
+}
+
 // Arranging in sequence, with a new window, a minimized one and a smaller area between: after
 // every Tile the windows, a minimized one's bar among them, lie inside the area, apart and
 // over most of it; after every Cascade every title bar shows.

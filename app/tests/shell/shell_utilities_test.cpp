@@ -9,13 +9,14 @@
 #include "entry_spies.h"
 #include "oleaut/bstr.h"
 #include "shell_test_support.h"
+#include "transfer_sim.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -263,16 +264,35 @@ TEST(Helpers, GlobalFreeClearsTheHandle) {
     EXPECT_EQ(h, 0u);
 }
 
+// A file goes to the trash of the test's own home; where the trash cannot take it, the user is
+// told why and the file stays. Boxes are answered by the seam from before the call: a real
+// box would wait for a user.
 TEST(Helpers, RecycleAndFolderDialog) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("gone.txt"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    // True only when the file is gone afterwards; where no trash is available it stays.
-    const bool recycled = GnlRecycleFile(path);
-    EXPECT_EQ(recycled, !QFile::exists(path));
+    trftest::OwnTrash trash;  // beside the file: one file system, so the move is a rename
+    const QString path = trash.filePath(QStringLiteral("gone.txt"));
+    auto make = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(make(path));
     seam::activate();
+    seam::scriptMessages({seam::Press::Ok});
+    EXPECT_TRUE(GnlRecycleFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(trash.filePath(QStringLiteral("Trash/files/gone.txt"))));
+    EXPECT_TRUE(seam::messageLog().empty());
+    // A file where the trash folder belongs.
+    EXPECT_TRUE(make(path));
+    EXPECT_TRUE(QDir(trash.filePath(QStringLiteral("Trash"))).removeRecursively());
+    EXPECT_TRUE(make(trash.filePath(QStringLiteral("Trash"))));
+    EXPECT_FALSE(GnlRecycleFile(path));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(seam::messageLog().size(), 1u);
+    for (const seam::ShownMessage& m : seam::messageLog()) {
+        EXPECT_FALSE(m.unscripted);
+        EXPECT_EQ(m.text, trash.filePath(QStringLiteral("Trash")) + QStringLiteral(" is not a folder."));
+    }
+
     seam::scriptFolders({QStringLiteral("/data/lists"), QString()});
     EXPECT_EQ(GnlBrowseForFolder(nullptr, QStringLiteral("t"), QStringLiteral("/")), QStringLiteral("/data/lists"));
     EXPECT_EQ(GnlBrowseForFolder(nullptr, QStringLiteral("t"), QStringLiteral("/")), QString());

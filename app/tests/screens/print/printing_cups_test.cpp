@@ -31,8 +31,6 @@
 
 #include <map>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -200,10 +198,10 @@ TEST_F(CupsPrinting, TheToolbarPrintsTheActiveWindowAndThePreviewItsPages) {
 }
 
 // Jobs land in the print system's own folder, and the tests remove only what they made: the
-// PDF folder in the user's home, where a desktop's PDF queue names files by job ids that
-// repeat ours, keeps its files.
+// PDF folder in the home, where a desktop's PDF queue names files by job ids that repeat
+// ours, keeps its files. The home is the test's own (ctest gives every test one).
 TEST_F(CupsPrinting, JobsLandInThePrintSystemsOwnFolderAndLeaveTheUsersPdfFolderAlone) {
-    const QDir home(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir));
+    const QDir home = QDir::home();
     const QString userPdf = home.filePath(QStringLiteral("PDF"));
     const bool madeFolder = !QFileInfo::exists(userPdf) && home.mkdir(QStringLiteral("PDF"));
     // Another print system's files under the ids that this one gives its next jobs.
