@@ -245,7 +245,8 @@ void ComboPcOpen(QComboBox* box, const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
         return;
     const QString folder = cleanFolder(PcFolder + QLatin1Char('/') + name);
-    if (!QFileInfo(folder).isDir()) return;
+    // A subfolder that does not answer (the mount point of a share gone away) is not opened.
+    if (!FolderAnswers(folder)) return;
     if (PcIsRootFolder(folder)) {
         // A mount point below the current folder is a drive of its own.
         PcFolder = folder;

@@ -186,13 +186,15 @@ TEST_F(RememberedFolderInProgram, AFileWindowOnAFolderThatStoppedAnsweringOpensE
     EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::Memory)].toStdString(), QDir::currentPath().toStdString());
 }
 
-// The drive list of a file window's folder combo while a volume does not answer: the volume
-// is a drive that is not ready, and choosing it says so and keeps the folder.
-TEST_F(RememberedFolderInProgram, TheDriveListShowsAVolumeThatDoesNotAnswerAsNotReady) {
-    PcFolder = QDir::cleanPath(live.path());
+// The folder combo of a file window while a volume does not answer: the drive list shows it
+// as a drive that is not ready, choosing that drive says so, and opening its mount point from
+// the folder above leaves the window where it was; nothing waits on the volume.
+TEST_F(RememberedFolderInProgram, TheFolderComboPassesByAVolumeThatDoesNotAnswer) {
+    const QString volume = QDir::cleanPath(mount.folder() + "/..");
+    const QString above = QDir::cleanPath(volume + "/..");
+    PcFolder = above;
     QComboBox box;
     ComboPrepare(&box);
-    const QString volume = QDir::cleanPath(mount.folder() + "/..");
     mount.stop();
     {
         MountDeadline deadline(mount, kStartBound);
@@ -201,13 +203,16 @@ TEST_F(RememberedFolderInProgram, TheDriveListShowsAVolumeThatDoesNotAnswerAsNot
         const int drive = box.findData(volume, combo::KeyRole);
         ASSERT_GE(drive, 0) << "the volume is not listed";
         EXPECT_EQ(box.itemText(drive).toStdString(), (" (" + volume + ")").toStdString());
-        EXPECT_GE(box.findData(PcFolder, combo::KeyRole), 0) << "the current folder is not listed";
+        EXPECT_GE(box.findData(above, combo::KeyRole), 0) << "the current folder is not listed";
         ComboPcChoose(&box, drive);
         EXPECT_FALSE(deadline.passed()) << "choosing the drive waited on it";
+        EXPECT_EQ(PcFolder.toStdString(), above.toStdString());
+        ComboPcOpen(&box, QFileInfo(volume).fileName());
+        EXPECT_FALSE(deadline.passed()) << "opening the mount point waited on it";
+        EXPECT_EQ(PcFolder.toStdString(), above.toStdString());
     }
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Drive not ready");
-    EXPECT_EQ(PcFolder.toStdString(), QDir::cleanPath(live.path()).toStdString());
 }
 
 }  // namespace
