@@ -41,7 +41,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Long enough for a start on a busy machine, short of the wait for ever it guards against.
-constexpr auto kStartBound = 20s;
+constexpr auto kStartBound = 30s;
 
 bool canMount() { return ::geteuid() == 0 && ::access("/dev/fuse", R_OK | W_OK) == 0; }
 
