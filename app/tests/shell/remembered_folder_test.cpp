@@ -40,8 +40,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a start on a busy machine, short of the wait for ever it guards against.
-constexpr auto kStartBound = 30s;
+// Long enough for a start on a loaded machine (an ASan start there takes ten seconds and more,
+// the splash five), short of the wait for ever it guards against.
+constexpr auto kStartBound = 60s;
 
 bool canMount() { return ::geteuid() == 0 && ::access("/dev/fuse", R_OK | W_OK) == 0; }
 
@@ -172,16 +173,15 @@ TEST_F(RememberedFolderInProgram, AFileWindowOnAFolderThatStoppedAnsweringOpensE
     ModelInfo.PcPath[size_t(filekind::Memory)] = mount.folder();
     ASSERT_TRUE(FolderAnswers(mount.folder()));
     mount.stop();
-    bool opened = false;
-    seam::setDialogResponder([&](QDialog* d) { opened = opened || qobject_cast<FmControlGeneral*>(d); });
     {
         MountDeadline deadline(mount, kStartBound);
         // Without an instrument the window says so and closes on its first activation.
         ModShowControlWindow(filekind::Memory);
         EXPECT_FALSE(deadline.passed()) << "the file window waited on the folder";
     }
-    seam::setDialogResponder(nullptr);
-    EXPECT_TRUE(opened);
+    // The window got as far as asking the instrument, which comes after its PC folder.
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Communication error.");
     EXPECT_EQ(PcFolder.toStdString(), QDir::currentPath().toStdString());
     EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::Memory)].toStdString(), QDir::currentPath().toStdString());
 }
