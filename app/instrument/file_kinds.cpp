@@ -3,6 +3,7 @@
 #include "instrument/file_window.h"
 #include "instrument/list_names.h"
 #include "shell/entry_points.h"
+#include "shell/folder_answers.h"
 #include "shell/settings_file.h"
 #include "shell/text_service.h"
 #include "shell/value_format.h"
@@ -79,6 +80,11 @@ bool ModFileMatchesKinds(const QString& path, int32_t kindMask) {
 }
 
 void ModReadFolders(const QString& settingsFile) {
+    // The folders are asked about all at once: a start waits at most one bound for them all.
+    QStringList stored;
+    for (const ListKind& k : ListKinds())
+        if (k.list) stored << IniStoredModelPcPath(settingsFile, k.kind);
+    FolderAskAhead(stored);
     for (const ListKind& k : ListKinds())
         if (k.list) ModelInfo.PcPath[size_t(k.kind)] = IniReadModelPcPath(settingsFile, k.kind);
     for (const ListKind& k : ListKinds())
@@ -142,7 +148,7 @@ public:
     void writeFolders(const QString& file) override { ModWriteFolders(file); }
     void removeDownloadLeftovers() override {
         for (const QString& folder : ModelInfo.PcPath)
-            if (!folder.isEmpty()) GnlRemoveLeftovers(folder);
+            if (!folder.isEmpty() && FolderAnswers(folder)) GnlRemoveLeftovers(folder);
     }
 };
 

@@ -3,12 +3,14 @@
 #include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/pane_icons.h"
+#include "shell/folder_answers.h"
 #include "shell/message_service.h"
 #include "shell/status_bar.h"
 #include "text_ids.h"
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStorageInfo>
@@ -44,12 +46,62 @@ int depthBelowRoot(const QString& folder) {
     return depth;
 }
 
-QString driveImage(const QStorageInfo& volume) {
-    const QByteArray type = volume.fileSystemType().toLower();
+// A mounted volume as the mount table names it, read without asking its file system, which
+// may not answer.
+struct Mount {
+    QString root;
+    QByteArray type;
+};
+
+// A mount point with the table's octal escapes ("\040" for a blank) undone.
+QString mountPoint(const QByteArray& field) {
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok && code < 256) {
+                out += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return QFile::decodeName(out);
+}
+
+bool under(const QString& folder, const char* top) {
+    const QLatin1String t(top);
+    return folder == t || folder.startsWith(t + QLatin1Char('/'));
+}
+
+// The volumes a user would call drives, as the toolkit's own list has them: no special mounts
+// (below /dev, /proc, /sys, /var/run, /var/lock) and no left-over initial root.
+QList<Mount> mountTable() {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) return {{QStringLiteral("/"), QByteArray()}};
+    QList<Mount> mounts;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf(QByteArray("-"));
+        if (fields.size() < 5 || dash < 6 || dash + 1 >= fields.size()) continue;
+        const QString root = QDir::cleanPath(mountPoint(fields[4]));
+        const QByteArray type = fields[dash + 1];
+        if (type == "rootfs") continue;
+        if (under(root, "/dev") || under(root, "/proc") || under(root, "/sys") || under(root, "/var/run") ||
+            under(root, "/var/lock"))
+            continue;
+        mounts.append({root, type});
+    }
+    return mounts;
+}
+
+QString driveImage(const QByteArray& fileSystemType, const QString& root) {
+    const QByteArray type = fileSystemType.toLower();
     if (type == "iso9660" || type == "udf") return QStringLiteral("Cdrom");
     if (type.startsWith("nfs") || type.startsWith("cifs") || type.startsWith("smb") || type.contains("sshfs"))
         return QStringLiteral("NetDrive");
-    const QString root = volume.rootPath();
     if ((type == "vfat" || type == "exfat" || type == "msdos") &&
         (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))))
         return QStringLiteral("Floppy");
@@ -139,10 +191,21 @@ void ComboPcFill(QComboBox* box) {
     StatusShowBusy(QString());
     box->clear();
     const QString currentRoot = PcDriveRoot(PcFolder);
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString root = QDir::cleanPath(volume.rootPath());
+    const QList<Mount> mounts = mountTable();
+    QStringList roots;
+    for (const Mount& mount : mounts) roots << mount.root;
+    FolderAskAhead(roots);
+    for (const Mount& mount : mounts) {
+        const QString& root = mount.root;
         if (findKey(box, root) >= 0) continue;
-        insertItem(box, box->count(), root, driveText(volume, root), driveImage(volume), 1);
+        QString text = QStringLiteral(" (") + root + QStringLiteral(")");  // a drive that is not ready
+        if (FolderAnswers(root)) {
+            const QStorageInfo volume(root);
+            // A file system of no size is a pseudo one.
+            if (volume.bytesTotal() == 0 && root != QLatin1String("/")) continue;
+            text = driveText(volume, root);
+        }
+        insertItem(box, box->count(), root, text, driveImage(mount.type, root), 1);
         if (root == currentRoot) insertCurrentLevels(box, box->count() - 1);
     }
     if (findKey(box, currentRoot) < 0) {
@@ -182,7 +245,8 @@ void ComboPcOpen(QComboBox* box, const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
         return;
     const QString folder = cleanFolder(PcFolder + QLatin1Char('/') + name);
-    if (!QFileInfo(folder).isDir()) return;
+    // A subfolder that does not answer (the mount point of a share gone away) is not opened.
+    if (!FolderAnswers(folder)) return;
     if (PcIsRootFolder(folder)) {
         // A mount point below the current folder is a drive of its own.
         PcFolder = folder;
@@ -208,8 +272,13 @@ void ComboPcChoose(QComboBox* box, int index) {
     const QString previous = PcFolder;
     while (!PcIsRootFolder(PcFolder) && key != PcFolder) PcFolder = PcParentFolder(PcFolder);
     if (PcIsRootFolder(PcFolder) && PcDriveRoot(PcFolder) != key && PcFolder != key) {
-        const QStorageInfo volume(key);
-        if (volume.isValid() && volume.isReady() && QDir::cleanPath(volume.rootPath()) == key) {
+        // A drive whose file system does not answer is not ready either.
+        const auto ready = [&key] {
+            if (!FolderAnswers(key)) return false;
+            const QStorageInfo volume(key);
+            return volume.isValid() && volume.isReady() && QDir::cleanPath(volume.rootPath()) == key;
+        };
+        if (ready()) {
             PcFolder = key;
         } else {
             MsgShow(txt::MsgDriveNotReady);

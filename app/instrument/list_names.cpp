@@ -4,6 +4,7 @@
 #include "instrument/file_listing.h"
 #include "instrument/file_window.h"
 #include "shell/entry_points.h"
+#include "shell/folder_answers.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
@@ -20,12 +21,6 @@
 
 QString EditorFilePath;
 QString PcFolder;
-
-namespace {
-
-bool folderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
-}  // namespace
 
 void CgEnableControls(FmControlGeneral* form) {
     if (!form) return;
@@ -64,7 +59,8 @@ void CgOpenEditor(const QString& path, FmControlGeneral* form) {
 
 void CgInitPcFolder() {
     const QString stored = ListKindOf(ModelInfo.Kind) ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
-    const QString folder = folderExists(stored) ? stored : QDir::currentPath();
+    // A stored folder on a file system that no longer answers reads as missing.
+    const QString folder = FolderAnswers(stored) ? stored : QDir::currentPath();
     PcFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
@@ -98,10 +94,10 @@ bool CgCheckListName(const QString& name) {
 
 QString CgGetDefaultDirectory() {
     const QString pcPath = ListKindOf(ModelInfo.Kind) ? ModelInfo.PcPath[size_t(ModelInfo.Kind)] : QString();
-    auto pcOrCurrent = [&] { return folderExists(pcPath) ? pcPath : QDir::currentPath(); };
+    auto pcOrCurrent = [&] { return FolderAnswers(pcPath) ? pcPath : QDir::currentPath(); };
     if (EditorFilePath.isEmpty()) return pcOrCurrent();
     const QString candidate = QFileInfo(EditorFilePath).absoluteFilePath();
-    return folderExists(candidate) ? candidate : pcOrCurrent();
+    return FolderAnswers(candidate) ? candidate : pcOrCurrent();
 }
 
 void CgRenameListInFile(const QString& path, const QString& name) {

@@ -5,6 +5,7 @@
 #include "profile/profile.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "shell/folder_answers.h"
 #include "shell/list_kinds.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
@@ -12,8 +13,6 @@
 #include "shell/utilities.h"
 #include "text_ids.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -107,15 +106,18 @@ void IniReadFormPosition(const QString& file, const QString& section, const QStr
     if (left < -1) left = -1;
 }
 
-QString IniReadModelPcPath(const QString& file, int16_t kind) {
+QString IniStoredModelPcPath(const QString& file, int16_t kind) {
     const QString app = IniAppFolder();
     const ListKind* k = ListKindOf(kind);
     if (!k) return app;
-    const QString value = IniReadString(file, QStringLiteral("File"),
-                                        QStringLiteral("PcPath") + QLatin1String(k->settingsSuffix),
-                                        app + QLatin1String(k->folderName));
-    if (value.isEmpty() || !QFileInfo(value).isDir()) return app;
-    return value;
+    return IniReadString(file, QStringLiteral("File"), QStringLiteral("PcPath") + QLatin1String(k->settingsSuffix),
+                         app + QLatin1String(k->folderName));
+}
+
+QString IniReadModelPcPath(const QString& file, int16_t kind) {
+    const QString value = IniStoredModelPcPath(file, kind);
+    // A folder that does not answer reads as missing rather than holding the start.
+    return FolderAnswers(value) ? value : IniAppFolder();
 }
 
 QString IniReadModelInstrPath(const QString& file, int16_t kind) {

@@ -35,6 +35,9 @@ int32_t IniReadColor(const QString& file, const QString& section, const QString&
 QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& def);
 void IniReadFormPosition(const QString& file, const QString& section, const QString& prefix, float& left,
                          float& top, float& width, float& height);
+// The PC folder of a kind as stored (or its default), before the test that it is there.
+QString IniStoredModelPcPath(const QString& file, int16_t kind);
+// The stored folder when it is there and answers (folder_answers.h), else the program folder.
 QString IniReadModelPcPath(const QString& file, int16_t kind);
 QString IniReadModelInstrPath(const QString& file, int16_t kind);
 

@@ -1,0 +1,218 @@
+// A folder the settings remember (the file windows' last folders) on a file system that
+// stops answering: a user-space mount whose server the test has stopped. The program starts
+// and shows its main window all the same, the folder reads as missing, and a file window
+// opened on it after the start does not wait on it either.
+#include "instrument/file_kinds.h"
+#include "instrument/file_window.h"
+#include "instrument/folder_combos.h"
+#include "instrument/list_names.h"
+#include "shell/dialog_stack.h"
+#include "shell/entry_points.h"
+#include "shell/folder_answers.h"
+#include "shell/main_window.h"
+#include "shell/settings_file.h"
+#include "shell/startup.h"
+#include "shell/test_seam.h"
+
+#include <dynlib/dynlib.h>
+
+#include "stoppable_mount.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a start on a loaded machine (an ASan start there takes ten seconds and more,
+// the splash five), short of the wait for ever it guards against.
+constexpr auto kStartBound = 60s;
+
+bool canMount() { return ::geteuid() == 0 && ::access("/dev/fuse", R_OK | W_OK) == 0; }
+
+std::string settingsRemembering(const QString& dead, const QString& live) {
+    const std::string d = dead.toStdString(), l = live.toStdString();
+    return "[File]\r\nPcPathMl=" + d + "\r\nPcPathSl=" + d + "\r\nPcPathAl=" + d + "/..\r\nPcPathKf=" + l +
+           "\r\n[connection]\r\nConnected=0\r\n";
+}
+
+// The program's own kind of folder: the program and its libraries (linked where the file
+// system allows, else copied), its settings file, and nothing of the build's.
+bool placeProgram(const QString& from, const QString& to) {
+    for (const QString& name : QStringList{QStringLiteral("Lumivo")} + LibNames()) {
+        const QByteArray source = QFile::encodeName(from + "/" + name), target = QFile::encodeName(to + "/" + name);
+        if (::link(source.constData(), target.constData()) != 0 && !QFile::copy(from + "/" + name, to + "/" + name))
+            return false;
+    }
+    return true;
+}
+
+// The real program, started with a file on its command line: it opens that file right after
+// its main window has shown, and the open is what the test waits for.
+TEST(RememberedFolder, TheProgramShowsItsWindowWhileAFolderItRemembersDoesNotAnswer) {
+    if (!canMount()) GTEST_SKIP() << "mounting a user-space file system needs root and /dev/fuse";
+    const QString built = QString::fromStdString(dynlib::programFolder());
+    if (!QFileInfo::exists(built + "/Lumivo")) GTEST_SKIP() << "the program is not built beside the tests";
+    StoppableMount mount;
+    ASSERT_TRUE(mount.ready()) << mount.why();
+    QTemporaryDir home, program, live;
+    ASSERT_TRUE(placeProgram(built, program.path()));
+    std::ofstream(program.filePath("Lumivo.ini").toStdString()) << settingsRemembering(mount.folder(), live.path());
+    const QString opened = program.filePath("shown.none");
+    QFile(opened).open(QIODevice::WriteOnly);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(opened).constData(), IN_OPEN), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = home.filePath(QString::fromLatin1(xdg));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QString::fromLatin1(xdg), folder);
+    }
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess lumivo;
+    lumivo.setProcessEnvironment(env);
+    lumivo.setWorkingDirectory(home.path());
+    lumivo.setProcessChannelMode(QProcess::MergedChannels);
+    mount.stop();
+    QElapsedTimer clock;
+    clock.start();
+    lumivo.start(program.filePath("Lumivo"), {opened});
+    ASSERT_TRUE(lumivo.waitForStarted(30000));
+    bool shown = false;
+    for (qint64 left; !shown && (left = std::chrono::milliseconds(kStartBound).count() - clock.elapsed()) > 0;) {
+        pollfd p{watch, POLLIN, 0};
+        if (::poll(&p, 1, int(left)) == 1) {
+            alignas(inotify_event) char events[4096];
+            shown = ::read(watch, events, sizeof events) > 0;
+        }
+    }
+    const qint64 took = clock.elapsed();
+    ::close(watch);
+    const bool running = lumivo.state() == QProcess::Running;
+    lumivo.kill();
+    lumivo.waitForFinished(30000);
+    EXPECT_TRUE(shown) << "no main window within " << took << " ms; the program said: "
+                       << lumivo.readAll().toStdString();
+    EXPECT_TRUE(running) << "the program ended: " << lumivo.readAll().toStdString();
+}
+
+class RememberedFolderInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!canMount()) GTEST_SKIP() << "mounting a user-space file system needs root and /dev/fuse";
+        ASSERT_TRUE(mount.ready()) << mount.why();
+        ASSERT_TRUE(program.isValid());
+        before = ModelInfo;
+        folderBefore = PcFolder;
+        seam::activate();
+        DlgReset();
+    }
+    void TearDown() override {
+        seam::deactivate();
+        ModelInfo = before;
+        PcFolder = folderBefore;
+        RegisterFileWindows(nullptr);
+        PrjSetSplashInterval(5000);
+        IniSetAppFolder("");
+    }
+    StoppableMount mount;
+    QTemporaryDir program, live;
+    ModelInfoType before;
+    QString folderBefore;
+};
+
+// The whole start-up in this process, the remembered folders read: the one that does not
+// answer reads as missing (the program folder stands in, as for a folder that is gone), the
+// one that answers stays, and the start is over while the mount still does not answer.
+TEST_F(RememberedFolderInProgram, AFolderThatDoesNotAnswerReadsAsMissingAtTheStart) {
+    std::ofstream(program.filePath("Lumivo.ini").toStdString()) << settingsRemembering(mount.folder(), live.path());
+    IniSetAppFolder(program.path() + "/");
+    PrjSetSplashInterval(0);
+    RegisterFileWindows(&modEntryPoints());
+    mount.stop();
+    {
+        MountDeadline deadline(mount, kStartBound);
+        QElapsedTimer clock;
+        clock.start();
+        MfMain w;
+        ASSERT_TRUE(w.load());
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(deadline.passed()) << "the start waited on the folder for " << took << " ms";
+        PrjUnload();
+    }
+    const std::string programFolder = IniAppFolder().toStdString();
+    for (FileKind kind : {filekind::Memory, filekind::Suppress, filekind::Antenna})
+        EXPECT_EQ(ModelInfo.PcPath[size_t(kind)].toStdString(), programFolder) << kind;
+    EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::Kfactor)].toStdString(), live.path().toStdString());
+}
+
+// The folder stops answering after the start: the file window opened on it starts in the
+// current folder, as for a folder that is gone, and keeps that folder when it closes.
+TEST_F(RememberedFolderInProgram, AFileWindowOnAFolderThatStoppedAnsweringOpensElsewhere) {
+    ModelInfo.PcPath[size_t(filekind::Memory)] = mount.folder();
+    ASSERT_TRUE(FolderAnswers(mount.folder()));
+    mount.stop();
+    {
+        MountDeadline deadline(mount, kStartBound);
+        // Without an instrument the window says so and closes on its first activation.
+        ModShowControlWindow(filekind::Memory);
+        EXPECT_FALSE(deadline.passed()) << "the file window waited on the folder";
+    }
+    // The window got as far as asking the instrument, which comes after its PC folder.
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Communication error.");
+    EXPECT_EQ(PcFolder.toStdString(), QDir::currentPath().toStdString());
+    EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::Memory)].toStdString(), QDir::currentPath().toStdString());
+}
+
+// The folder combo of a file window while a volume does not answer: the drive list shows it
+// as a drive that is not ready, choosing that drive says so, and opening its mount point from
+// the folder above leaves the window where it was; nothing waits on the volume.
+TEST_F(RememberedFolderInProgram, TheFolderComboPassesByAVolumeThatDoesNotAnswer) {
+    const QString volume = QDir::cleanPath(mount.folder() + "/..");
+    const QString above = QDir::cleanPath(volume + "/..");
+    PcFolder = above;
+    QComboBox box;
+    ComboPrepare(&box);
+    mount.stop();
+    {
+        MountDeadline deadline(mount, kStartBound);
+        ComboPcFill(&box);
+        EXPECT_FALSE(deadline.passed()) << "the drive list waited on the volume";
+        const int drive = box.findData(volume, combo::KeyRole);
+        ASSERT_GE(drive, 0) << "the volume is not listed";
+        EXPECT_EQ(box.itemText(drive).toStdString(), (" (" + volume + ")").toStdString());
+        EXPECT_GE(box.findData(above, combo::KeyRole), 0) << "the current folder is not listed";
+        ComboPcChoose(&box, drive);
+        EXPECT_FALSE(deadline.passed()) << "choosing the drive waited on it";
+        EXPECT_EQ(PcFolder.toStdString(), above.toStdString());
+        ComboPcOpen(&box, QFileInfo(volume).fileName());
+        EXPECT_FALSE(deadline.passed()) << "opening the mount point waited on it";
+        EXPECT_EQ(PcFolder.toStdString(), above.toStdString());
+    }
+    ASSERT_EQ(seam::messageLog().size(), 1u);
+    EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Drive not ready");
+}
+
+}  // namespace
