@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <array>
@@ -1002,7 +1003,15 @@ TEST_F(PreviewSequence, ReturnInScreensPerPageAppliesTheNumberAndPrintsNothing) 
         stayedOpen = f.isVisible();
         // A job sent meanwhile would have taken the id that the marker sent after it gets.
         marker = cupsq::markerJob();
-        p = printing([&] { f.BtPrint->setFocus(); QTest::keyClick(f.BtPrint, Qt::Key_Return); }, three);
+        // Print's own key prints: the mnemonic clicks the button once the event loop runs.
+        bool clicked = false;
+        QObject::connect(f.BtPrint, &QAbstractButton::clicked, [&] { clicked = true; });
+        p = printing([&] {
+            f.activateWindow();
+            QTest::keyClick(f.windowHandle(), Qt::Key_P, Qt::AltModifier);
+            for (QDeadlineTimer d(10000); !clicked && !d.hasExpired();) QTest::qWait(10);
+        }, three);
+        EXPECT_TRUE(clicked) << "Alt+P did not click Print";
     });
     ASSERT_GT(marker, 0) << "the marker job did not finish";
     EXPECT_EQ(marker, lastJob + 1) << "Return sent a job to the queue";
