@@ -160,6 +160,16 @@ endfunction()
 # lumivo_unity(<target>): compile the target's sources a few at a time in one unit. The Qt and
 # test framework headers and their templates cost more than most sources' own code, so each
 # batch pays for them once; the sources keep their file-local names apart (no clashing helpers).
+# A program that runs the program's code, which binds these libraries by name at run time:
+# they are built with it.
+function(lumivo_bound_libraries target)
+  foreach(lib Ombrix Fennick Trazel Voxlin Pixlor)
+    if(TARGET ${lib})
+      add_dependencies(${target} ${lib})
+    endif()
+  endforeach()
+endfunction()
+
 function(lumivo_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # gcc takes every source of a batch but the first for a header, and warns of test classes whose
