@@ -176,6 +176,14 @@ inline Outcome runInChild(const std::function<std::string()>& body, Limits limit
                                         {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}, {"XDG_RUNTIME_DIR", ""}})
             env.insert(QString::fromLatin1(name), userHome->path() + QLatin1String(sub));
     }
+    // The child's temporary files go into a folder of this process, removed when the child has
+    // ended: a child killed on purpose cannot remove its own.
+    QTemporaryDir childTemp;
+    if (!childTemp.isValid() || (asUser && ::chown(QFile::encodeName(childTemp.path()).constData(), user.uid, user.gid) != 0)) {
+        ADD_FAILURE() << "no temporary folder for the child";
+        return {};
+    }
+    env.insert(QStringLiteral("TMPDIR"), childTemp.path());
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
