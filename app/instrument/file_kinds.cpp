@@ -146,9 +146,11 @@ public:
     void openFileWindow(FileKind kind) override { ModShowControlWindow(kind); }
     void readFolders(const QString& file) override { ModReadFolders(file); }
     void writeFolders(const QString& file) override { ModWriteFolders(file); }
-    void removeDownloadLeftovers() override {
+    QStringList downloadFolders() override {
+        QStringList folders;
         for (const QString& folder : ModelInfo.PcPath)
-            if (!folder.isEmpty() && FolderAnswers(folder)) GnlRemoveLeftovers(folder);
+            if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
+        return folders;
     }
 };
 

@@ -2,6 +2,7 @@
 #include "instrument/identification.h"
 
 #include "instrument/file_kinds.h"
+#include "shell/folder_answers.h"
 #include "shell/link_calls.h"
 #include "instrument/list_names.h"
 #include "instrument/pane_icons.h"
@@ -192,6 +193,11 @@ void TrfListPc(QTreeWidget* list, int32_t kindMask, bool sort) {
     const bool hadFocus = list->hasFocus();
     list->setVisible(false);
     list->clear();
+    if (!FolderResponds(PcFolder)) {
+        finishListing(list, sort, hadFocus);
+        MsgShow(txt::MsgDriveNotReady);
+        return;
+    }
     const QDir dir(PcFolder);
     const QDir::Filters hidden = QDir::Hidden | QDir::System;
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | hidden, QDir::Unsorted))

@@ -6,12 +6,14 @@
 #include "instrument/list_names.h"
 #include "shell/list_kinds.h"
 #include "shell/file_menu.h"
+#include "shell/folder_answers.h"
 #include "shell/keyboard_hook.h"
 #include "shell/message_service.h"
 #include "shell/text_service.h"
 #include "shell/utilities.h"
 #include "text_ids.h"
 
+#include <desktop/shell.h>
 #include <downloads/replace_file.h>
 
 #include <QApplication>
@@ -94,24 +96,30 @@ QDateTime rowTime(const QTreeWidgetItem* row) { return row->data(0, pane::StampR
 std::string pathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString pathOf(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
+enum class Replacing { Done, Declined, Failed };
+
 // Gives the complete new list in spare the place of the old file, keeping a list under the
-// name at every step: the two names are exchanged first, then the old file goes to the trash
-// (killed before that, the next clean-up sends it there). Where the file system cannot
-// exchange names the old file goes to the trash first. When it cannot go to the trash the
-// old file is put back and the new one dropped. A replaced twin (the same name in another
-// letter case) leaves its name to the list's own. False when the old file stayed.
-bool replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local) {
+// name at every step: the trash of the old file's volume gets a second name of it (or a copy)
+// with its record first, then the new list takes the name by one rename, which puts it there
+// at once. Killed before that rename, the next clean-up finds the new list still waiting and
+// takes back what the trash got. Where the trash cannot keep the old file, the user decides
+// whether it is replaced all the same. A replaced twin (the same name in another letter case)
+// leaves its name to the list's own.
+Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local) {
     const QString real = pathOf(spare.target());
-    std::string oldNow;
-    if (spare.exchange(oldNow)) {
-        if (!GnlRecycleFile(pathOf(oldNow), real)) {
-            spare.undoExchange(oldNow);
-            return false;
-        }
-    } else if (!GnlRecycleFile(real) || spare.commit() != downloads::Replaced::Done) {
-        return false;
+    desktop::TrashKeeping trash;
+    QString why;
+    if (!trash.keep(real, spare.temporary(), &why)) {
+        DefaultToNo = -1;
+        const QString question = why + QStringLiteral("\n\nReplace %1 without keeping the old file?").arg(real);
+        if (MsgAskText(question, msgstyle::YesNo, txt::MsgOverwriteFile) != AnswerYes) return Replacing::Declined;
     }
-    return old == local || ::rename(pathOf(old).c_str(), pathOf(local).c_str()) == 0;
+    if (spare.commit() != downloads::Replaced::Done) {
+        trash.undo();
+        return Replacing::Failed;
+    }
+    trash.done();
+    return old == local || ::rename(pathOf(old).c_str(), pathOf(local).c_str()) == 0 ? Replacing::Done : Replacing::Failed;
 }
 
 }  // namespace
@@ -198,9 +206,13 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
 
 void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
     const FileKind kind = ModelInfo.Kind;
+    if (!FolderResponds(PcFolder)) {
+        MsgShow(txt::MsgDriveNotReady);
+        return;
+    }
     // Held for the series: a spare holds a whole download from its arrival to its rename and
     // is no left-over meanwhile. Taking the folder removes what killed downloads left there.
-    const downloads::DownloadFolder held(pathOf(PcFolder + '/'), GnlTrashLeftover);
+    const downloads::DownloadFolder held(pathOf(PcFolder + '/'));
     pump();
     Series series(progress, TrfCountSelectedFiles(instrumentList));
     clearToAll();
@@ -233,7 +245,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             downloads::FileReplacement spare;
             downloads::Replaced opened = downloads::Replaced::Done;
             if (!old.isEmpty()) {
-                opened = spare.open(pathOf(old), GnlTrashLeftover);
+                opened = spare.open(pathOf(old));
                 if (opened == downloads::Replaced::Done) opened = spare.close();
             }
             int16_t status = 1;
@@ -241,11 +253,16 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             if (replaced)
                 ombrix::getList(kind, status, name, old.isEmpty() ? local : pathOf(spare.temporary()),
                                 transferTimeout(kTransferTimeoutMs));
+            bool declined = false;
             if (!old.isEmpty() && status == 0) {
                 pump();
-                replaced = replaceWithNew(spare, old, local);
+                const Replacing done = replaceWithNew(spare, old, local);
+                replaced = done == Replacing::Done;
+                declined = done == Replacing::Declined;
             }
-            if (opened == downloads::Replaced::ReadOnly) {
+            if (declined) {
+                // The user chose to keep the old file.
+            } else if (opened == downloads::Replaced::ReadOnly) {
                 MsgShow1(txt::MsgReadOnly, old);
             } else if (!replaced) {
                 MsgShow1(txt::MsgCannotOverwrite, name);

@@ -24,7 +24,7 @@ FileWindowEntries::~FileWindowEntries() = default;
 void FileWindowEntries::openFileWindow(FileKind) {}
 void FileWindowEntries::readFolders(const QString&) {}
 void FileWindowEntries::writeFolders(const QString&) {}
-void FileWindowEntries::removeDownloadLeftovers() {}
+QStringList FileWindowEntries::downloadFolders() { return {}; }
 
 EditorEntries::~EditorEntries() = default;
 bool EditorEntries::openCsvList(const QString&, bool) { return false; }

@@ -3,6 +3,8 @@
 #include "desktop/file_dialogs.h"
 #include "oleaut/bstr.h"
 #include "shell/entry_points.h"
+#include "shell/folder_answers.h"
+#include "shell/settings_file.h"
 #include "shell/library_bindings.h"
 #include "shell/shell_hooks.h"
 #include "shell/list_kinds.h"
@@ -92,7 +94,10 @@ QString supportSaveDialog(QWidget* owner, const QString& title, const QString& f
 
 QString dialogFolder() {
     const QString folder = StrStripBackslash(LastFile.Path);
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    if (folder.isEmpty()) return QDir::currentPath();
+    // A dialog looks at its folder before it shows: one on a file system that does not
+    // answer would hold it, so the program folder stands in, as at the start.
+    return FolderResponds(folder) ? folder : StrStripBackslash(IniAppFolder());
 }
 
 // The result form of the open dialog: one path, or the folder and the names separated
@@ -343,6 +348,7 @@ int replaceWhole(const QString& path, const QByteArray& data) {
     case downloads::Replaced::ReadOnly: return EACCES;
     case downloads::Replaced::NotAFile: return EISDIR;
     case downloads::Replaced::OwnerNotKept: return EPERM;
+    case downloads::Replaced::AttributesNotKept: return error != 0 ? error : EPERM;
     case downloads::Replaced::System: break;
     }
     return error != 0 ? error : EIO;

@@ -79,12 +79,29 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 
 }  // namespace
 
-bool FolderAnswers(const QString& path) {
-    if (path.isEmpty()) return false;
+namespace {
+
+std::shared_ptr<Question> answered(const QString& path) {
     const std::shared_ptr<Question> question = ask(localPath(path));
     std::unique_lock lock(question->mutex);
     question->answered.wait_until(lock, question->asked + kFolderAnswerBound, [&] { return question->done; });
+    return question;
+}
+
+}  // namespace
+
+bool FolderAnswers(const QString& path) {
+    if (path.isEmpty()) return false;
+    const std::shared_ptr<Question> question = answered(path);
+    std::lock_guard lock(question->mutex);
     return question->done && question->folder;
+}
+
+bool FolderResponds(const QString& path) {
+    if (path.isEmpty()) return true;
+    const std::shared_ptr<Question> question = answered(path);
+    std::lock_guard lock(question->mutex);
+    return question->done;
 }
 
 void FolderAskAhead(const QStringList& paths) {

@@ -15,6 +15,9 @@ inline constexpr std::chrono::milliseconds kFolderAnswerBound{2000};
 // True when path names a folder (links followed) and its file system answered for the folder
 // and for itself within the bound.
 bool FolderAnswers(const QString& path);
+// False only when the file system holding path did not answer within the bound (a folder
+// that is missing answers): such a folder reads "Drive not ready".
+bool FolderResponds(const QString& path);
 // Starts asking about every folder at once, so that a later FolderAnswers of each waits on
 // the one bound they share rather than on one bound after another.
 void FolderAskAhead(const QStringList& paths);

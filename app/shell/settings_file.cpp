@@ -364,6 +364,9 @@ QString writeFailureText(const QString& file, const profile::Batch& batch) {
     case profile::WriteFailure::OwnerNotKept:
         return QStringLiteral("%1 belongs to another user or group, and a file saved by this user could not keep "
                               "them.").arg(file);
+    case profile::WriteFailure::AttributesNotKept:
+        return QStringLiteral("%1 has an access list or other attribute that a file saved by this user could not "
+                              "keep: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
     default:
         return QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
     }

@@ -3,6 +3,7 @@
 #include "shell/about_box.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
+#include "shell/folder_answers.h"
 #include "shell/global_files.h"
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
@@ -37,6 +38,11 @@
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 AppInfoType AppInfo;
 QString HelpFile;
@@ -172,7 +178,7 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     const QString folder = StrStripBackslash(AppInfo.AppFolder);
     GlbDeleteNumberedFiles(folder, "temp", "set");
     GlbDeleteNumberedFiles(folder, "temp", "png");
-    PrjRemoveLeftovers();
+    PrjRemoveLeftoversAside();
     w->tipsTimer()->start();
     w->frame()->show();  // in the state the settings gave it
     if (!PrjOpenCommandLineFile(AppInfo.CommandLine)) {
@@ -185,12 +191,63 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
     return true;
 }
 
-void PrjRemoveLeftovers() {
-    // Trash records first: a replaced file waiting for the trash then gets its own name there.
+namespace {
+
+// Settings and screens are written in the program folder, lists in the file windows' folders.
+QStringList leftoverFolders() {
+    QStringList folders{StrStripBackslash(AppInfo.AppFolder)};
+    for (const QString& folder : FileWindowSide().downloadFolders())
+        if (!folders.contains(folder)) folders << folder;
+    return folders;
+}
+
+void removeLeftoversFrom(const QStringList& folders) {
     desktop::removeTrashLeftovers();
-    // Settings and screens are written in the program folder, lists in the file windows' folders.
-    GnlRemoveLeftovers(StrStripBackslash(AppInfo.AppFolder));
-    FileWindowSide().removeDownloadLeftovers();
+    FolderAskAhead(folders);
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() && FolderAnswers(folder)) GnlRemoveLeftovers(folder);
+}
+
+// The clean-ups started aside and not yet over. Made once and never destroyed: a clean-up
+// held by a folder that stopped answering may only come back while the process ends.
+struct AsideCleanups {
+    std::mutex mutex;
+    std::condition_variable over;
+    int running = 0;
+};
+AsideCleanups& asideCleanups() {
+    static AsideCleanups* const cleanups = new AsideCleanups;
+    return *cleanups;
+}
+
+}  // namespace
+
+void PrjRemoveLeftovers() { removeLeftoversFrom(leftoverFolders()); }
+
+void PrjRemoveLeftoversAside() {
+    const QStringList folders = leftoverFolders();
+    AsideCleanups& cleanups = asideCleanups();
+    {
+        std::lock_guard lock(cleanups.mutex);
+        ++cleanups.running;
+    }
+    const auto run = [folders, &cleanups] {
+        removeLeftoversFrom(folders);
+        std::lock_guard lock(cleanups.mutex);
+        --cleanups.running;
+        cleanups.over.notify_all();
+    };
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        run();
+    }
+}
+
+bool PrjLeftoversRemoved(std::chrono::milliseconds within) {
+    AsideCleanups& cleanups = asideCleanups();
+    std::unique_lock lock(cleanups.mutex);
+    return cleanups.over.wait_for(lock, within, [&] { return cleanups.running == 0; });
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class MainWindowSurfaces;
 class QTimer;
 
@@ -22,8 +24,13 @@ bool LibCheckAll(const QStringList& names);
 bool PrjStartup(MainWindowSurfaces* w);        // false: a library is missing, the program ends
 bool PrjStartupFinish(MainWindowSurfaces* w);  // false: the splash could not be shown
 bool PrjOpenCommandLineFile(QString& commandLine);
-// Clears up after writers of ours killed in an earlier run (part of the start).
+// Clears up after writers of ours killed in an earlier run.
 void PrjRemoveLeftovers();
+// The same on a thread of its own, as the start does it: a folder that stops answering in the
+// middle holds that thread, never the window's. PrjLeftoversRemoved waits up to within for
+// every such clean-up to end; true when none is running.
+void PrjRemoveLeftoversAside();
+bool PrjLeftoversRemoved(std::chrono::milliseconds within);
 bool PrjQueryClose();
 void PrjUnload();
 

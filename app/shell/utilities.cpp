@@ -27,20 +27,19 @@
 
 MinSizeSubclassType MinSizeSubclass;
 
-bool GnlRecycleFile(const QString& path, const QString& recordedAs) {
+bool GnlRecycleFile(const QString& path) {
     // Never a plain delete as a fallback: when the trash fails the user learns why.
     QString why;
-    if (!desktop::moveToTrash(path, &why, recordedAs) && QFileInfo::exists(path)) MsgShowError(0, why);
+    if (!desktop::moveToTrash(path, &why) && QFileInfo::exists(path)) MsgShowError(0, why);
     return !QFileInfo::exists(path);
-}
-
-bool GnlTrashLeftover(const std::string& file, const std::string& original) {
-    return desktop::moveToTrash(QFile::decodeName(file.c_str()), nullptr, QFile::decodeName(original.c_str()));
 }
 
 void GnlRemoveLeftovers(const QString& folder) {
     if (folder.isEmpty()) return;
-    downloads::removeDownloadLeftovers(QFile::encodeName(folder + QLatin1Char('/')).toStdString(), GnlTrashLeftover);
+    // The trash of the folder's volume first: what it holds of a replacing that never
+    // happened is known by the new file still waiting in the folder.
+    desktop::removeTrashLeftovers(folder);
+    downloads::removeDownloadLeftovers(QFile::encodeName(folder + QLatin1Char('/')).toStdString());
 }
 
 void GnlGlobalFree(uint32_t& handle) {

@@ -22,13 +22,12 @@ class QWidget;
 // Marks a missing value in the tables of the list library.
 inline constexpr double NoValueMarker = 1.7976931348623e308;
 
-// recordedAs: the place the trash records, when the file waits under a name of ours.
-bool GnlRecycleFile(const QString& path, const QString& recordedAs = QString());
-// Clears up after writers of ours that were killed in folder: their own files go, a replaced
-// file of the user that waited for the trash goes there. Nothing of the user's is removed.
+// Moves a file to the trash of its volume; where it cannot go the user is told why.
+bool GnlRecycleFile(const QString& path);
+// Clears up after writers of ours that were killed in folder and in the trash of its volume:
+// their own files go, and what the trash got of a replacing that never happened. Nothing of
+// the user's is removed.
 void GnlRemoveLeftovers(const QString& folder);
-// The trash step of that clean-up, for a folder a writer takes (downloads::TrashFunction).
-bool GnlTrashLeftover(const std::string& file, const std::string& original);
 // Frees a movable memory block of the general support library and sets the handle to 0.
 void GnlGlobalFree(uint32_t& handle);
 bool GnlGetCheck(const QAbstractButton* checkBox);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -86,6 +87,20 @@ namespace {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The mount a path is on (its device where the system names no mount): a link or a rename
+// reaches only within one mount.
+bool mountOf(const QByteArray& path, uint64_t& id) {
+    struct statx sx{};
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+    id = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : (uint64_t(sx.stx_dev_major) << 32 | sx.stx_dev_minor) | (1ull << 63);
+    return true;
+}
+
+QString parentOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 // Each missing level is made private to the user.
 bool makeFolder(const QString& folder, QString& why) {
     const QByteArray path = QFile::encodeName(folder);
@@ -108,14 +123,185 @@ bool makeFolder(const QString& folder, QString& why) {
     return true;
 }
 
+// A folder of a top folder's trash: made private where missing, and then it must be a folder
+// of this user, no link.
+bool ownFolder(const QString& folder, bool make) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+struct TrashPlace {
+    QString folder;  // the trash: "files" and "info" in it
+    QString top;     // the top folder records are relative to; empty for the home trash
+};
+
+// The trash of the volume that holds file (absolute); make: made where missing (else only
+// one that exists is found).
+bool trashOf(const QString& file, TrashPlace& place, QString& why, bool make) {
+    const QString home = trashFolder();
+    // Without a home, which volume is the home's is not known either.
+    if (home.isEmpty()) {
+        why = QStringLiteral("No trash folder: neither XDG_DATA_HOME nor HOME names a folder.");
+        return false;
+    }
+    const QString folder = parentOf(file);
+    uint64_t fileMount = 0;
+    if (!mountOf(QFile::encodeName(folder), fileMount)) {
+        why = QStringLiteral("Cannot reach the folder of %1: %2").arg(file, errnoText(errno));
+        return false;
+    }
+    QString existing = home;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) existing = parentOf(existing);
+    uint64_t homeMount = 0;
+    if (mountOf(QFile::encodeName(existing), homeMount) && homeMount == fileMount) {
+        place = {home, QString()};
+        if (!make) return QFileInfo(home + QStringLiteral("/info")).isDir();
+        return makeFolder(home + QStringLiteral("/files"), why) && makeFolder(home + QStringLiteral("/info"), why);
+    }
+    QString top = folder;
+    for (uint64_t above = 0; top != QLatin1String("/") && mountOf(QFile::encodeName(parentOf(top)), above) && above == fileMount;)
+        top = parentOf(top);
+    const QString uid = QString::number(::geteuid());
+    const QString base = top == QLatin1String("/") ? QString() : top;
+    QString trash;
+    struct stat shared {};
+    // A shared trash folder counts only as the rules have it: a real folder, sticky.
+    if (::lstat(QFile::encodeName(base + QStringLiteral("/.Trash")).constData(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) && ownFolder(base + QStringLiteral("/.Trash/") + uid, make))
+        trash = base + QStringLiteral("/.Trash/") + uid;
+    else if (ownFolder(base + QStringLiteral("/.Trash-") + uid, make))
+        trash = base + QStringLiteral("/.Trash-") + uid;
+    if (trash.isEmpty() || !ownFolder(trash + QStringLiteral("/files"), make) || !ownFolder(trash + QStringLiteral("/info"), make)) {
+        why = QStringLiteral("%1 has no trash on its volume (%2): %3").arg(file, top, errnoText(errno ? errno : EACCES));
+        return false;
+    }
+    place = {trash, top};
+    return true;
+}
+
+QByteArray recordText(const TrashPlace& place, const QString& original) {
+    QString path = original;
+    if (!place.top.isEmpty()) path = QDir(place.top).relativeFilePath(original);
+    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") + "\nDeletionDate=" +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + "\n";
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// A free name in the trash, claimed by its record: written whole and marked before it takes
+// its name where the file system makes files without one, else made empty and marked at once
+// (killed before the mark, an empty record with no file is what the clean-up takes). The
+// record's path and its file's in record and entry; false with why.
+bool claimRecord(const TrashPlace& place, const QString& original, const std::string& spare, const std::string& target,
+                 std::string& record, std::string& entry, QString& why) {
+    const QString name = QFileInfo(original).fileName();
+    const QString info = place.folder + QStringLiteral("/info/"), files = place.folder + QStringLiteral("/files/");
+    const QByteArray text = recordText(place, original);
+    for (int n = 1; n < 10000; ++n) {
+        QString candidate = name;
+        if (n > 1) {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            candidate = dot > 0 ? name.left(dot) + QStringLiteral(".%1").arg(n) + name.mid(dot) : name + QStringLiteral(".%1").arg(n);
+        }
+        record = QFile::encodeName(info + candidate + QStringLiteral(".trashinfo")).toStdString();
+        entry = QFile::encodeName(files + candidate).toStdString();
+        // A file of that name without its record (another program's) keeps its name too.
+        if (struct stat st{}; ::lstat(entry.c_str(), &st) == 0) continue;
+        int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            const bool ready = downloads::markRecord(fd, spare, target) && writeAll(fd, text);
+            if (ready && ::linkat(AT_FDCWD, self, AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                ::close(fd);
+                return true;
+            }
+            const int error = errno;
+            ::close(fd);
+            if (ready && error == EEXIST) continue;
+            if (ready && error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
+                why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+                return false;
+            }
+        }
+        fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
+            return false;
+        }
+        downloads::markRecord(fd, spare, target);
+        const bool written = writeAll(fd, text);
+        if (::close(fd) != 0 || !written) {
+            why = QStringLiteral("Cannot write to the trash %1.").arg(place.folder);
+            ::unlink(record.c_str());
+            return false;
+        }
+        return true;
+    }
+    why = QStringLiteral("The trash %1 holds too many entries named %2.").arg(place.folder, name);
+    return false;
+}
+
+// A copy of file as entry, for a file system that gives a file no second name.
+int copyInto(const std::string& file, const std::string& entry) {
+    const int from = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0) return errno;
+    const int to = ::open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (to < 0) {
+        const int error = errno;
+        ::close(from);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (!writeAll(to, QByteArray::fromRawData(buffer, n))) {
+            error = errno ? errno : EIO;
+            break;
+        }
+    }
+    if (error == 0 && ::fsync(to) != 0) error = errno;
+    if (::close(to) != 0 && error == 0) error = errno;
+    ::close(from);
+    if (error != 0) ::unlink(entry.c_str());
+    return error;
+}
+
+QString absolutePath(const QString& path) {
+    const QFileInfo source(path);
+    // The link itself goes, never what it points to.
+    return QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
+}
+
 }  // namespace
 
-void removeTrashLeftovers() {
-    const QString trash = trashFolder();
+void removeTrashLeftovers(const QString& folder) {
+    QString trash = trashFolder();
+    if (!folder.isEmpty()) {
+        TrashPlace place;
+        QString why;
+        if (!trashOf(absolutePath(folder + QStringLiteral("/x")), place, why, false)) return;
+        trash = place.folder;
+    }
     if (!trash.isEmpty()) downloads::removeDownloadLeftovers(QFile::encodeName(trash + QStringLiteral("/info/")).toStdString());
 }
 
-bool moveToTrash(const QString& path, QString* why, const QString& recordedAs) {
+bool moveToTrash(const QString& path, QString* why) {
     QString reason;
     const bool moved = [&] {
         const QFileInfo source(path);
@@ -123,65 +309,71 @@ bool moveToTrash(const QString& path, QString* why, const QString& recordedAs) {
             reason = QStringLiteral("%1 does not exist.").arg(path);
             return false;
         }
-        const QString trash = trashFolder();
-        if (trash.isEmpty()) {
-            reason = QStringLiteral("No trash folder: neither XDG_DATA_HOME nor HOME names a folder.");
+        const QString absolute = absolutePath(path);
+        TrashPlace place;
+        if (!trashOf(absolute, place, reason, true)) return false;
+        // Held while the record waits for its file; taking it removes records whose file never came.
+        const downloads::DownloadFolder held(QFile::encodeName(place.folder + QStringLiteral("/info/")).toStdString());
+        std::string record, entry;
+        if (!claimRecord(place, absolute, {}, {}, record, entry, reason)) return false;
+        if (::rename(QFile::encodeName(absolute).constData(), entry.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(record.c_str());
+            reason = QStringLiteral("Cannot move %1 to the trash %2: %3").arg(path, place.folder, errnoText(error));
             return false;
         }
-        const QString files = trash + QStringLiteral("/files");
-        const QString info = trash + QStringLiteral("/info");
-        if (!makeFolder(files, reason) || !makeFolder(info, reason)) return false;
-        // The link itself goes, never what it points to.
-        const QString absolute = QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
-        const QFileInfo recorded(recordedAs.isEmpty() ? path : recordedAs);
-        const QString original = QDir::cleanPath(recorded.absolutePath() + QLatin1Char('/') + recorded.fileName());
-        const QString name = recorded.fileName();
-        // Held while the record waits for its file; taking it removes records whose file never came.
-        const downloads::DownloadFolder held(QFile::encodeName(info + QLatin1Char('/')).toStdString());
-        // A free name in the trash is claimed by creating its record exclusively.
-        for (int n = 1; n < 10000; ++n) {
-            QString entry = name;
-            if (n > 1) {
-                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-                entry = dot > 0 ? name.left(dot) + QStringLiteral(".%1").arg(n) + name.mid(dot)
-                                : name + QStringLiteral(".%1").arg(n);
-            }
-            const QByteArray record = QFile::encodeName(info + QLatin1Char('/') + entry + QStringLiteral(".trashinfo"));
-            const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                if (errno == EEXIST) continue;
-                reason = QStringLiteral("Cannot write to the trash %1: %2").arg(trash, errnoText(errno));
-                return false;
-            }
-            const QByteArray target = QFile::encodeName(files + QLatin1Char('/') + entry);
-            // Ours until the file follows: killed before that, the record goes at the next clean-up.
-            downloads::markUnlessPartner(fd, target.toStdString());
-            const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/") +
-                                    "\nDeletionDate=" +
-                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
-                                    "\n";
-            const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-            const bool closed = ::close(fd) == 0;
-            if (!written || !closed) {
-                reason = QStringLiteral("Cannot write to the trash %1.").arg(trash);
-                ::unlink(record.constData());
-                return false;
-            }
-            if (::rename(QFile::encodeName(absolute).constData(), target.constData()) != 0) {
-                const int error = errno;
-                ::unlink(record.constData());
-                reason = error == EXDEV ? QStringLiteral("%1 is on another file system than the trash %2.").arg(path, trash)
-                                        : QStringLiteral("Cannot move %1 to the trash: %2").arg(path, errnoText(error));
-                return false;
-            }
-            downloads::unmark(record.toStdString());
-            return true;
-        }
-        reason = QStringLiteral("The trash %1 holds too many entries named %2.").arg(trash, name);
-        return false;
+        downloads::unmark(record);
+        return true;
     }();
     if (why) *why = moved ? QString() : reason;
     return moved;
+}
+
+TrashKeeping::~TrashKeeping() { undo(); }
+
+bool TrashKeeping::keep(const QString& file, const std::string& spare, QString* why) {
+    undo();
+    QString reason;
+    const bool kept = [&] {
+        const QString absolute = absolutePath(file);
+        TrashPlace place;
+        if (!trashOf(absolute, place, reason, true)) return false;
+        held_ = downloads::DownloadFolder(QFile::encodeName(place.folder + QStringLiteral("/info/")).toStdString());
+        const std::string target = QFile::encodeName(absolute).toStdString();
+        if (!claimRecord(place, absolute, spare, target, record_, entry_, reason)) return false;
+        int error = ::link(target.c_str(), entry_.c_str()) == 0 ? 0 : errno;
+        if (error != 0 && error != EEXIST) error = copyInto(target, entry_);
+        if (error != 0) {
+            reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(error));
+            ::unlink(record_.c_str());
+            record_.clear();
+            return false;
+        }
+        return true;
+    }();
+    if (!kept) {
+        entry_.clear();
+        held_.release();
+    }
+    if (why) *why = kept ? QString() : reason;
+    return kept;
+}
+
+void TrashKeeping::done() {
+    if (!record_.empty()) downloads::unmark(record_);
+    record_.clear();
+    entry_.clear();
+    held_.release();
+}
+
+void TrashKeeping::undo() {
+    if (!record_.empty()) {
+        ::unlink(entry_.c_str());
+        ::unlink(record_.c_str());
+    }
+    record_.clear();
+    entry_.clear();
+    held_.release();
 }
 
 }  // namespace desktop

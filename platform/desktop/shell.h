@@ -1,6 +1,8 @@
 #pragma once
 // The few shell services the program uses, each done without a command interpreter:
 // nothing a user or a peer supplies is ever parsed by a shell.
+#include <downloads/download_files.h>
+
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -21,17 +23,49 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener);
 // Returns the process id, or -1 when it could not be started.
 long startHidden(const std::vector<std::string>& argv);
 
-// Moves a file or folder to the desktop trash ($XDG_DATA_HOME/Trash, else
-// $HOME/.local/share/Trash, made with mode 0700 where missing) with its .trashinfo record.
-// Never falls back to a plain delete and never puts the file anywhere else: when the trash
-// cannot be made or the move fails, nothing changes and why says so. recordedAs, when given,
-// is the place the record names (a replaced file waiting under a name of ours goes to the
-// trash as the file it was). A record written by a move that was killed before the file
-// followed is removed by the next move or removeTrashLeftovers.
-bool moveToTrash(const QString& path, QString* why = nullptr, const QString& recordedAs = QString());
-// Removes the records of moves to the trash that were killed before their file followed.
-void removeTrashLeftovers();
-// The trash folder moveToTrash uses, or an empty text when no home is known.
+// The trash of the volume that holds a file, as the desktop's trash rules place it: the home
+// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash) for a file on the home trash's
+// mount; else, at the top folder of the file's mount, ".Trash/<uid>" where ".Trash" is a
+// folder (no link) with the sticky bit, or else ".Trash-<uid>". Every level made is private
+// to the user, and a trash folder must be the user's own and no link. Records name a file of
+// a top folder's trash relative to that folder.
+
+// Moves a file or folder to the trash of its volume with its .trashinfo record. Never falls
+// back to a plain delete and never puts the file anywhere else: when the trash cannot be made
+// or the move fails, nothing changes and why says so. A record written by a move that was
+// killed before the file followed is removed by the next move or removeTrashLeftovers.
+bool moveToTrash(const QString& path, QString* why = nullptr);
+
+// Keeps a file that a new one is about to replace in the trash of its volume, while the file
+// stays under its name: the trash gets a second name of it (a copy where the file system
+// gives none) with its record, and the trash is held until done() or undo(). Killed before
+// either, the next clean-up of that trash finds the replacing undone while spare, the new
+// file waiting beside it, exists (or the trash's entry is still the file itself), and removes
+// what the trash got; else the record stands.
+class TrashKeeping {
+public:
+    TrashKeeping() = default;
+    ~TrashKeeping();
+    TrashKeeping(const TrashKeeping&) = delete;
+    TrashKeeping& operator=(const TrashKeeping&) = delete;
+    // file: the user's file (absolute), spare: the new file of ours. False, with why naming
+    // file, when the trash cannot take it.
+    bool keep(const QString& file, const std::string& spare, QString* why = nullptr);
+    // The new file took the name: the trash keeps the old one.
+    void done();
+    // It did not: the trash gives up what it got.
+    void undo();
+
+private:
+    std::string record_, entry_;
+    downloads::DownloadFolder held_;
+};
+
+// Removes the records of moves to the trash that were killed before their file followed, and
+// what a replacing that never happened left there: in the home trash, or with folder, in the
+// trash of folder's volume where there is one.
+void removeTrashLeftovers(const QString& folder = QString());
+// The home trash folder, or an empty text when no home is known.
 QString trashFolder();
 
 }  // namespace desktop

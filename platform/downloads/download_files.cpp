@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string_view>
 
@@ -17,14 +18,18 @@ namespace {
 constexpr std::string_view kPrefix = ".download-";
 constexpr size_t kRandomLetters = 6;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kRecordSuffix = ".trashinfo";
 // The mark: what a clean-up does, the inode the mark was set on (a copy of the file is no
 // left-over), and what the deed needs.
 constexpr char kMark[] = "user.lumivo.leftover";
 constexpr std::string_view kTemporary = "temporary";
-constexpr std::string_view kTrash = "trash";
-constexpr std::string_view kUnless = "unless";
+constexpr std::string_view kRecord = "record";
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool isRecordName(std::string_view name) {
+    return name.size() > kRecordSuffix.size() && name.substr(name.size() - kRecordSuffix.size()) == kRecordSuffix;
+}
 
 int openFolder(const std::string& folder) {
     return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -46,11 +51,11 @@ std::string markText(std::string_view deed, ino_t inode, std::string_view rest =
     return text;
 }
 
-// The file a mark is found on: its deed and what follows its inode, when the mark was set on
+// The mark found on a file: its deed and what follows its inode, when the mark was set on
 // this very inode.
-bool readMark(const std::string& path, ino_t inode, std::string& deed, std::string& rest) {
+bool readMark(const std::string& file, ino_t inode, std::string& deed, std::string& rest) {
     char value[8192];
-    const ssize_t n = ::lgetxattr(path.c_str(), kMark, value, sizeof value);
+    const ssize_t n = ::lgetxattr(file.c_str(), kMark, value, sizeof value);
     if (n <= 0) return false;
     const std::string_view text(value, size_t(n));
     const size_t first = text.find('\n');
@@ -67,9 +72,42 @@ std::string folderPath(const std::string& folder) {
     return folder.back() == '/' ? folder : folder + '/';
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A record of a trash: name is "<entry>.trashinfo" in the folder "<trash>/info/", its file is
+// "<trash>/files/<entry>".
+bool removeRecordLeftover(int folder, const std::string& base, const std::string& name, const struct stat& st) {
+    const std::string entry = base + "../files/" + name.substr(0, name.size() - kRecordSuffix.size());
+    struct stat partner{};
+    const bool entryThere = ::lstat(entry.c_str(), &partner) == 0;
+    if (!entryThere && errno != ENOENT) return false;
+    std::string deed, rest;
+    if (!readMark(base + name, st.st_ino, deed, rest)) {
+        // Killed between making the record and marking it: an empty record with no file.
+        return st.st_size == 0 && !entryThere && ::unlinkat(folder, name.c_str(), 0) == 0;
+    }
+    if (deed != kRecord) return false;
+    const size_t end = rest.find('\n');
+    const std::string spare = rest.substr(0, end);
+    const std::string target = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    struct stat waiting{};
+    const bool undone = !spare.empty() && (::lstat(spare.c_str(), &waiting) == 0 || (entryThere && sameFile(entry, target)));
+    if (entryThere && !undone) {
+        ::removexattr((base + name).c_str(), kMark);
+        return false;
+    }
+    // The replacing never happened: the old file still stands under its name, so what the
+    // trash holds of it goes with its record.
+    if (entryThere && ::unlink(entry.c_str()) != 0) return false;
+    return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
 // With the folder held alone: no writer of ours is running in it, so every marked file was
-// left by one that ended without cleaning up.
-int removeLeftoversIn(int folder, const std::string& path, const TrashFunction& toTrash) {
+// left by one that ended without cleaning up. Only names a file of ours can have are looked at.
+int removeLeftoversIn(int folder, const std::string& path) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return 0;
     DIR* dir = ::fdopendir(listing);
@@ -78,34 +116,65 @@ int removeLeftoversIn(int folder, const std::string& path, const TrashFunction& 
         return 0;
     }
     const std::string base = folderPath(path);
+    const uid_t me = ::geteuid();
     int handled = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
         const std::string name = entry->d_name;
+        const bool download = isDownloadName(name);
+        if (!download && !isRecordName(name)) continue;
         struct stat st{};
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        const std::string file = base + name;
-        std::string deed, rest;
-        if (!readMark(file, st.st_ino, deed, rest)) continue;
-        if (deed == kTemporary) {
-            if (isDownloadName(name) && ::unlinkat(folder, name.c_str(), 0) == 0) ++handled;
-        } else if (deed == kTrash) {
-            // A replaced file of the user goes where the replacing meant it to, and never
-            // to nothing; only under the name it was to have in between.
-            const size_t end = rest.find('\n');
-            if (end == std::string::npos || rest.substr(0, end) != name || !isDownloadName(name) || !toTrash) continue;
-            if (toTrash(file, rest.substr(end + 1))) ++handled;
-        } else if (deed == kUnless) {
-            struct stat partner{};
-            if (::lstat(rest.c_str(), &partner) == 0) {
-                ::lremovexattr(file.c_str(), kMark);
-            } else if (errno == ENOENT && ::unlinkat(folder, name.c_str(), 0) == 0) {
-                ++handled;
-            }
+        // A mark on a file of another user is none of ours: anyone who may write a file may mark it.
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+            continue;
+        if (!download) {
+            if (removeRecordLeftover(folder, base, name, st)) ++handled;
+            continue;
         }
+        std::string deed, rest;
+        const bool marked = readMark(base + name, st.st_ino, deed, rest);
+        // Unmarked and empty: made by a writer killed before it could mark it (where files
+        // cannot be made without a name); nothing of anyone's is in it.
+        if ((marked ? deed == kTemporary : st.st_size == 0) && ::unlinkat(folder, name.c_str(), 0) == 0) ++handled;
     }
     ::closedir(dir);
     return handled;
+}
+
+std::string randomName(const std::string& folder) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string path = folder;
+    path += kPrefix;
+    for (size_t i = 0; i < kRandomLetters; ++i) path += kLetters[pick(random)];
+    return path;
+}
+
+void markTemporary(int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return;
+    const std::string mark = markText(kTemporary, st.st_ino);
+    ::fsetxattr(fd, kMark, mark.data(), mark.size(), 0);
+}
+
+// A file without a name in folder, marked, then named: -2 where the file system has no such
+// files (or the name cannot be given that way).
+int createNamedLate(const std::string& folder, std::string& path, mode_t mode) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? -2 : -1;
+    markTemporary(fd);
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = randomName(folder);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    ::close(fd);
+    path.clear();
+    errno = error;
+    return error == ENOENT || error == EPERM || error == EOPNOTSUPP ? -2 : -1;
 }
 
 }  // namespace
@@ -118,9 +187,9 @@ bool isDownloadName(const std::string& name) {
     return true;
 }
 
-DownloadFolder::DownloadFolder(const std::string& folder, const TrashFunction& toTrash) : fd_(openFolder(folder)) {
+DownloadFolder::DownloadFolder(const std::string& folder) : fd_(openFolder(folder)) {
     if (fd_ < 0) return;
-    if (lock(fd_, LOCK_EX | LOCK_NB) == 0) removeLeftoversIn(fd_, folder, toTrash);
+    if (lock(fd_, LOCK_EX | LOCK_NB) == 0) removeLeftoversIn(fd_, folder);
     // From alone to shared: other writers may join, a removal of left-overs may not.
     if (lock(fd_, LOCK_SH) != 0) release();
 }
@@ -144,20 +213,13 @@ void DownloadFolder::release() {
 }
 
 int createDownloadFile(const std::string& folder, std::string& path, mode_t mode) {
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    if (const int fd = createNamedLate(folder, path, mode); fd != -2) return fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder;
-        path += kPrefix;
-        for (size_t i = 0; i < kRandomLetters; ++i) path += kLetters[pick(random)];
+        path = randomName(folder);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            // Killed before the mark, the file stays: a stray file of ours, never a user's lost.
-            struct stat st{};
-            if (::fstat(fd, &st) == 0) {
-                const std::string mark = markText(kTemporary, st.st_ino);
-                ::fsetxattr(fd, kMark, mark.data(), mark.size(), 0);
-            }
+            // Killed before the mark, the file stays empty: the clean-up takes it for ours.
+            markTemporary(fd);
             return fd;
         }
         if (errno != EEXIST) break;
@@ -166,33 +228,19 @@ int createDownloadFile(const std::string& folder, std::string& path, mode_t mode
     return -1;
 }
 
-bool markTemporary(const std::string& path) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    const std::string mark = markText(kTemporary, st.st_ino);
-    return ::lsetxattr(path.c_str(), kMark, mark.data(), mark.size(), 0) == 0;
-}
-
-bool markForTrash(const std::string& path, const std::string& nameThen, const std::string& original) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    const std::string mark = markText(kTrash, st.st_ino, nameThen + '\n' + original);
-    return ::lsetxattr(path.c_str(), kMark, mark.data(), mark.size(), 0) == 0;
-}
-
-bool markUnlessPartner(int fd, const std::string& partner) {
+bool markRecord(int fd, const std::string& spare, const std::string& target) {
     struct stat st{};
     if (::fstat(fd, &st) != 0) return false;
-    const std::string mark = markText(kUnless, st.st_ino, partner);
+    const std::string mark = markText(kRecord, st.st_ino, spare + '\n' + target);
     return ::fsetxattr(fd, kMark, mark.data(), mark.size(), 0) == 0;
 }
 
 void unmark(const std::string& path) { ::lremovexattr(path.c_str(), kMark); }
 
-int removeDownloadLeftovers(const std::string& folder, const TrashFunction& toTrash) {
+int removeDownloadLeftovers(const std::string& folder) {
     const int fd = openFolder(folder);
     if (fd < 0) return 0;
-    const int removed = lock(fd, LOCK_EX | LOCK_NB) == 0 ? removeLeftoversIn(fd, folder, toTrash) : 0;
+    const int removed = lock(fd, LOCK_EX | LOCK_NB) == 0 ? removeLeftoversIn(fd, folder) : 0;
     ::close(fd);
     return removed;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace downloads {
 
@@ -31,6 +32,39 @@ int followLinks(const std::string& file, std::string& target) {
     return ELOOP;
 }
 
+namespace {
+
+constexpr char kOurMark[] = "user.lumivo.leftover";
+
+// Gives fd every extended attribute of file (its access list among them) as it is, but our
+// mark: 0, or the errno of the first that could not be read or given.
+int copyAttributes(const std::string& file, int fd) {
+    std::string names(1024, '\0');
+    ssize_t n;
+    while ((n = ::llistxattr(file.c_str(), names.data(), names.size())) < 0 && errno == ERANGE) {
+        const ssize_t needed = ::llistxattr(file.c_str(), nullptr, 0);
+        if (needed < 0) return errno;
+        names.resize(size_t(needed) + 1);
+    }
+    // A file system without extended attributes has none to keep.
+    if (n < 0) return errno == ENOTSUP ? 0 : errno;
+    std::string value;
+    for (size_t at = 0; at < size_t(n);) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty() || name == kOurMark) continue;
+        ssize_t size = ::lgetxattr(file.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) return errno;
+        value.resize(size_t(size));
+        size = ::lgetxattr(file.c_str(), name.c_str(), value.data(), value.size());
+        if (size < 0) return errno;
+        if (::fsetxattr(fd, name.c_str(), value.data(), size_t(size), 0) != 0) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
 FileReplacement::~FileReplacement() { discard(); }
 
 Replaced FileReplacement::fail(int error) {
@@ -39,7 +73,7 @@ Replaced FileReplacement::fail(int error) {
     return Replaced::System;
 }
 
-Replaced FileReplacement::open(const std::string& path, const TrashFunction& toTrash) {
+Replaced FileReplacement::open(const std::string& path) {
     discard();
     error_ = 0;
     if (path.empty() || path.back() == '/') return fail(EISDIR);
@@ -59,20 +93,34 @@ Replaced FileReplacement::open(const std::string& path, const TrashFunction& toT
         return Replaced::ReadOnly;
 
     const std::string folder = target_.substr(0, target_.rfind('/') + 1);
-    folder_ = DownloadFolder(folder, toTrash);
+    folder_ = DownloadFolder(folder);
     fd_ = createDownloadFile(folder, temp_, replaces_ ? 0600 : 0666);
     if (fd_ < 0) return fail(errno);
     if (replaces_) {
-        // The owner first: a change of owner may clear mode bits, which are set after it.
+        // The group first: a change of owner or group may clear mode bits, which are set
+        // after it. The owner is given only just before the name (a file of another owner is
+        // none a clean-up of ours trusts), but whether it can be is learnt now.
         struct stat made{};
         if (::fstat(fd_, &made) != 0) return fail(errno);
-        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-            const int error = errno;
+        owner_ = old.st_uid;
+        mode_ = old.st_mode & 07777;
+        int error = 0;
+        if (made.st_gid != old.st_gid && ::fchown(fd_, uid_t(-1), old.st_gid) != 0) error = errno;
+        if (error == 0 && made.st_uid != old.st_uid &&
+            (::fchown(fd_, old.st_uid, gid_t(-1)) != 0 || ::fchown(fd_, made.st_uid, gid_t(-1)) != 0))
+            error = errno;
+        if (error != 0) {
             discard();
             error_ = error;
             return error == EPERM ? Replaced::OwnerNotKept : Replaced::System;
         }
         if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(errno);
+        // After the mode: an access list sets the group bits from its mask.
+        if (const int error = copyAttributes(target_, fd_); error != 0) {
+            discard();
+            error_ = error;
+            return Replaced::AttributesNotKept;
+        }
     }
     return Replaced::Done;
 }
@@ -88,42 +136,16 @@ Replaced FileReplacement::close() {
 
 Replaced FileReplacement::commit() {
     if (const Replaced closed = close(); closed != Replaced::Done) return closed;
+    if (replaces_ && owner_ != ::geteuid()) {
+        // The mode again: a change of owner clears the set-user and set-group bits.
+        if (::lchown(temp_.c_str(), owner_, gid_t(-1)) != 0 || ::chmod(temp_.c_str(), mode_) != 0) return fail(errno);
+    }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
     // A file that takes a name of ours (the spare of a replacing download) stays ours.
     if (!isDownloadName(target_.substr(target_.rfind('/') + 1))) unmark(target_);
     temp_.clear();
     folder_.release();
     return Replaced::Done;
-}
-
-bool FileReplacement::exchange(std::string& oldNow) {
-    if (close() != Replaced::Done) return false;
-    const std::string name = temp_.substr(temp_.rfind('/') + 1);
-    // Without the mark (a file system that keeps no extended attributes) a kill after the
-    // exchange leaves the old file under the name of ours, where no clean-up takes it.
-    markForTrash(target_, name, target_);
-    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
-        error_ = errno;
-        unmark(target_);
-        return false;
-    }
-    unmark(target_);
-    oldNow = std::move(temp_);
-    temp_.clear();
-    return true;
-}
-
-bool FileReplacement::undoExchange(const std::string& oldNow) {
-    // The new file is ours again before it takes the name of ours back.
-    markTemporary(target_);
-    if (::renameat2(AT_FDCWD, oldNow.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
-        error_ = errno;
-        unmark(target_);
-        return false;
-    }
-    unmark(target_);
-    temp_ = oldNow;
-    return true;
 }
 
 void FileReplacement::discard() {

@@ -1,9 +1,10 @@
 #pragma once
 // The one way a file of the user is replaced: the new content goes to a file of ours beside
 // the file a name stands for (a symbolic link is followed and stays a link), which takes the
-// old file's owner, group and mode before it takes its name, so that at every moment the name
-// holds the old file or the new one, whole. A file made read-only, one this user may not
-// write, and one whose owner or group cannot be kept are left as they are.
+// old file's owner, group, mode, access list and other extended attributes before it takes
+// its name by one rename, so that at every moment the name holds the old file or the new one,
+// whole. A file made read-only, one this user may not write, and one whose owner, group or
+// attributes cannot be kept are left as they are.
 #include "downloads/download_files.h"
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ enum class Replaced {
     ReadOnly,      // the file is read-only, or this user may not write it
     NotAFile,      // the name stands for a folder, a FIFO or a device
     OwnerNotKept,  // the file belongs to a user or group this user cannot give a file to
+    AttributesNotKept,  // an extended attribute of the file (its access list, say) cannot be given to another
     System,        // the system refused (errno in error())
 };
 
@@ -30,7 +32,7 @@ public:
 
     // Follows the links of path to its file, checks that it may be replaced, holds its folder
     // and makes the new file beside it, open for writing.
-    Replaced open(const std::string& path, const TrashFunction& toTrash = {});
+    Replaced open(const std::string& path);
     int fd() const { return fd_; }
     // The file replaced (links followed, absolute) and the new file's path until it takes the name.
     const std::string& target() const { return target_; }
@@ -42,14 +44,6 @@ public:
     Replaced close();
     // Closes the new file if open, then renames it over the target.
     Replaced commit();
-    // Closes the new file if open, then gives it the target's name and the old file the new
-    // one's, in one step; the old file, marked for the trash as the target, then stands under
-    // oldNow for the caller to move to the trash while the folder stays held. False (errno in
-    // error(), nothing changed) where the file system cannot exchange two names.
-    bool exchange(std::string& oldNow);
-    // Puts the old file back under its name after an exchange (oldNow as exchange() gave it);
-    // the new file is then removed with discard().
-    bool undoExchange(const std::string& oldNow);
     // Removes the new file (unless it took the name).
     void discard();
 
@@ -60,6 +54,8 @@ private:
     DownloadFolder folder_;
     int fd_ = -1;
     bool replaces_ = false;
+    uid_t owner_ = 0;  // the old file's, given before the name
+    mode_t mode_ = 0;
     int error_ = 0;
 };
 

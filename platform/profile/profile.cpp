@@ -41,7 +41,7 @@ std::string unquote(std::string_view v) {
 }
 
 // Whole-file replace the one way files are replaced: a failed write leaves the old file, a
-// link stays a link, the file keeps its owner, group and permissions (a private or group-shared
+// link stays a link, the file keeps its owner, group, permissions and access list (a private or group-shared
 // file must not become anybody else's), and one the user made read-only, or this user may not
 // write, is left alone.
 WriteFailure replaceFile(const std::string& file, const std::string& bytes, int& systemError) {
@@ -50,6 +50,7 @@ WriteFailure replaceFile(const std::string& file, const std::string& bytes, int&
     case downloads::Replaced::ReadOnly: return WriteFailure::ReadOnly;
     case downloads::Replaced::NotAFile: return WriteFailure::NotAFile;
     case downloads::Replaced::OwnerNotKept: return WriteFailure::OwnerNotKept;
+    case downloads::Replaced::AttributesNotKept: return WriteFailure::AttributesNotKept;
     case downloads::Replaced::System: break;
     }
     return WriteFailure::System;

@@ -35,6 +35,7 @@ enum class WriteFailure {
     ContentTooLarge,  // the entries alone would make the file larger than is read
     ReadOnly,         // the file is read-only, or this user may not write it
     OwnerNotKept,     // the file belongs to a user or group this user cannot give it to
+    AttributesNotKept,  // an extended attribute of the file (its access list) cannot be given to another
     System,           // the system refused to read or write it (errno in systemError)
 };
 
