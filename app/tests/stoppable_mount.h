@@ -29,14 +29,17 @@
 
 class StoppableMount {
 public:
-    StoppableMount() {
+    // stopOnListing: the server stops itself when the folder is first listed.
+    explicit StoppableMount(bool stopOnListing = false) {
         const QString point = place_.filePath(QStringLiteral("mount"));
         if (!place_.isValid() || !QDir().mkpath(point)) {
             why_ = "no temporary folder for the mount";
             return;
         }
         server_.setProgram(simproc::python());
-        server_.setArguments({testpaths::testScript(QStringLiteral("stoppable_mount.py")), point});
+        QStringList arguments{testpaths::testScript(QStringLiteral("stoppable_mount.py")), point};
+        if (stopOnListing) arguments << QStringLiteral("--stop-on-listing");
+        server_.setArguments(arguments);
         server_.start();
         // Generous: Python starting on a busy machine takes seconds.
         bool heard = server_.waitForStarted(30000);

@@ -2,7 +2,10 @@
 on a file system that stops answering: the test stops this server (SIGSTOP) and every look-up
 that reaches it waits. Nothing is cached by the kernel, so each look-up reaches it.
 
-    stoppable_mount.py MOUNT_POINT
+    stoppable_mount.py MOUNT_POINT [--stop-on-listing]
+
+With --stop-on-listing the server stops itself when "lists" is first listed, as a share that
+goes away in the middle of a scan: the folder answers until then.
 
 Prints "mounted PID" (the server's process id) once the mount answers. A guard process of
 its own reads standard input: when the test closes it (or ends in any way), the guard forces
@@ -49,8 +52,9 @@ def guard(point, server):
 
 
 class OneFolder(Operations):
-    def __init__(self):
+    def __init__(self, stop_on_listing):
         self.made = time.time()
+        self.stop_on_listing = stop_on_listing
 
     def init(self, path):
         sys.stdout.write(f"mounted {os.getpid()}\n")
@@ -63,6 +67,9 @@ class OneFolder(Operations):
         raise FuseOSError(errno.ENOENT)
 
     def readdir(self, path, fh):
+        if path == "/lists" and self.stop_on_listing:
+            self.stop_on_listing = False
+            os.kill(os.getpid(), signal.SIGSTOP)
         return [".", "..", "lists"] if path == "/" else [".", ".."]
 
 
@@ -72,7 +79,7 @@ def main():
     if os.fork() == 0:
         guard(point, server)
     os.close(0)
-    FUSE(OneFolder(), point, foreground=True, nothreads=True, attr_timeout=0, entry_timeout=0,
+    FUSE(OneFolder("--stop-on-listing" in sys.argv[2:]), point, foreground=True, nothreads=True, attr_timeout=0, entry_timeout=0,
          negative_timeout=0)
 
 

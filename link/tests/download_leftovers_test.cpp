@@ -49,17 +49,24 @@ uint64_t spaceHeldIn(const std::string& folder) {
 
 bool isDownloadFile(const std::string& name) { return name.rfind(".download-", 0) == 0 && name.size() == 16; }
 
-// Waits (with a guard against a hang) until a download file in the folder inotify watches has
-// data written to it.
-bool dataWrittenToADownload(int watch) {
+// Waits (with a guard against a hang) until a download file that appears in folder, which
+// inotify watches for new names, has data written to it. A file made without a name and named
+// later is written through a descriptor the folder's watch does not see: the file is watched
+// itself once its name appears.
+bool dataWrittenToADownload(int watch, const std::string& folder) {
     alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
     pollfd p{watch, POLLIN, 0};
     while (::poll(&p, 1, 60000) > 0) {
         const ssize_t n = ::read(watch, events, sizeof events);
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            if ((e->mask & IN_MODIFY) && e->len > 0 && isDownloadFile(e->name)) return true;
             at += ssize_t(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_MODIFY) return true;
+            if (!(e->mask & IN_CREATE) || e->len == 0 || !isDownloadFile(e->name)) continue;
+            const std::string file = folder + e->name;
+            if (::inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0) continue;
+            struct stat st{};
+            if (::stat(file.c_str(), &st) == 0 && st.st_size > 0) return true;
         }
     }
     return false;
@@ -84,7 +91,7 @@ TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextDownloadIntoItsFol
     const std::string otherName = other.path().substr(folder.size());
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, made, IN_MODIFY), 0);
+    ASSERT_GE(::inotify_add_watch(watch, made, IN_CREATE), 0);
 
     // A download of the largest file, announced whole and sent in part, then killed once the
     // first of it reached its file.
@@ -104,7 +111,7 @@ TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextDownloadIntoItsFol
         link.GetFile(&st, "\\Public\\BIG.BIN", (folder + "BIG.BIN").c_str(), 60000);
         ::_exit(8);
     }
-    const bool written = dataWrittenToADownload(watch);
+    const bool written = dataWrittenToADownload(watch, folder);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

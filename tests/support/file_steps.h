@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a hook before each step that changes a folder (a rename, an exchange of two
-// names, an unlink, a link), called by the interposers of sync_order.h for every caller in the
+// names, an unlink, a link) or marks a file (an extended attribute set), called by the interposers of sync_order.h for every caller in the
 // test program, shared libraries included. A test arms it to end its process at the n-th
 // step, as a kill would, and learns from a file which step that was.
 #include <fcntl.h>

@@ -29,6 +29,8 @@ struct Call {
     std::string path;   // the file synced, or the rename's source
     std::string to;     // the rename's target
     long long length = -1;
+    dev_t device = 0;   // the file synced or renamed: a file made without a name has no path
+    ino_t inode = 0;    // to tell it by
 };
 
 inline std::mutex gLock;
@@ -56,7 +58,11 @@ inline void noteSync(int fd) {
     Call c;
     c.sync = true;
     c.path = n > 0 ? std::string(path, size_t(n)) : std::string();
-    c.length = ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    if (::fstat(fd, &st) == 0) {
+        c.length = static_cast<long long>(st.st_size);
+        c.device = st.st_dev;
+        c.inode = st.st_ino;
+    }
     gCalls->push_back(c);
 }
 
@@ -66,6 +72,11 @@ inline void noteRename(const char* from, const char* to) {
     Call c;
     c.path = resolved(from);
     c.to = resolved(to);
+    struct stat st {};
+    if (::lstat(from, &st) == 0) {
+        c.device = st.st_dev;
+        c.inode = st.st_ino;
+    }
     gCalls->push_back(c);
 }
 
@@ -103,7 +114,9 @@ public:
         for (size_t r = calls.size(); r-- > 0;) {
             if (calls[r].sync || calls[r].to != wanted) continue;
             for (size_t s = 0; s < r; ++s)
-                if (calls[s].sync && calls[s].path == calls[r].path && calls[s].length == length) return std::string();
+                if (calls[s].sync && calls[s].device == calls[r].device && calls[s].inode == calls[r].inode &&
+                    calls[s].length == length)
+                    return std::string();
             return "the file renamed onto " + wanted + " (" + std::to_string(length) +
                    " bytes) was not synced at that length before the rename:" + seen;
         }
@@ -154,4 +167,27 @@ SYNCORDER_EXPORT int unlinkat(int folder, const char* path, int flags) noexcept 
     filesteps::before("unlinkat", path);
     static const auto real = syncorder::next<int (*)(int, const char*, int)>("unlinkat");
     return real(folder, path, flags);
+}
+
+SYNCORDER_EXPORT int link(const char* from, const char* to) noexcept {
+    filesteps::before("link", from, to);
+    static const auto real = syncorder::next<int (*)(const char*, const char*)>("link");
+    return real(from, to);
+}
+
+SYNCORDER_EXPORT int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
+    filesteps::before("linkat", from, to);
+    static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+// A mark set on a file of ours is a step too: killed before it, the file stays unmarked.
+SYNCORDER_EXPORT int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    filesteps::before("fsetxattr", path, name);
+    static const auto real = syncorder::next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    return real(fd, name, value, size, flags);
 }

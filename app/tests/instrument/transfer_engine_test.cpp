@@ -13,19 +13,28 @@
 #include "download_children.h"
 #include "file_steps.h"
 #include "ordinary_user.h"
+#include "test_volumes.h"
 #include "shell/startup.h"
 #include "shell/entry_points.h"
+#include "shell/file_menu.h"
+#include "shell/utilities.h"
+
+#include <gdi/picture_io.h>
+#include <profile/profile.h>
 
 #include <downloads/download_files.h>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QLocale>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -186,86 +195,317 @@ QString trashedFrom(const QString& record) {
     return "<no path>";
 }
 
-// A replacing download killed before each of its steps in turn (the rename that completes
-// the new list beside the old one, the exchange of their names, the move of the old list to
-// the trash), then the next start: the folder holds a list under its name, of the old one's
-// private mode, the old list is there or in the trash with its record, and nothing of ours is
-// left in the folder or the trash.
-struct KilledStep {
-    const char* killedBefore;  // the step, or null for a download that ran to its end
-    bool newList;              // the new list stands under the name after the next start
-};
-const KilledStep kKilledSteps[] = {{"rename", false}, {"exchange", false}, {"rename", true}, {nullptr, true}};
+// Where a volume's trash is: the home trash for the test's own folders, else the top
+// folder's own trash of this user.
+QString trashOn(VolumeKind kind, const TestVolume& volume, const QString& data) {
+    return kind == VolumeKind::Own ? data + "/Trash" : volume.root() + "/.Trash-" + QString::number(::geteuid());
+}
 
-class KilledReplacingDownload : public TransferEngine, public ::testing::WithParamInterface<int> {};
+// A record's place as the trash rules have it: absolute in the home trash, else relative
+// to the top folder.
+QString recordedPlace(VolumeKind kind, const TestVolume& volume, const QString& file) {
+    return kind == VolumeKind::Own ? file : QDir(volume.root()).relativeFilePath(file);
+}
 
+class KilledReplacingDownload : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
+
+// A replacing download killed before each of its steps in turn (every name given, rename,
+// link and unlink, and every mark set), on a file system that exchanges names and makes files
+// without a name and on ones that do neither, then the next start: the folder holds a list
+// under its name at every step, of the old one's private mode; the old list is there, or in
+// its volume's trash with its record once the new one stands; nothing of ours is left in
+// the folder or the trash.
 TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost) {
-    const KilledStep& step = kKilledSteps[GetParam()];
     QTemporaryDir own;
     const QString shared = childrun::sharedFolder(own.path());
-    const QString folder = shared + "/pc", data = shared + "/data", report = shared + "/killed-at";
-    const QString listPath = folder + "/T.KFCTAB";
+    const TestVolume volume(GetParam(), shared);
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
     const QByteArray before = "the old list", after = payload(3000);
-    if (!childrun::inChild()) {
-        ASSERT_TRUE(QDir().mkpath(folder));
-        writeBytes(listPath, before);
-        ASSERT_EQ(::chmod(QFile::encodeName(listPath).constData(), 0600), 0);
+    std::string seen;
+    bool finished = false;
+    for (int step = 1; step <= 30 && !finished; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step) + " of:" + seen);
+        const QString n = QString::number(step);
+        const QString folder = volume.root() + "/pc" + n, data = shared + "/data" + n, report = shared + "/killed-at" + n;
+        const QString listPath = folder + "/T.KFCTAB", trashPath = trashOn(GetParam(), volume, data);
+        if (!childrun::inChild()) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            writeBytes(listPath, before);
+            ASSERT_EQ(::chmod(QFile::encodeName(listPath).constData(), 0600), 0);
+        }
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));  // the fixture's own trash puts it back
+        PcFolder = folder;
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                trftest::Sim sim;
+                sim.put("kfactor", "T.KFCTAB", after);
+                connect(sim);
+                ModFileInit(2);
+                TrfListInstrument(list, ModelInfo.KindMask, true);
+                selectAll();
+                seam::scriptMessages({seam::Press::Yes});
+                filesteps::killBeforeStep(step, report.toStdString());
+                TrfDownload(list, nullptr);
+                filesteps::killBeforeStep(0, "");
+                return messages().join('|').toStdString();
+            },
+            {60});
+        // The child repeats the earlier runs' steps with empty answers up to its own run.
+        if (childrun::inChild()) continue;
+        const QByteArray killedAt = read(report);
+        finished = run.ended;
+        if (finished) {
+            EXPECT_EQ(run.answer, (listPath + " Exists\n\nOverwrite?").toStdString());
+            EXPECT_EQ(killedAt, QByteArray("<missing>"));
+        } else {
+            ASSERT_NE(killedAt, QByteArray("<missing>")) << "the child ended without being killed";
+            seen += "\n  " + killedAt.trimmed().toStdString();
+        }
+
+        // The next start.
+        const QString appFolder = AppInfo.AppFolder;
+        const ModelInfoType models = ModelInfo;
+        AppInfo.AppFolder = own.path() + "/";
+        ModelInfo.PcPath[2] = folder;
+        RegisterFileWindows(&modEntryPoints());
+        PrjRemoveLeftovers();
+        RegisterFileWindows(nullptr);
+        ModelInfo = models;
+        AppInfo.AppFolder = appFolder;
+
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
+        EXPECT_EQ(read(listPath), finished ? after : before);
+        EXPECT_EQ(modeOf(listPath), mode_t(0600));
+        const QStringList trashed = QDir(trashPath + "/files").entryList(QDir::Files | QDir::Hidden);
+        const QStringList records = QDir(trashPath + "/info").entryList(QDir::Files | QDir::Hidden);
+        if (finished) {
+            EXPECT_EQ(trashed, QStringList{"T.KFCTAB"});
+            EXPECT_EQ(read(trashPath + "/files/T.KFCTAB"), before);
+            EXPECT_EQ(records, QStringList{"T.KFCTAB.trashinfo"});
+            EXPECT_EQ(trashedFrom(trashPath + "/info/T.KFCTAB.trashinfo"), recordedPlace(GetParam(), volume, listPath));
+        } else {
+            EXPECT_EQ(trashed, QStringList());
+            EXPECT_EQ(records, QStringList());
+        }
+        if (GetParam() != VolumeKind::Own) QDir(trashPath).removeRecursively();
     }
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));  // the fixture's own trash puts it back
+    EXPECT_TRUE(finished) << "the download never ended:" << seen;
+    std::cout << "[ steps ] " << volumeName(GetParam()) << ":" << seen << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledReplacingDownload,
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse),
+                         [](const auto& info) {
+                             std::string name = volumeName(info.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// What an outside judge says of a file's access list (getfacl, numeric ids), or "" where the
+// file system has none.
+std::string aclOf(const QString& path) {
+    QProcess getfacl;
+    getfacl.start("getfacl", {"--omit-header", "--absolute-names", "--numeric", path});
+    if (!getfacl.waitForFinished(30000) || getfacl.exitCode() != 0) return "";
+    return getfacl.readAllStandardOutput().toStdString();
+}
+
+std::string attributeOf(const QString& path, const char* name) {
+    char value[256];
+    const ssize_t n = ::lgetxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return n < 0 ? "<none>" : std::string(value, size_t(n));
+}
+
+// Every way a file of the user is replaced (a list downloaded over it, a File-menu file, a
+// picture, the settings), in a folder of the test's own file system, of a tmpfs and of a
+// user-space mount: the new file is there and keeps the old one's access list (users and
+// groups of its own, and its mask, which the group bits are not) and its other attributes;
+// a download puts the old list in the trash of the folder's volume, with a record naming it,
+// and says nothing but its question.
+class ReplaceOnEveryVolume : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
+
+TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList) {
+    QTemporaryDir own;
+    const TestVolume volume(GetParam(), own.path());
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const QString folder = volume.root() + "/pc";
+    ASSERT_TRUE(QDir().mkpath(folder));
     PcFolder = folder;
+    const QByteArray newList = payload(2000);
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", newList);
+    connect(sim);
+    ModFileInit(2);
+    const QByteArray picture = "picture bytes", text = "File-menu bytes";
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> replace;
+        QByteArray after;  // empty: judged by the settings' own reader
+    } writers[] = {
+        {"T.KFCTAB",
+         [&](const QString&) {
+             TrfListInstrument(list, ModelInfo.KindMask, true);
+             selectAll();
+             seam::messageLog().clear();
+             seam::scriptMessages({seam::Press::Yes});
+             TrfDownload(list, nullptr);
+             return messages() == QStringList{folder + "/T.KFCTAB Exists\n\nOverwrite?"};
+         },
+         newList},
+        {"page.txt", [&](const QString& path) { return FileWriteWhole(path, text); }, text},
+        {"screen.png",
+         [&](const QString& path) {
+             return gdi::replaceFile(QFile::encodeName(path).toStdString(), reinterpret_cast<const uint8_t*>(picture.data()),
+                                     size_t(picture.size()));
+         },
+         picture},
+        {"Lumivo.ini",
+         [&](const QString& path) { return profile::writeString(QFile::encodeName(path).toStdString(), "Window", "Toolbar", "1"); },
+         {}},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString path = folder + "/" + w.name;
+        writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        const bool attributes = ::lsetxattr(QFile::encodeName(path).constData(), "user.comment", "kept", 4, 0) == 0;
+        const bool acl = QProcess::execute("setfacl", {"-m", "u:nobody:rw-,g:4242:r--,m::rw-", path}) == 0;
+        if (GetParam() != VolumeKind::FuseNoAttributes) EXPECT_TRUE(attributes) << "the file system keeps no attributes";
+        if (GetParam() == VolumeKind::Own || GetParam() == VolumeKind::Tmpfs) EXPECT_TRUE(acl) << "setfacl failed";
+        const std::string aclBefore = aclOf(path);
+        const std::string attributeBefore = attributeOf(path, "user.comment");
+        const mode_t modeBefore = modeOf(path);
+
+        EXPECT_TRUE(w.replace(path)) << messages().join('|').toStdString();
+        if (w.after.isEmpty()) EXPECT_EQ(profile::getString(QFile::encodeName(path).toStdString(), "Window", "Toolbar", ""), "1");
+        else EXPECT_EQ(read(path), w.after);
+        EXPECT_EQ(aclOf(path), aclBefore);
+        EXPECT_EQ(attributeOf(path, "user.comment"), attributeBefore);
+        EXPECT_EQ(modeOf(path), modeBefore);
+        EXPECT_TRUE(QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    const QString trashPath = trashOn(GetParam(), volume, trash.filePath(""));
+    EXPECT_EQ(read(trashPath + "/files/T.KFCTAB"), QByteArray("[Window]\r\nToolbar=0\r\n"));
+    EXPECT_EQ(trashedFrom(trashPath + "/info/T.KFCTAB.trashinfo"), recordedPlace(GetParam(), volume, folder + "/T.KFCTAB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, ReplaceOnEveryVolume,
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
+                         [](const auto& info) {
+                             std::string name = volumeName(info.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// Where the old list's volume has no trash to be made, the user decides: No keeps the old
+// list and drops the new one, Yes replaces it without keeping it. The question names the
+// user's file, never one of ours.
+TEST_F(TransferEngine, AReplaceWithNoTrashToKeepTheOldListAsksFirst) {
+    writeBytes(trash.filePath("Trash"), "a file where the trash would be");
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", "new");
+    connect(sim);
+    ModFileInit(2);
+    const QString listPath = pc.filePath("T.KFCTAB");
+    pcFile("T.KFCTAB", "old");
+    for (const seam::Press answer : {seam::Press::No, seam::Press::Yes}) {
+        SCOPED_TRACE(int(answer));
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        selectAll();
+        seam::messageLog().clear();
+        seam::scriptMessages({seam::Press::Yes, answer});
+        TrfDownload(list, nullptr);
+        const QStringList said = messages();
+        ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+        EXPECT_TRUE(said[1].contains(listPath)) << said[1].toStdString();
+        EXPECT_TRUE(said[1].endsWith("without keeping the old file?")) << said[1].toStdString();
+        EXPECT_FALSE(said[1].contains(".download-")) << said[1].toStdString();
+        EXPECT_EQ(read(listPath), answer == seam::Press::Yes ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+    }
+}
+
+// Our mark as a writer of ours sets it, on the file at path (the inode it names is the file's).
+void setMark(const QString& path, const std::string& deedAndRest) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    const size_t line = deedAndRest.find('\n');
+    const std::string mark = deedAndRest.substr(0, line) + "\n" + std::to_string(st.st_ino) + "\n" +
+                             (line == std::string::npos ? "" : deedAndRest.substr(line + 1));
+    ASSERT_EQ(::lsetxattr(QFile::encodeName(path).constData(), "user.lumivo.leftover", mark.data(), mark.size(), 0), 0);
+}
+
+// The start's clean-up of a folder: what a killed download left goes, and only that. A copy of
+// a real left-over (its mark copied along, naming the inode it was set on) is the user's; so
+// are files of another user that carry a mark, whoever set it, and a mark on a file of the
+// user's that no writer of ours names that way. Empty files of a download name and empty
+// trash records without their file, which a writer killed before its mark leaves, go; the
+// old list then goes to the trash under its own name.
+TEST_F(TransferEngine, TheCleanUpTakesOnlyItsOwnMarkedLeftOvers) {
+    constexpr uid_t kRunner = 61001, kStranger = 61002;
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const QString folder = shared + "/pc", data = shared + "/data", info = data + "/Trash/info";
+    std::string killedLeftOver;
+    if (!childrun::inChild()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(info));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);  // not sticky: anyone may remove
+        for (const QString& d : {data, data + "/Trash", info})
+            ASSERT_EQ(::chown(QFile::encodeName(d).constData(), kRunner, kRunner), 0);
+        {
+            DownloadChild killed(QFile::encodeName(folder + "/").toStdString(), 1 << 20, 4096);
+            ASSERT_FALSE(killed.path().empty());
+            killed.kill();
+            killedLeftOver = killed.path();
+        }
+        ASSERT_EQ(QProcess::execute("cp", {"--preserve=xattr", QString::fromStdString(killedLeftOver), folder + "/.download-cOpy01"}), 0);
+        ASSERT_EQ(::chown(killedLeftOver.c_str(), kRunner, kRunner), 0);
+        writeBytes(folder + "/list.memlst", "the runner's list");
+        setMark(folder + "/list.memlst", "temporary\n");
+        writeBytes(folder + "/.download-abc123", "the stranger's file");
+        setMark(folder + "/.download-abc123", "temporary\n");
+        writeBytes(folder + "/.download-xyz789", "the stranger's planted file");
+        setMark(folder + "/.download-xyz789", "trash\n.download-xyz789\n/etc/cron.d/planted");
+        writeBytes(folder + "/.download-empty1", "");
+        writeBytes(info + "/T.KFCTAB.trashinfo", "");
+        writeBytes(folder + "/T.KFCTAB", "old");
+        for (const char* name : {"/.download-cOpy01", "/list.memlst", "/.download-empty1", "/T.KFCTAB"})
+            ASSERT_EQ(::chown(QFile::encodeName(folder + name).constData(), kRunner, kRunner), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(info + "/T.KFCTAB.trashinfo").constData(), kRunner, kRunner), 0);
+        for (const char* name : {"/.download-abc123", "/.download-xyz789"})
+            ASSERT_EQ(::chown(QFile::encodeName(folder + name).constData(), kStranger, kStranger), 0);
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
     const childrun::Outcome run = childrun::runInChild(
         [&] {
+            GnlRemoveLeftovers(folder);
+            PcFolder = folder;
             trftest::Sim sim;
-            sim.put("kfactor", "T.KFCTAB", after);
+            sim.put("kfactor", "T.KFCTAB", "new");
             connect(sim);
             ModFileInit(2);
             TrfListInstrument(list, ModelInfo.KindMask, true);
             selectAll();
             seam::scriptMessages({seam::Press::Yes});
-            filesteps::killBeforeStep(GetParam() + 1, report.toStdString());
             TrfDownload(list, nullptr);
-            filesteps::killBeforeStep(0, "");
-            return std::string("finished");
+            return messages().join('|').toStdString();
         },
-        {60});
-    const QByteArray killedAt = read(report);
-    if (step.killedBefore) {
-        EXPECT_FALSE(run.ended);
-        EXPECT_TRUE(killedAt.startsWith(QByteArray(step.killedBefore) + ' ')) << killedAt.toStdString();
-    } else {
-        EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.answer, "finished");
-        EXPECT_EQ(killedAt, QByteArray("<missing>"));
-    }
-
-    // The next start.
-    const QString appFolder = AppInfo.AppFolder;
-    const ModelInfoType models = ModelInfo;
-    AppInfo.AppFolder = own.path() + "/";
-    ModelInfo.PcPath[2] = folder;
-    RegisterFileWindows(&modEntryPoints());
-    PrjRemoveLeftovers();
-    RegisterFileWindows(nullptr);
-    ModelInfo = models;
-    AppInfo.AppFolder = appFolder;
-
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
-    EXPECT_EQ(read(listPath), step.newList ? after : before);
-    EXPECT_EQ(modeOf(listPath), mode_t(0600));
-    const QStringList trashed = QDir(data + "/Trash/files").entryList(QDir::Files | QDir::Hidden);
-    const QStringList records = QDir(data + "/Trash/info").entryList(QDir::Files | QDir::Hidden);
-    if (step.newList) {
-        EXPECT_EQ(trashed, QStringList{"T.KFCTAB"});
-        EXPECT_EQ(read(data + "/Trash/files/T.KFCTAB"), before);
-        EXPECT_EQ(records, QStringList{"T.KFCTAB.trashinfo"});
-        EXPECT_EQ(trashedFrom(data + "/Trash/info/T.KFCTAB.trashinfo"), listPath);
-    } else {
-        EXPECT_EQ(trashed, QStringList());
-        EXPECT_EQ(records, QStringList());
-    }
+        {60, 0, false, {kRunner, kRunner}});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.answer, (folder + "/T.KFCTAB Exists\n\nOverwrite?").toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({".download-abc123", ".download-cOpy01", ".download-xyz789", "T.KFCTAB", "list.memlst"}));
+    EXPECT_EQ(read(folder + "/.download-cOpy01"), QByteArray(4096, 'd'));
+    EXPECT_EQ(read(folder + "/list.memlst"), QByteArray("the runner's list"));
+    EXPECT_EQ(read(folder + "/.download-abc123"), QByteArray("the stranger's file"));
+    EXPECT_EQ(read(folder + "/.download-xyz789"), QByteArray("the stranger's planted file"));
+    EXPECT_EQ(read(folder + "/T.KFCTAB"), QByteArray("new"));
+    EXPECT_EQ(QDir(info).entryList(QDir::Files), QStringList{"T.KFCTAB.trashinfo"});
+    EXPECT_EQ(trashedFrom(info + "/T.KFCTAB.trashinfo"), folder + "/T.KFCTAB");
+    EXPECT_EQ(QDir(data + "/Trash/files").entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
 }
-
-INSTANTIATE_TEST_SUITE_P(EachStep, KilledReplacingDownload, ::testing::Range(0, int(std::size(kKilledSteps))));
 
 // A replacing download keeps what the old file was: its mode, its owner and group (the tests
 // run as root, as a user's own program may), a link that named it stays a link to it, and a

@@ -8,6 +8,9 @@
 #include "instrument/list_names.h"
 #include "shell/dialog_stack.h"
 #include "shell/entry_points.h"
+#include "shell/file_menu.h"
+#include "instrument/file_listing.h"
+#include "instrument/transfer_engine.h"
 #include "shell/folder_answers.h"
 #include "shell/main_window.h"
 #include "shell/settings_file.h"
@@ -28,6 +31,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -213,6 +217,86 @@ TEST_F(RememberedFolderInProgram, TheFolderComboPassesByAVolumeThatDoesNotAnswer
     }
     ASSERT_EQ(seam::messageLog().size(), 1u);
     EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Drive not ready");
+}
+
+// The folder the File menu's dialogs start in (the last file's) stops answering: File >
+// Open, File > Convert Files and File > Save As start in the program folder instead, and none
+// waits on the folder before its dialog shows.
+TEST_F(RememberedFolderInProgram, TheFileDialogsStartElsewhereWhenTheLastFoldersVolumeStops) {
+    IniSetAppFolder(program.path() + "/");
+    const SplitPathType lastBefore = LastFile;
+    FileSetLastFile(mount.folder() + "/screen.png");
+    ASSERT_TRUE(FolderAnswers(mount.folder()));
+    mount.stop();
+    QStringList startedIn;
+    FileSetDialogAnswer([&](int, const QString& folder, const QString&, const QString&) {
+        startedIn << folder;
+        return QString();
+    });
+    {
+        MountDeadline deadline(mount, kStartBound);
+        FileOpenDialog(false);
+        FileOpenDialog(true);
+        FileSaveWindowAs(0);
+        EXPECT_FALSE(deadline.passed()) << "a dialog waited on the folder";
+    }
+    FileSetDialogAnswer(nullptr);
+    LastFile = lastBefore;
+    const QString programFolder = QDir::cleanPath(program.path());
+    EXPECT_EQ(startedIn, QStringList({programFolder, programFolder, programFolder}));
+}
+
+// The Memory List Control's PC folder stops answering: Refresh and a download say "Drive not
+// ready" and wait on it no longer than the bound.
+TEST_F(RememberedFolderInProgram, RefreshAndDownloadInAFolderThatStoppedSayDriveNotReady) {
+    PcFolder = mount.folder();
+    QTreeWidget pcList, instrumentList;
+    ASSERT_TRUE(FolderAnswers(mount.folder()));
+    mount.stop();
+    {
+        MountDeadline deadline(mount, kStartBound);
+        TrfListPc(&pcList, ModelInfo.KindMask, false);
+        EXPECT_FALSE(deadline.passed()) << "the listing waited on the folder";
+        TrfDownload(&instrumentList, nullptr);
+        EXPECT_FALSE(deadline.passed()) << "the download waited on the folder";
+    }
+    QStringList said;
+    for (const auto& m : seam::messageLog()) said << m.text;
+    EXPECT_EQ(said, QStringList({"Drive not ready", "Drive not ready"}));
+    EXPECT_EQ(pcList.topLevelItemCount(), 0);
+}
+
+// A remembered folder that answers at the start and stops in the middle of the start's
+// clean-up (its listing): the start is over and the window shows all the same.
+TEST(RememberedFolderScan, AFolderThatStopsDuringTheStartsCleanUpDoesNotHoldTheStart) {
+    if (!canMount()) GTEST_SKIP() << "mounting a user-space file system needs root and /dev/fuse";
+    StoppableMount mount(true);
+    ASSERT_TRUE(mount.ready()) << mount.why();
+    QTemporaryDir program;
+    const ModelInfoType before = ModelInfo;
+    seam::activate();
+    DlgReset();
+    std::ofstream(program.filePath("Lumivo.ini").toStdString())
+        << "[File]\r\nPcPathMl=" << mount.folder().toStdString() << "\r\n[connection]\r\nConnected=0\r\n";
+    IniSetAppFolder(program.path() + "/");
+    PrjSetSplashInterval(0);
+    RegisterFileWindows(&modEntryPoints());
+    {
+        MountDeadline deadline(mount, kStartBound);
+        MfMain w;
+        ASSERT_TRUE(w.load());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(deadline.passed()) << "the start waited on the clean-up of the folder";
+        EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::Memory)].toStdString(), mount.folder().toStdString());
+        PrjUnload();
+    }
+    mount.forceOff();
+    EXPECT_TRUE(PrjLeftoversRemoved(kStartBound)) << "the clean-up did not end once the mount was off";
+    seam::deactivate();
+    ModelInfo = before;
+    RegisterFileWindows(nullptr);
+    PrjSetSplashInterval(5000);
+    IniSetAppFolder("");
 }
 
 }  // namespace

@@ -340,6 +340,7 @@ TEST_F(StartupTest, StartRemovesWhatKilledDownloadsLeft) {
     {
         MfMain w;
         ASSERT_TRUE(w.load());
+        ASSERT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
         EXPECT_EQ(downloadsIn(dir.path()), users);
         EXPECT_EQ(downloadsIn(memory.path()), users);
         for (const QString& name : users)
@@ -586,6 +587,7 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledSettingsWriteLeft) {
     {
         MfMain w;
         ASSERT_TRUE(w.load());
+        ASSERT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
         EXPECT_EQ(ours(), QStringList());
         for (const QString& name : users) EXPECT_EQ(testfiles::bytesOf(QDir(program).filePath(name).toStdString()), "mine");
         EXPECT_EQ(testfiles::bytesOf(ini.toStdString()), before);

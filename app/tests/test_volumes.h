@@ -1,0 +1,90 @@
+#pragma once
+// Folders on file systems of their own, mounted by the test and taken off when it ends: a
+// tmpfs (exchanges names, makes files without a name, keeps user attributes and access
+// lists) and a user-space mount by bindfs over a folder of the test (neither of those two,
+// with its attributes passed through or with none). A test that runs a part in a child
+// (child_run.h) mounts in the parent only; the child finds the mount where the parent made it.
+// Mounting needs root (and /dev/fuse and bindfs for the user-space one): ready() says whether
+// the folder is there, why() why not.
+#include "child_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+enum class VolumeKind { Own, Tmpfs, Fuse, FuseNoAttributes };
+
+inline const char* volumeName(VolumeKind kind) {
+    switch (kind) {
+    case VolumeKind::Own: return "own";
+    case VolumeKind::Tmpfs: return "tmpfs";
+    case VolumeKind::Fuse: return "bindfs";
+    case VolumeKind::FuseNoAttributes: return "bindfs-no-xattr";
+    }
+    return "?";
+}
+
+// Names the file system in a test's parameter.
+inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kind); }
+
+class TestVolume {
+public:
+    // place: a folder of the test; the volume's root is place/volume.
+    TestVolume(VolumeKind kind, const QString& place) : root_(place + QStringLiteral("/volume")) {
+        if (kind == VolumeKind::Own || childrun::inChild()) {
+            if (kind == VolumeKind::Own) QDir().mkpath(root_);
+            return;
+        }
+        if (::geteuid() != 0) {
+            why_ = "mounting needs root";
+            return;
+        }
+        QDir().mkpath(root_);
+        const QByteArray point = QFile::encodeName(root_);
+        if (kind == VolumeKind::Tmpfs) {
+            if (::mount("lumivo-test", point.constData(), "tmpfs", 0, "mode=0755,size=64m") != 0) {
+                why_ = "no tmpfs mount";
+                return;
+            }
+        } else {
+            if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+                why_ = "no /dev/fuse";
+                return;
+            }
+            const QString source = place + QStringLiteral("/bound");
+            QDir().mkpath(source);
+            QStringList arguments;
+            if (kind == VolumeKind::FuseNoAttributes) arguments << QStringLiteral("--xattr-none");
+            arguments << source << root_;
+            QProcess bindfs;
+            bindfs.start(QStringLiteral("bindfs"), arguments);
+            // bindfs goes to the background once the mount answers.
+            if (!bindfs.waitForFinished(60000) || bindfs.exitStatus() != QProcess::NormalExit || bindfs.exitCode() != 0) {
+                why_ = "bindfs did not mount: " + bindfs.readAllStandardError().toStdString();
+                return;
+            }
+        }
+        mounted_ = true;
+    }
+    ~TestVolume() {
+        if (mounted_) ::umount2(QFile::encodeName(root_).constData(), MNT_DETACH);
+    }
+    TestVolume(const TestVolume&) = delete;
+    TestVolume& operator=(const TestVolume&) = delete;
+
+    bool ready() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    const QString& root() const { return root_; }
+
+private:
+    QString root_;
+    bool mounted_ = false;
+    std::string why_;
+};
