@@ -127,8 +127,9 @@ Replaced FileReplacement::open(const std::string& path) {
 
 Replaced FileReplacement::close() {
     if (fd_ < 0) return temp_.empty() ? fail(EBADF) : Replaced::Done;
-    // The data reaches the disk before the name: a late write error keeps the old file.
-    int error = ::fsync(fd_) == 0 ? 0 : errno;
+    // The data reaches the disk before the name: a late write error keeps the old file. The
+    // data and its length are what the name needs; the marks and times may follow.
+    int error = ::fdatasync(fd_) == 0 ? 0 : errno;
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
     return error == 0 ? Replaced::Done : fail(error);

@@ -22,6 +22,7 @@
 #include <gdi/picture_io.h>
 #include <profile/profile.h>
 
+#include <desktop/shell.h>
 #include <downloads/download_files.h>
 
 #include <gtest/gtest.h>
@@ -396,6 +397,51 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, ReplaceOnEveryVolume,
                              std::erase(name, '-');
                              return name;
                          });
+
+// The trash of a volume other than the home's, as the trash rules choose it: a shared
+// ".Trash" of the top folder counts only as a real folder with the sticky bit (then the user's
+// own folder in it), else the user's ".Trash-<uid>"; the record names the file relative to the
+// top folder.
+TEST_F(TransferEngine, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
+    QTemporaryDir own;
+    const TestVolume volume(VolumeKind::Tmpfs, own.path());
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const QString uid = QString::number(::geteuid()), top = volume.root();
+    ASSERT_TRUE(QDir().mkpath(top + "/lists"));
+    const struct {
+        const char* shared;  // what ".Trash" is
+        QString trash;
+    } cases[] = {
+        {"none", top + "/.Trash-" + uid},
+        {"sticky", top + "/.Trash/" + uid},
+        {"not sticky", top + "/.Trash-" + uid},
+        {"link to a sticky folder", top + "/.Trash-" + uid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shared);
+        const std::string shared = c.shared;
+        const QByteArray dotTrash = QFile::encodeName(top + "/.Trash");
+        if (shared == "sticky" || shared == "not sticky") {
+            ASSERT_EQ(::mkdir(dotTrash.constData(), 0777), 0);
+            ASSERT_EQ(::chmod(dotTrash.constData(), shared == "sticky" ? 01777 : 0777), 0);
+        } else if (shared != "none") {
+            ASSERT_TRUE(QDir().mkpath(top + "/elsewhere"));
+            ASSERT_EQ(::chmod(QFile::encodeName(top + "/elsewhere").constData(), 01777), 0);
+            ASSERT_EQ(::symlink("elsewhere", dotTrash.constData()), 0);
+        }
+        const QString file = writeBytes(top + "/lists/A.MEMLST", "a");
+        QString why;
+        ASSERT_TRUE(desktop::moveToTrash(file, &why)) << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(read(c.trash + "/files/A.MEMLST"), QByteArray("a"));
+        EXPECT_EQ(trashedFrom(c.trash + "/info/A.MEMLST.trashinfo"), "lists/A.MEMLST");
+        EXPECT_EQ(modeOf(c.trash) & 077, mode_t(0)) << "the trash is not private";
+        for (const QString& made : {top + "/.Trash", top + "/.Trash-" + uid, top + "/elsewhere"}) {
+            if (QFileInfo(made).isSymLink()) QFile::remove(made);
+            else QDir(made).removeRecursively();
+        }
+    }
+}
 
 // Where the old list's volume has no trash to be made, the user decides: No keeps the old
 // list and drops the new one, Yes replaces it without keeping it. The question names the
