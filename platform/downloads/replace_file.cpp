@@ -58,7 +58,9 @@ int copyAttributes(const std::string& file, int fd) {
         value.resize(size_t(size));
         size = ::lgetxattr(file.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0) return errno;
-        if (::fsetxattr(fd, name.c_str(), value.data(), size_t(size), 0) != 0) return errno;
+        // A security label is the system's to give (by the folder's rules), not the user's.
+        if (::fsetxattr(fd, name.c_str(), value.data(), size_t(size), 0) != 0 && name.rfind("security.", 0) != 0)
+            return errno;
     }
     return 0;
 }
