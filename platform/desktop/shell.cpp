@@ -244,6 +244,7 @@ bool claimRecord(const TrashPlace& place, const QString& original, const std::st
         const bool written = writeAll(fd, text);
         if (::close(fd) != 0 || !written) {
             why = QStringLiteral("Cannot write to the trash %1.").arg(place.folder);
+            downloads::unmark(record);
             ::unlink(record.c_str());
             return false;
         }
@@ -318,6 +319,7 @@ bool moveToTrash(const QString& path, QString* why) {
         if (!claimRecord(place, absolute, {}, {}, record, entry, reason)) return false;
         if (::rename(QFile::encodeName(absolute).constData(), entry.c_str()) != 0) {
             const int error = errno;
+            downloads::unmark(record);
             ::unlink(record.c_str());
             reason = QStringLiteral("Cannot move %1 to the trash %2: %3").arg(path, place.folder, errnoText(error));
             return false;
@@ -345,6 +347,7 @@ bool TrashKeeping::keep(const QString& file, const std::string& spare, QString* 
         if (error != 0 && error != EEXIST) error = copyInto(target, entry_);
         if (error != 0) {
             reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(error));
+            downloads::unmark(record_);
             ::unlink(record_.c_str());
             record_.clear();
             return false;
@@ -369,6 +372,7 @@ void TrashKeeping::done() {
 void TrashKeeping::undo() {
     if (!record_.empty()) {
         ::unlink(entry_.c_str());
+        downloads::unmark(record_);
         ::unlink(record_.c_str());
     }
     record_.clear();

@@ -5,7 +5,9 @@
 // marked, and only then given its hidden name, so that no kill leaves it unmarked. A writer
 // that is killed leaves that file behind; so does a kill between the steps of keeping a
 // replaced file in the trash. Every such file of ours carries our mark (an extended attribute
-// naming the file's own inode and what a clean-up is to do with it), and a clean-up acts on
+// naming the file's own inode and what a clean-up is to do with it; where the file system
+// keeps no attributes, an entry for the file's device and inode in a journal of the user's
+// own state folder, written before the file is filled), and a clean-up acts on
 // marked files that this user owns only: a user's file never carries the mark, whatever its
 // name, and a mark another user set is no mark of ours. Every running writer holds its folder
 // (a shared lock on it), and left-overs are removed only while no writer holds the folder, so
@@ -48,7 +50,8 @@ bool isDownloadName(const std::string& name);
 // of ours waiting to replace target) still exists, or that file is still target itself, the
 // replacing never happened: the clean-up then removes that file from the trash too.
 bool markRecord(int fd, const std::string& spare = {}, const std::string& target = {});
-// Takes our mark off a file that is no left-over any more (it took its name, or its move is done).
+// Takes our mark off a file that is no left-over any more (it took its name, or its move is
+// done), or before it is removed.
 void unmark(const std::string& path);
 
 // Removes the left-overs of ours in folder unless a writer holds it: marked temporary files

@@ -154,7 +154,10 @@ Replaced FileReplacement::commit() {
 void FileReplacement::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) {
+        unmark(temp_);
+        ::unlink(temp_.c_str());
+    }
     temp_.clear();
     folder_.release();
 }

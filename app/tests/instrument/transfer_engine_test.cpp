@@ -208,14 +208,23 @@ QString recordedPlace(VolumeKind kind, const TestVolume& volume, const QString& 
     return kind == VolumeKind::Own ? file : QDir(volume.root()).relativeFilePath(file);
 }
 
+// The entries of the journal that holds the marks of files of ours on a file system without
+// attributes.
+QStringList journalEntries() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + "/.local/state";
+    return QDir(state + "/lumivo/leftovers").entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
 class KilledReplacingDownload : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 // A replacing download killed before each of its steps in turn (every name given, rename,
 // link and unlink, and every mark set), on a file system that exchanges names and makes files
-// without a name and on ones that do neither, then the next start: the folder holds a list
-// under its name at every step, of the old one's private mode; the old list is there, or in
-// its volume's trash with its record once the new one stands; nothing of ours is left in
-// the folder or the trash.
+// without a name and on ones that do neither, with attributes or without (the marks in the
+// journal), then the next start: the folder holds a list under its name at every step, of
+// the old one's private mode; the old list is there, or in its volume's trash with its
+// record once the new one stands; nothing of ours is left in the folder, the trash or the
+// journal.
 TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost) {
     QTemporaryDir own;
     const QString shared = childrun::sharedFolder(own.path());
@@ -223,7 +232,7 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
     if (!volume.ready()) GTEST_SKIP() << volume.why();
     const QByteArray before = "the old list", after = payload(3000);
     std::string seen;
-    bool finished = false;
+    bool finished = false, named = false;  // named: an earlier step gave the new list its name
     for (int step = 1; step <= 30 && !finished; ++step) {
         SCOPED_TRACE("killed before step " + std::to_string(step) + " of:" + seen);
         const QString n = QString::number(step);
@@ -262,6 +271,8 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
             ASSERT_NE(killedAt, QByteArray("<missing>")) << "the child ended without being killed";
             seen += "\n  " + killedAt.trimmed().toStdString();
         }
+        const bool replaced = finished || named;
+        named = named || (killedAt.startsWith("rename ") && killedAt.trimmed().endsWith("/T.KFCTAB"));
 
         // The next start.
         const QString appFolder = AppInfo.AppFolder;
@@ -275,11 +286,12 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         AppInfo.AppFolder = appFolder;
 
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
-        EXPECT_EQ(read(listPath), finished ? after : before);
+        EXPECT_EQ(journalEntries(), QStringList());
+        EXPECT_EQ(read(listPath), replaced ? after : before);
         EXPECT_EQ(modeOf(listPath), mode_t(0600));
         const QStringList trashed = QDir(trashPath + "/files").entryList(QDir::Files | QDir::Hidden);
         const QStringList records = QDir(trashPath + "/info").entryList(QDir::Files | QDir::Hidden);
-        if (finished) {
+        if (replaced) {
             EXPECT_EQ(trashed, QStringList{"T.KFCTAB"});
             EXPECT_EQ(read(trashPath + "/files/T.KFCTAB"), before);
             EXPECT_EQ(records, QStringList{"T.KFCTAB.trashinfo"});
@@ -295,7 +307,7 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledReplacingDownload,
-                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse),
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
                          [](const auto& info) {
                              std::string name = volumeName(info.param);
                              std::erase(name, '-');
