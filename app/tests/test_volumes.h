@@ -34,6 +34,14 @@ inline const char* volumeName(VolumeKind kind) {
 // Names the file system in a test's parameter.
 inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kind); }
 
+// The entries of the journal that holds the marks of files of ours on a file system without
+// attributes (in the test's own state folder).
+inline QStringList journalEntries() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + QStringLiteral("/.local/state");
+    return QDir(state + QStringLiteral("/lumivo/leftovers")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
 class TestVolume {
 public:
     // place: a folder of the test; the volume's root is place/volume.

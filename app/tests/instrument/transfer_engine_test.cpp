@@ -208,14 +208,6 @@ QString recordedPlace(VolumeKind kind, const TestVolume& volume, const QString& 
     return kind == VolumeKind::Own ? file : QDir(volume.root()).relativeFilePath(file);
 }
 
-// The entries of the journal that holds the marks of files of ours on a file system without
-// attributes.
-QStringList journalEntries() {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + "/.local/state";
-    return QDir(state + "/lumivo/leftovers").entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
 class KilledReplacingDownload : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 // A replacing download killed before each of its steps in turn (every name given, rename,

@@ -24,6 +24,7 @@
 #include "file_steps.h"
 #include "file_bytes.h"
 #include "ini_judge.h"
+#include "test_volumes.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,8 @@ protected:
     }
     // A program folder with every library that this test's children use too: the one its own
     // process made (own.path() + "/program").
-    QString placeSharedLibraries(const QTemporaryDir& own) {
-        const QString folder = childrun::sharedFolder(own.path()) + "/program";
+    QString placeSharedLibraries(const QTemporaryDir& own) { return placeSharedLibraries(childrun::sharedFolder(own.path()) + "/program"); }
+    QString placeSharedLibraries(const QString& folder) {
         if (!childrun::inChild()) {
             EXPECT_TRUE(QDir().mkpath(folder));
             for (const QString& lib : LibNames()) {
@@ -595,5 +596,79 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledSettingsWriteLeft) {
     }
     PrjSetSplashInterval(5000);
 }
+
+class KilledSettingsWrite : public StartupTest, public ::testing::WithParamInterface<VolumeKind> {};
+
+// The close's settings write killed before each of its steps in turn (every name given,
+// rename, unlink and mark set), with the program folder on a file system that exchanges names
+// and makes files without a name and on ones that do neither, with attributes or without,
+// then the next start: a whole settings file stands under its name (the old one until the
+// new one took the name), and nothing of ours is left in the folder or the journal.
+TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
+    QTemporaryDir own;
+    const TestVolume volume(GetParam(), childrun::sharedFolder(own.path()));
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const QString program = placeSharedLibraries(volume.root() + "/program");
+    PrjSetSplashInterval(0);
+    const QString ini = program + "/Lumivo.ini";
+    const std::string before = "; ours\r\n[connection]\r\nConnected=0\r\n[Window]\r\nToolbar=1\r\n";
+    const QStringList users = {".download-config", "Lumivo.ini.tmp123456"};
+    std::string seen;
+    bool finished = false, named = false;  // named: an earlier step gave the new file its name
+    for (int step = 1; step <= 30 && !finished; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step) + " of:" + seen);
+        const QString report = childrun::sharedFolder(own.path()) + "/killed-at" + QString::number(step);
+        if (!childrun::inChild()) {
+            std::ofstream(ini.toStdString(), std::ios::binary | std::ios::trunc) << before;
+            for (const QString& name : users) std::ofstream(QDir(program).filePath(name).toStdString()) << "mine";
+        }
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                MfMain w;
+                EXPECT_TRUE(PrjStartup(&w));
+                EXPECT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
+                w.action("MnViewToolbar")->trigger();
+                filesteps::killBeforeStep(step, report.toStdString());
+                PrjQueryClose();
+                filesteps::killBeforeStep(0, "");
+                return std::string("not killed");
+            },
+            {60});
+        if (childrun::inChild()) continue;
+        const std::string killedAt = testfiles::bytesOf(report.toStdString());
+        finished = run.ended;
+        if (!finished) {
+            ASSERT_FALSE(killedAt.empty()) << "the child ended without being killed";
+            seen += "\n  " + killedAt.substr(0, killedAt.find('\n'));
+        }
+        const bool replaced = finished || named;
+        named = named || (killedAt.starts_with("rename ") && killedAt.find("/Lumivo.ini\n") != std::string::npos);
+
+        MfMain w;
+        ASSERT_TRUE(w.load());
+        ASSERT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
+        QStringList ours = QDir(program).entryList({".download-*", "Lumivo.ini*"}, QDir::Files | QDir::Hidden);
+        for (const QString& name : users) ours.removeAll(name);
+        EXPECT_EQ(ours, QStringList{"Lumivo.ini"});
+        EXPECT_EQ(journalEntries(), QStringList());
+        for (const QString& name : users) EXPECT_EQ(testfiles::bytesOf(QDir(program).filePath(name).toStdString()), "mine");
+        if (replaced)
+            EXPECT_EQ(inijudge::valueOf(inijudge::readBack(ini), "Window", "Toolbar"), "0");
+        else
+            EXPECT_EQ(testfiles::bytesOf(ini.toStdString()), before);
+        PrjUnload();
+    }
+    EXPECT_TRUE(finished) << "the settings write never ended:" << seen;
+    std::cout << "[ steps ] " << volumeName(GetParam()) << ":" << seen << "\n";
+    PrjSetSplashInterval(5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledSettingsWrite,
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
+                         [](const auto& info) {
+                             std::string name = volumeName(info.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
