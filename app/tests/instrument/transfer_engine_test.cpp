@@ -557,6 +557,51 @@ TEST_F(TransferEngine, TheCleanUpTakesOnlyItsOwnMarkedLeftOvers) {
     EXPECT_EQ(QDir(data + "/Trash/files").entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
 }
 
+// Where the file system keeps no attributes, the journal tells a left-over of ours: the clean-up
+// takes the file a writer made and left, and drops its entry, but not a copy of it (another
+// inode), nor a hard link to it in another folder (not the folder it was made in), nor a
+// user's file of a download name; nor anything while the journal's folder is one others may
+// write.
+TEST_F(TransferEngine, WithoutAttributesTheJournalTellsOurLeftOvers) {
+    QTemporaryDir own;
+    const TestVolume volume(VolumeKind::FuseNoAttributes, own.path());
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const QString folder = volume.root() + "/pc", other = volume.root() + "/other";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const auto leave = [&] {
+        std::string path;
+        const int fd = downloads::createDownloadFile(QFile::encodeName(folder + "/").toStdString(), path);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, "partial", 7), 7);
+        ::close(fd);
+        return QFile::decodeName(path.c_str());
+    };
+    const QString left = leave();
+    ASSERT_EQ(journalEntries().size(), 1) << "no entry for the file of ours";
+    ASSERT_EQ(QProcess::execute("cp", {left, folder + "/.download-cOpy01"}), 0);
+    ASSERT_EQ(::link(QFile::encodeName(left).constData(), QFile::encodeName(other + "/.download-lInk01").constData()), 0);
+    writeBytes(folder + "/.download-abc123", "the user's");
+    const auto cleanUp = [](const QString& f) { return downloads::removeDownloadLeftovers(QFile::encodeName(f).toStdString()); };
+    EXPECT_EQ(cleanUp(other), 0);
+    EXPECT_EQ(cleanUp(folder), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({".download-abc123", ".download-cOpy01"}));
+    EXPECT_EQ(QDir(other).entryList(QDir::Files | QDir::Hidden), QStringList{".download-lInk01"});
+    EXPECT_EQ(journalEntries(), QStringList());
+
+    const QString second = leave();
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + "/.local/state";
+    const QByteArray journal = QFile::encodeName(state + "/lumivo/leftovers");
+    ASSERT_EQ(::chmod(journal.constData(), 0777), 0);
+    EXPECT_EQ(cleanUp(folder), 0);
+    EXPECT_TRUE(QFileInfo::exists(second));
+    ASSERT_EQ(::chmod(journal.constData(), 0700), 0);
+    EXPECT_EQ(cleanUp(folder), 1);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(journalEntries(), QStringList());
+}
+
 // A replacing download keeps what the old file was: its mode, its owner and group (the tests
 // run as root, as a user's own program may), a link that named it stays a link to it, and a
 // read-only list is refused with the message of the editors, the old bytes kept.
