@@ -421,7 +421,10 @@ void ScRelayout(int16_t index) {
                     std::abs(form->clientHeight() - form->PbGraph->height() + DescrPaneHeight(index) - SstHeight(index));
                 widthDecides = dW > dH;
             }
-            if (widthDecides) fitHeightToWidth(form, index, W);
+            // A layout with nothing resized (a change of state such as activation) keeps the
+            // size: a window that tiling made wider than its picture stays so.
+            if (!widthChanged && !heightChanged) {}
+            else if (widthDecides) fitHeightToWidth(form, index, W);
             else form->setClientSize(ScFitWidthToHeight(index, form->clientHeight()), form->clientHeight());
             DescrFitFont(index, form->clientWidth());
             break;
