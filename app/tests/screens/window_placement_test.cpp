@@ -594,6 +594,23 @@ TEST_F(WindowPlacement, TiledWindowsStayApartInsideAnyAreaAndMenuActionsLeaveThe
         }
     }
     EXPECT_GT(held, 30) << "few cases where the area holds the windows";
+
+    // Small pictures open at their own size, narrower than their title bars need: a menu
+    // action leaves them so, and every other window where it was.
+    closeAll();
+    window->resize(1280, 1024);
+    QApplication::processEvents();
+    std::vector<int16_t> small;
+    for (const QSize p : {QSize(60, 180), QSize(40, 40), QSize(642, 442), QSize(90, 300)})
+        small.push_back(open(p.width(), p.height(), int(small.size())));
+    ASSERT_LT(WinForm(small[0])->width(), WinForm(small[0])->minimumSizeHint().width());
+    const std::vector<QRect> before = geometries(small);
+    for (int16_t active : small) {
+        window->mdiArea()->setActiveSubWindow(WinForm(active));
+        trigger("MnEditCopyGraph");
+        for (size_t k = 0; k < small.size(); ++k)
+            EXPECT_EQ(text(WinForm(small[k])->geometry()), text(before[k])) << "window " << k << ", window " << active << " active";
+    }
 }
 
 // With Auto Tile on, each window opened tiles the windows again, and so does each window
