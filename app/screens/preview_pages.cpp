@@ -20,8 +20,10 @@ int16_t PicturesPerPage = 4;
 namespace {
 
 int32_t viewWidth = 0, viewHeight = 0;
+// The windows of this window table as the last opening of the preview saw them.
 std::array<double, kMaxScreenWindows + 1> seenCreatedAt{};
 bool windowsSeen = false;
+uint32_t seenInTable = 0;
 
 
 bool inside(const PicturePosition& p, const PicturePosition& area) {
@@ -427,6 +429,7 @@ void PrvAddWindowsOfKind(int16_t& kind) {
 
 void PrvRememberWindows() {
     windowsSeen = true;
+    seenInTable = WinTableGeneration();
     for (int16_t w = 1; w <= kMaxScreenWindows; ++w) seenCreatedAt[size_t(w)] = WinIsUsed(w) ? Windows[size_t(w)].CreatedAt : -1;
 }
 
@@ -437,7 +440,7 @@ namespace {
 void dropPictures(const std::function<bool(int16_t)>& kept) {
     auto gone = [&kept](int16_t w) {
         return !WinIsValidIndex(w) || !WinIsUsed(w) ||
-               (windowsSeen && Windows[size_t(w)].CreatedAt != seenCreatedAt[size_t(w)]) || !kept(w);
+               (windowsSeen && seenInTable == WinTableGeneration() && Windows[size_t(w)].CreatedAt != seenCreatedAt[size_t(w)]) || !kept(w);
     };
     // Page by page, picture by picture: a window's first picture stays, where the user put it.
     std::array<bool, kMaxScreenWindows + 1> shown{};

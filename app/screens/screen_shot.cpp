@@ -100,4 +100,6 @@ void ScFetchScreen() {
     // the window its title, and a title changed twice is shortened to fit twice.
     if (WinDraw(index)) WinBringToFront(index);
     else form->setWindowTitle(name);
+    // A new window is tiled in with the others while Auto Tile is on, as an opened file is.
+    if (WinCountKind(WindowScreen) != count) WinAutoRetile();
 }

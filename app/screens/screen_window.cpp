@@ -179,6 +179,7 @@ void MfScreen::closeEvent(QCloseEvent* event) {
     // The close button asks like File > Close, and only while nothing else runs.
     if (!PrjIsIdle() || !WinAskSave(index(), true)) return;
     unload();
+    WinAutoRetile();
 }
 
 int MfScreen::clientWidth() const { return widget()->width(); }
@@ -265,7 +266,16 @@ void FrmShowPane(MfScreen* form, int16_t index) {
     form->PbGraph->hide();
     int height = form->clientHeight();
     if (!WinIsMaximized(index) && WinDescrVisible(index) && form->LnDescr->isVisible()) height = form->LnDescr->y();
-    form->PbGraph->place(0, 0, form->clientWidth(), std::max(height, 1));
+    height = std::max(height, 1);
+    const int width = form->clientWidth();
+    form->paneWidth = width;
+    // A window kept as wide as its title bar needs may be wider than its picture's shape: the
+    // picture keeps its shape in the middle.
+    const double a = ScAspectRatio(index);
+    const int shaped = std::max(1, int(std::floor(height * a + 1e-9)));
+    if (form->stateCode() == 0 && width > int(std::floor((height + 1) * a + 1e-9)) && shaped < width)
+        form->PbGraph->place((width - shaped) / 2, 0, shaped, height);
+    else form->PbGraph->place(0, 0, width, height);
     form->PbGraph->setVisible(visible);
 }
 
@@ -293,6 +303,7 @@ void WinPlace(int16_t index) {
     // The resize this makes lays the window out (PbGraph gets its place).
     if (w.Position.ClientWidth == 0 && w.Position.ClientHeight == 0) form->setClientSize(width, height);
     else form->setClientSize(w.Position.ClientWidth, w.Position.ClientHeight);
+    WinFitInside(index);
     WinKeepInside(index);
 }
 
@@ -387,23 +398,33 @@ void ScRelayout(int16_t index) {
                 W = ScFitWidthToHeight(index, form->clientHeight());
                 height = form->clientHeight();
             }
+            // Never narrower than the title bar needs, where the cell has the room: a tall
+            // picture then shows at its shape inside the wider window.
+            const int32_t least = std::min(form->clientWidth(), form->minimumSizeHint().width() - (form->width() - form->clientWidth()));
+            if (W < least) {
+                W = least;
+                height = std::min(form->clientHeight(), wholePixels(W / a + panesHeight(index)));
+            }
             form->setClientSize(W, height);
             DescrFitFont(index, form->clientWidth());
             break;
         }
         default: {
             const int32_t W = std::max(form->clientWidth(), 1);
-            const bool widthChanged = form->PbGraph->width() != W;
+            const bool widthChanged = form->paneWidth != W;
             const bool heightChanged = form->PbGraph->height() != H;
             DescrFitFont(index, W);
             bool widthDecides = widthChanged && !heightChanged;
             if (widthChanged == heightChanged) {
-                const int32_t dW = std::abs(form->clientWidth() - form->PbGraph->width());
+                const int32_t dW = std::abs(form->clientWidth() - form->paneWidth);
                 const int32_t dH =
                     std::abs(form->clientHeight() - form->PbGraph->height() + DescrPaneHeight(index) - SstHeight(index));
                 widthDecides = dW > dH;
             }
-            if (widthDecides) fitHeightToWidth(form, index, W);
+            // A layout with nothing resized (a change of state such as activation) keeps the
+            // size: a window that tiling made wider than its picture stays so.
+            if (!widthChanged && !heightChanged) {}
+            else if (widthDecides) fitHeightToWidth(form, index, W);
             else form->setClientSize(ScFitWidthToHeight(index, form->clientHeight()), form->clientHeight());
             DescrFitFont(index, form->clientWidth());
             break;

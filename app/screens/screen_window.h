@@ -27,6 +27,7 @@ public:
 
     PictureBoxView* PbGraph = nullptr;  // the picture as shown
     PictureBox PbDefGraph;              // the picture at its natural size
+    int paneWidth = 0;                  // the client width the picture pane was laid out in
     QPlainTextEdit* TbDescription = nullptr;
     QFrame* LnDescr = nullptr;
     std::array<QLabel*, 3> TbStatHead{};

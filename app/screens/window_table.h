@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "screens/screen_services.h"
+#include "screens/window_arrangement.h"
 
 class QMdiArea;
 
@@ -102,6 +103,9 @@ double WinContentDate(int16_t index);
 
 // Operations.
 void WinInitTable();
+// Counts the tables WinInitTable made: what was remembered of the windows of an earlier table
+// does not hold for this one.
+uint32_t WinTableGeneration();
 int16_t WinAllocate(int16_t kind, int16_t subKind);
 void WinCreate(int16_t index, int16_t kind, int16_t subKind, const WindowPosition& position);
 WindowPosition WinMakePosition(int32_t left, int32_t top, int32_t clientWidth, int32_t clientHeight,
@@ -136,20 +140,16 @@ void WinCloseOnError(int16_t index, const QString& procedure, int32_t errorNumbe
 void WinSetDescrVisible(bool flag, int16_t index);
 void WinFlipDescr(int16_t index);
 void WinRestoreDefaultSize(int16_t index);
-// Moves a new window back inside the area (it has no scroll bars) and into free room where the
-// area has any, else off the corner of a window it would hide.
-void WinKeepInside(int16_t index);
 bool WinCopyToClipboard(int16_t index);
 
 // Menu actions.
 void WinCopyGraphics();
 void WinToggleDescr();
 void WinArrange(int16_t mode);
-// The area changed its size from `before`: windows that Tile or Cascade left in place, or all
-// of them while Auto Tile is on, are arranged again; others inside the area stay inside.
-void WinAreaResized(QSize before);
 void WinAutotile();
 void WinAutoArrange();
+// Auto Tile tiles the windows again when one opens or closes: inside a bracket already open.
+void WinAutoRetile();
 void WinCloseActive();
 void WinCloseAll();
 void WinDefaultSize();

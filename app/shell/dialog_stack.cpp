@@ -31,6 +31,17 @@ constexpr const char* kMessageBoxProperty = "lumivoMessageBox";
 
 bool isMessageBox(QDialog* form) { return form->property(kMessageBoxProperty).toBool(); }
 
+// A test's scripted hand reaches the dialog once it shows. A timer, not a posted call: it must
+// also fire in loops nested inside a posted call; and one that fires while the showing itself
+// pumps events (a large table laid out) waits for the next turn.
+void respondOnceShown(QPointer<QDialog> guard) {
+    QTimer::singleShot(1, guard.data(), [guard] {
+        if (!guard || guard->property(kUnloadedProperty).toBool()) return;
+        if (!guard->isVisible()) respondOnceShown(guard);
+        else seam::dialogShown(guard.data());
+    });
+}
+
 int indexOf(QDialog* form) {
     for (int i = 1; i <= DialogCount; ++i)
         if (gStack[i] == form) return i;
@@ -178,13 +189,7 @@ int16_t DlgShowModal(QDialog* form) {
         return 3;
     }
 
-    if (seam::active()) {
-        QPointer<QDialog> guard(form);
-        // A timer, not a posted call: it must also fire in loops nested inside a posted call.
-        QTimer::singleShot(1, form, [guard] {
-            if (guard) seam::dialogShown(guard.data());
-        });
-    }
+    if (seam::active()) respondOnceShown(QPointer<QDialog>(form));
     form->setWindowModality(Qt::ApplicationModal);
     form->exec();
     unloadForm(form);

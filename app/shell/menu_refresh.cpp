@@ -108,7 +108,12 @@ void MnSetCaptions() {
 void MnEnableTool(int index, bool enabled) {
     if (!MnToolIndexValid(index) || !win()) return;
     QToolButton* b = win()->tool(index);
-    if (b->isEnabled() != enabled) b->setEnabled(enabled);
+    if (b->isEnabled() == enabled) return;
+    // A disabled button that holds the focus passes it on down the focus chain, into the first
+    // screen window, which would then become the active one: every action's bracket disables
+    // the button that started it. The focus leaves the button instead.
+    if (!enabled && b->window()->focusWidget() == b) b->clearFocus();
+    b->setEnabled(enabled);
 }
 
 void MnRefresh() {

@@ -60,6 +60,14 @@ TEST(MainRoad, ConnectFromTheMenuThenDownloadInTheMemoryListWindow) {
     conSetTimingForTests(fast);
     RegisterConnection(&conEntryPoints());
     RegisterFileWindows(&modEntryPoints());
+    // The registrations go with the test, however it ends: a later start-up in this process
+    // would otherwise run the real connection road and wait in its Connect dialog.
+    struct Unregister {
+        ~Unregister() {
+            RegisterFileWindows(nullptr);
+            RegisterConnection(nullptr);
+        }
+    } unregister;
     Connections = ConnectionsType{};
     Connections.Lan[0] = ConPresetLan;
     const QString simEntry = QStringLiteral("Sim:127.0.0.1:%1").arg(sim.port());

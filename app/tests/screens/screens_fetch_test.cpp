@@ -215,6 +215,39 @@ TEST_F(ScreenFetch, ANewWindowsDateIsTheWallClocks) {
     ::tzset();
 }
 
+// An instrument screen larger than the area opens in a window that fits the area at the
+// screen's shape, its title bar in view, in a small area and a large one, alone or after a
+// window already open.
+TEST_F(ScreenFetch, AScreenLargerThanTheAreaOpensFittedInsideIt) {
+    const QString sent = work.filePath("large.png");
+    ASSERT_TRUE(scrtest::testPicture(1500, 1100).save(sent));
+    simproc::SimProcess sim({"--screen", sent});
+    ASSERT_GT(sim.port(), 0) << sim.errors();
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    for (const QSize size : {QSize(640, 420), QSize(1270, 930)})
+        for (bool another : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (another ? ", another window open" : ""));
+            for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
+                if (MfScreen* form = WinForm(i)) form->unload();
+            area.resize(size);
+            QApplication::processEvents();
+            if (another) openWindow(scrtest::testPicture(300, 200));
+            const int16_t before = WinCountKind(WindowScreen);
+            ScDisplayScreen();
+            ASSERT_EQ(WinCountKind(WindowScreen), before + 1);
+            EXPECT_TRUE(seam::messageLog().empty());
+            const int16_t index = WinActiveIndex();
+            MfScreen* form = WinForm(index);
+            ASSERT_NE(form, nullptr);
+            const QRect space = area.viewport()->rect();
+            const QRect g = form->geometry();
+            EXPECT_TRUE(space.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height() << " in "
+                                           << space.width() << "x" << space.height();
+            EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).constLast(), form);
+            EXPECT_NEAR(form->clientWidth(), form->clientHeight() * 1500.0 / 1100, 2);
+        }
+}
+
 // A screen whose zlib stream goes on with a GiB of zeros past its last row is shown at the
 // cost of its picture, timed by the CPU of a child (the fetch's own wait costs none) after a
 // picture of the same size has set up what the first window of a run sets up.

@@ -20,6 +20,7 @@
 #include "screens/screen_window.h"
 #include "screens/window_table.h"
 #include "shell/message_service.h"
+#include "shell/settings_file.h"
 #include "screens/screen_services.h"
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
@@ -100,6 +101,7 @@ protected:
         WinSetMdiArea(&area);
         WinInitTable();
         ScreenSettings = ScreenSettingsType{};
+        AutoTileOn = false;
         seam::deactivate();
         seam::activate();
         MsgForgetAnswer();

@@ -1,6 +1,7 @@
 // Where screen windows go in the main window: new windows opened one after another through
 // the File menu, Window > Tile Horizontal and Tile Vertical over few and many windows, and
 // Window > Cascade.
+#include "shell/app_info.h"
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
@@ -12,6 +13,9 @@
 #include "screens_in_main_window.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -36,8 +40,14 @@ protected:
         MnInit();
         window->MDIForm_Init();
         screens.emplace(*window, 1280, 1024);
+        // As in the running program: every menu action's bracket turns the close buttons off
+        // and on again.
+        AppInfo.StartupDone = 1;
+        AutoTileOn = false;
     }
     void TearDown() override {
+        AppInfo.StartupDone = 0;
+        AutoTileOn = false;
         screens.reset();
         window.reset();
     }
@@ -511,5 +521,231 @@ TEST_F(WindowPlacement, TiledWindowsFollowTheAreaWhenTheMainWindowIsResized) {
     }
 }
 
+
+// The smallest size every one of the windows takes: their title bars' least size.
+QSize leastOf(const std::vector<int16_t>& windows) {
+    QSize least;
+    for (int16_t w : windows) least = least.expandedTo(WinForm(w)->minimumSizeHint());
+    return least;
+}
+
+// Whether the area holds that many windows of that size side by side.
+bool holds(QSize space, QSize least, int count) {
+    for (int rows = 1; rows <= count; ++rows) {
+        const int columns = (count + rows - 1) / rows;
+        if (space.width() / columns >= least.width() && space.height() / rows >= least.height()) return true;
+    }
+    return false;
+}
+
+// One to twenty windows of mixed shapes in main windows of 400x300, 700x500 and 1280x1024:
+// each Tile, from the menu or by a resize of the main window, puts every window inside the
+// area, none over another, and, where the area holds them all at their least size, each as
+// wide as its title bar needs. Edit > Copy Graphics after it, with any window active, leaves
+// every window where it was: the bracket of a menu action changes the close buttons only.
+TEST_F(WindowPlacement, TiledWindowsStayApartInsideAnyAreaAndMenuActionsLeaveThem) {
+    auto check = [&](const std::vector<int16_t>& opened, const char* how) {
+        SCOPED_TRACE(how);
+        expectInsideApart(opened);
+        if (!holds(space().size(), leastOf(opened), int(opened.size()))) return;
+        for (int16_t w : opened)
+            EXPECT_GE(WinForm(w)->width(), WinForm(w)->minimumSizeHint().width()) << text(WinForm(w)->geometry());
+    };
+    int held = 0;
+    for (const QSize main : {QSize(400, 300), QSize(700, 500), QSize(1280, 1024)}) {
+        closeAll();
+        window->resize(main);
+        QApplication::processEvents();
+        std::vector<int16_t> opened;
+        for (const QSize& p : mixed(20)) {
+            opened.push_back(open(p.width(), p.height(), int(opened.size())));
+            SCOPED_TRACE(std::to_string(opened.size()) + " windows in " + std::to_string(main.width()) + "x" +
+                         std::to_string(main.height()));
+            held += holds(space().size(), leastOf(opened), int(opened.size()));
+            for (const char* item : {"MnWindowTileHoriz", "MnWindowTileVert"}) {
+                trigger(item);
+                check(opened, item);
+            }
+            const std::vector<QRect> tiled = geometries(opened);
+            // Each window active in turn on the larger steps, the newest on every step.
+            std::vector<int16_t> actives{opened.back()};
+            if (opened.size() % 6 == 1) actives = opened;
+            for (int16_t active : actives) {
+                window->mdiArea()->setActiveSubWindow(WinForm(active));
+                QApplication::processEvents();
+                trigger("MnEditCopyGraph");
+                for (size_t k = 0; k < opened.size(); ++k)
+                    EXPECT_EQ(text(WinForm(opened[k])->geometry()), text(tiled[k]))
+                        << "window " << k << " after Copy Graphics with window " << active << " active";
+            }
+        }
+        // The tiled windows tiled again by the resize of the main window, to each other size.
+        for (const QSize other : {QSize(400, 300), QSize(700, 500), QSize(1280, 1024)}) {
+            if (other == main) continue;
+            SCOPED_TRACE("20 windows tiled in " + std::to_string(main.width()) + "x" + std::to_string(main.height()) +
+                         ", main window made " + std::to_string(other.width()) + "x" + std::to_string(other.height()));
+            window->resize(other);
+            QApplication::processEvents();
+            check(opened, "after the resize");
+            trigger("MnEditCopyGraph");
+            check(opened, "after Copy Graphics");
+            window->resize(main);
+            QApplication::processEvents();
+        }
+    }
+    EXPECT_GT(held, 30) << "few cases where the area holds the windows";
+
+    // Small pictures open at their own size, narrower than their title bars need: a menu
+    // action leaves them so, and every other window where it was.
+    closeAll();
+    window->resize(1280, 1024);
+    QApplication::processEvents();
+    std::vector<int16_t> small;
+    for (const QSize p : {QSize(60, 180), QSize(40, 40), QSize(642, 442), QSize(90, 300)})
+        small.push_back(open(p.width(), p.height(), int(small.size())));
+    ASSERT_LT(WinForm(small[0])->width(), WinForm(small[0])->minimumSizeHint().width());
+    const std::vector<QRect> before = geometries(small);
+    for (int16_t active : small) {
+        window->mdiArea()->setActiveSubWindow(WinForm(active));
+        trigger("MnEditCopyGraph");
+        for (size_t k = 0; k < small.size(); ++k)
+            EXPECT_EQ(text(WinForm(small[k])->geometry()), text(before[k])) << "window " << k << ", window " << active << " active";
+    }
+}
+
+// With Auto Tile on, each window opened tiles the windows again, and so does each window
+// closed, through Window > Close or its close button: the windows then lie as Tile
+// Horizontal lays them, apart inside the area, with no gap left where a closed one was.
+TEST_F(WindowPlacement, AutoTileTilesAgainAsWindowsOpenAndClose) {
+    struct Case {
+        QSize main;
+        int most, fewest;
+    };
+    for (const Case& c : {Case{{1280, 1024}, 6, 4}, Case{{1280, 1024}, 13, 11}, Case{{700, 500}, 8, 5}}) {
+        SCOPED_TRACE(std::to_string(c.most) + " windows to " + std::to_string(c.fewest) + " in " +
+                     std::to_string(c.main.width()) + "x" + std::to_string(c.main.height()));
+        closeAll();
+        AutoTileOn = false;
+        window->resize(c.main);
+        QApplication::processEvents();
+        trigger("MnWindowAutotile");
+        ASSERT_TRUE(AutoTileOn);
+        std::vector<int16_t> opened;
+        auto asTiled = [&](const char* how) {
+            SCOPED_TRACE(how);
+            const std::vector<QRect> auto_ = geometries(opened);
+            expectInsideApart(opened);
+            trigger("MnWindowTileHoriz");
+            for (size_t k = 0; k < opened.size(); ++k)
+                EXPECT_EQ(text(auto_[k]), text(WinForm(opened[k])->geometry())) << "window " << k;
+        };
+        for (const QSize& p : mixed(c.most)) {
+            opened.push_back(open(p.width(), p.height(), int(opened.size())));
+            if (opened.size() > 1) asTiled("opened");
+        }
+        bool byButton = false;
+        while (int(opened.size()) > c.fewest) {
+            const int16_t active = opened[opened.size() / 2];
+            window->mdiArea()->setActiveSubWindow(WinForm(active));
+            QApplication::processEvents();
+            if (byButton) ASSERT_TRUE(WinForm(active)->close() || !WinIsUsed(active));
+            else trigger("MnWindowClose");
+            QApplication::processEvents();
+            ASSERT_FALSE(WinIsUsed(active));
+            opened.erase(std::find(opened.begin(), opened.end(), active));
+            asTiled(byButton ? "closed by its button" : "closed by Window > Close");
+            byButton = !byButton;
+        }
+        trigger("MnWindowAutotile");
+        EXPECT_FALSE(AutoTileOn);
+    }
+}
+
+// Cascade in small areas and with many windows, each window active in turn: every window
+// inside the area, every title bar in view with its buttons and as wide as it needs, the
+// active window on top; a menu action after it moves nothing.
+TEST_F(WindowPlacement, CascadedWindowsKeepTheirTitleBarsInViewInSmallAreas) {
+    struct Case {
+        QSize main;
+        std::vector<QSize> pictures;
+    };
+    const Case cases[] = {{{400, 300}, mixed(12)}, {{900, 700}, std::vector<QSize>(30, kScreenShape)},
+                          {{700, 500}, mixed(20)}, {{400, 300}, mixed(3)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pictures.size()) + " windows in " + std::to_string(c.main.width()) + "x" +
+                     std::to_string(c.main.height()));
+        closeAll();
+        window->resize(1280, 1024);
+        QApplication::processEvents();
+        std::vector<int16_t> opened;
+        for (const QSize& p : c.pictures) opened.push_back(open(p.width(), p.height(), int(opened.size())));
+        window->resize(c.main);
+        QApplication::processEvents();
+        const std::vector<int16_t> actives = {opened.front(), opened[opened.size() / 2], opened.back()};
+        for (int16_t active : actives) {
+            SCOPED_TRACE("window " + std::to_string(active) + " active");
+            window->mdiArea()->setActiveSubWindow(WinForm(active));
+            trigger("MnWindowCascade");
+            trigger("MnEditCopyGraph");
+            expectTitleBarsShow();
+            for (int16_t w : opened) {
+                const QRect g = WinForm(w)->geometry();
+                EXPECT_TRUE(space().contains(g)) << text(g);
+                EXPECT_GE(g.width(), WinForm(w)->minimumSizeHint().width()) << text(g);
+            }
+            EXPECT_EQ(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), WinForm(active));
+        }
+    }
+}
+
+// A picture larger than the area opens in a window that fits the area at its picture's shape:
+// its title bar and buttons show, in small and large main windows, one window alone or after
+// others.
+TEST_F(WindowPlacement, AWindowLargerThanTheAreaOpensFittedInsideIt) {
+    for (const QSize main : {QSize(640, 480), QSize(1270, 990)})
+        for (int before : {0, 2}) {
+            SCOPED_TRACE(std::to_string(before) + " windows before, main window " + std::to_string(main.width()) + "x" +
+                         std::to_string(main.height()));
+            closeAll();
+            window->resize(main);
+            QApplication::processEvents();
+            for (int k = 0; k < before; ++k) open(300, 200, k);
+            const int16_t large = open(1500, 1100, 9);
+            MfScreen* form = WinForm(large);
+            ASSERT_NE(form, nullptr);
+            // The new window lies on top: its title bar shows whole inside the area.
+            EXPECT_EQ(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast(), form);
+            EXPECT_TRUE(space().contains(form->geometry())) << text(form->geometry()) << " in " << text(space());
+            EXPECT_GE(form->width(), form->minimumSizeHint().width());
+            EXPECT_NEAR(form->clientWidth(), form->clientHeight() * 1500.0 / 1100, 2) << text(form->geometry());
+            // Copy Graphics leaves it as it opened.
+            const QRect opened = form->geometry();
+            trigger("MnEditCopyGraph");
+            EXPECT_EQ(text(form->geometry()), text(opened));
+        }
+}
+
+// The focus on a toolbar button, where start-up puts it: the toolbar's Print Preview (which
+// finds no printer here and says so) and Copy Graphics run in the action bracket, which
+// disables the buttons; the window active before is active after, whichever of three it was.
+TEST_F(WindowPlacement, TheActiveWindowStaysActiveThroughAToolbarAction) {
+    const std::vector<int16_t> opened = {open(400, 300, 0), open(400, 300, 1), open(400, 300, 2)};
+    for (const int tool : {4, 5})
+        for (int16_t active : {opened[2], opened[1], opened[0]}) {
+            SCOPED_TRACE("tool " + std::to_string(tool) + ", window " + std::to_string(active) + " active");
+            window->mdiArea()->setActiveSubWindow(WinForm(active));
+            QApplication::processEvents();
+            ASSERT_EQ(WinActiveIndex(), active);
+            QToolButton* button = window->tool(tool);
+            ASSERT_TRUE(button->isEnabled());
+            button->setFocus();
+            seam::messageLog().clear();
+            button->click();
+            QApplication::processEvents();
+            if (tool == 4) EXPECT_EQ(seam::messageLog().size(), 1u) << "the preview's bracket did not run";
+            EXPECT_EQ(WinActiveIndex(), active);
+            EXPECT_EQ(window->mdiArea()->activeSubWindow(), WinForm(active));
+        }
+}
 
 }  // namespace

@@ -73,6 +73,14 @@ protected:
         main_.setGeometry(100, 50, 640, 480);
     }
     void TearDown() override {
+        // The flags the settings read go back as they were: Auto Tile left on would tile the
+        // windows of every later test in this process.
+        ToolbarVisible = kept_.toolbar;
+        StatusBarVisible = kept_.statusBar;
+        AutoTileOn = kept_.autoTile;
+        ScreenSettings = kept_.screen;
+        PrintBorder = kept_.border;
+        PrintTitle = kept_.title;
         RegisterFileWindows(nullptr);
         RegisterConnection(nullptr);
         ScRegisterEntryPoints(false);
@@ -87,6 +95,11 @@ protected:
     QWidget main_;
     Folders folders_;
     Connection connection_;
+    const struct {
+        bool toolbar = ToolbarVisible, statusBar = StatusBarVisible, autoTile = AutoTileOn;
+        ScreenSettingsType screen = ScreenSettings;
+        bool border = PrintBorder, title = PrintTitle;
+    } kept_;
 };
 
 TEST_F(Settings, MissingFileGivesDefaults) {

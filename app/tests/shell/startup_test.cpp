@@ -5,6 +5,7 @@
 #include "instrument/connection_sim.h"
 #include "instrument/connections.h"
 #include "instrument/file_kinds.h"
+#include "shell/app_info.h"
 #include "shell/entry_points.h"
 #include "shell/link_calls.h"
 #include "shell/main_window.h"
@@ -59,6 +60,9 @@ protected:
         seam::deactivate();
         dynlib::setProgramFolder("");
         IniSetAppFolder("");
+        // A whole start-up leaves the program marked as started: the tests after this one
+        // begin from the state they set up themselves.
+        AppInfo.StartupDone = 0;
     }
     // A program folder with every library that this test's children use too: the one its own
     // process made (own.path() + "/program").
