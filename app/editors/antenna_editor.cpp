@@ -83,6 +83,7 @@ void FmEditorAntenna::createPropertyPanel() {
     auto* panel = new QGridLayout(FrProperties);
     LbAntennaName = makeLabel(FrProperties, "LbAntennaName");
     TbAntennaName = makeBox(FrProperties, "TbAntennaName", 32);
+    EdKeepFileText(TbAntennaName);
     LbStartFreq = makeLabel(FrProperties, "LbStartFreq");
     TbStartFreq = makeBox(FrProperties, "TbStartFreq", 13, true);
     LbStartFrequencyUnit = makeLabel(FrProperties, "LbStartFrequencyUnit");

@@ -174,6 +174,10 @@ bool EdQueryUnloadChanges(const std::function<bool()>& save);
 // field stopped does nothing.
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn);
 
+// A CSV file's header gives the list name without blanks at its ends: the box drops them
+// before the name is checked and saved, so that both file forms read back the name shown.
+void EdTrimListName(QLineEdit* box);
+
 // True when the text holds no comma, semicolon or quote; otherwise their message, false.
 bool EdCheckFreeOfCsvDelimiters(const QString& text);
 

@@ -176,6 +176,7 @@ bool FmEditorKfactor::checkCell(int row, int column, QLineEdit* cell) {
 
 bool FmEditorKfactor::CheckKFactorTable() {
     table_.Checked = false;
+    EdTrimListName(TbName);
     if (!CgCheckListName(TbName->text())) {
         table_.Checked = true;
         TbName->setFocus(Qt::OtherFocusReason);
