@@ -105,12 +105,9 @@ protected:
     // Whether a text now in the name or description box differs from the list's own.
     virtual bool nameDiffers(const QString&) const { return true; }
     virtual bool descriptionDiffers(const QString&) const { return true; }
-    // A file that could not be read: the document emptied (false), or reported with the
-    // shown document kept as it was (true: Open then leaves caption and changed flag).
-    virtual bool openFailed(const QString&) {
-        clearDocument();
-        return false;
-    }
+    // A file that could not be read: reported with the shown document kept as it was (true:
+    // Open then leaves caption and changed flag), or the document emptied (false).
+    virtual bool openFailed(const QString&) { return true; }
     // The file handed over at Load was read.
     virtual void startFileRead(const QString&) {}
     // Before Close closes, and after a save that the close question asked for.
