@@ -476,6 +476,11 @@ bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refused
     try {
         EdCsvHead head;
         if (!EdReadCsvHead(path, head, maxDataLines)) return refusedHead;
+        // Text after the last CR LF is a line cut short: the file ends inside it.
+        if (!head.more && head.lines.size() > head.first && !head.lines.last().isEmpty()) {
+            MsgShowNum(txt::MsgCsvLineFormat, int16_t(head.lines.size() - head.first));
+            return false;
+        }
         name = head.name;
         description = head.description;
         return readData(head);

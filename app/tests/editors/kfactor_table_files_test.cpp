@@ -129,7 +129,7 @@ TEST_F(KFactorTableFiles, AFileIsReadWholeOrRefusedAtItsFirstBadLine) {
         {"1001 lines", thousand + "1001, 5, 1, 1\r\n", false, {12781}, "", 1000},
         {"1000 lines and an empty one", thousand + "\r\n", true, {}, "", 1000},
         {"semicolons", "1;1,5;2;3\r\n2;3;4;5\r\n", true, {}, "", 2},
-        {"last line without CR LF", "1,1,1,1\r\n2,2,2,2", true, {}, "", 1},
+        {"last line without CR LF", "1,1,1,1\r\n2,2,2,2", false, {12782}, "2", 0},
         {"no description line", nullptr, true, {}, "", 1},
     };
     const QString file = path("clamp.csv");

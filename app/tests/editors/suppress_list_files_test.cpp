@@ -108,7 +108,7 @@ TEST_F(SuppressListFiles, AFileIsReadWholeOrRefusedAtItsFirstBadLine) {
         {"1024 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1024), nullptr, "", {3}},
         {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), "Data file contains more lines then maximum", "", {}},
         {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", nullptr, "", {3}},
-        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", nullptr, "", {1}},
+        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", "Error in reading data line %s format", "2", {}},
         {"row number rounded", "6.4,Off, 1, 2,a\r\n", nullptr, "", {6}},
     };
     for (const Case& c : cases) {
