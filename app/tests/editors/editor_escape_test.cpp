@@ -134,6 +134,52 @@ TEST_F(EditorEscape, EscOnAnOpenDropDownOnlyFoldsItUp) {
     }
 }
 
+// The memory entry dialog's drop-downs, each way opened: Esc folds the list up and the
+// dialog stays; an open menu in an editor closes on Esc and the editor stays; the next Esc
+// ends the dialog.
+TEST_F(EditorEscape, EscFoldsUpTheEntryDialogsListsAndClosesAnOpenMenuOnly) {
+    int tried = 0;
+    bool entryShown = false;
+    run(filekind::Memory, [&](ListEditorWindow* ed) {
+        // An open menu: Esc closes it alone.
+        QMenu menu(ed);
+        menu.addAction(QStringLiteral("Paste"));
+        menu.popup(ed->TbName->mapToGlobal(ed->TbName->rect().center()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu) || menu.isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        pressEscKey(Qt::Key_Escape);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_TRUE(takeMessages().empty());
+        QApplication::setActiveWindow(ed);
+
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* entry = qobject_cast<fmEditorMemoryListProp*>(d);
+            if (!entry) return;
+            entryShown = true;
+            QApplication::setActiveWindow(entry);
+            for (QComboBox* box : entry->findChildren<QComboBox*>()) {
+                if (!box->isVisible() || !box->isEnabled()) continue;
+                for (const auto& [how, gesture] : kEscapeOpenings) {
+                    SCOPED_TRACE(box->objectName().toStdString() + " opened by " + gesture);
+                    ASSERT_TRUE(openDropDown(box, how));
+                    pressEscKey(Qt::Key_Escape);
+                    EXPECT_FALSE(box->view()->isVisible());
+                    EXPECT_TRUE(entry->isVisible());
+                    ++tried;
+                    QApplication::setActiveWindow(entry);
+                }
+            }
+            pressEscKey(Qt::Key_Escape);
+            EXPECT_FALSE(entry->isVisible());
+        });
+        ed->findChild<QPushButton*>(QStringLiteral("BtEdit"))->click();
+        EXPECT_TRUE(ed->isVisible());
+    });
+    EXPECT_TRUE(entryShown);
+    EXPECT_GE(tried, 4 * 4);
+}
+
 // Esc in the name box of each editor with a change typed asks to save, also after Tab.
 TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
     for (const auto& [kind, name] : kEscapeEditors) {
