@@ -83,6 +83,7 @@ void FmEditorAntenna::createPropertyPanel() {
     auto* panel = new QGridLayout(FrProperties);
     LbAntennaName = makeLabel(FrProperties, "LbAntennaName");
     TbAntennaName = makeBox(FrProperties, "TbAntennaName", 32);
+    EdKeepFileText(TbAntennaName);
     LbStartFreq = makeLabel(FrProperties, "LbStartFreq");
     TbStartFreq = makeBox(FrProperties, "TbStartFreq", 13, true);
     LbStartFrequencyUnit = makeLabel(FrProperties, "LbStartFrequencyUnit");
@@ -432,11 +433,14 @@ void FmEditorAntenna::clearDocument() {
 }
 
 bool FmEditorAntenna::OpenFile(const QString& path) {
-    clearAntennas();
+    // Read beside the shown list: a refused file leaves it as it was.
+    auto fresh = std::make_unique<AntennaListModel>();
     const bool csv = EdIsCsvPath(path);
+    const bool read = csv ? fresh->ReadAntennaCSVFile(path) : fresh->ReadAntennaNKFile(path);
+    if (!read) return false;
+    clearAntennas();
     CbExt->setCurrentIndex(csv ? 1 : 0);
-    model_.RowsCleared = false;
-    const bool read = csv ? model_.ReadAntennaCSVFile(path) : model_.ReadAntennaNKFile(path);
+    model_ = std::move(*fresh);
     TbName->setText(model_.Name);
     TbDescr->setText(model_.Description);
     // A reader that reached the rows cleared them, and with them the mark that the file type

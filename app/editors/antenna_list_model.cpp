@@ -26,6 +26,7 @@ namespace {
 
 // The last line index a CSV file's data may reach: 99 data lines after two header lines.
 constexpr qsizetype kLastDataLineIndex = 100;
+constexpr qsizetype kCsvFields = 12;  // of every data line the list writes
 
 // A frequency as its number text holds it (15 significant digits).
 double asNumberText(double v) { return QString::number(v, 'g', 15).toDouble(); }
@@ -111,11 +112,11 @@ AntennaCsvStop AntennaCsvParseData(const QStringList& lines, const QString& sepa
         if (CsvLineTooLong(lines[li])) return fail(txt::MsgCsvLineFormat);
         const QStringList f = EdCsvFields(lines[li], separator);
         double value = 0;
-        if (!EdTryParseNumber(EdCsvField(f, 0), value)) throw CsvLineFailure("antenna number is no number");
+        // A line cut short is no antenna: every line holds all the fields the list writes.
+        if (f.isEmpty() || !EdTryParseNumber(f[0], value)) return fail(txt::MsgCsvLineFormat);
         const double antenna = std::nearbyint(value);
-        // Every number indexes a row, also that of a line that changes nothing.
         if (!(antenna >= 1 && antenna <= AntennaListModel::kRowCount)) return fail(txt::MsgCsvWrongNumber);
-        if (f.size() == 1) continue;
+        if (f.size() < kCsvFields) return fail(txt::MsgCsvLineFormat);
         AntennaItemType& a = rows[size_t(antenna) - 1];
         auto real = [&f](qsizetype i, double& field, double min, double max) {
             return i >= f.size() || EdParseClampedText(f[i], field, min, max);
@@ -160,9 +161,9 @@ bool AntennaListModel::ReadAttennaData(const QStringList& lines, const QString& 
     // The too-many-lines message comes first, once, before any message of a bad line.
     if (lines.size() - 2 > kLastDataLineIndex) MsgShow(txt::MsgCsvTooManyLines);
     const AntennaCsvStop stop = AntennaCsvParseData(lines, separator, firstLine, Antennas);
-    // A stop on a bad line still counts as read, with the rows before it.
+    // A file is read whole or not at all: a bad line or one too many refuses it.
     if (stop.messageId != 0 && stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
-    return true;
+    return stop.messageId == 0;
 }
 
 bool AntennaListModel::WriteAntennaNKFile(const QString& path) {

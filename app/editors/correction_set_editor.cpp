@@ -40,6 +40,7 @@ using namespace corrset;
 
 constexpr uint8_t kUnitDb = 25;
 constexpr uint8_t kUnitDegree = 11;
+constexpr int kBlockNameLength = 19;  // characters of a name in the set's blocks
 
 void setColour(QWidget* box, const QColor& colour) {
     QPalette p = box->palette();
@@ -107,6 +108,12 @@ QGridLayout* FmEditorCorrectionSet::createHeader() {
     top->addWidget(label(LbFreqTo, "LbFreqTo", QStringLiteral("to")), 3, 3);
     top->addWidget(box(TbStopFreq, "TbStopFreq"), 3, 4);
     for (QLabel* l : {LbAntName, LbAntCode, LbManufactuerName, LbFreq, LbFreqTo}) l->setTextFormat(Qt::PlainText);
+    EdKeepFileText(TbFileName);
+    // The set's blocks hold these names in 19 bytes of the first 256 code points each.
+    for (QLineEdit* b : {TbAntName, TbManufacturerName}) {
+        b->setMaxLength(kBlockNameLength);
+        EdKeepFileText(b, FileCodePage::Latin1);
+    }
     nameHeaderBoxes();
     return top;
 }
@@ -421,6 +428,14 @@ bool FmEditorCorrectionSet::eventFilter(QObject* watched, QEvent* event) {
     return StackedDialog::eventFilter(watched, event);
 }
 
+namespace {
+// The set's blocks keep a name without blanks at its ends: the box shows it so.
+void keepBlockName(QLineEdit* box) {
+    const QString kept = box->text().trimmed();
+    if (kept != box->text()) box->setText(kept);
+}
+}  // namespace
+
 bool FmEditorCorrectionSet::CheckHeaderField(const QString& name) {
     const ValueLimitsType& lim = ValueLimits;
     CorrSet_HeaderType& h = model_.Header.h;
@@ -430,6 +445,7 @@ bool FmEditorCorrectionSet::CheckHeaderField(const QString& name) {
         return true;
     }
     if (name == QLatin1String("AntName")) {
+        keepBlockName(TbAntName);
         if (TbAntName->text().isEmpty()) return false;
         model_.SetAntennaName(TbAntName->text());
         return true;
@@ -451,6 +467,7 @@ bool FmEditorCorrectionSet::CheckHeaderField(const QString& name) {
         return true;
     }
     if (name == QLatin1String("ManufacturerName")) {
+        keepBlockName(TbManufacturerName);
         if (!CgIsFreeOfCsvDelimiters(TbManufacturerName->text())) return false;
         model_.SetManufacturerName(TbManufacturerName->text());
         return true;

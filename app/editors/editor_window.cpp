@@ -234,6 +234,7 @@ bool ListEditorWindow::openFile(const QString& path) {
 }
 
 bool ListEditorWindow::checkHeader() {
+    EdTrimListName(TbName);
     if (!CgCheckListName(TbName->text())) {
         TbName->setFocus(Qt::OtherFocusReason);
         return false;
@@ -308,6 +309,8 @@ EdListHeader EdMakeListHeader(QWidget* window) {
     h.TbDescr = new QLineEdit(window);
     h.TbDescr->setObjectName(QStringLiteral("TbDescr"));
     h.TbDescr->setMaxLength(32);
+    EdKeepFileText(h.TbName);
+    EdKeepFileText(h.TbDescr);
     h.CbExt = new QComboBox(window);
     h.CbExt->setObjectName(QStringLiteral("CbExt"));
     // Screen readers name the boxes by their labels.
@@ -374,6 +377,10 @@ void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()
         if (EdTakeRefusal(button) || !EdValidateFocused(window)) return;
         fn();
     });
+}
+
+void EdTrimListName(QLineEdit* box) {
+    if (const QString name = box->text().trimmed(); name != box->text()) box->setText(name);
 }
 
 bool EdCheckFreeOfCsvDelimiters(const QString& text) {
@@ -469,6 +476,11 @@ bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refused
     try {
         EdCsvHead head;
         if (!EdReadCsvHead(path, head, maxDataLines)) return refusedHead;
+        // Text after the last CR LF is a line cut short: the file ends inside it.
+        if (!head.more && head.lines.size() > head.first && !head.lines.last().isEmpty()) {
+            MsgShowNum(txt::MsgCsvLineFormat, int16_t(head.lines.size() - head.first));
+            return false;
+        }
         name = head.name;
         description = head.description;
         return readData(head);

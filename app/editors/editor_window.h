@@ -105,12 +105,9 @@ protected:
     // Whether a text now in the name or description box differs from the list's own.
     virtual bool nameDiffers(const QString&) const { return true; }
     virtual bool descriptionDiffers(const QString&) const { return true; }
-    // A file that could not be read: the document emptied (false), or reported with the
-    // shown document kept as it was (true: Open then leaves caption and changed flag).
-    virtual bool openFailed(const QString&) {
-        clearDocument();
-        return false;
-    }
+    // A file that could not be read: reported with the shown document kept as it was (true:
+    // Open then leaves caption and changed flag), or the document emptied (false).
+    virtual bool openFailed(const QString&) { return true; }
     // The file handed over at Load was read.
     virtual void startFileRead(const QString&) {}
     // Before Close closes, and after a save that the close question asked for.
@@ -173,6 +170,10 @@ bool EdQueryUnloadChanges(const std::function<bool()>& save);
 // A button whose click first checks the window's focused field; a click that a refused
 // field stopped does nothing.
 void EdCheckedCommand(QWidget* window, QPushButton* button, std::function<void()> fn);
+
+// A CSV file's header gives the list name without blanks at its ends: the box drops them
+// before the name is checked and saved, so that both file forms read back the name shown.
+void EdTrimListName(QLineEdit* box);
 
 // True when the text holds no comma, semicolon or quote; otherwise their message, false.
 bool EdCheckFreeOfCsvDelimiters(const QString& text);

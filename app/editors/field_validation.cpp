@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QValidator>
 #include <QWidget>
+
+#include <text/cp1252.h>
 
 namespace {
 
@@ -136,4 +140,61 @@ bool EdTakeRefusal(QWidget* control) {
     if (!control || gRefusedTarget != control) return false;
     gRefusedTarget = nullptr;
     return true;
+}
+
+namespace {
+
+bool breaksLine(char32_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x2028 || c == 0x2029; }
+
+// Whether the code page holds the character as itself, not as a control.
+bool inCodePage(char32_t c, FileCodePage codePage) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    if (codePage == FileCodePage::Latin1) return c <= 0xFF;
+    const char ansi = text::utf16CharToAnsi(c);
+    return text::ansiCharToUtf16(static_cast<unsigned char>(ansi)) == c;
+}
+
+class FileTextCharacters : public QValidator {
+public:
+    FileTextCharacters(FileCodePage codePage, QObject* parent) : QValidator(parent), codePage_(codePage) {}
+    State validate(QString& text, int& pos) const override {
+        bool clean = true;
+        for (QChar c : text)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() > 0xFF) clean = false;
+        if (clean) return Acceptable;
+        // The cursor keeps its place in what is kept.
+        const QString before = EdFileText(text.left(pos), codePage_);
+        text = EdFileText(text, codePage_);
+        pos = int(std::min(before.size(), text.size()));
+        return Acceptable;
+    }
+
+private:
+    FileCodePage codePage_;
+};
+
+}  // namespace
+
+QString EdFileText(const QString& text, FileCodePage codePage) {
+    QString kept;
+    kept.reserve(text.size());
+    const QList<uint> points = text.toUcs4();
+    bool blank = false;
+    for (const uint c : points) {
+        if (breaksLine(c)) {
+            if (!blank) kept += QLatin1Char(' ');
+            blank = true;
+            continue;
+        }
+        blank = false;
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+        if (inCodePage(c, codePage)) kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        else kept += QLatin1Char('?');
+    }
+    return kept;
+}
+
+void EdKeepFileText(QLineEdit* box, FileCodePage codePage) {
+    if (dynamic_cast<const FileTextCharacters*>(box->validator())) return;
+    box->setValidator(new FileTextCharacters(codePage, box));
 }

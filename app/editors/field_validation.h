@@ -7,6 +7,8 @@
 // every command that acts on a row, every page move and the question to save run first.
 #include <functional>
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 using FieldCheck = std::function<bool()>;
@@ -20,3 +22,13 @@ bool EdValidateFocused(QWidget* window);
 // True once when the last refusal kept the focus from this control, whose click then
 // does nothing, as a refused check stops the click that would have left the field.
 bool EdTakeRefusal(QWidget* control);
+
+// The characters a file holds one byte each: the list files and their CSV files take
+// Windows-1252, the correction set's blocks the first 256 code points.
+enum class FileCodePage { Windows1252, Latin1 };
+// A text field of a list keeps only what the list's files hold, as the text goes in, typed,
+// pasted or set: a run of tabs and line breaks becomes one blank, other control characters
+// go, and a character the code page cannot hold becomes "?", as the files would store it.
+void EdKeepFileText(QLineEdit* box, FileCodePage codePage = FileCodePage::Windows1252);
+// The text as such a field keeps it.
+QString EdFileText(const QString& text, FileCodePage codePage = FileCodePage::Windows1252);

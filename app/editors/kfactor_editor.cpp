@@ -140,15 +140,15 @@ void FmEditorKfactor::applyTexts() {
     for (QWidget* w : grid_->findChildren<QWidget*>()) w->setProperty("helpContextId", hlp::KfactorEditorGrid);
 }
 
-bool FmEditorKfactor::readDocument(const QString& path) {
-    ClearKFactorTable();
-    return LoadKFactorFile(path);
-}
+bool FmEditorKfactor::readDocument(const QString& path) { return LoadKFactorFile(path); }
 
 bool FmEditorKfactor::LoadKFactorFile(const QString& path) {
-    EditorDataChanged = false;
+    // Read beside the shown table: a refused file leaves it as it was.
+    auto read = std::make_unique<KFactorTableModel>();
     bool isCsv = false;
-    if (!table_.ReadFile(path, isCsv)) return false;
+    if (!read->ReadFile(path, isCsv)) return false;
+    ClearKFactorTable();
+    table_ = std::move(*read);
     CbExt->setCurrentIndex(isCsv ? 1 : 0);
     TbName->setText(table_.Name);
     TbDescr->setText(table_.Description);
@@ -176,6 +176,7 @@ bool FmEditorKfactor::checkCell(int row, int column, QLineEdit* cell) {
 
 bool FmEditorKfactor::CheckKFactorTable() {
     table_.Checked = false;
+    EdTrimListName(TbName);
     if (!CgCheckListName(TbName->text())) {
         table_.Checked = true;
         TbName->setFocus(Qt::OtherFocusReason);

@@ -48,8 +48,8 @@ KFactorCsvStop KFactorCsvParseRows(const QStringList& lines, const QString& sepa
         const int16_t line = int16_t(table.Count + 1);
         if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, line};
         double number = 0;
-        if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
-        if (f.size() != 4 || std::nearbyint(number) != line) return {txt::MsgCsvLineFormat, line};
+        if (f.size() != 4 || !EdTryParseNumber(f[0], number) || std::nearbyint(number) != line)
+            return {txt::MsgCsvLineFormat, line};
         // A row counts only once all three of its values have been read.
         KFactorEntryType e{true, 0, 0, 0};
         if (!EdParseClampedText(f[1], e.Frequency, lim.MinFrequencyApplication, lim.MaxFrequencyApplication))
@@ -78,18 +78,18 @@ bool KFactorTableModel::ReadCsvFile(const QString& path) {
     clearFrom(*this, 0);
     return EdReadCsvListFile(path, kMaxRows, false, Name, Description, [this](const EdCsvHead& head) {
         const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, *this);
+        // A file is read whole or not at all: a bad line refuses it.
         if (stop.messageId != 0) {
             if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
             else MsgShow(stop.messageId);
+            return false;
         }
         return true;
     });
 }
 
 bool KFactorTableModel::ReadListFile(const QString& path) {
-    if (!EdLoadListFileIntoLibrary(path, filekind::Kfactor)) return false;
-    ReadFromLibrary();
-    return true;
+    return EdLoadListFileIntoLibrary(path, filekind::Kfactor) && ReadFromLibrary();
 }
 
 bool KFactorTableModel::ReadFromLibrary() {

@@ -172,14 +172,17 @@ void FmEditorMemory::clearDocument() {
 }
 
 bool FmEditorMemory::readDocument(const QString& path) {
+    // Read beside the shown list: a refused file leaves it as it was.
     bool isCsv = false;
-    const bool ok = model_.OpenFile(path, isCsv);
+    auto read = std::make_unique<MemoryListModel>();
+    if (!read->OpenFile(path, isCsv)) return false;
+    model_ = std::move(*read);
     CbExt->setCurrentIndex(isCsv ? 1 : 0);
     fillFromModel();
     grid_->invalidate();
     grid_->scrollTo(0);
     ShowPage();
-    return ok;
+    return true;
 }
 
 void FmEditorMemory::startFileRead(const QString& path) { setCaption(QFileInfo(path).fileName()); }

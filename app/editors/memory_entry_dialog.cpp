@@ -73,6 +73,7 @@ fmEditorMemoryListProp::fmEditorMemoryListProp(QWidget* parent) : StackedDialog(
     CbAttnStatus = new QComboBox(this);
     CbAFCStatus = new QComboBox(this);
     TbDescription = text(32, false);
+    EdKeepFileText(TbDescription);
     CbStatus = new QComboBox(this);
     CbDFSquelchStat = new QComboBox(this);
     TbDFSquelchVal = text(7, true);

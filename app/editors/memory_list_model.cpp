@@ -317,11 +317,15 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
         const int16_t r = rowCount;
         if (r >= MemoryListModel::kMemoryCount) return {txt::MsgCsvTooManyLines, -1};
-        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
+        // Messages name the data line by its number from 1.
+        const int16_t shown = int16_t(r + 1);
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, shown};
         EdCsvFieldViews(lines[li], separator, f);
         double lineNumber = 0;
-        if (!EdTryParseNumber(EdCsvField(f, 1), lineNumber)) throw CsvLineFailure("line number is no number");
-        if (std::nearbyint(lineNumber) != r || f.size() < 12) return {txt::MsgCsvLineFormat, int16_t(r + 1)};
+        // A line cut short, or whose own number is no number or not its place, is no memory.
+        if (f.size() < 12 || (f.size() > 13 && f.size() < 19) || !EdTryParseNumber(f[1], lineNumber) ||
+            std::nearbyint(lineNumber) != r)
+            return {txt::MsgCsvLineFormat, shown};
         MemoryItemType& m = items[size_t(r)];
         // Each reader leaves the field set (0 for a text none matches) and tells whether it read.
         auto status = [](int16_t code, auto& field) {
@@ -338,8 +342,7 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
             field = EdRoundInteger(v);
             return true;
         };
-        // Every per-field message receives the line's own index.
-        auto fail = [&](uint32_t messageId) { return MemoryCsvStop{int16_t(messageId), r}; };
+        auto fail = [&](uint32_t messageId) { return MemoryCsvStop{int16_t(messageId), shown}; };
 
         if (!integer(f[2], m.ItemNumber, 0, maxNumber)) return fail(txt::MsgCsvMemoryNumber);
         if (seen[size_t(m.ItemNumber)]) return fail(txt::MsgCsvMemoryNumber);
@@ -368,7 +371,6 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
         m.Description = description.toString();
         if (!CgIsFreeOfCsvDelimiters(m.Description)) return fail(txt::MsgCsvMemoryDescription);
         if (f.size() >= 14) {
-            if (f.size() < 19) throw CsvLineFailure("DF fields incomplete");
             if (!status(StrToDFSquelchStatus(f[13]), m.DfSquelch)) return fail(txt::MsgCsvMemoryDfSquelch);
             if (!EdParseClampedText(f[14], m.DfSquelchLevel, lim.MinDfSquelchLevel, lim.MaxDfSquelchLevel))
                 return fail(txt::MsgCsvMemoryDfSquelchLevel);
@@ -389,10 +391,11 @@ MemoryCsvStop MemoryCsvParseData(const QStringList& lines, const QString& separa
 bool MemoryListModel::ReadMemoryListCSVData(const QStringList& lines, const QString& separator, int16_t first) {
     const MemoryCsvStop stop = MemoryCsvParseData(lines, separator, first, Items, RowCount);
     NumberUnreadRows();
-    // A stop on a bad line still opens the file with the lines read before it.
+    // A file is read whole or not at all: a bad line, or lines run out, refuses it.
     if (stop.messageId != 0) {
         if (stop.number >= 0) MsgShowNum(stop.messageId, stop.number);
         else MsgShow(stop.messageId);
+        return false;
     }
     return true;
 }

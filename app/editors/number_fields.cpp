@@ -34,9 +34,25 @@ bool negativeSignIsAscii() {
 class NumberCharacters : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& text, int&) const override {
-        for (QChar c : text)
-            if (!EdIsNumberCharacter(c)) return Invalid;
+    State validate(QString& text, int& pos) const override {
+        // A number copied from a spreadsheet cell or a line of text brings a tab or a line
+        // break at its end: what blanks there are at the ends is dropped, as the check on
+        // leaving drops them; a plain blank stays for that check.
+        qsizetype begin = 0, end = text.size();
+        while (begin < end && text[begin].isSpace()) ++begin;
+        while (end > begin && text[end - 1].isSpace()) --end;
+        for (qsizetype i = begin; i < end; ++i)
+            if (!EdIsNumberCharacter(text[i])) return Invalid;
+        if (begin == 0 && end == text.size()) return Acceptable;
+        QString kept;
+        kept.reserve(text.size());
+        int at = pos;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if ((i >= begin && i < end) || text[i] == QLatin1Char(' ')) kept += text[i];
+            else if (i < pos) --at;
+        }
+        text = kept;
+        pos = at;
         return Acceptable;
     }
 };

@@ -48,7 +48,7 @@ private:
     void keepToOneLine() {
         const QString text = toPlainText();
         QString kept = text;
-        kept.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        for (const char c : {'\n', '\r', '\t'}) kept.replace(QLatin1Char(c), QLatin1Char(' '));
         const int caret = textCursor().position();
         int position = caret;
         if (takes_) {
@@ -173,6 +173,7 @@ PagedGrid::PagedGrid(std::vector<GridColumn> columns, int visibleRows, GridRowSo
                     });
                     EdValidateOnLeave(cell.edit, [this, k, c] { return checkOnLeave(k, c); });
                     if (col.numbers) EdAcceptNumbersOnly(cell.edit);
+                    else EdKeepFileText(cell.edit);
                 }
                 break;
             case GridColumn::Memo:

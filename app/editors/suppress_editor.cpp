@@ -143,10 +143,12 @@ void FmEditorSuppress::clearDocument() {
 }
 
 bool FmEditorSuppress::readDocument(const QString& path) {
-    model_.ClearSuppressItems();
+    // Read beside the shown list: a refused file leaves it as it was.
+    auto read = std::make_unique<SuppressListModel>();
     bool isCsv = false;
-    CbExt->setCurrentIndex(EdIsCsvPath(path) ? 1 : 0);
-    if (!model_.ReadSuppressListFile(path, isCsv)) return false;
+    if (!read->ReadSuppressListFile(path, isCsv)) return false;
+    model_ = std::move(*read);
+    CbExt->setCurrentIndex(isCsv ? 1 : 0);
     TbName->setText(model_.Name);
     TbDescr->setText(model_.Description);
     grid_->scrollTo(0);

@@ -181,9 +181,15 @@ bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
         QStringList lines = head.lines.first(std::max<qsizetype>(last, 0));
         lines.append(QString());
         const SuppressCsvStop stop = ParseSuppressCsvLines(lines, head.separator, head.first, Items);
-        // A bad data line ends the reading; the rows before it are shown.
-        if (stop.messageId != 0) MsgShow1(stop.messageId, stop.number);
-        else if (tooMany) MsgShow(txt::MsgCsvTooManyLines);
+        // A file is read whole or not at all: a bad data line or one too many refuses it.
+        if (stop.messageId != 0) {
+            MsgShow1(stop.messageId, stop.number);
+            return false;
+        }
+        if (tooMany) {
+            MsgShow(txt::MsgCsvTooManyLines);
+            return false;
+        }
         return true;
     });
 }
@@ -192,17 +198,16 @@ SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& s
                                       SuppressListModel::Rows& items) {
     items.fill(SuppressItemType{});
     const ValueLimitsType& lim = ValueLimits;
-    QString previous = QStringLiteral("0");
     // The remainder after the final CR LF (or a last line without one) is not read.
     for (qsizetype li = std::max<qsizetype>(first, 0); li < lines.size() - 1; ++li) {
-        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, previous};
+        // Messages name the data line by its number from 1.
+        const QString shown = QString::number(li - std::max<qsizetype>(first, 0) + 1);
+        if (CsvLineTooLong(lines[li])) return {txt::MsgCsvLineFormat, shown};
         const QStringList f = EdCsvFields(lines[li], separator);
         double number = 0;
-        if (!EdTryParseNumber(EdCsvField(f, 0), number)) throw CsvLineFailure("row number is no number");
-        if (f.size() < 5) return {txt::MsgCsvLineFormat, previous};
+        if (f.size() < 5 || !EdTryParseNumber(f[0], number)) return {txt::MsgCsvLineFormat, shown};
         // The row number is range-checked before it is narrowed or indexes the rows.
         const double rounded = std::nearbyint(number);
-        const QString shown = QString::number(rounded, 'f', 0);
         if (!(rounded >= 0 && rounded < SuppressListModel::kRowCount)) return {txt::MsgCsvWrongNumber, shown};
         SuppressItemType& s = items[size_t(rounded)];
         s.Used = -1;
@@ -222,7 +227,6 @@ SuppressCsvStop ParseSuppressCsvLines(const QStringList& lines, const QString& s
         if (!CgIsFreeOfCsvDelimiters(f[4]) || !EdIsWholeLibraryText(f[4])) return {txt::MsgCsvMemoryDescription, shown};
         s.Description = f[4];
         if (s.StopFrequency < s.StartFrequency) return {txt::MsgCsvStartAboveStop, shown};
-        previous = shown;
     }
     return {};
 }

@@ -88,6 +88,12 @@ bool KeyboardHook::heldIntoBox(quint64 press) const {
 bool KeyboardHook::act(QKeyEvent* key) {
     const QEvent::Type type = key->type();
     if (type == QEvent::ShortcutOverride) {
+        // An open drop-down list folds itself up on the override already, before the press
+        // comes: whether a popup or an inline editor took Esc is known only now.
+        if (key->key() == Qt::Key_Escape) {
+            escapeTaken_ = escapeTakenByFocus();
+            escapeTakenAt_ = key->timestamp();
+        }
         // Taken here so that no shortcut of the box acts on the held key either.
         const auto known = keys_.constFind(keyId(key));
         const quint64 press = isRepeat(key) && known != keys_.cend() ? known->pressSerial : pressSerial_ + 1;
@@ -109,7 +115,9 @@ bool KeyboardHook::act(QKeyEvent* key) {
     }
     if (repeat) return false;
     if (key->key() == Qt::Key_Escape) {
-        if (escapeTakenByFocus()) return false;
+        const bool taken = escapeTaken_ && escapeTakenAt_ == key->timestamp();
+        escapeTaken_ = false;
+        if (taken || escapeTakenByFocus()) return false;
         // One press ends at most one dialog; once it is closed the key has done its work.
         return DlgCancelActive();
     }

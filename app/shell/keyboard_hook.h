@@ -39,6 +39,9 @@ private:
     bool act(QKeyEvent* key);
 
     bool shiftDown_ = false;
+    // The Esc whose shortcut override found a popup or an inline editor to take it.
+    bool escapeTaken_ = false;
+    quint64 escapeTakenAt_ = 0;
     const QEvent* lastEvent_ = nullptr;
     int lastType_ = 0;
     quint64 lastTimestamp_ = 0;

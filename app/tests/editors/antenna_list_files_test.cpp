@@ -119,32 +119,40 @@ TEST_F(AntennaListFiles, BinaryListLoadsBackThroughTheLibraryUnchanged) {
     for (int r = 0; r < AntennaListModel::kRowCount; ++r) ASSERT_EQ(back.Antennas[size_t(r)], m.Antennas[size_t(r)]) << r;
 }
 
-TEST_F(AntennaListFiles, BadCsvFilesGiveTheirMessageAndDataLineNumber) {
+// A file is read whole, or refused with the message that names its first bad data line.
+TEST_F(AntennaListFiles, BadCsvFilesAreRefusedWithTheirMessageAndDataLineNumber) {
     const QByteArray head = "Antenna List Name,L\r\nDescription,D\r\n";
+    // A whole line of antenna n, name a, with the other fields as given.
+    auto line = [](int n, const QByteArray& middle = "A,1,2,0,00,00,K,0,0,S") {
+        return QByteArray::number(n) + ",On," + middle + "\r\n";
+    };
     QByteArray many = head;
-    for (int i = 0; i < 120; ++i) many += QByteArray::number(i % 99 + 1) + ",On,A" + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < 120; ++i) many += line(i % 99 + 1);
     struct Case {
         const char* what;
         QByteArray bytes;
         const char* message;  // as the string table writes it; nullptr: none
         QString lineText;   // what the message names
         bool read;
-        std::vector<int> used;  // antenna numbers in use afterwards
+        std::vector<int> used;  // antenna numbers in use afterwards, for a file read
     };
     const Case cases[] = {
         {"LF-only lines", "Antenna List Name,L\nDescription,D\n1,On,A\n", "Invalid number of lines in file", "", true, {}},
-        {"more than 99 data lines", many, "Data file contains more lines then maximum", "", true, {}},
-        {"start no number", head + "1,On,A\r\n2,On,B,abc\r\n", "Error in reading data line %s: wrong start frequency ", "line 2", true, {1}},
-        {"number 100", head + "1,On,A\r\n2,On,B\r\n100,On,C\r\n", "Error in reading data line %s wrong number", "line 3", true, {1, 2}},
-        {"number 0 alone", head + "0\r\n", "Error in reading data line %s wrong number", "line 1", true, {}},
-        {"number 7 alone changes nothing", head + "7\r\n", nullptr, "", true, {}},
-        {"passive pattern with a trailing blank", head + "4,On,A,1,2,0,11 \r\n", "Error in reading data line %s: wrong passive bit pattern", "line 1", true, {4}},
-        {"active pattern empty", head + "4,On,A,1,2,0,1,\r\n", "Error in reading data line %s: wrong active bit pattern", "line 1", true, {4}},
-        {"stop below start", head + "8,Off,A,300,200\r\n", "Error in reading data line %s: start frequency larger then stop frequency", "line 1", true, {8}},
-        {"name with a quote", head + "8,Off,A'B\r\n", "Error in reading data line %s: wrong antenna name", "line 1", true, {8}},
-        {"antenna code no number", head + "8,Off,A,1,2,0,00,00,K,x\r\n", "Error in reading data line %s: wrong antenna code", "line 1", true, {8}},
-        {"empty line", head + "1,On,A\r\n\r\n2,On,B\r\n", "Undefined Error in reading file %s.", "x.csv", false, {1}},
-        {"number no number", head + "x,On,A\r\n", "Undefined Error in reading file %s.", "x.csv", false, {}},
+        {"more than 99 data lines", many, "Data file contains more lines then maximum", "", false, {}},
+        {"whole lines", head + line(1) + line(40), nullptr, "", true, {1, 40}},
+        {"start no number", head + line(1) + line(2, "B,abc,2,0,00,00,K,0,0,S"), "Error in reading data line %s: wrong start frequency ", "line 2", false, {}},
+        {"number 100", head + line(1) + line(2) + line(100), "Error in reading data line %s wrong number", "line 3", false, {}},
+        {"number 0 alone", head + "0\r\n", "Error in reading data line %s wrong number", "line 1", false, {}},
+        {"number 7 alone", head + "7\r\n", "Error in reading data line %s format", "line 1", false, {}},
+        {"cut to 3 fields first", head + "1,On,A\r\n" + line(2), "Error in reading data line %s format", "line 1", false, {}},
+        {"cut to 11 fields last", head + line(1) + line(2) + "3,On,A,1,2,0,00,00,K,0,0\r\n", "Error in reading data line %s format", "line 3", false, {}},
+        {"passive pattern with a trailing blank", head + line(4, "A,1,2,0,11 ,00,K,0,0,S"), "Error in reading data line %s: wrong passive bit pattern", "line 1", false, {}},
+        {"active pattern empty", head + line(4, "A,1,2,0,1,,K,0,0,S"), "Error in reading data line %s: wrong active bit pattern", "line 1", false, {}},
+        {"stop below start", head + line(8, "A,300,200,0,00,00,K,0,0,S"), "Error in reading data line %s: start frequency larger then stop frequency", "line 1", false, {}},
+        {"name with a quote", head + line(8, "A'B,1,2,0,00,00,K,0,0,S"), "Error in reading data line %s: wrong antenna name", "line 1", false, {}},
+        {"antenna code no number", head + line(8, "A,1,2,0,00,00,K,x,0,S"), "Error in reading data line %s: wrong antenna code", "line 1", false, {}},
+        {"empty line", head + line(1) + "\r\n" + line(2), "Error in reading data line %s format", "line 2", false, {}},
+        {"number no number", head + "x,On,A,1,2,0,00,00,K,0,0,S\r\n", "Error in reading data line %s format", "line 1", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,21 +160,25 @@ TEST_F(AntennaListFiles, BadCsvFilesGiveTheirMessageAndDataLineNumber) {
         writeBytes(file, c.bytes);
         AntennaListModel m;
         EXPECT_EQ(m.ReadAntennaCSVFile(file), c.read);
-        expectMessage(takeMessages(), c.message, c.lineText);
+        const auto shown = takeMessages();
+        // Too many lines are told first, then the first bad line, if any.
+        if (c.bytes == many) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_THAT(shown[0].second, Says(c.message));
+            continue;
+        }
+        expectMessage(shown, c.message, c.lineText);
         std::vector<int> used;
         for (int r = 0; r < AntennaListModel::kRowCount; ++r)
             if (m.Antennas[size_t(r)].Used) used.push_back(r + 1);
-        if (c.bytes != many) {
-            EXPECT_EQ(used, c.used);
-        } else {
-            EXPECT_EQ(used.size(), 99u);
-        }
+        if (c.read) EXPECT_EQ(used, c.used);
     }
 }
 
-TEST_F(AntennaListFiles, ShortLinesAndPatternsReadAsThePartsLeftOut) {
+TEST_F(AntennaListFiles, PatternsAndValuesOfWholeLines) {
     const QString file = path("short.csv");
-    writeBytes(file, "Antenna List Name;L\r\nDescription;D\r\n5;on;Yagi;100;200\r\n6;On;B;1,5;2.5;0;1;  11\r\n");
+    writeBytes(file, "Antenna List Name;L\r\nDescription;D\r\n5;on;Yagi;100;200;0;00;00;;0;0;\r\n"
+                     "6;On;B;1,5;2.5;0;1;  11;;0;0;\r\n");
     AntennaListModel m;
     ASSERT_TRUE(m.ReadAntennaCSVFile(file));
     EXPECT_TRUE(takeMessages().empty());
@@ -182,7 +194,7 @@ TEST_F(AntennaListFiles, ShortLinesAndPatternsReadAsThePartsLeftOut) {
     EXPECT_EQ(m.Antennas[5].Include, 1);
 
     // Values outside the limits are set to the nearer one without a message.
-    writeBytes(file, "Antenna List Name,L\r\nDescription,D\r\n9,On,A,2e11,3e11,-1e12,00,00,,600,360\r\n");
+    writeBytes(file, "Antenna List Name,L\r\nDescription,D\r\n9,On,A,2e11,3e11,-1e12,00,00,,600,360,\r\n");
     ASSERT_TRUE(m.ReadAntennaCSVFile(file));
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(m.Antennas[8].StartFrequency, 99999999999.0);

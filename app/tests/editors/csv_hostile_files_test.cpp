@@ -124,8 +124,8 @@ class CsvHostileReaders : public CsvHostileFiles, public ::testing::WithParamInt
 
 // Every case finishes within the bounds and ends with the message a user expects: a file
 // that is no regular file cannot be read; a file larger than any of the kind's lists can be
-// is refused unread; reading stops one line past the kind's maximum; a line longer than any
-// list holds gets that line's format message.
+// is refused unread; one line past the kind's maximum refuses it; a line longer than any
+// list holds refuses it with that line's format message.
 TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     const Kind& k = GetParam();
     // The files are made once, by the test's own process; its children read them there.
@@ -142,10 +142,8 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     const QByteArray header(k.header);
     const QString name = QString::fromLatin1(k.name);
     auto made = [&](const QString& file, const std::function<QString()>& write) { return make ? write() : folder + "/" + file; };
-    // Format message of the first data line: its number, or for a suppress list the
-    // row number of the line before it.
-    const std::string longLine = std::string(k.kind == filekind::Suppress ? "12782:Error in reading data line 0 format"
-                                                                           : "12782:Error in reading data line 1 format");
+    // Format message of the first data line, by its number.
+    const std::string longLine = "12782:Error in reading data line 1 format";
     const std::string undefined = "failed 12819:Undefined Error in reading file ";
     const std::string tooLarge = std::string(k.refused) + " 12775:Invalid number of lines in file";
     const QByteArray tooLong(2 * kCsvMaxLineLength, 'x');
@@ -164,12 +162,12 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
          tooLarge},
         {"a line longer than any list's",
          made(name + "-long.csv", [&] { return write(name + "-long.csv", header + "1," + tooLong + "\r\n\r\n"); }),
-         "read " + longLine},
+         "failed " + longLine},
         {"a million lines",
          made(name + "-many.csv", [&] { return write(name + "-many.csv", header + k.body(kManyLines)); }), tooLarge},
         {"lines past the maximum",
          made(name + "-past.csv", [&] { return write(name + "-past.csv", header + k.body(kPast)); }),
-         "read 12781:Data file contains more lines then maximum"},
+         "failed 12781:Data file contains more lines then maximum"},
         {"a link to /dev/zero", zero, undefined + "zero.csv."},
         {"a FIFO", fifo, undefined + "fifo.csv."},
     };

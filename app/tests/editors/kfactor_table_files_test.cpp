@@ -108,7 +108,7 @@ TEST_F(KFactorTableFiles, ValuesOutsideTheLimitsAreClampedAndTheLibraryKeepsSing
     EXPECT_TRUE(takeMessages().empty());
 }
 
-TEST_F(KFactorTableFiles, DataLinesStopAtTheFirstBadLine) {
+TEST_F(KFactorTableFiles, AFileIsReadWholeOrRefusedAtItsFirstBadLine) {
     QByteArray thousand;
     for (int i = 1; i <= 1000; ++i) thousand += QByteArray::number(i) + ", " + QByteArray::number(i * 1000) + ", 1, 2\r\n";
     struct Case {
@@ -120,16 +120,16 @@ TEST_F(KFactorTableFiles, DataLinesStopAtTheFirstBadLine) {
         int count;
     };
     const Case cases[] = {
-        {"first line numbered 2", "2, 1, 1, 1\r\n", true, {12782}, "1", 0},
-        {"three fields", "1, 1, 1, 1\r\n2, 2, 2\r\n", true, {12782}, "2", 1},
-        {"frequency letters", "1, 1, 1, 1\r\n2,abc, 2, 2\r\n", true, {12792}, "2", 1},
-        {"passive letters", "1,1,x,1\r\n", true, {12793}, "1", 0},
-        {"active letters", "1,1,1,x\r\n", true, {12794}, "1", 0},
-        {"first field no number", "1,1,1,1\r\nx,1,1,1\r\n", false, {12819}, "clamp.csv", 1},
-        {"1001 lines", thousand + "1001, 5, 1, 1\r\n", true, {12781}, "", 1000},
+        {"first line numbered 2", "2, 1, 1, 1\r\n", false, {12782}, "1", 0},
+        {"three fields", "1, 1, 1, 1\r\n2, 2, 2\r\n", false, {12782}, "2", 1},
+        {"frequency letters", "1, 1, 1, 1\r\n2,abc, 2, 2\r\n", false, {12792}, "2", 1},
+        {"passive letters", "1,1,x,1\r\n", false, {12793}, "1", 0},
+        {"active letters", "1,1,1,x\r\n", false, {12794}, "1", 0},
+        {"first field no number", "1,1,1,1\r\nx,1,1,1\r\n", false, {12782}, "2", 1},
+        {"1001 lines", thousand + "1001, 5, 1, 1\r\n", false, {12781}, "", 1000},
         {"1000 lines and an empty one", thousand + "\r\n", true, {}, "", 1000},
         {"semicolons", "1;1,5;2;3\r\n2;3;4;5\r\n", true, {}, "", 2},
-        {"last line without CR LF", "1,1,1,1\r\n2,2,2,2", true, {}, "", 1},
+        {"last line without CR LF", "1,1,1,1\r\n2,2,2,2", false, {12782}, "2", 0},
         {"no description line", nullptr, true, {}, "", 1},
     };
     const QString file = path("clamp.csv");

@@ -411,9 +411,8 @@ TEST_F(MemoryEditor, F1InTheGridShowsTheGridsTopic) {
     });
 }
 
-// A CSV file that ends early leaves the rows after it unread; one of them that is then
-// used must not share a memory number with a line read, or Save would store one of the two.
-TEST_F(MemoryEditor, UnreadRowsOfAShortCsvFileGetNumbersNoReadLineHolds) {
+// A CSV file that ends early is refused whole: the editor does not open on a part of a list.
+TEST_F(MemoryEditor, AShortCsvFileIsRefusedWhole) {
     MemoryListModel m;
     ASSERT_TRUE(m.Clear());
     m.Name = "Short";
@@ -431,31 +430,9 @@ TEST_F(MemoryEditor, UnreadRowsOfAShortCsvFileGetNumbersNoReadLineHolds) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     for (int i = 0; i < 5; ++i) f.write(lines[i] + '\n');
     f.close();
-    run(csv, [&](FmEditorMemory* ed) {
-        EXPECT_THAT(takeMessages().at(0).second, Says("Less then 1000 lines read in memory list"));
-        std::set<int16_t> held;
-        for (const MemoryItemType& it : ed->model().Items) EXPECT_TRUE(held.insert(it.ItemNumber).second) << it.ItemNumber;
-        PagedGrid* g = ed->grid();
-        g->scrollTo(100);
-        g->setCellFocus(100, FmEditorMemory::ColFrequency);
-        QTest::keyClicks(QApplication::focusWidget(), "433,5");
-        ed->CbExt->setCurrentIndex(0);
-        seam::scriptFolders({dir.path()});
-        ed->BtSave->click();
-        EXPECT_FALSE(EditorDataChanged);
-        ed->BtClose->click();
-    });
-    EXPECT_TRUE(opened);
-    MemoryListModel back;
-    ASSERT_TRUE(back.ReadMemoryListNKFile(dir.filePath("Short.memlst")));
-    std::map<int16_t, double> saved;
-    for (const MemoryItemType& it : back.Items)
-        if (it.Used) saved[it.ItemNumber] = it.Frequency;
-    ASSERT_EQ(saved.size(), 4u);
-    EXPECT_EQ(saved[100], 1e8);
-    EXPECT_EQ(saved[5], 1.01e8);
-    EXPECT_EQ(saved[7], 1.02e8);
-    EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& s) { return s.second == 433.5e6; }), 1);
+    takeMessages();
+    runRefused(csv);
+    EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Less then 1000 lines read in memory list")));
 }
 
 TEST_F(MemoryEditor, AFileThatCannotBeOpenedClosesTheEditor) {

@@ -235,32 +235,32 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
         {"name refused", "Memory List Name,none\r\nDescription,d\r\n" + dataLine(0), false, "The chosen %s name is invalid", nullptr, 0},
         {"bad description", "Memory List Name,L1\r\nDescription,a'b\r\n" + dataLine(0), false, "Invalid description in file", nullptr, 0},
         {"empty header line", "Memory List Name,L1\r\n\r\n" + dataLine(0), false, "Undefined Error in reading file %s.", nullptr, 0},
-        {"ten lines", header() + lines(0, 10), true, "Less then 1000 lines read in memory list", nullptr, 10},
-        {"gap in line numbers", header() + lines(0, 2) + dataLine(3), true, "Error in reading data line %s format", "3", 2},
-        {"too few fields", header() + lines(0, 1) + "Used,1,1,Active\r\n", true, "Error in reading data line %s format", "2", 1},
-        {"twice memory 7", header() + lines(0, 3) + dataLine(3, true, 7) + dataLine(4, true, 7), true, "Error in reading data line %s: wrong memory Number", "4", 4},
-        {"memory number no number", header() + dataLine(0, true, 0).replace(",0,0,", ",0,x,"), true, "Error in reading data line %s: wrong memory Number", "0", 0},
-        {"used text", header() + lines(0, 2) + dataLine(2).replace("Used,", "used,"), true, "Error in reading data line %s: wrong used status", "2", 2},
-        {"status", header() + dataLine(0).replace("Active", "On"), true, "Error in reading data line %s: wrong memory status", "0", 0},
-        {"frequency", header() + lines(0, 1) + dataLine(1).replace(" 100000000", "1OO"), true, "Error in reading data line %s: wrong Frequency", "1", 1},
-        {"demodulation", header() + dataLine(0).replace(",FM,", ",fm,"), true, "Error in reading data line %s: wrong demodulation", "0", 0},
-        {"bandwidth", header() + dataLine(0).replace("15 kHz", "Unknown"), true, "Error in reading data line %s: wrong bandwidth", "0", 0},
-        {"bandwidth rule", header() + dataLine(0).replace(",FM,", ",USB,"), true, "Error in reading data line %s: invalid combination of bandwidth and demodulation", "0", 0},
-        {"afc rule", header() + dataLine(0).replace(",FM,15 kHz", ",LSB,2.4 kHz").replace("1,Off,Off", "1,Off,On"), true, "Error in reading data line %s: invalid combination of AFC and demodulation", "0", 0},
-        {"description", header() + dataLine(0).replace(",m0", ",m;0"), true, "Error in reading data line %s: description", "0", 0},
+        {"ten lines", header() + lines(0, 10), false, "Less then 1000 lines read in memory list", nullptr, 10},
+        {"gap in line numbers", header() + lines(0, 2) + dataLine(3), false, "Error in reading data line %s format", "3", 2},
+        {"too few fields", header() + lines(0, 1) + "Used,1,1,Active\r\n", false, "Error in reading data line %s format", "2", 1},
+        {"twice memory 7", header() + lines(0, 3) + dataLine(3, true, 7) + dataLine(4, true, 7), false, "Error in reading data line %s: wrong memory Number", "5", 4},
+        {"memory number no number", header() + dataLine(0, true, 0).replace(",0,0,", ",0,x,"), false, "Error in reading data line %s: wrong memory Number", "1", 0},
+        {"used text", header() + lines(0, 2) + dataLine(2).replace("Used,", "used,"), false, "Error in reading data line %s: wrong used status", "3", 2},
+        {"status", header() + dataLine(0).replace("Active", "On"), false, "Error in reading data line %s: wrong memory status", "1", 0},
+        {"frequency", header() + lines(0, 1) + dataLine(1).replace(" 100000000", "1OO"), false, "Error in reading data line %s: wrong Frequency", "2", 1},
+        {"demodulation", header() + dataLine(0).replace(",FM,", ",fm,"), false, "Error in reading data line %s: wrong demodulation", "1", 0},
+        {"bandwidth", header() + dataLine(0).replace("15 kHz", "Unknown"), false, "Error in reading data line %s: wrong bandwidth", "1", 0},
+        {"bandwidth rule", header() + dataLine(0).replace(",FM,", ",USB,"), false, "Error in reading data line %s: invalid combination of bandwidth and demodulation", "1", 0},
+        {"afc rule", header() + dataLine(0).replace(",FM,15 kHz", ",LSB,2.4 kHz").replace("1,Off,Off", "1,Off,On"), false, "Error in reading data line %s: invalid combination of AFC and demodulation", "1", 0},
+        {"description", header() + dataLine(0).replace(",m0", ",m;0"), false, "Error in reading data line %s: description", "1", 0},
         // The list library would keep these texts only up to the NUL.
-        {"description with a NUL", header() + lines(0, 1) + dataLine(1).replace(",m1", QByteArray(",m\0 1", 5)), true,
-         "Error in reading data line %s: description", "1", 1},
+        {"description with a NUL", header() + lines(0, 1) + dataLine(1).replace(",m1", QByteArray(",m\0 1", 5)), false,
+         "Error in reading data line %s: description", "2", 1},
         {"list description with a NUL", "Memory List Name,L1\r\nDescription," + QByteArray("d\0e", 3) + "\r\n" + dataLine(0),
          false, "Invalid description in file", nullptr, 0},
-        {"df squelch", header() + dataLine(0).replace("Normal", "normal"), true, "Error in reading data line %s: wrong DF squelch setting", "0", 0},
-        {"span and step", header() + dataLine(0).replace("1 MHz,50 kHz", "1 kHz,50 kHz"), true, "Error in reading data line %s: invalid combination of frequency span and DF step", "0", 0},
-        {"df bandwidth", header() + dataLine(0).replace("Auto", "auto"), true, "Error in reading data line %s: wrong DF bandwidth", "0", 0},
-        {"line number no number", header() + lines(0, 1) + "Used,one,1\r\n", false, "Undefined Error in reading file %s.", nullptr, 1},
-        {"15 fields", header() + "Used,0,0,Active, 1,FM,15 kHz, 10,Off,1,Off,Off,m,Off,1\r\n", false, "Undefined Error in reading file %s.", nullptr, 0},
-        {"empty data line", header() + lines(0, 1) + "\r\n" + lines(1, 2), false, "Undefined Error in reading file %s.", nullptr, 1},
-        {"too many lines", header() + lines(0, 1024) + "\r\n", true, "Data file contains more lines then maximum", nullptr, 1024},
-        {"more lines than memories", header() + lines(0, 1024) + dataLine(1024), true, "Data file contains more lines then maximum", nullptr, 1024},
+        {"df squelch", header() + dataLine(0).replace("Normal", "normal"), false, "Error in reading data line %s: wrong DF squelch setting", "1", 0},
+        {"span and step", header() + dataLine(0).replace("1 MHz,50 kHz", "1 kHz,50 kHz"), false, "Error in reading data line %s: invalid combination of frequency span and DF step", "1", 0},
+        {"df bandwidth", header() + dataLine(0).replace("Auto", "auto"), false, "Error in reading data line %s: wrong DF bandwidth", "1", 0},
+        {"line number no number", header() + lines(0, 1) + "Used,one,1,Active, 1,FM,15 kHz, 10,Off,1,Off,Off\r\n", false, "Error in reading data line %s format", "2", 1},
+        {"15 fields", header() + "Used,0,0,Active, 1,FM,15 kHz, 10,Off,1,Off,Off,m,Off,1\r\n", false, "Error in reading data line %s format", "1", 0},
+        {"empty data line", header() + lines(0, 1) + "\r\n" + lines(1, 2), false, "Error in reading data line %s format", "2", 1},
+        {"too many lines", header() + lines(0, 1024) + "\r\n", false, "Data file contains more lines then maximum", nullptr, 1024},
+        {"more lines than memories", header() + lines(0, 1024) + dataLine(1024), false, "Data file contains more lines then maximum", nullptr, 1024},
     };
     for (const auto& c : cases) {
         const QString file = path("bad.csv");
@@ -288,7 +288,7 @@ TEST_F(MemoryListFiles, BadCsvFilesGiveTheirMessageAndLine) {
 
 TEST_F(MemoryListFiles, ValuesOutsideTheLimitsAreClampedSilently) {
     QByteArray line = dataLine(0).replace(" 100000000", " 200000000000").replace(",1,Off,Off", ",150,Off,Off");
-    writeBytes(path("clamp.csv"), header() + line);
+    writeBytes(path("clamp.csv"), header() + line + lines(1, 1024));
     MemoryListModel m;
     EXPECT_TRUE(m.ReadMemoryListCSVFile(path("clamp.csv")));
     EXPECT_EQ(m.Items[0].Frequency, 99999999999.0);
@@ -296,9 +296,7 @@ TEST_F(MemoryListFiles, ValuesOutsideTheLimitsAreClampedSilently) {
     EXPECT_EQ(m.Items[0].DfSquelch, 2);
     EXPECT_EQ(m.Items[0].DfBandwidth, 0);
     EXPECT_EQ(m.Items[0].DfStep, 29);
-    const auto shown = takeMessages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_THAT(shown[0].second, Says("Less then 1000 lines read in memory list"));
+    EXPECT_TRUE(takeMessages().empty());
 }
 
 TEST_F(MemoryListFiles, MissingFilesAndFailedOpensEmptyTheRows) {

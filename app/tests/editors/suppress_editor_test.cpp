@@ -186,15 +186,16 @@ TEST_F(SuppressEditor, NewListAndRefusedNamesAndAFileThatCannotBeRead) {
         }
         EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("The chosen %s name is invalid"), Says("The %s name is invalid"), Says("The %s name is invalid")));
 
-        // Open of a file that cannot be read shows an empty new list.
+        // Open of a file that cannot be read leaves the list shown as it was.
         ed->TbName->setText("Kept");
         EditorDataChanged = false;
+        const QString title = ed->windowTitle();
         const QString bad = writeFile("bad.csv", "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
         FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return bad; });
         ed->BtOpen->click();
-        EXPECT_THAT(takeMessages().at(0).second, Says("Undefined Error in reading file %s."));
-        EXPECT_EQ(ed->TbName->text(), "");
-        EXPECT_EQ(ed->windowTitle(), "Suppress List Editor");
+        EXPECT_THAT(takeMessages().at(0).second, Says("Error in reading data line %s format"));
+        EXPECT_EQ(ed->TbName->text(), "Kept");
+        EXPECT_EQ(ed->windowTitle(), title);
         EXPECT_FALSE(EditorDataChanged);
         ed->BtClose->click();
     });

@@ -83,7 +83,7 @@ TEST_F(SuppressListFiles, CsvFileIsTheSameUnderADecimalComma) {
 }
 
 // Each file: the data lines after the two header lines; what was shown and which rows came in.
-TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
+TEST_F(SuppressListFiles, AFileIsReadWholeOrRefusedAtItsFirstBadLine) {
     struct Case {
         const char* name;
         QByteArray lines;
@@ -92,23 +92,23 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         std::vector<int> used;
     };
     const Case cases[] = {
-        {"row 100", "3,On, 1, 2,b\r\n100,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "100", {3}},
-        {"row beyond 16 bits", "70000,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "70000", {}},
-        {"negative row", "-1,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "-1", {}},
-        {"lower-case include", "5,on, 1, 2,a\r\n", "Error in reading data line %s: wrong include", "5", {5}},
-        {"four fields", "9,On, 1, 2,a\r\n2,On, 1, 2\r\n", "Error in reading data line %s format", "9", {9}},
-        {"four fields first", "2,On, 1, 2\r\n", "Error in reading data line %s format", "0", {}},
-        {"start no number", "4,On,abc, 2,a\r\n", "Error in reading data line %s: wrong start frequency ", "4", {4}},
-        {"stop no number", "4,On, 1,x,a\r\n", "Error in reading data line %s: wrong stop frequency ", "4", {4}},
-        {"stop below start", "4,On, 5, 1,a\r\n", "Error in reading data line %s: start frequency larger then stop frequency", "4", {4}},
-        {"description quote", "4,On, 1, 2,a'b\r\n", "Error in reading data line %s: description", "4", {4}},
+        {"row 100", "3,On, 1, 2,b\r\n100,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "2", {}},
+        {"row beyond 16 bits", "70000,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "1", {}},
+        {"negative row", "-1,On, 1, 2,a\r\n", "Error in reading data line %s wrong number", "1", {}},
+        {"lower-case include", "5,on, 1, 2,a\r\n", "Error in reading data line %s: wrong include", "1", {}},
+        {"four fields", "9,On, 1, 2,a\r\n2,On, 1, 2\r\n", "Error in reading data line %s format", "2", {}},
+        {"four fields first", "2,On, 1, 2\r\n", "Error in reading data line %s format", "1", {}},
+        {"start no number", "4,On,abc, 2,a\r\n", "Error in reading data line %s: wrong start frequency ", "1", {}},
+        {"stop no number", "4,On, 1,x,a\r\n", "Error in reading data line %s: wrong stop frequency ", "1", {}},
+        {"stop below start", "4,On, 5, 1,a\r\n", "Error in reading data line %s: start frequency larger then stop frequency", "1", {}},
+        {"description quote", "4,On, 1, 2,a'b\r\n", "Error in reading data line %s: description", "1", {}},
         // The list library would keep the text only up to the NUL.
-        {"description with a NUL", QByteArray("4,On, 1, 2,a\0b\r\n", 16), "Error in reading data line %s: description", "4", {4}},
+        {"description with a NUL", QByteArray("4,On, 1, 2,a\0b\r\n", 16), "Error in reading data line %s: description", "1", {}},
         // As many data lines as the longest list holds, and one more.
         {"1024 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1024), nullptr, "", {3}},
-        {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), "Data file contains more lines then maximum", "", {3}},
+        {"1025 data lines", QByteArray("3,On, 1, 2,a\r\n").repeated(1025), "Data file contains more lines then maximum", "", {}},
         {"second line wins", "3,On,5e6,6e6,a\r\n3,Off, 1, 2,b\r\n", nullptr, "", {3}},
-        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", nullptr, "", {1}},
+        {"last line without CR LF", "1,On, 1, 2,a\r\n2,On, 1, 2,b", "Error in reading data line %s format", "2", {}},
         {"row number rounded", "6.4,Off, 1, 2,a\r\n", nullptr, "", {6}},
     };
     for (const Case& c : cases) {
@@ -116,12 +116,13 @@ TEST_F(SuppressListFiles, DataLinesStopAtTheFirstBadLine) {
         const QString file = path("case.csv");
         writeBytes(file, QByteArray("Suppress List Name,L\r\nDescription,D\r\n") + c.lines);
         SuppressListModel m;
-        EXPECT_TRUE(m.ReadSuppressListCSVFile(file));
+        // A file is read whole, or refused with the message of its first bad line.
+        EXPECT_EQ(m.ReadSuppressListCSVFile(file), c.message == nullptr);
         expectMessage(takeMessages(), c.message, QString(" %1").arg(c.number));
         std::vector<int> used;
         for (int i = 0; i < SuppressListModel::kRowCount; ++i)
             if (m.Items[size_t(i)].Used) used.push_back(i);
-        EXPECT_EQ(used, c.used);
+        if (!c.message) EXPECT_EQ(used, c.used);
         for (const SuppressItemType& row : m.Items) EXPECT_FALSE(row.Description.contains(QChar(u'\0')));
     }
 
@@ -156,7 +157,7 @@ TEST_F(SuppressListFiles, AFileThatWasNotReadReportsFailure) {
     EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
     writeBytes(file, "Suppress List Name,L\r\nDescription,D\r\nabc,On, 1, 2,a\r\n");
     EXPECT_FALSE(m.ReadSuppressListFile(file, isCsv));
-    EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("File does not exist"), Says("File does not exist"), Says("No Name found in file"), Says("The chosen %s name is invalid"), Says("Undefined Error in reading file %s.")));
+    EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("File does not exist"), Says("File does not exist"), Says("No Name found in file"), Says("The chosen %s name is invalid"), Says("Error in reading data line %s format")));
 }
 
 TEST_F(SuppressListFiles, SortAndSortAndMergeGiveTheLibrarysRows) {

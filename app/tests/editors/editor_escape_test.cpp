@@ -1,0 +1,202 @@
+// Esc through the program's keyboard hook, offscreen with real key events sent to the window
+// that has the keyboard: on an open drop-down of any editor it only folds the list up, in a
+// cell being edited or an open menu it only ends that; the next Esc asks to save as before,
+// in each of the five editors alike.
+#include "editors/antenna_editor.h"
+#include "editors/correction_set_editor.h"
+#include "editors/kfactor_editor.h"
+#include "editors/memory_editor.h"
+#include "editors/memory_entry_dialog.h"
+#include "editors/suppress_editor.h"
+#include "screens/window_table.h"
+#include "instrument/list_names.h"
+#include "shell/keyboard_hook.h"
+#include "editor_test_support.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using seam::Press;
+
+// The key as the window system hands it over: to the window that has the keyboard, an open
+// popup's while one is open, so that the key goes the application's whole way.
+void pressEscKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QApplication::activeWindow();
+    ASSERT_TRUE(target && target->windowHandle());
+    QTest::keyClick(target->windowHandle(), key, modifiers);
+}
+
+enum class DropOpening { AltDown, F4, Space, Mouse };
+const std::pair<DropOpening, const char*> kEscapeOpenings[] = {
+    {DropOpening::AltDown, "Alt+Down"}, {DropOpening::F4, "F4"}, {DropOpening::Space, "Space"}, {DropOpening::Mouse, "mouse"}};
+
+// Opens the box's list by the gesture; true when its list shows.
+bool openDropDown(QComboBox* box, DropOpening how) {
+    box->setFocus(Qt::TabFocusReason);
+    switch (how) {
+    case DropOpening::AltDown: pressEscKey(Qt::Key_Down, Qt::AltModifier); break;
+    case DropOpening::F4: pressEscKey(Qt::Key_F4); break;
+    case DropOpening::Space: pressEscKey(Qt::Key_Space); break;
+    case DropOpening::Mouse: QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center()); break;
+    }
+    return box->view() && box->view()->isVisible() && QApplication::activePopupWidget();
+}
+
+class EditorEscape : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        WinInitTable();
+        PrjHookKeyboard();
+    }
+    void TearDown() override {
+        PrjUnhookKeyboard();
+        seam::setDialogResponder({});
+        EditorFilePath.clear();
+        EditorTest::TearDown();
+    }
+    // Shows a new list of the kind; script runs while it is shown. A window left open is
+    // closed without saving.
+    void run(FileKind kind, const std::function<void(ListEditorWindow*)>& script) {
+        bool shown = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* ed = qobject_cast<ListEditorWindow*>(d);
+            if (!ed) return;
+            QApplication::setActiveWindow(ed);
+            shown = true;
+            script(ed);
+            if (ed->isVisible()) {
+                seam::scriptMessages({Press::No});
+                ed->BtClose->click();
+            }
+        });
+        EdSetEditorKind(kind);
+        edListEditor(kind)->open(kind, QString());
+        EXPECT_TRUE(shown) << "the editor did not show";
+    }
+};
+
+const std::pair<FileKind, const char*> kEscapeEditors[] = {{filekind::Memory, "memory"},
+                                                     {filekind::Suppress, "suppress"},
+                                                     {filekind::Antenna, "antenna"},
+                                                     {filekind::Kfactor, "k-factor"},
+                                                     {filekind::CorrectionSet, "correction set"}};
+
+// Every drop-down of every editor, opened each way, with a change typed: Esc folds the list
+// up and leaves the editor open without a question; the next Esc asks to save.
+TEST_F(EditorEscape, EscOnAnOpenDropDownOnlyFoldsItUp) {
+    for (const auto& [kind, name] : kEscapeEditors) {
+        SCOPED_TRACE(name);
+        int tried = 0;
+        run(kind, [&](ListEditorWindow* ed) {
+            QTest::keyClicks(ed->TbName, "X1");
+            ASSERT_TRUE(EditorDataChanged);
+            for (QComboBox* box : ed->findChildren<QComboBox*>()) {
+                if (!box->isVisible() || !box->isEnabled()) continue;
+                for (const auto& [how, gesture] : kEscapeOpenings) {
+                    SCOPED_TRACE(box->objectName().toStdString() + " opened by " + gesture);
+                    takeMessages();
+                    const int index = box->currentIndex();
+                    ASSERT_TRUE(openDropDown(box, how));
+                    pressEscKey(Qt::Key_Escape);
+                    EXPECT_FALSE(box->view()->isVisible());
+                    EXPECT_FALSE(QApplication::activePopupWidget());
+                    EXPECT_TRUE(ed->isVisible());
+                    EXPECT_TRUE(takeMessages().empty());
+                    EXPECT_EQ(box->currentIndex(), index);
+                    ++tried;
+                    // The offscreen platform leaves the folded list active where a window
+                    // system hands the activation back.
+                    QApplication::setActiveWindow(ed);
+                }
+            }
+            // The next Esc acts as before.
+            seam::scriptMessages({Press::Cancel});
+            pressEscKey(Qt::Key_Escape);
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
+            EXPECT_TRUE(ed->isVisible());
+            QApplication::setActiveWindow(ed);  // back from the box
+            seam::scriptMessages({Press::No});
+            pressEscKey(Qt::Key_Escape);
+            EXPECT_FALSE(ed->isVisible());
+        });
+        EXPECT_GT(tried, 0) << "no drop-down found";
+    }
+}
+
+// The memory entry dialog's drop-downs, each way opened: Esc folds the list up and the
+// dialog stays; an open menu in an editor closes on Esc and the editor stays; the next Esc
+// ends the dialog.
+TEST_F(EditorEscape, EscFoldsUpTheEntryDialogsListsAndClosesAnOpenMenuOnly) {
+    int tried = 0;
+    bool entryShown = false;
+    run(filekind::Memory, [&](ListEditorWindow* ed) {
+        // An open menu: Esc closes it alone.
+        QMenu menu(ed);
+        menu.addAction(QStringLiteral("Paste"));
+        menu.popup(ed->TbName->mapToGlobal(ed->TbName->rect().center()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu) || menu.isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        pressEscKey(Qt::Key_Escape);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_TRUE(takeMessages().empty());
+        QApplication::setActiveWindow(ed);
+
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* entry = qobject_cast<fmEditorMemoryListProp*>(d);
+            if (!entry) return;
+            entryShown = true;
+            QApplication::setActiveWindow(entry);
+            for (QComboBox* box : entry->findChildren<QComboBox*>()) {
+                if (!box->isVisible() || !box->isEnabled()) continue;
+                for (const auto& [how, gesture] : kEscapeOpenings) {
+                    SCOPED_TRACE(box->objectName().toStdString() + " opened by " + gesture);
+                    ASSERT_TRUE(openDropDown(box, how));
+                    pressEscKey(Qt::Key_Escape);
+                    EXPECT_FALSE(box->view()->isVisible());
+                    EXPECT_TRUE(entry->isVisible());
+                    ++tried;
+                    QApplication::setActiveWindow(entry);
+                }
+            }
+            pressEscKey(Qt::Key_Escape);
+            EXPECT_FALSE(entry->isVisible());
+        });
+        ed->findChild<QPushButton*>(QStringLiteral("BtEdit"))->click();
+        EXPECT_TRUE(ed->isVisible());
+    });
+    EXPECT_TRUE(entryShown);
+    EXPECT_GE(tried, 4 * 4);
+}
+
+// Esc in the name box of each editor with a change typed asks to save, also after Tab.
+TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
+    for (const auto& [kind, name] : kEscapeEditors) {
+        for (const bool tab : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (tab ? " after Tab" : ""));
+            run(kind, [&](ListEditorWindow* ed) {
+                ed->TbName->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(ed->TbName, "X1");
+                if (tab) pressEscKey(Qt::Key_Tab);
+                takeMessages();
+                seam::scriptMessages({Press::No});
+                pressEscKey(Qt::Key_Escape);
+                EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
+                EXPECT_FALSE(ed->isVisible());
+            });
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// A list file that cannot be read whole, opened with Open in the real editors offscreen: for
+// every kind with a CSV form, a CSV file bad at its first, a middle or its last data line and
+// a list file cut short are refused with a message naming the line, and the editor keeps the
+// list it showed, its name, caption and changed mark, with and without unsaved changes.
+#include "editors/antenna_list_model.h"
+#include "editors/kfactor_table_model.h"
+#include "editors/memory_list_model.h"
+#include "editors/suppress_list_model.h"
+#include "instrument/list_names.h"
+#include "screens/window_table.h"
+#include "shell/file_menu.h"
+#include "editor_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using seam::Press;
+
+class RefusedFile : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        WinInitTable();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        seam::setDialogResponder({});
+        FileSetDialogAnswer({});
+        EditorFilePath.clear();
+        EditorTest::TearDown();
+    }
+    void run(FileKind kind, const QString& path, const std::function<void(ListEditorWindow*)>& script) {
+        bool shown = false;
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* ed = qobject_cast<ListEditorWindow*>(d);
+            if (!ed) return;
+            QApplication::setActiveWindow(ed);
+            shown = true;
+            script(ed);
+            if (ed->isVisible()) {
+                seam::scriptMessages({Press::No});
+                ed->BtClose->click();
+            }
+        });
+        EdSetEditorKind(kind);
+        edListEditor(kind)->open(kind, path);
+        EXPECT_TRUE(shown) << "the editor did not show";
+    }
+    QTemporaryDir dir;
+};
+
+// The list a kind's good files hold, written as a list file and a CSV file; how many data
+// lines the CSV file has.
+struct GoodList {
+    QString listFile, csvFile;
+    int dataLines = 0;
+};
+
+GoodList writeGood(FileKind kind, const QDir& dir) {
+    EdSetEditorKind(kind);
+    GoodList g;
+    switch (kind) {
+    case filekind::Memory: {
+        MemoryListModel m;
+        EXPECT_TRUE(m.Clear());
+        m.Name = "Walk mem";
+        for (int i : {0, 1, 2}) {
+            m.Items[size_t(i)].Used = true;
+            m.Items[size_t(i)].Frequency = 1e8 + i * 1e6;
+            m.Items[size_t(i)].Bandwidth = 8;
+            m.Items[size_t(i)].Description = QStringLiteral("m%1").arg(i);
+        }
+        g.listFile = dir.filePath("Walk mem.memlst");
+        g.csvFile = dir.filePath("Walk mem.csv");
+        EXPECT_TRUE(m.WriteFile(g.listFile));
+        EXPECT_TRUE(m.WriteFile(g.csvFile));
+        g.dataLines = MemoryListModel::kMemoryCount;
+        break;
+    }
+    case filekind::Suppress: {
+        SuppressListModel m;
+        m.Name = "Sup";
+        for (int i : {0, 4, 9}) {
+            m.Items[size_t(i)].Used = -1;
+            m.Items[size_t(i)].StartFrequency = 1e6 * (i + 1);
+            m.Items[size_t(i)].StopFrequency = 2e6 * (i + 1);
+            m.Items[size_t(i)].Description = QStringLiteral("s%1").arg(i);
+        }
+        g.listFile = dir.filePath("Sup.suplst");
+        g.csvFile = dir.filePath("Sup.csv");
+        EXPECT_TRUE(m.WriteSuppressListFile(g.listFile));
+        EXPECT_TRUE(m.WriteSuppressListFile(g.csvFile));
+        g.dataLines = 3;
+        break;
+    }
+    case filekind::Antenna: {
+        AntennaListModel m;
+        m.Name = "Roof";
+        for (int n : {1, 2, 40}) {
+            AntennaItemType& a = m.Antennas[size_t(n - 1)];
+            a.Used = true;
+            a.Name = QStringLiteral("Ant %1").arg(n);
+            a.StartFrequency = 1e6 * n;
+            a.StopFrequency = 2e6 * n;
+        }
+        g.listFile = dir.filePath("Roof.antlst");
+        g.csvFile = dir.filePath("Roof.csv");
+        EXPECT_TRUE(m.WriteAntennaNKFile(g.listFile));
+        EXPECT_TRUE(m.WriteAntennaCSVFile(g.csvFile));
+        g.dataLines = 3;
+        break;
+    }
+    default: {
+        KFactorTableModel t;
+        for (int i : {0, 1, 2}) t.Entries[size_t(i)] = KFactorEntryType{true, 1e7 * (i + 1), 1.5 * i, -2.0 * i};
+        g.listFile = dir.filePath("ANT1.kfctab");
+        g.csvFile = dir.filePath("ANT1.csv");
+        EXPECT_TRUE(t.WriteFile(g.listFile, "ANT1", "Test"));
+        EXPECT_TRUE(t.WriteFile(g.csvFile, "ANT1", "Test"));
+        g.dataLines = 3;
+        break;
+    }
+    }
+    return g;
+}
+
+// What the editor shows: its caption, changed mark and the text of every box and cell.
+QString shownState(ListEditorWindow* ed) {
+    QStringList parts{ed->windowTitle(), EditorDataChanged ? "changed" : "unchanged"};
+    for (QLineEdit* box : ed->findChildren<QLineEdit*>()) parts << box->objectName() + "=" + box->text();
+    return parts.join('\n');
+}
+
+TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
+    const std::pair<FileKind, const char*> kinds[] = {
+        {filekind::Memory, "memory"}, {filekind::Suppress, "suppress"}, {filekind::Antenna, "antenna"}, {filekind::Kfactor, "k-factor"}};
+    int refusals = 0;
+    for (const auto& [kind, name] : kinds) {
+        const QDir good(dir.filePath(name));
+        ASSERT_TRUE(QDir().mkpath(good.path()));
+        const GoodList list = writeGood(kind, good);
+        takeMessages();
+        QFile csv(list.csvFile);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');  // the last one empty
+        QFile binary(list.listFile);
+        ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+        const QByteArray listBytes = binary.readAll();
+        const int first = int(lines.size()) - 1 - list.dataLines;  // index of data line 1
+
+        struct Bad {
+            const char* what;
+            QString file;
+            int line;  // the data line the message names; 0: no line
+        };
+        std::vector<Bad> bads;
+        for (const auto& [what, dataLine] : {std::pair{"first", 1}, {"middle", (list.dataLines + 1) / 2}, {"last", list.dataLines}}) {
+            // The line cut after its third field, as a row cut short.
+            QList<QByteArray> cut = lines;
+            cut[first + dataLine - 1] = cut[first + dataLine - 1].split(',').mid(0, 3).join(',') + "\r";
+            const QString file = good.filePath(QStringLiteral("cut-%1.csv").arg(what));
+            writeBytes(file, cut.join('\n'));
+            bads.push_back({what, file, dataLine});
+            // A number that is no number in the line's last number field.
+            QList<QByteArray> word = lines;
+            QList<QByteArray> fields = word[first + dataLine - 1].split(',');
+            for (qsizetype i = fields.size() - 1; i >= 0; --i) {
+                bool isNumber = false;
+                fields[i].trimmed().toDouble(&isNumber);
+                if (isNumber) {
+                    fields[i] = fields[i].endsWith('\r') ? "1O\r" : "1O";
+                    break;
+                }
+            }
+            word[first + dataLine - 1] = fields.join(',');
+            const QString wordFile = good.filePath(QStringLiteral("word-%1.csv").arg(what));
+            writeBytes(wordFile, word.join('\n'));
+            bads.push_back({"a letter in a number", wordFile, dataLine});
+        }
+        const QString shortCsv = good.filePath("short.csv");
+        writeBytes(shortCsv, lines.mid(0, first + list.dataLines - 1).join('\n') + "\n");
+        if (list.dataLines > 3) bads.push_back({"CSV cut short", shortCsv, 0});
+        // Cut inside its last line: the line is cut short.
+        const QByteArray whole = lines.join('\n');
+        const QString cutInside = good.filePath("cut-inside.csv");
+        writeBytes(cutInside, whole.left(whole.size() - 6));
+        bads.push_back({"CSV cut inside its last line", cutInside, list.dataLines});
+        const QString shortList = good.filePath(QStringLiteral("short") + QFileInfo(list.listFile).suffix().prepend('.'));
+        writeBytes(shortList, listBytes.left(listBytes.size() / 2));
+        bads.push_back({"list file cut short", shortList, 0});
+
+        for (const bool changed : {false, true}) {
+            for (const Bad& bad : bads) {
+                SCOPED_TRACE(std::string(name) + ", " + bad.what + (changed ? ", with a change" : "") + ": " +
+                             QFileInfo(bad.file).fileName().toStdString());
+                run(kind, list.listFile, [&](ListEditorWindow* ed) {
+                    if (changed) {
+                        ed->TbDescr->setFocus();
+                        QTest::keyClicks(ed->TbDescr, "x");
+                        ASSERT_TRUE(EditorDataChanged);
+                    }
+                    const QString before = shownState(ed);
+                    takeMessages();
+                    // The question to save comes first for a changed list: No goes on to the file.
+                    seam::scriptMessages({Press::No});
+                    FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return bad.file; });
+                    ed->BtOpen->click();
+                    auto shown = messageTexts();
+                    if (changed) {
+                        ASSERT_FALSE(shown.empty());
+                        EXPECT_THAT(shown.front(), Says("Data has changed. Save to file?"));
+                        shown.erase(shown.begin());
+                    }
+                    ASSERT_EQ(shown.size(), 1u);
+                    if (bad.line > 0) {
+                        EXPECT_THAT(shown[0], Says("Error in reading data line %s"));
+                        EXPECT_TRUE(shown[0].contains(QStringLiteral("line %1").arg(bad.line)) &&
+                                    !shown[0].contains(QStringLiteral("line %1").arg(bad.line) + "0"))
+                            << shown[0].toStdString();
+                    }
+                    EXPECT_EQ(shownState(ed), before);
+                    ++refusals;
+                });
+            }
+        }
+    }
+    EXPECT_GT(refusals, 0);
+}
+
+}  // namespace
