@@ -91,6 +91,16 @@ function(lumivo_gtest name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  # The whole program once more in one process, in an order of its own each run (the seed is
+  # printed at the top of the output): a test that leans on what another left behind fails here.
+  add_test(NAME ${name}.WholeShuffled
+           COMMAND ${LUMIVO_TEST_HOME} /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV}
+                   $<TARGET_FILE:${name}> --gtest_shuffle)
+  set(whole_props TIMEOUT 1200 COST 1000)
+  if(A_FIXTURES)
+    list(APPEND whole_props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES})
+  endif()
+  set_tests_properties(${name}.WholeShuffled PROPERTIES ${whole_props})
 endfunction()
 
 # lumivo_python_test(<name> <script> [args...]): a test judged from outside C++.
