@@ -224,9 +224,13 @@ bool DlgIsActiveWindow() {
 
 bool DlgAnyOpen() { return DialogCount >= 1; }
 
-bool DlgCancelActive() {
+bool DlgCancelActive(QWidget* keyWindow) {
     if (DialogCount < 1) return false;
+    // A window system may leave no window active once a dialog above closed (an X server
+    // without a window manager hands the focus back to the root) and still bring the keys
+    // to the dialog below: the window that has them is the one the key came to.
     QWidget* active = QApplication::activeWindow();
+    if (!active) active = keyWindow;
     if (!active) return false;
     for (int i = 1; i <= DialogCount; ++i) {
         if (gStack[i] == active) return DlgUnload(gStack[i].data(), 1);

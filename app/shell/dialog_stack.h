@@ -55,5 +55,6 @@ bool DlgUnload(QDialog* form, int16_t result);
 bool DlgIsActiveWindow();
 bool DlgAnyOpen();
 // Esc: the stacked dialog that is the active window ends with result 1; true when one closed.
-bool DlgCancelActive();
+// keyWindow is the window the key came to: it counts while no window is active.
+bool DlgCancelActive(QWidget* keyWindow = nullptr);
 bool PrjIsIdle();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 QPointer<KeyboardHook> gHook;
@@ -36,6 +37,14 @@ bool escapeTakenByFocus() {
             return true;
     return false;
 }
+
+// The top-level widget a key event is offered to: first its window, then the widget.
+QWidget* windowOf(QObject* receiver) {
+    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
+    if (auto* window = qobject_cast<QWindow*>(receiver); window && window->handle())
+        if (QWidget* w = QWidget::find(window->winId())) return w->window();
+    return nullptr;
+}
 }  // namespace
 
 bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
@@ -51,7 +60,7 @@ bool KeyboardHook::eventFilter(QObject* watched, QEvent* event) {
     // A key event not taken by a child is offered to its parents: act on it once.
     if (event == lastEvent_ && type == lastType_ && key->timestamp() == lastTimestamp_ && key->key() == lastKey_)
         return lastResult_;
-    const bool result = act(key);
+    const bool result = act(key, windowOf(watched));
     // Set after acting: a dialog that the key opened or closed ran events of its own meanwhile.
     lastEvent_ = event;
     lastType_ = type;
@@ -85,7 +94,7 @@ bool KeyboardHook::heldIntoBox(quint64 press) const {
     return before.isValid() && press <= before.toULongLong();
 }
 
-bool KeyboardHook::act(QKeyEvent* key) {
+bool KeyboardHook::act(QKeyEvent* key, QWidget* keyWindow) {
     const QEvent::Type type = key->type();
     if (type == QEvent::ShortcutOverride) {
         // An open drop-down list folds itself up on the override already, before the press
@@ -119,7 +128,7 @@ bool KeyboardHook::act(QKeyEvent* key) {
         escapeTaken_ = false;
         if (taken || escapeTakenByFocus()) return false;
         // One press ends at most one dialog; once it is closed the key has done its work.
-        return DlgCancelActive();
+        return DlgCancelActive(keyWindow);
     }
     if (key->key() == Qt::Key_F1) {
         if (shiftDown_ || (key->modifiers() & Qt::ShiftModifier)) {

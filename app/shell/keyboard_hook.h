@@ -1,7 +1,8 @@
 #pragma once
 // Application-wide keyboard hook, installed once at start-up with PrjHookKeyboard() and
 // removed at the end with PrjUnhookKeyboard(). Esc (first key-down only) ends the stacked
-// dialog that is the active window with result 1 without running its Cancel code;
+// dialog that is the active window (while none is, the one the key came to) with result 1
+// without running its Cancel code;
 // Shift+F1 starts What's This mode (ShellWhatsThis); F1 over an open menu of the main
 // window shows the topic of the highlighted item, or of the menu itself when no item is
 // highlighted (MnFindHighlighted / MnItemHelpId, via ShellHelpShow) and is swallowed; any
@@ -36,7 +37,7 @@ private:
     bool isRepeat(const QKeyEvent* key) const;
     quint64 pressOf(QKeyEvent* key);
     bool heldIntoBox(quint64 press) const;
-    bool act(QKeyEvent* key);
+    bool act(QKeyEvent* key, QWidget* keyWindow);
 
     bool shiftDown_ = false;
     // The Esc whose shortcut override found a popup or an inline editor to take it.

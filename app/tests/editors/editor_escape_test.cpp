@@ -8,6 +8,7 @@
 #include "editors/memory_editor.h"
 #include "editors/memory_entry_dialog.h"
 #include "editors/suppress_editor.h"
+#include "screens/table_graph.h"
 #include "screens/window_table.h"
 #include "instrument/list_names.h"
 #include "shell/keyboard_hook.h"
@@ -180,18 +181,66 @@ TEST_F(EditorEscape, EscFoldsUpTheEntryDialogsListsAndClosesAnOpenMenuOnly) {
     EXPECT_GE(tried, 4 * 4);
 }
 
-// Esc in the name box of each editor with a change typed asks to save, also after Tab.
+// The editor's button that shows its table as a graph, with two rows typed in for it to
+// show; nullptr for an editor without one.
+QPushButton* viewButtonWithRows(ListEditorWindow* ed) {
+    const char* rows[][3] = {{"100", "1", "-1"}, {"200", "2", "-2"}};
+    QPushButton* view = nullptr;
+    if (auto* set = qobject_cast<FmEditorCorrectionSet*>(ed)) {
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                set->FocusCell(FmEditorCorrectionSet::KFactor, c, r);
+                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
+            }
+        view = set->KT_BtView;
+    } else if (auto* table = qobject_cast<FmEditorKfactor*>(ed)) {
+        const int columns[] = {FmEditorKfactor::ColFrequency, FmEditorKfactor::ColPassive, FmEditorKfactor::ColActive};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                table->grid()->setCellFocus(r, columns[c]);
+                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
+            }
+        table->TbName->setText(QStringLiteral("T"));  // a table without a name is not shown
+        view = table->BtView;
+    }
+    if (view) ed->TbName->setFocus(Qt::OtherFocusReason);  // the last cell's check runs
+    return view;
+}
+
+// Esc in the name box of each editor with a change typed asks to save, also after Tab and
+// after the table graph was viewed and closed by Esc.
 TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
+    enum class Before { Nothing, Tab, ViewedGraph };
     for (const auto& [kind, name] : kEscapeEditors) {
-        for (const bool tab : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (tab ? " after Tab" : ""));
+        for (const Before before : {Before::Nothing, Before::Tab, Before::ViewedGraph}) {
+            const bool withGraph = kind == filekind::Kfactor || kind == filekind::CorrectionSet;
+            if (before == Before::ViewedGraph && !withGraph) continue;
+            const bool tab = before == Before::Tab;
+            SCOPED_TRACE(std::string(name) + (tab ? " after Tab" : before == Before::ViewedGraph ? " after the graph" : ""));
             run(kind, [&](ListEditorWindow* ed) {
+                if (before == Before::ViewedGraph) {
+                    QPushButton* view = viewButtonWithRows(ed);
+                    ASSERT_TRUE(view);
+                    int graphs = 0;
+                    seam::setDialogResponder([&](QDialog* d) {
+                        auto* graph = qobject_cast<FmDatasetViewer*>(d);
+                        ASSERT_TRUE(graph);
+                        QApplication::setActiveWindow(graph);
+                        pressEscKey(Qt::Key_Escape);
+                        if (!graph->isVisible()) ++graphs;
+                    });
+                    view->click();
+                    ASSERT_EQ(graphs, 1);
+                }
                 ed->TbName->setFocus(Qt::TabFocusReason);
                 QTest::keyClicks(ed->TbName, "X1");
                 if (tab) pressEscKey(Qt::Key_Tab);
                 takeMessages();
                 seam::scriptMessages({Press::No});
-                pressEscKey(Qt::Key_Escape);
+                // The closed graph leaves no window active, here as on an X server without a
+                // window manager, which still brings the keys to the editor.
+                if (before == Before::ViewedGraph) QTest::keyClick(ed->windowHandle(), Qt::Key_Escape);
+                else pressEscKey(Qt::Key_Escape);
                 EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
                 EXPECT_FALSE(ed->isVisible());
             });

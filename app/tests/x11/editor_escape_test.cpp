@@ -1,16 +1,20 @@
 // Esc in each of the five list editors through a real X server, the keys typed with the XTest
 // extension (xdotool) as a user types them: with a name typed, Esc asks whether to save, also
-// after Tab; on an open drop-down list Esc folds the list up and asks nothing, and the next
-// Esc asks.
+// after Tab and after the table graph was viewed and closed by Esc; on an open drop-down list
+// Esc folds the list up and asks nothing, and the next Esc asks.
+#include "editors/correction_set_editor.h"
 #include "editors/editor_entries.h"
 #include "editors/editor_state.h"
 #include "editors/editor_window.h"
+#include "editors/kfactor_editor.h"
+#include "editors/paged_grid.h"
 #include "instrument/file_kinds.h"
 #include "shell/dialog_stack.h"
 #include "shell/keyboard_hook.h"
 #include "shell/message_box.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
+#include "screens/table_graph.h"
 #include "screens/window_table.h"
 
 #include <QAbstractItemView>
@@ -41,6 +45,7 @@ class ShownWindows : public QObject {
 public:
     std::function<void(ListEditorWindow*)> editorShown;
     std::function<void(FmMessage*)> boxShown;
+    std::function<void(FmDatasetViewer*)> viewerShown;
     bool shiftSeen = false;
 
 protected:
@@ -52,6 +57,12 @@ protected:
             QPointer<ListEditorWindow> guard(ed);
             QTimer::singleShot(0, ed, [this, guard] {
                 if (guard) editorShown(guard);
+            });
+        }
+        if (auto* viewer = qobject_cast<FmDatasetViewer*>(watched); viewer && viewerShown) {
+            QPointer<FmDatasetViewer> guard(viewer);
+            QTimer::singleShot(0, viewer, [this, guard] {
+                if (guard) viewerShown(guard);
             });
         }
         if (auto* box = qobject_cast<FmMessage*>(watched); box && boxShown) {
@@ -95,25 +106,76 @@ const std::pair<FileKind, const char*> kXEditors[] = {{filekind::Memory, "memory
                                                       {filekind::Kfactor, "k-factor"},
                                                       {filekind::CorrectionSet, "correction set"}};
 
+void xclick(QWidget* w) {
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    xkeys({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    xkeys({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The editor's button that shows its table as a graph, with two rows typed in for it to
+// show; nullptr for an editor without one.
+QPushButton* viewButtonWithRows(ListEditorWindow* ed) {
+    const char* rows[][3] = {{"100", "1", "-1"}, {"200", "2", "-2"}};
+    QPushButton* view = nullptr;
+    if (auto* set = qobject_cast<FmEditorCorrectionSet*>(ed)) {
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                set->FocusCell(FmEditorCorrectionSet::KFactor, c, r);
+                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
+            }
+        view = set->KT_BtView;
+    } else if (auto* table = qobject_cast<FmEditorKfactor*>(ed)) {
+        const int columns[] = {FmEditorKfactor::ColFrequency, FmEditorKfactor::ColPassive, FmEditorKfactor::ColActive};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                table->grid()->setCellFocus(r, columns[c]);
+                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
+            }
+        table->TbName->setText(QStringLiteral("T"));  // a table without a name is not shown
+        view = table->BtView;
+    }
+    if (view) ed->TbName->setFocus(Qt::OtherFocusReason);  // the last cell's check runs
+    return view;
+}
+
 // The name typed by the X server's keys, then Esc (after Tab too): the question comes, and
 // its No closes the editor; with a drop-down list open first, Esc only folds it up.
 TEST_F(XEditorEscape, EscAsksToSaveAndFoldsUpAnOpenListFirst) {
-    enum class Before { Nothing, Tab, OpenList };
-    const std::pair<Before, const char*> roads[] = {
-        {Before::Nothing, "Esc"}, {Before::Tab, "Tab, Esc"}, {Before::OpenList, "Alt+Down on the file type, Esc, Esc"}};
+    enum class Before { Nothing, Tab, OpenList, ViewedGraph };
+    const std::pair<Before, const char*> roads[] = {{Before::Nothing, "Esc"},
+                                                    {Before::Tab, "Tab, Esc"},
+                                                    {Before::OpenList, "Alt+Down on the file type, Esc, Esc"},
+                                                    {Before::ViewedGraph, "View, Esc on the graph, name typed, Esc"}};
     for (const auto& [kind, name] : kXEditors) {
         for (const auto& [before, road] : roads) {
+            if (before == Before::ViewedGraph && kind != filekind::Kfactor && kind != filekind::CorrectionSet) continue;
             SCOPED_TRACE(std::string(name) + ": " + road);
             QPointer<ListEditorWindow> editor;
             QStringList questions;
             bool listFolded = false, openAfterFold = false;
+            int graphsClosed = 0;
+            // The graph closed by Esc; the X server gives a new window the keyboard only when
+            // the program asks for it, as a window manager would.
+            shown.viewerShown = [&](FmDatasetViewer* viewer) {
+                ASSERT_TRUE(activate(viewer)) << "the graph did not become the active window";
+                xkeys({QStringLiteral("key"), QStringLiteral("Escape")});
+                if (QTest::qWaitFor([&] { return !viewer->isVisible(); }, 10000)) ++graphsClosed;
+            };
             shown.editorShown = [&](ListEditorWindow* ed) {
                 if (editor) return;
                 editor = ed;
                 ASSERT_TRUE(activate(ed)) << "the editor did not become the active window";
+                if (before == Before::ViewedGraph) {
+                    QPushButton* view = viewButtonWithRows(ed);
+                    ASSERT_TRUE(view);
+                    xclick(view);
+                    // Once closed, the graph leaves no window active here; the keys still
+                    // come to the editor.
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return graphsClosed == 1; }, 10000));
+                }
                 ed->TbName->setFocus(Qt::OtherFocusReason);
                 xkeys({QStringLiteral("type"), QStringLiteral("X1")});
-                ASSERT_TRUE(QTest::qWaitFor([&] { return ed->TbName->text() == QLatin1String("X1"); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ed->TbName->text().endsWith(QLatin1String("X1")); }, 10000));
                 if (before == Before::Tab) xkeys({QStringLiteral("key"), QStringLiteral("Tab")});
                 if (before == Before::OpenList) {
                     ed->CbExt->setFocus(Qt::OtherFocusReason);
@@ -146,6 +208,7 @@ TEST_F(XEditorEscape, EscAsksToSaveAndFoldsUpAnOpenListFirst) {
             edListEditor(kind)->open(kind, QString());
             watchdog.stop();
             EXPECT_EQ(questions, QStringList{QStringLiteral("Data has changed. Save to file?")});
+            if (before == Before::ViewedGraph) EXPECT_EQ(graphsClosed, 1);
             if (before == Before::OpenList) {
                 EXPECT_TRUE(listFolded);
                 EXPECT_TRUE(openAfterFold) << "Esc on the open list closed the editor or asked";
