@@ -69,21 +69,7 @@ protected:
     // Shows a new list of the kind; script runs while it is shown. A window left open is
     // closed without saving.
     void run(FileKind kind, const std::function<void(ListEditorWindow*)>& script) {
-        bool shown = false;
-        seam::setDialogResponder([&](QDialog* d) {
-            auto* ed = qobject_cast<ListEditorWindow*>(d);
-            if (!ed) return;
-            QApplication::setActiveWindow(ed);
-            shown = true;
-            script(ed);
-            if (ed->isVisible()) {
-                seam::scriptMessages({Press::No});
-                ed->BtClose->click();
-            }
-        });
-        EdSetEditorKind(kind);
-        edListEditor(kind)->open(kind, QString());
-        EXPECT_TRUE(shown) << "the editor did not show";
+        EXPECT_TRUE(RunShownEditor(kind, QString(), script)) << "the editor did not show";
     }
 };
 

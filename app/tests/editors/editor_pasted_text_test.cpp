@@ -119,27 +119,8 @@ protected:
     // memory entry dialog is. A window left open closes without saving.
     void run(FileKind kind, const QString& path, const std::function<void(ListEditorWindow*)>& script,
              const std::function<void(fmEditorMemoryListProp*)>& entry = {}) {
-        bool shown = false;
-        seam::setDialogResponder([&](QDialog* d) {
-            if (auto* dialog = qobject_cast<fmEditorMemoryListProp*>(d)) {
-                QApplication::setActiveWindow(dialog);
-                if (entry) entry(dialog);
-                if (dialog->isVisible()) dialog->BtCancel->click();
-                return;
-            }
-            auto* ed = qobject_cast<ListEditorWindow*>(d);
-            if (!ed) return;
-            QApplication::setActiveWindow(ed);
-            shown = true;
-            script(ed);
-            if (ed->isVisible()) {
-                seam::scriptMessages({Press::No});
-                ed->BtClose->click();
-            }
-        });
-        EdSetEditorKind(kind);
-        edListEditor(kind)->open(kind, path);
-        EXPECT_TRUE(shown) << "the editor did not show";
+        const auto onEntry = entry ? entry : [](fmEditorMemoryListProp*) {};
+        EXPECT_TRUE(RunShownEditor(kind, path, script, onEntry)) << "the editor did not show";
     }
 
     // A valid list of the kind to start from: one used row where the kind has rows.

@@ -38,21 +38,7 @@ protected:
         EditorTest::TearDown();
     }
     void run(FileKind kind, const QString& path, const std::function<void(ListEditorWindow*)>& script) {
-        bool shown = false;
-        seam::setDialogResponder([&](QDialog* d) {
-            auto* ed = qobject_cast<ListEditorWindow*>(d);
-            if (!ed) return;
-            QApplication::setActiveWindow(ed);
-            shown = true;
-            script(ed);
-            if (ed->isVisible()) {
-                seam::scriptMessages({Press::No});
-                ed->BtClose->click();
-            }
-        });
-        EdSetEditorKind(kind);
-        edListEditor(kind)->open(kind, path);
-        EXPECT_TRUE(shown) << "the editor did not show";
+        EXPECT_TRUE(RunShownEditor(kind, path, script)) << "the editor did not show";
     }
     QTemporaryDir dir;
 };

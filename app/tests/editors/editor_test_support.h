@@ -3,6 +3,8 @@
 // string id), the instrument's limits read from the list library, the memory list kind
 // current, and Python's csv module as the judge of written files.
 #include "editors/editor_entries.h"
+#include "editors/editor_window.h"
+#include "editors/memory_entry_dialog.h"
 #include "editors/editor_state.h"
 #include "instrument/file_kinds.h"
 #include "shell/dialog_stack.h"
@@ -11,12 +13,16 @@
 #include "whole_files.h"
 #include "shell_test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include "judge_process.h"
@@ -27,6 +33,34 @@
 template <FileKind Kind>
 void OpenEditor(const QString& path) {
     edListEditor(Kind)->open(Kind, path);
+}
+
+// Opens the editor of kind on path (empty: a new list) by the kind table's entry; script runs
+// while it is shown and, where entry is given, entry while the memory entry dialog is. A
+// window left open closes without saving. Says whether the editor showed.
+inline bool RunShownEditor(FileKind kind, const QString& path, const std::function<void(ListEditorWindow*)>& script,
+                           const std::function<void(fmEditorMemoryListProp*)>& entry = {}) {
+    bool shown = false;
+    seam::setDialogResponder([&](QDialog* d) {
+        if (auto* dialog = qobject_cast<fmEditorMemoryListProp*>(d); dialog && entry) {
+            QApplication::setActiveWindow(dialog);
+            entry(dialog);
+            if (dialog->isVisible()) dialog->BtCancel->click();
+            return;
+        }
+        auto* ed = qobject_cast<ListEditorWindow*>(d);
+        if (!ed) return;
+        QApplication::setActiveWindow(ed);
+        shown = true;
+        script(ed);
+        if (ed->isVisible()) {
+            seam::scriptMessages({seam::Press::No});
+            ed->BtClose->click();
+        }
+    });
+    EdSetEditorKind(kind);
+    edListEditor(kind)->open(kind, path);
+    return shown;
 }
 
 class EditorTest : public ::testing::Test {
