@@ -58,6 +58,8 @@ GoodList writeGood(FileKind kind, const QDir& dir) {
         MemoryListModel m;
         EXPECT_TRUE(m.Clear());
         m.Name = "Walk mem";
+        // The library's list keeps its description through a clear: the fixture names its own.
+        m.Description = "Three walks";
         for (int i : {0, 1, 2}) {
             m.Items[size_t(i)].Used = true;
             m.Items[size_t(i)].Frequency = 1e8 + i * 1e6;
