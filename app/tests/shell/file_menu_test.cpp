@@ -378,8 +378,10 @@ TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
         QTest::keyClick(edit, Qt::Key_Return);
     });
     driver.start(20);
-    QTimer::singleShot(10000, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) w->close();  // a stuck dialog fails, never hangs
+    // A stuck dialog fails, never hangs. Tied to the driver, so that it ends with this test and
+    // never closes a later test's dialog.
+    QTimer::singleShot(10000, &driver, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
     EXPECT_TRUE(FileSaveWindowAs(1));
     EXPECT_TRUE(messages().empty()) << messages().front();
