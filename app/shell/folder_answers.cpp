@@ -57,13 +57,15 @@ std::shared_ptr<Question> ask(const std::string& path) {
             // answer for a folder from what it keeps and still not answer for itself.
             struct statvfs volume {};
             if (folder) ::statvfs(path.c_str(), &volume);
+            // Out of the open questions before anyone hears the answer: a question asked after
+            // that must look again, not take this answer, which may no longer hold.
+            forget(path, question);
             {
                 std::lock_guard answer(question->mutex);
                 question->folder = folder;
                 question->done = true;
             }
             question->answered.notify_all();
-            forget(path, question);
         }).detach();
     } catch (const std::system_error&) {
         // No thread to ask with: the folder reads as not there, at once.

@@ -266,6 +266,19 @@ TEST_F(RememberedFolderInProgram, RefreshAndDownloadInAFolderThatStoppedSayDrive
     EXPECT_EQ(pcList.topLevelItemCount(), 0);
 }
 
+// An answer holds only for the questions asked while it was sought: a folder removed right
+// after it answered reads as missing on the next question, never as the answer before.
+TEST(FolderAnswer, AFolderRemovedAfterItAnsweredReadsAsMissing) {
+    QTemporaryDir place;
+    const QString folder = place.filePath(QStringLiteral("gone"));
+    for (int round = 0; round < 2000; ++round) {
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(FolderAnswers(folder)) << "round " << round;
+        ASSERT_TRUE(QDir().rmdir(folder));
+        ASSERT_FALSE(FolderAnswers(folder)) << "round " << round << ": the answer before the removal";
+    }
+}
+
 // A remembered folder that answers at the start and stops in the middle of the start's
 // clean-up (its listing): the start is over and the window shows all the same.
 TEST(RememberedFolderScan, AFolderThatStopsDuringTheStartsCleanUpDoesNotHoldTheStart) {
