@@ -13,6 +13,7 @@
 #include "instrument/list_names.h"
 #include "shell/keyboard_hook.h"
 #include "editor_test_support.h"
+#include "editor_graph_rows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -167,32 +168,6 @@ TEST_F(EditorEscape, EscFoldsUpTheEntryDialogsListsAndClosesAnOpenMenuOnly) {
     EXPECT_GE(tried, 4 * 4);
 }
 
-// The editor's button that shows its table as a graph, with two rows typed in for it to
-// show; nullptr for an editor without one.
-QPushButton* viewButtonWithRows(ListEditorWindow* ed) {
-    const char* rows[][3] = {{"100", "1", "-1"}, {"200", "2", "-2"}};
-    QPushButton* view = nullptr;
-    if (auto* set = qobject_cast<FmEditorCorrectionSet*>(ed)) {
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                set->FocusCell(FmEditorCorrectionSet::KFactor, c, r);
-                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
-            }
-        view = set->KT_BtView;
-    } else if (auto* table = qobject_cast<FmEditorKfactor*>(ed)) {
-        const int columns[] = {FmEditorKfactor::ColFrequency, FmEditorKfactor::ColPassive, FmEditorKfactor::ColActive};
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                table->grid()->setCellFocus(r, columns[c]);
-                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
-            }
-        table->TbName->setText(QStringLiteral("T"));  // a table without a name is not shown
-        view = table->BtView;
-    }
-    if (view) ed->TbName->setFocus(Qt::OtherFocusReason);  // the last cell's check runs
-    return view;
-}
-
 // Esc in the name box of each editor with a change typed asks to save, also after Tab and
 // after the table graph was viewed and closed by Esc.
 TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
@@ -205,7 +180,7 @@ TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
             SCOPED_TRACE(std::string(name) + (tab ? " after Tab" : before == Before::ViewedGraph ? " after the graph" : ""));
             run(kind, [&](ListEditorWindow* ed) {
                 if (before == Before::ViewedGraph) {
-                    QPushButton* view = viewButtonWithRows(ed);
+                    QPushButton* view = ViewButtonWithRows(ed);
                     ASSERT_TRUE(view);
                     int graphs = 0;
                     seam::setDialogResponder([&](QDialog* d) {

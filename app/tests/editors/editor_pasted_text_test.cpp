@@ -42,7 +42,7 @@ struct PasteField {
     bool inEntryDialog = false;  // the memory entry dialog's, opened by Edit on memory 0
 };
 
-QLineEdit* gridCell(ListEditorWindow* ed, PagedGrid* grid, int row, int column) {
+QLineEdit* gridCell(PagedGrid* grid, int row, int column) {
     grid->setCellFocus(row, column);
     return grid->editCell(row - grid->topRow(), column);
 }
@@ -53,16 +53,16 @@ const PasteField kTextFields[] = {
     {filekind::Memory, "memory name", [](ListEditorWindow* ed) { return ed->TbName; }},
     {filekind::Memory, "memory description", [](ListEditorWindow* ed) { return ed->TbDescr; }},
     {filekind::Memory, "memory 0 description cell",
-     [](ListEditorWindow* ed) { return gridCell(ed, as<FmEditorMemory>(ed)->grid(), 0, FmEditorMemory::ColDescription); }},
+     [](ListEditorWindow* ed) { return gridCell(as<FmEditorMemory>(ed)->grid(), 0, FmEditorMemory::ColDescription); }},
     {filekind::Memory, "entry dialog description", nullptr, true},
     {filekind::Suppress, "suppress name", [](ListEditorWindow* ed) { return ed->TbName; }},
     {filekind::Suppress, "suppress description", [](ListEditorWindow* ed) { return ed->TbDescr; }},
     {filekind::Suppress, "suppress row 0 description cell",
-     [](ListEditorWindow* ed) { return gridCell(ed, as<FmEditorSuppress>(ed)->grid(), 0, FmEditorSuppress::ColDescription); }},
+     [](ListEditorWindow* ed) { return gridCell(as<FmEditorSuppress>(ed)->grid(), 0, FmEditorSuppress::ColDescription); }},
     {filekind::Antenna, "antenna list name", [](ListEditorWindow* ed) { return ed->TbName; }},
     {filekind::Antenna, "antenna list description", [](ListEditorWindow* ed) { return ed->TbDescr; }},
     {filekind::Antenna, "antenna 1 name cell",
-     [](ListEditorWindow* ed) { return gridCell(ed, as<FmEditorAntenna>(ed)->grid(), 0, FmEditorAntenna::ColName); }},
+     [](ListEditorWindow* ed) { return gridCell(as<FmEditorAntenna>(ed)->grid(), 0, FmEditorAntenna::ColName); }},
     {filekind::Antenna, "antenna 1 name property",
      [](ListEditorWindow* ed) {
          as<FmEditorAntenna>(ed)->grid()->setCellFocus(0, FmEditorAntenna::ColName);
@@ -263,7 +263,9 @@ TEST_F(PastedText, EveryTextFieldKeepsOnlyWhatItsFilesHoldAndEveryFileReadsBack)
                 }, [&](fmEditorMemoryListProp* entry) { back = entry->TbDescription->text(); });
                 EXPECT_TRUE(read);
                 // A text the field refused is not the list's: the file holds the list's own.
-                if (!fieldSaid) EXPECT_EQ(back, shown);
+                if (!fieldSaid) {
+                    EXPECT_EQ(back, shown);
+                }
                 EXPECT_TRUE(takeMessages().empty());
                 ++written;
             }
@@ -280,10 +282,10 @@ TEST_F(PastedText, EveryTextFieldKeepsOnlyWhatItsFilesHoldAndEveryFileReadsBack)
 TEST_F(PastedText, ANumberPastedWithBlanksAndLineBreaksAtItsEndsIsTaken) {
     const PasteField numberFields[] = {
         {filekind::Memory, "memory 0 frequency cell",
-         [](ListEditorWindow* ed) { return gridCell(ed, as<FmEditorMemory>(ed)->grid(), 0, FmEditorMemory::ColFrequency); }},
+         [](ListEditorWindow* ed) { return gridCell(as<FmEditorMemory>(ed)->grid(), 0, FmEditorMemory::ColFrequency); }},
         {filekind::Memory, "entry dialog frequency", nullptr, true},
         {filekind::Suppress, "suppress row 0 stop cell",
-         [](ListEditorWindow* ed) { return gridCell(ed, as<FmEditorSuppress>(ed)->grid(), 0, FmEditorSuppress::ColStop); }},
+         [](ListEditorWindow* ed) { return gridCell(as<FmEditorSuppress>(ed)->grid(), 0, FmEditorSuppress::ColStop); }},
         {filekind::Antenna, "antenna 1 stop",
          [](ListEditorWindow* ed) {
              as<FmEditorAntenna>(ed)->grid()->setCellFocus(0, FmEditorAntenna::ColName);
@@ -295,14 +297,14 @@ TEST_F(PastedText, ANumberPastedWithBlanksAndLineBreaksAtItsEndsIsTaken) {
              return as<FmEditorAntenna>(ed)->TbFreqOffset;
          }},
         {filekind::Kfactor, "k-factor row 1 passive dB cell",
-         [](ListEditorWindow* ed) { return gridCell(ed, as<FmEditorKfactor>(ed)->grid(), 0, FmEditorKfactor::ColPassive); }},
+         [](ListEditorWindow* ed) { return gridCell(as<FmEditorKfactor>(ed)->grid(), 0, FmEditorKfactor::ColPassive); }},
         {filekind::CorrectionSet, "correction set k-factor row 1 passive dB cell",
          [](ListEditorWindow* ed) {
              PagedGrid* g = as<FmEditorCorrectionSet>(ed)->grid(FmEditorCorrectionSet::KFactor).Grid;
              // A set keeps whole rows, two at least: the other cells are typed first.
              for (auto [row, column, text] : {std::tuple{0, 1, "300"}, {0, 3, "1"}, {1, 1, "400"}, {1, 2, "2"}, {1, 3, "1"}})
-                 QTest::keyClicks(gridCell(ed, g, row, column), QString::fromLatin1(text));
-             return gridCell(ed, g, 0, 2);
+                 QTest::keyClicks(gridCell(g, row, column), QString::fromLatin1(text));
+             return gridCell(g, 0, 2);
          }},
     };
     for (const bool german : {false, true}) {

@@ -16,6 +16,7 @@
 #include "shell/test_seam.h"
 #include "screens/table_graph.h"
 #include "screens/window_table.h"
+#include "editors/editor_graph_rows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -112,32 +113,6 @@ void xclick(QWidget* w) {
     xkeys({QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// The editor's button that shows its table as a graph, with two rows typed in for it to
-// show; nullptr for an editor without one.
-QPushButton* viewButtonWithRows(ListEditorWindow* ed) {
-    const char* rows[][3] = {{"100", "1", "-1"}, {"200", "2", "-2"}};
-    QPushButton* view = nullptr;
-    if (auto* set = qobject_cast<FmEditorCorrectionSet*>(ed)) {
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                set->FocusCell(FmEditorCorrectionSet::KFactor, c, r);
-                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
-            }
-        view = set->KT_BtView;
-    } else if (auto* table = qobject_cast<FmEditorKfactor*>(ed)) {
-        const int columns[] = {FmEditorKfactor::ColFrequency, FmEditorKfactor::ColPassive, FmEditorKfactor::ColActive};
-        for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) {
-                table->grid()->setCellFocus(r, columns[c]);
-                QTest::keyClicks(QApplication::focusWidget(), rows[r][c]);
-            }
-        table->TbName->setText(QStringLiteral("T"));  // a table without a name is not shown
-        view = table->BtView;
-    }
-    if (view) ed->TbName->setFocus(Qt::OtherFocusReason);  // the last cell's check runs
-    return view;
-}
-
 // The name typed by the X server's keys, then Esc (after Tab too): the question comes, and
 // its No closes the editor; with a drop-down list open first, Esc only folds it up.
 TEST_F(XEditorEscape, EscAsksToSaveAndFoldsUpAnOpenListFirst) {
@@ -166,7 +141,7 @@ TEST_F(XEditorEscape, EscAsksToSaveAndFoldsUpAnOpenListFirst) {
                 editor = ed;
                 ASSERT_TRUE(activate(ed)) << "the editor did not become the active window";
                 if (before == Before::ViewedGraph) {
-                    QPushButton* view = viewButtonWithRows(ed);
+                    QPushButton* view = ViewButtonWithRows(ed);
                     ASSERT_TRUE(view);
                     xclick(view);
                     // Once closed, the graph leaves no window active here; the keys still
@@ -208,7 +183,9 @@ TEST_F(XEditorEscape, EscAsksToSaveAndFoldsUpAnOpenListFirst) {
             edListEditor(kind)->open(kind, QString());
             watchdog.stop();
             EXPECT_EQ(questions, QStringList{QStringLiteral("Data has changed. Save to file?")});
-            if (before == Before::ViewedGraph) EXPECT_EQ(graphsClosed, 1);
+            if (before == Before::ViewedGraph) {
+                EXPECT_EQ(graphsClosed, 1);
+            }
             if (before == Before::OpenList) {
                 EXPECT_TRUE(listFolded);
                 EXPECT_TRUE(openAfterFold) << "Esc on the open list closed the editor or asked";
