@@ -156,6 +156,10 @@ void MfScreen::unload() {
     unloading_ = true;
     const int16_t i = index();
     loaded_ = false;
+    // Back to normal while still in the area, which undoes what it did to maximise or minimise
+    // the window: the form's next window opens as a new one, at its own picture's size.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     hide();
     if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
     setParent(nullptr);

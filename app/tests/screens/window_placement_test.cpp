@@ -725,6 +725,46 @@ TEST_F(WindowPlacement, AWindowLargerThanTheAreaOpensFittedInsideIt) {
         }
 }
 
+// The window forms are kept for reuse: a window that opens after a maximised or minimised one
+// was closed (by File > Close or its close button) opens as a new one would, at its picture's
+// size, whichever window had been which.
+TEST_F(WindowPlacement, AWindowOpensAtItsPicturesSizeAfterAMaximisedOrMinimisedOneClosed) {
+    for (const int16_t state : {int16_t(2), int16_t(1)})
+        for (const bool byMenu : {true, false})
+            for (const int others : {0, 1}) {
+                SCOPED_TRACE(std::string(state == 2 ? "maximised" : "minimised") + ", closed by " +
+                             (byMenu ? "File > Close" : "its close button") + ", " + std::to_string(others) +
+                             " other windows");
+                closeAll();
+                for (int k = 0; k < others; ++k) open(300, 200, k);
+                const int16_t first = open(500, 400, 5);
+                MfScreen* form = WinForm(first);
+                ASSERT_NE(form, nullptr);
+                if (state == 2) form->showMaximized();
+                else form->showMinimized();
+                QApplication::processEvents();
+                ASSERT_EQ(form->stateCode(), state);
+                if (byMenu) {
+                    window->mdiArea()->setActiveSubWindow(form);
+                    trigger("MnFileClose");
+                } else {
+                    form->close();
+                    QApplication::processEvents();
+                }
+                ASSERT_FALSE(WinIsUsed(first));
+                for (int16_t i = 1; i <= kMaxScreenWindows; ++i)
+                    if (MfScreen* other = WinForm(i)) other->showNormal();
+                QApplication::processEvents();
+                const int16_t next = open(642, 442, 6);
+                MfScreen* opened = WinForm(next);
+                ASSERT_NE(opened, nullptr);
+                EXPECT_EQ(opened->stateCode(), 0);
+                EXPECT_EQ(WinGraphWidth(next), 642);
+                EXPECT_EQ(WinGraphHeight(next), 442);
+                EXPECT_TRUE(space().contains(opened->geometry())) << text(opened->geometry()) << " in " << text(space());
+            }
+}
+
 // The focus on a toolbar button, where start-up puts it: the toolbar's Print Preview (which
 // finds no printer here and says so) and Copy Graphics run in the action bracket, which
 // disables the buttons; the window active before is active after, whichever of three it was.
