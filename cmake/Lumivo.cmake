@@ -65,14 +65,13 @@ function(lumivo_shared_library name)
   endif()
 endfunction()
 
-# lumivo_gtest(<name> [NO_WHOLE_RUN] SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...])
+# lumivo_gtest(<name> SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...])
 # ENV entries override the common test environment; every test requires the FIXTURES (one).
-# NO_WHOLE_RUN: the program is not also run whole in one shuffled process.
 function(lumivo_gtest name)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "NO_WHOLE_RUN" "" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   lumivo_unity(${name})
@@ -92,9 +91,6 @@ function(lumivo_gtest name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
-  if(A_NO_WHOLE_RUN)
-    return()
-  endif()
   # The whole program once more in one process, in an order of its own each run (the seed is
   # printed at the top of the output): a test that leans on what another left behind fails here.
   add_test(NAME ${name}.WholeShuffled
