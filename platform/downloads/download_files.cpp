@@ -37,6 +37,13 @@ int openFolder(const std::string& folder) {
     return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// A listing of ours leaves the folder's access time alone: updating it would make every
+// save's flush to the disk also carry the folder. Only the owner may ask that of a folder.
+int openListing(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+    return fd >= 0 || errno != EPERM ? fd : ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 int lock(int fd, int operation) {
     int r;
     do r = ::flock(fd, operation);
@@ -72,7 +79,9 @@ int openJournal(bool make = false) {
         slash = journal.find('/', slash + 1);
         ::mkdir(journal.substr(0, slash).c_str(), 0700);
     }
-    const int fd = ::open(journal.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Its access time stays, as a folder's does for a listing: only the owner may ask that,
+    // and a journal that is not the user's own is refused below all the same.
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
     struct stat st{};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)) {
         ::close(fd);
@@ -228,7 +237,7 @@ void forgetGoneIn(int folder) {
 // With the folder held alone: no writer of ours is running in it, so every marked file was
 // left by one that ended without cleaning up. Only names a file of ours can have are looked at.
 int removeLeftoversIn(int folder, const std::string& path) {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listing = openListing(folder);
     if (listing < 0) return 0;
     DIR* dir = ::fdopendir(listing);
     if (!dir) {
