@@ -14,6 +14,7 @@
 #include "shell/keyboard_hook.h"
 #include "editor_test_support.h"
 #include "editor_graph_rows.h"
+#include "drop_down_keys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,31 +29,6 @@
 namespace {
 
 using seam::Press;
-
-// The key as the window system hands it over: to the window that has the keyboard, an open
-// popup's while one is open, so that the key goes the application's whole way.
-void pressEscKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::activePopupWidget();
-    if (!target) target = QApplication::activeWindow();
-    ASSERT_TRUE(target && target->windowHandle());
-    QTest::keyClick(target->windowHandle(), key, modifiers);
-}
-
-enum class DropOpening { AltDown, F4, Space, Mouse };
-const std::pair<DropOpening, const char*> kEscapeOpenings[] = {
-    {DropOpening::AltDown, "Alt+Down"}, {DropOpening::F4, "F4"}, {DropOpening::Space, "Space"}, {DropOpening::Mouse, "mouse"}};
-
-// Opens the box's list by the gesture; true when its list shows.
-bool openDropDown(QComboBox* box, DropOpening how) {
-    box->setFocus(Qt::TabFocusReason);
-    switch (how) {
-    case DropOpening::AltDown: pressEscKey(Qt::Key_Down, Qt::AltModifier); break;
-    case DropOpening::F4: pressEscKey(Qt::Key_F4); break;
-    case DropOpening::Space: pressEscKey(Qt::Key_Space); break;
-    case DropOpening::Mouse: QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center()); break;
-    }
-    return box->view() && box->view()->isVisible() && QApplication::activePopupWidget();
-}
 
 class EditorEscape : public EditorTest {
 protected:
@@ -91,12 +67,12 @@ TEST_F(EditorEscape, EscOnAnOpenDropDownOnlyFoldsItUp) {
             ASSERT_TRUE(EditorDataChanged);
             for (QComboBox* box : ed->findChildren<QComboBox*>()) {
                 if (!box->isVisible() || !box->isEnabled()) continue;
-                for (const auto& [how, gesture] : kEscapeOpenings) {
+                for (const auto& [how, gesture] : kDropOpenings) {
                     SCOPED_TRACE(box->objectName().toStdString() + " opened by " + gesture);
                     takeMessages();
                     const int index = box->currentIndex();
-                    ASSERT_TRUE(openDropDown(box, how));
-                    pressEscKey(Qt::Key_Escape);
+                    ASSERT_TRUE(OpenDropDown(box, how));
+                    PressKeyAsWindowSystem(Qt::Key_Escape);
                     EXPECT_FALSE(box->view()->isVisible());
                     EXPECT_FALSE(QApplication::activePopupWidget());
                     EXPECT_TRUE(ed->isVisible());
@@ -110,12 +86,12 @@ TEST_F(EditorEscape, EscOnAnOpenDropDownOnlyFoldsItUp) {
             }
             // The next Esc acts as before.
             seam::scriptMessages({Press::Cancel});
-            pressEscKey(Qt::Key_Escape);
+            PressKeyAsWindowSystem(Qt::Key_Escape);
             EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
             EXPECT_TRUE(ed->isVisible());
             QApplication::setActiveWindow(ed);  // back from the box
             seam::scriptMessages({Press::No});
-            pressEscKey(Qt::Key_Escape);
+            PressKeyAsWindowSystem(Qt::Key_Escape);
             EXPECT_FALSE(ed->isVisible());
         });
         EXPECT_GT(tried, 0) << "no drop-down found";
@@ -135,7 +111,7 @@ TEST_F(EditorEscape, EscFoldsUpTheEntryDialogsListsAndClosesAnOpenMenuOnly) {
         menu.popup(ed->TbName->mapToGlobal(ed->TbName->rect().center()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu) || menu.isVisible());
         ASSERT_EQ(QApplication::activePopupWidget(), &menu);
-        pressEscKey(Qt::Key_Escape);
+        PressKeyAsWindowSystem(Qt::Key_Escape);
         EXPECT_FALSE(menu.isVisible());
         EXPECT_TRUE(ed->isVisible());
         EXPECT_TRUE(takeMessages().empty());
@@ -148,17 +124,17 @@ TEST_F(EditorEscape, EscFoldsUpTheEntryDialogsListsAndClosesAnOpenMenuOnly) {
             QApplication::setActiveWindow(entry);
             for (QComboBox* box : entry->findChildren<QComboBox*>()) {
                 if (!box->isVisible() || !box->isEnabled()) continue;
-                for (const auto& [how, gesture] : kEscapeOpenings) {
+                for (const auto& [how, gesture] : kDropOpenings) {
                     SCOPED_TRACE(box->objectName().toStdString() + " opened by " + gesture);
-                    ASSERT_TRUE(openDropDown(box, how));
-                    pressEscKey(Qt::Key_Escape);
+                    ASSERT_TRUE(OpenDropDown(box, how));
+                    PressKeyAsWindowSystem(Qt::Key_Escape);
                     EXPECT_FALSE(box->view()->isVisible());
                     EXPECT_TRUE(entry->isVisible());
                     ++tried;
                     QApplication::setActiveWindow(entry);
                 }
             }
-            pressEscKey(Qt::Key_Escape);
+            PressKeyAsWindowSystem(Qt::Key_Escape);
             EXPECT_FALSE(entry->isVisible());
         });
         ed->findChild<QPushButton*>(QStringLiteral("BtEdit"))->click();
@@ -187,7 +163,7 @@ TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
                         auto* graph = qobject_cast<FmDatasetViewer*>(d);
                         ASSERT_TRUE(graph);
                         QApplication::setActiveWindow(graph);
-                        pressEscKey(Qt::Key_Escape);
+                        PressKeyAsWindowSystem(Qt::Key_Escape);
                         if (!graph->isVisible()) ++graphs;
                     });
                     view->click();
@@ -195,13 +171,13 @@ TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
                 }
                 ed->TbName->setFocus(Qt::TabFocusReason);
                 QTest::keyClicks(ed->TbName, "X1");
-                if (tab) pressEscKey(Qt::Key_Tab);
+                if (tab) PressKeyAsWindowSystem(Qt::Key_Tab);
                 takeMessages();
                 seam::scriptMessages({Press::No});
                 // The closed graph leaves no window active, here as on an X server without a
                 // window manager, which still brings the keys to the editor.
                 if (before == Before::ViewedGraph) QTest::keyClick(ed->windowHandle(), Qt::Key_Escape);
-                else pressEscKey(Qt::Key_Escape);
+                else PressKeyAsWindowSystem(Qt::Key_Escape);
                 EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
                 EXPECT_FALSE(ed->isVisible());
             });

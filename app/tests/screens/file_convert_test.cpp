@@ -8,6 +8,8 @@
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "judge_process.h"
+#include "drop_down_keys.h"
+#include "shell/keyboard_hook.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -78,6 +80,35 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// Esc on the open list of types, however it was opened, only folds the list up and keeps the
+// type; the next Esc cancels the dialog.
+TEST_F(FileConvert, EscOnTheOpenTypeListOnlyFoldsItUp) {
+    PrjHookKeyboard();
+    int tried = 0;
+    const int16_t result = show(dir.filePath("scan.png"), [&](FmFileConvert* d) {
+        QApplication::setActiveWindow(d);
+        d->CbType->setCurrentIndex(3);
+        for (const auto& [how, gesture] : kDropOpenings) {
+            SCOPED_TRACE(gesture);
+            ASSERT_TRUE(OpenDropDown(d->CbType, how));
+            PressKeyAsWindowSystem(Qt::Key_Escape);
+            EXPECT_FALSE(QApplication::activePopupWidget());
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->CbType->currentIndex(), 3);
+            ++tried;
+            // The offscreen platform leaves the folded list active where a window system
+            // hands the activation back.
+            QApplication::setActiveWindow(d);
+        }
+        PressKeyAsWindowSystem(Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    PrjUnhookKeyboard();
+    EXPECT_EQ(tried, 4);
+    EXPECT_EQ(result, 1) << "the second Esc did not cancel";
+    EXPECT_TRUE(ConvertFolder.isEmpty() && ConvertExt.isEmpty());
+}
 
 TEST_F(FileConvert, DialogHandsBackFolderAndType) {
     const QString data = dir.filePath("Data");
