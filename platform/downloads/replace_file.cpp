@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace downloads {
@@ -162,7 +164,45 @@ void FileReplacement::discard() {
     folder_.release();
 }
 
+namespace {
+
+// A file that does not exist yet is written whole without a name, synced, and named by one
+// link: a kill at any step leaves nothing, and there is no spare to name and rename. Nothing
+// where the file system makes no files without a name or the name came meanwhile: the spare's
+// road then.
+std::optional<Replaced> createWhole(const std::string& path, std::string_view bytes, int* error) {
+    std::string target;
+    struct stat st{};
+    if (followLinks(path, target) != 0 || ::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
+    const std::string folder = target.substr(0, target.rfind('/') + 1);
+    // Held as every writer holds its folder; taking it removes the left-overs there.
+    const DownloadFolder held(folder);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    int failure = 0;
+    for (size_t done = 0; failure == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failure = n == 0 ? EIO : errno;
+        else done += size_t(n);
+    }
+    // The data reaches the disk before the name.
+    if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
+    if (failure == 0) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) failure = errno;
+    }
+    ::close(fd);
+    if (failure == EEXIST || failure == ENOENT || failure == EPERM || failure == EOPNOTSUPP) return std::nullopt;
+    if (error) *error = failure;
+    return failure == 0 ? Replaced::Done : Replaced::System;
+}
+
+}  // namespace
+
 Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error) {
+    if (const std::optional<Replaced> made = createWhole(path, bytes, error)) return *made;
     FileReplacement file;
     Replaced result = file.open(path);
     for (size_t done = 0; result == Replaced::Done && done < bytes.size();) {

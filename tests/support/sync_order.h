@@ -1,12 +1,12 @@
 #pragma once
-// Test support: the order of a file's sync and its rename. A file written beside its target
-// and renamed over it must reach the disk before the rename, or a power cut can leave the
-// target empty with the old content gone. The C library's fsync, fdatasync and rename are
-// interposed for the whole test program and pass every call through unchanged; while a
-// SyncLog lives, each sync is noted with the file it synced and that file's length at the
-// moment, and each rename with its two names, in the order they came. Every step that changes
-// a folder also passes the hook of file_steps.h. Include this header in one source file of a
-// test program only.
+// Test support: the order of a file's sync and its naming. A file written beside its target
+// and renamed over it, or written without a name and linked to it, must reach the disk before
+// it takes the name, or a power cut can leave the target empty with the old content gone. The
+// C library's fsync, fdatasync, rename and linkat are interposed for the whole test program
+// and pass every call through unchanged; while a SyncLog lives, each sync is noted with the
+// file it synced and that file's length at the moment, and each rename or link with its two
+// names, in the order they came. Every step that changes a folder also passes the hook of
+// file_steps.h. Include this header in one source file of a test program only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -66,14 +66,15 @@ inline void noteSync(int fd) {
     gCalls->push_back(c);
 }
 
-inline void noteRename(const char* from, const char* to) {
+// follow: from names the file by a link to it (a link made of a file without a name).
+inline void noteRename(const char* from, const char* to, bool follow = false) {
     std::lock_guard<std::mutex> hold(gLock);
     if (!gCalls) return;
     Call c;
     c.path = resolved(from);
     c.to = resolved(to);
     struct stat st {};
-    if (::lstat(from, &st) == 0) {
+    if ((follow ? ::stat(from, &st) : ::lstat(from, &st)) == 0) {
         c.device = st.st_dev;
         c.inode = st.st_ino;
     }
@@ -96,8 +97,9 @@ public:
     SyncLog(const SyncLog&) = delete;
     SyncLog& operator=(const SyncLog&) = delete;
 
-    // Empty when the last rename onto target was of a file synced before it, at the length
-    // the target has now; else what went wrong, with the calls seen.
+    // Empty when the last rename onto target (or link: a file without a name takes its first
+    // name so) was of a file synced before it, at the length the target has now; else what
+    // went wrong, with the calls seen.
     std::string whyNotSyncedBeforeRename(const std::string& target) const {
         std::vector<Call> calls;
         {
@@ -177,6 +179,7 @@ SYNCORDER_EXPORT int link(const char* from, const char* to) noexcept {
 
 SYNCORDER_EXPORT int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
     filesteps::before("linkat", from, to);
+    syncorder::noteRename(from, to, flags & AT_SYMLINK_FOLLOW);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(fromFolder, from, toFolder, to, flags);
 }
