@@ -60,6 +60,8 @@ private:
 };
 
 // Replaces path with bytes through a FileReplacement; error gets the errno of a System failure.
+// A file that does not exist yet is written without a name and named by one link once it is
+// on the disk, where the file system allows.
 Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 // The file a name stands for: a symbolic link is followed to the file it names, which need not
