@@ -166,6 +166,17 @@ void FileReplacement::discard() {
 
 namespace {
 
+// 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? EIO : errno;
+        done += size_t(n);
+    }
+    return 0;
+}
+
 // A file that does not exist yet is written whole without a name, synced, and named by one
 // link: a kill at any step leaves nothing, and there is no spare to name and rename. Nothing
 // where the file system makes no files without a name or the name came meanwhile: the spare's
@@ -179,13 +190,7 @@ std::optional<Replaced> createWhole(const std::string& path, std::string_view by
     const DownloadFolder held(folder);
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
-    int failure = 0;
-    for (size_t done = 0; failure == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failure = n == 0 ? EIO : errno;
-        else done += size_t(n);
-    }
+    int failure = writeAll(fd, bytes);
     // The data reaches the disk before the name.
     if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
     if (failure == 0) {
@@ -205,14 +210,11 @@ Replaced replaceWhole(const std::string& path, std::string_view bytes, int* erro
     if (const std::optional<Replaced> made = createWhole(path, bytes, error)) return *made;
     FileReplacement file;
     Replaced result = file.open(path);
-    for (size_t done = 0; result == Replaced::Done && done < bytes.size();) {
-        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (error) *error = n == 0 ? EIO : errno;
+    if (result == Replaced::Done) {
+        if (const int failure = writeAll(file.fd(), bytes); failure != 0) {
+            if (error) *error = failure;
             return Replaced::System;
         }
-        done += size_t(n);
     }
     if (result == Replaced::Done) result = file.commit();
     if (error) *error = file.error();
