@@ -171,7 +171,9 @@ TEST_F(AntennaListFiles, BadCsvFilesAreRefusedWithTheirMessageAndDataLineNumber)
         std::vector<int> used;
         for (int r = 0; r < AntennaListModel::kRowCount; ++r)
             if (m.Antennas[size_t(r)].Used) used.push_back(r + 1);
-        if (c.read) EXPECT_EQ(used, c.used);
+        if (c.read) {
+            EXPECT_EQ(used, c.used);
+        }
     }
 }
 

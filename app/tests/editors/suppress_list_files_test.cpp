@@ -122,7 +122,9 @@ TEST_F(SuppressListFiles, AFileIsReadWholeOrRefusedAtItsFirstBadLine) {
         std::vector<int> used;
         for (int i = 0; i < SuppressListModel::kRowCount; ++i)
             if (m.Items[size_t(i)].Used) used.push_back(i);
-        if (!c.message) EXPECT_EQ(used, c.used);
+        if (!c.message) {
+            EXPECT_EQ(used, c.used);
+        }
         for (const SuppressItemType& row : m.Items) EXPECT_FALSE(row.Description.contains(QChar(u'\0')));
     }
 

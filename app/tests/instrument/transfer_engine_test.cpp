@@ -375,8 +375,12 @@ TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
         const bool attributes = ::lsetxattr(QFile::encodeName(path).constData(), "user.comment", "kept", 4, 0) == 0;
         const bool acl = QProcess::execute("setfacl", {"-m", "u:nobody:rw-,g:4242:r--,m::rw-", path}) == 0;
-        if (GetParam() != VolumeKind::FuseNoAttributes) EXPECT_TRUE(attributes) << "the file system keeps no attributes";
-        if (GetParam() == VolumeKind::Own || GetParam() == VolumeKind::Tmpfs) EXPECT_TRUE(acl) << "setfacl failed";
+        if (GetParam() != VolumeKind::FuseNoAttributes) {
+            EXPECT_TRUE(attributes) << "the file system keeps no attributes";
+        }
+        if (GetParam() == VolumeKind::Own || GetParam() == VolumeKind::Tmpfs) {
+            EXPECT_TRUE(acl) << "setfacl failed";
+        }
         const std::string aclBefore = aclOf(path);
         const std::string attributeBefore = attributeOf(path, "user.comment");
         const mode_t modeBefore = modeOf(path);
@@ -630,8 +634,12 @@ TEST_F(TransferEngine, AReplacingDownloadKeepsTheOldFilesNature) {
         const QString real = c.linked ? kept : named;
         writeBytes(real, "old");
         ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
-        if (c.owner) ASSERT_EQ(::chown(QFile::encodeName(real).constData(), c.owner, 61000), 0);
-        if (c.linked) ASSERT_TRUE(QFile::link(real, named));
+        if (c.owner) {
+            ASSERT_EQ(::chown(QFile::encodeName(real).constData(), c.owner, 61000), 0);
+        }
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(real, named));
+        }
         TrfListInstrument(list, ModelInfo.KindMask, true);
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == c.name);
@@ -639,13 +647,17 @@ TEST_F(TransferEngine, AReplacingDownloadKeepsTheOldFilesNature) {
         seam::scriptMessages({seam::Press::Yes});
         TrfDownload(list, nullptr);
         EXPECT_EQ(QFileInfo(named).isSymLink(), c.linked);
-        if (c.linked) EXPECT_EQ(QFileInfo(named).symLinkTarget(), real);
+        if (c.linked) {
+            EXPECT_EQ(QFileInfo(named).symLinkTarget(), real);
+        }
         EXPECT_EQ(read(real), c.replaced ? QByteArray("new ") + c.name : QByteArray("old"));
         EXPECT_EQ(modeOf(real), c.mode);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, c.owner ? c.owner : ::geteuid());
-        if (c.owner) EXPECT_EQ(st.st_gid, gid_t(61000));
+        if (c.owner) {
+            EXPECT_EQ(st.st_gid, gid_t(61000));
+        }
         const QStringList said = messages();
         if (c.replaced) {
             EXPECT_EQ(said.size(), 1) << said.join('|').toStdString();  // the question alone

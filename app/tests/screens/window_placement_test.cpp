@@ -782,7 +782,9 @@ TEST_F(WindowPlacement, TheActiveWindowStaysActiveThroughAToolbarAction) {
             seam::messageLog().clear();
             button->click();
             QApplication::processEvents();
-            if (tool == 4) EXPECT_EQ(seam::messageLog().size(), 1u) << "the preview's bracket did not run";
+            if (tool == 4) {
+                EXPECT_EQ(seam::messageLog().size(), 1u) << "the preview's bracket did not run";
+            }
             EXPECT_EQ(WinActiveIndex(), active);
             EXPECT_EQ(window->mdiArea()->activeSubWindow(), WinForm(active));
         }

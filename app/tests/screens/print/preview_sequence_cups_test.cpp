@@ -887,7 +887,9 @@ void expectShown(const PageSetupShown& shown, const char* paper, QSizeF mm, bool
     EXPECT_NEAR(shown.sizeMm.height(), mm.height(), 0.5) << shown.paper.toStdString();
     EXPECT_EQ(shown.landscape, landscape);
     for (size_t k = 0; k < 4; ++k)
-        if (marginsMm[k] >= 0) EXPECT_NEAR(shown.marginsMm[k], marginsMm[k], 0.05) << "margin " << k;
+        if (marginsMm[k] >= 0) {
+            EXPECT_NEAR(shown.marginsMm[k], marginsMm[k], 0.05) << "margin " << k;
+        }
 }
 
 // Page Setup opens on the paper, orientation and margins in force, from the File menu and
