@@ -58,13 +58,18 @@ TEST(CorrectionSetFile, SetWithoutListBlocksIs140Bytes) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 30), 4), "Name");
     EXPECT_EQ(GetU16(image.data() + 136), 0xFFFF);
 
-    // Read back without its end block: accepted with empty lists.
-    image.resize(136);
     MemoryReader in(image);
     AntennaCorrectionSetFile back;
     ASSERT_TRUE(back.ReadSet(in));
     EXPECT_EQ(back.ModuleName(), u"Name");
     EXPECT_TRUE(back.Blocks(BlockKind::KFactor).empty());
+
+    // Without its end block, or its last byte, the file is shorter than it records: refused.
+    for (const size_t size : {size_t(136), size_t(139)}) {
+        MemoryReader cut(std::vector<uint8_t>(image.begin(), image.begin() + std::ptrdiff_t(size)));
+        AntennaCorrectionSetFile refused;
+        EXPECT_FALSE(refused.ReadSet(cut)) << size;
+    }
 }
 
 TEST(CorrectionSetFile, ModuleNameComesFromThePathWhenEmpty) {

@@ -154,23 +154,37 @@ class FileReadingTest(CorrectionSetCase):
         bad_ident = bytearray(good)
         bad_ident[44 + 60] ^= 1
         self.assertEqual(self.load(self.write("bad_ident.bin", bytes(bad_ident))), 7)
-        # A damaged third block ends the read after the second one.
+        # A damaged third block refuses the file: the set read before stays.
         bad_third = bytearray(good)
         bad_third[44 + 92 + len(self.AF[0]) + len(self.AF[1]) + 20] ^= 1
-        self.assertEqual(self.load(self.write("bad_third.bin", bytes(bad_third))), 0)
-        self.assertEqual(self.kfactors(), [(1e6, 1.0, -1.0), (2e6, 2.0, -2.0), (3e6, 3.0, -3.0)])
+        self.assertEqual(self.load(self.write("bad_third.bin", bytes(bad_third))), 7)
+        self.assertEqual(self.kfactors(), [(1e6, 9.0, 9.0), (2e6, 9.0, 9.0), (3e6, 9.0, 9.0)])
         bad_module = bytearray(good)
         bad_module[20] ^= 1
         self.assertEqual(self.load(self.write("bad_module.bin", bytes(bad_module))), 7)
 
-    def test_unknown_blocks_are_skipped_and_bad_heads_end_the_read(self):
+    def test_unknown_blocks_are_skipped_and_bad_heads_refuse_the_file(self):
         unknown = seal(struct.pack("<HHHH", 18330, 12, 0, 0) + b"abcd")
         self.assertEqual(self.load(self.write("u.bin", build_set([ident_block(), unknown] + self.AF))), 0)
         self.assertEqual(len(self.kfactors()), 3)
         for length in (4, 0x4000):
             head = struct.pack("<HHHH", 18310, length, 0, 0)
-            self.assertEqual(self.load(self.write("h.bin", build_set([ident_block(), head] + self.AF))), 0)
-            self.assertEqual(self.kfactors(), [])
+            self.assertEqual(self.load(self.write("h.bin", build_set([ident_block(), head] + self.AF))), 7)
+            self.assertEqual(len(self.kfactors()), 3)
+
+    def test_a_file_cut_short_anywhere_is_refused_and_the_set_stays(self):
+        whole = sample_bytes(b"whole.bin")
+        self.assertEqual(self.load(self.write("whole.bin", whole)), 0)
+        kept = self.kfactors()
+        self.assertEqual(len(kept), 2)
+        # Every length short of the whole file: inside the module block, inside or at the end
+        # of every block, and without the end block's last byte.
+        for size in range(len(whole)):
+            with self.subTest(size=size):
+                self.assertEqual(self.load(self.write("cut.bin", whole[:size])), 7)
+                self.assertEqual(self.kfactors(), kept)
+        # What follows the end block is not read.
+        self.assertEqual(self.load(self.write("padded.bin", whole + b"\0" * 64)), 0)
 
     def test_table_conversions(self):
         cases = [

@@ -59,16 +59,23 @@ private:
     std::FILE* f_;
 };
 
-enum class BlockRead { Block, End, Unreadable };
+// Eof: the data ended where a block would begin.
+enum class BlockRead { Block, End, Eof, Unreadable };
 
 // One block into buf (kSlotSize bytes); the head's length is checked before the body is read.
-BlockRead ReadBlock(ByteReader& in, uint8_t* buf) {
+// at counts the bytes read.
+BlockRead ReadBlock(ByteReader& in, uint8_t* buf, size_t& at) {
     const size_t got = in.Read(buf, kHeadSize);
-    if (got == 4) return GetU16(buf) == kEndId ? BlockRead::End : BlockRead::Unreadable;
+    at += got;
+    if (got == 0) return BlockRead::Eof;
+    // The end block is 4 bytes; what may follow it is not read.
+    if (got >= 4 && GetU16(buf) == kEndId) return BlockRead::End;
     if (got != kHeadSize) return BlockRead::Unreadable;
     const size_t length = GetU16(buf + 2);
     if (length < kHeadSize || length >= kLengthLimit) return BlockRead::Unreadable;
-    if (in.Read(buf + kHeadSize, length - kHeadSize) != length - kHeadSize) return BlockRead::Unreadable;
+    const size_t body = in.Read(buf + kHeadSize, length - kHeadSize);
+    at += body;
+    if (body != length - kHeadSize) return BlockRead::Unreadable;
     return ChecksumHolds(buf, length) ? BlockRead::Block : BlockRead::Unreadable;
 }
 
@@ -204,7 +211,8 @@ bool AntennaCorrectionSetFile::ReadSet(ByteReader& in) {
         std::memcpy(ident_, b, length < kIdentSize ? length : kIdentSize);
         PutU16(ident_ + 2, kIdentSize);
     };
-    if (ReadBlock(in, b) != BlockRead::Block || GetU16(b) != kIdentId) {
+    size_t at = kModuleSize;
+    if (ReadBlock(in, b, at) != BlockRead::Block || GetU16(b) != kIdentId) {
         ResetSet();
         return false;
     }
@@ -212,7 +220,16 @@ bool AntennaCorrectionSetFile::ReadSet(ByteReader& in) {
 
     try {
         for (;;) {
-            if (ReadBlock(in, b) != BlockRead::Block) break;
+            // A file is read whole or refused: a block cut short or damaged refuses it, and
+            // so does an end before the end block short of the size the module block records
+            // (a file without end block that records no more than it holds is whole).
+            const BlockRead got = ReadBlock(in, b, at);
+            if (got == BlockRead::End) break;
+            if (got == BlockRead::Eof && at >= GetU32(module_ + 8)) break;
+            if (got != BlockRead::Block) {
+                ResetSet();
+                return false;
+            }
             const size_t length = GetU16(b + 2);
             const std::span<const uint8_t> block(b, length);
             bool ok = true;
