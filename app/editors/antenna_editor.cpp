@@ -52,7 +52,7 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::Antenna, false, true}, parent) {
+FmEditorAntenna::FmEditorAntenna(QWidget* parent) : ListEditorWindow({filekind::Antenna}, parent) {
     setObjectName(QStringLiteral("FmEditorAntenna"));
     QGridLayout* header = makeHeader();
     createGrid();
@@ -443,9 +443,6 @@ bool FmEditorAntenna::OpenFile(const QString& path) {
     model_ = std::move(*fresh);
     TbName->setText(model_.Name);
     TbDescr->setText(model_.Description);
-    // A reader that reached the rows cleared them, and with them the mark that the file type
-    // and the name set; a refused header leaves the list marked.
-    if (model_.RowsCleared) EditorDataChanged = false;
     if (read) {
         grid_->scrollTo(0);
         ShowPage(true);

@@ -50,10 +50,7 @@ int16_t ModStrToBitPattern(QString& text) {
 
 QString BitsToStr(int16_t bits) { return QString::number(bits).rightJustified(4, QLatin1Char('0')); }
 
-void AntennaListModel::ClearAntennas() {
-    Antennas.fill(AntennaItemType{});
-    RowsCleared = true;
-}
+void AntennaListModel::ClearAntennas() { Antennas.fill(AntennaItemType{}); }
 
 QByteArray AntennaListModel::CsvBytes() const {
     EdCsvComposer csv(kRowCount * 160);
@@ -89,8 +86,8 @@ bool AntennaListModel::WriteAntennaCSVFile(const QString& path) {
 }
 
 bool AntennaListModel::ReadAntennaCSVFile(const QString& path) {
-    // A file that stops before its data lines still counts as read.
-    return EdReadCsvListFile(path, kRowCount, true, Name, Description, [this](const EdCsvHead& head) {
+    // A file refused at its header is refused whole, like one refused at a data line.
+    return EdReadCsvListFile(path, kRowCount, Name, Description, [this](const EdCsvHead& head) {
         return ReadAttennaData(head.lines, head.separator, head.first);
     });
 }

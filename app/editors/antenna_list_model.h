@@ -60,13 +60,10 @@ public:
     QString ListName;
     QString ListDescription;
 
-    // Set by ClearAntennas: a reader that got as far as the rows cleared them.
-    bool RowsCleared = false;
-
     void ClearAntennas();
 
-    // CSV files; reading is true also after a message on a bad line, false only after an
-    // unexpected failure (reported with txt::MsgCsvReadError).
+    // CSV files; a file is read whole or refused (false) after its message: a refused header,
+    // a bad data line or an unexpected failure (reported with txt::MsgCsvReadError).
     QByteArray CsvBytes() const;
     bool WriteAntennaCSVFile(const QString& path);
     bool ReadAntennaCSVFile(const QString& path);

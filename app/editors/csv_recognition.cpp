@@ -9,6 +9,8 @@
 #include "shell/text_service.h"
 #include "text_ids.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +23,17 @@ bool readFirstLine(const QString& path, QString& line) {
     if (!CsvReadLines(path, lines, 1)) return false;
     line = lines.value(0);
     return true;
+}
+
+// Why a CSV file is no list, with its name: missing, unreadable, no line, or a first line
+// that starts with no list's header.
+void reportNoList(const QString& path) {
+    const MsgNamingFile naming(path);
+    QString first;
+    if (!QFileInfo::exists(path)) MsgShow(txt::MsgFileMissing);
+    else if (!readFirstLine(path, first)) MsgShow1(txt::MsgCsvReadError, QFileInfo(path).fileName());
+    else if (first.isEmpty()) MsgShow(txt::MsgCsvLineCount);
+    else MsgShow(txt::MsgCsvNoName);
 }
 
 }  // namespace
@@ -50,6 +63,8 @@ bool CsvOpenListFile(const QString& path, bool openEditor) {
     try {
         const int kind = CsvListKind(path);
         if (kind != kCsvNotAList && openEditor) EdShowEditor(FileKind(kind), path);
+        // A file asked to be opened that is no list says so; a drop only recognises.
+        else if (kind == kCsvNotAList && openEditor) reportNoList(path);
     } catch (...) {
         FileMsgShowName(txt::MsgCsvLoadError, path);
     }

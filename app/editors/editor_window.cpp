@@ -177,6 +177,8 @@ bool ListEditorWindow::load(const QString& path) {
     applyTexts();
     EditorDataChanged = false;
     if (!path.isEmpty()) {
+        // The file came from outside the editor, maybe as one of several: its messages name it.
+        const MsgNamingFile naming(path);
         if (!readDocument(path)) {
             openFailed(path);
             EditorFilePath.clear();
@@ -184,7 +186,7 @@ bool ListEditorWindow::load(const QString& path) {
         }
         startFileRead(path);
     }
-    if (!setup_.readSetsChanged) EditorDataChanged = false;
+    EditorDataChanged = false;
     return true;
 }
 
@@ -467,15 +469,15 @@ bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines)
            EdReadCsvHeader(head.lines, head.name, head.description, head.separator, true, head.first);
 }
 
-bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refusedHead, QString& name,
-                       QString& description, const std::function<bool(const EdCsvHead&)>& readData) {
+bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, QString& name, QString& description,
+                       const std::function<bool(const EdCsvHead&)>& readData) {
     if (!QFileInfo::exists(path)) {
         MsgShow(txt::MsgFileMissing);
-        return refusedHead;
+        return false;
     }
     try {
         EdCsvHead head;
-        if (!EdReadCsvHead(path, head, maxDataLines)) return refusedHead;
+        if (!EdReadCsvHead(path, head, maxDataLines)) return false;
         // Text after the last CR LF is a line cut short: the file ends inside it.
         if (!head.more && head.lines.size() > head.first && !head.lines.last().isEmpty()) {
             MsgShowNum(txt::MsgCsvLineFormat, int16_t(head.lines.size() - head.first));

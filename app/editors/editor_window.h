@@ -54,9 +54,6 @@ protected:
         // The name box marks a change and resets the caption only when typed in (not when
         // a file fills it).
         bool typedNameOnly = false;
-        // The file read at Load leaves the changed flag as the reading left it (a refused
-        // CSV header leaves the list marked by its file type), rather than clearing it.
-        bool readSetsChanged = false;
     };
     ListEditorWindow(const Setup& setup, QWidget* parent);
 
@@ -226,8 +223,8 @@ bool EdReadCsvHead(const QString& path, EdCsvHead& head, qsizetype maxDataLines)
 
 // Reads a list's CSV file: its header into name and description, then its head with the
 // data lines to readData, whose result is the reading's. A missing file and a refused
-// header show their messages and give refusedHead; a file that cannot be read at all, or a
-// line that readData cannot make sense of (CsvLineFailure), shows txt::MsgCsvReadError with
-// the file's name and gives false.
-bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, bool refusedHead, QString& name,
-                       QString& description, const std::function<bool(const EdCsvHead&)>& readData);
+// header show their messages and give false; a file that cannot be read at all, or a line
+// that readData cannot make sense of (CsvLineFailure), shows txt::MsgCsvReadError with the
+// file's name and gives false.
+bool EdReadCsvListFile(const QString& path, qsizetype maxDataLines, QString& name, QString& description,
+                       const std::function<bool(const EdCsvHead&)>& readData);

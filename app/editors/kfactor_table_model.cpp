@@ -76,7 +76,7 @@ bool KFactorTableModel::ReadCsvFile(const QString& path) {
     Description.clear();
     Count = 0;
     clearFrom(*this, 0);
-    return EdReadCsvListFile(path, kMaxRows, false, Name, Description, [this](const EdCsvHead& head) {
+    return EdReadCsvListFile(path, kMaxRows, Name, Description, [this](const EdCsvHead& head) {
         const KFactorCsvStop stop = KFactorCsvParseRows(head.lines, head.separator, head.first, *this);
         // A file is read whole or not at all: a bad line refuses it.
         if (stop.messageId != 0) {

@@ -33,9 +33,8 @@ public:
     void Clear();
 
     // Reads a CSV file (table cleared first). False when the file was not read: missing, no
-    // separator, a refused header, or an unexpected failure (the read-error message). A bad
-    // data line shows its message and ends the reading with the rows before it; the file
-    // then counts as read.
+    // separator, a refused header, a bad data line (its message names it), or an unexpected
+    // failure (the read-error message).
     bool ReadCsvFile(const QString& path);
     // Reads a list file through the library; false with the message of what failed.
     bool ReadListFile(const QString& path);

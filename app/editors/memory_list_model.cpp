@@ -300,7 +300,7 @@ bool MemoryListModel::WriteMemoryListCSVFile(const QString& path) {
 
 bool MemoryListModel::ReadMemoryListCSVFile(const QString& path) {
     if (!Clear()) return false;
-    return EdReadCsvListFile(path, kMemoryCount, false, Name, Description, [this](const EdCsvHead& head) {
+    return EdReadCsvListFile(path, kMemoryCount, Name, Description, [this](const EdCsvHead& head) {
         return ReadMemoryListCSVData(head.lines, head.separator, head.first);
     });
 }

@@ -173,7 +173,7 @@ bool SuppressListModel::ReadSuppressListNKFile(const QString& path) {
 
 bool SuppressListModel::ReadSuppressListCSVFile(const QString& path) {
     // A file that is missing or whose header is refused was not read: the caller learns it.
-    return EdReadCsvListFile(path, kCsvMaxDataLines, false, Name, Description, [this](const EdCsvHead& head) {
+    return EdReadCsvListFile(path, kCsvMaxDataLines, Name, Description, [this](const EdCsvHead& head) {
         // The reader holds one data line past the maximum: the lines up to the maximum are
         // read, and that one only tells that the file goes on.
         const qsizetype last = std::min<qsizetype>(head.lines.size() - 1, head.first + kCsvMaxDataLines);

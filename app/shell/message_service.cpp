@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+
 MessageBoxType MessageBoxState;
 int16_t YesToAll = 0;
 int16_t NoToAll = 0;
@@ -65,7 +67,20 @@ QString num(int16_t n) { return QString::number(n); }
 
 void MsgBoxRun(int16_t style, const QString& text, int16_t helpId) { runBox(style, text, helpId); }
 
-void MsgShowText(const QString& text, int16_t id) { runBox(msgstyle::Ok, text, id); }
+namespace {
+QString gNamedFile;  // the file name a MsgNamingFile gives, without folder
+}  // namespace
+
+MsgNamingFile::MsgNamingFile(const QString& path) : previous_(gNamedFile) {
+    gNamedFile = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+}
+
+MsgNamingFile::~MsgNamingFile() { gNamedFile = previous_; }
+
+void MsgShowText(const QString& text, int16_t id) {
+    if (gNamedFile.isEmpty() || text.contains(gNamedFile)) return void(runBox(msgstyle::Ok, text, id));
+    runBox(msgstyle::Ok, text + QStringLiteral("\n\n") + LangGetString1(txt::MsgCouldNotOpenFile, gNamedFile), id);
+}
 
 int16_t MsgAskText(const QString& text, int16_t style, int16_t id) { return runBox(style, text, id); }
 

@@ -39,6 +39,20 @@ void MsgBoxRun(int16_t style, const QString& text, int16_t helpId);
 void MsgShowText(const QString& text, int16_t id);
 int16_t MsgAskText(const QString& text, int16_t style, int16_t id);
 
+// While one lives, a file handed to the program from outside (File > Open, the command line,
+// a download) is being read: every OK box that does not name the file already ends by naming
+// it ("Could not open file %s."), so that a refused file among several is known.
+class MsgNamingFile {
+public:
+    explicit MsgNamingFile(const QString& path);
+    ~MsgNamingFile();
+    MsgNamingFile(const MsgNamingFile&) = delete;
+    MsgNamingFile& operator=(const MsgNamingFile&) = delete;
+
+private:
+    QString previous_;
+};
+
 void MsgShow(int16_t id);
 void MsgShow1(int16_t id, const QString& a1);
 void MsgShow2(int16_t id, const QString& a1, const QString& a2);

@@ -137,7 +137,10 @@ TEST_F(AntennaListFiles, BadCsvFilesAreRefusedWithTheirMessageAndDataLineNumber)
         std::vector<int> used;  // antenna numbers in use afterwards, for a file read
     };
     const Case cases[] = {
-        {"LF-only lines", "Antenna List Name,L\nDescription,D\n1,On,A\n", "Invalid number of lines in file", "", true, {}},
+        {"LF-only lines", "Antenna List Name,L\nDescription,D\n1,On,A\n", "Invalid number of lines in file", "", false, {}},
+        {"cut inside its first line", "Antenna Lis", "Invalid number of lines in file", "", false, {}},
+        {"wrong first-line label", "Antenna Lust Name,L\r\nDescription,D\r\n" + line(1), "No Name found in file", "", false, {}},
+        {"no bytes", "", "Invalid number of lines in file", "", false, {}},
         {"more than 99 data lines", many, "Data file contains more lines then maximum", "", false, {}},
         {"whole lines", head + line(1) + line(40), nullptr, "", true, {1, 40}},
         {"start no number", head + line(1) + line(2, "B,abc,2,0,00,00,K,0,0,S"), "Error in reading data line %s: wrong start frequency ", "line 2", false, {}},

@@ -33,7 +33,6 @@ struct Kind {
     const char* header;           // the two header lines
     QByteArray (*body)(int n);    // data lines, past the kind's maximum when n is large enough
     bool (*read)(const QString& path);
-    const char* refused;          // the reader's answer when it refuses the file's head
 };
 
 QByteArray repeated(const QByteArray& line, int times) {
@@ -57,8 +56,7 @@ const Kind kHostileKinds[] = {
      [](const QString& p) {
          MemoryListModel m;
          return m.ReadMemoryListCSVFile(p);
-     },
-     "failed"},
+     }},
     {"k-factor", filekind::Kfactor, "K-Factor Table Name,Many\r\nDescription,\r\n",
      [](int n) {
          QByteArray out;
@@ -68,23 +66,19 @@ const Kind kHostileKinds[] = {
      [](const QString& p) {
          KFactorTableModel m;
          return m.ReadCsvFile(p);
-     },
-     "failed"},
+     }},
     {"suppress", filekind::Suppress, "Suppress List Name,Many\r\nDescription,\r\n",
      [](int n) { return repeated("3,On, 1000, 2000,x\r\n", n); },
      [](const QString& p) {
          SuppressListModel m;
          return m.ReadSuppressListCSVFile(p);
-     },
-     "failed"},
-    // The antenna list's reader reports a refused head as read.
+     }},
     {"antenna", filekind::Antenna, "Antenna List Name,Many\r\nDescription,\r\n",
      [](int n) { return repeated("7\r\n", n); },
      [](const QString& p) {
          AntennaListModel m;
          return m.ReadAntennaCSVFile(p);
-     },
-     "read"},
+     }},
 };
 
 class CsvHostileFiles : public ListKindTest {
@@ -145,7 +139,7 @@ TEST_P(CsvHostileReaders, StayBoundedAndSayWhy) {
     // Format message of the first data line, by its number.
     const std::string longLine = "12782:Error in reading data line 1 format";
     const std::string undefined = "failed 12819:Undefined Error in reading file ";
-    const std::string tooLarge = std::string(k.refused) + " 12775:Invalid number of lines in file";
+    const std::string tooLarge = "failed 12775:Invalid number of lines in file";
     const QByteArray tooLong(2 * kCsvMaxLineLength, 'x');
     // Lines past every kind's maximum that leave the file far below the largest it may be.
     constexpr int kPast = 2000;
@@ -213,7 +207,7 @@ TEST_P(CsvHostileReaders, AHugeFileWithoutLineBreaksIsRefusedAtOnce) {
     ASSERT_NE(bar, std::string::npos) << run.answer;
     const double cpu = std::stod(run.answer.substr(bar + 1));
     std::printf("[ measured ] %s reader, 2 GiB without line breaks: %.3f s of CPU\n", k.name, cpu);
-    EXPECT_EQ(run.answer.substr(0, bar), std::string(k.refused) + " 12775:Invalid number of lines in file");
+    EXPECT_EQ(run.answer.substr(0, bar), "failed 12775:Invalid number of lines in file");
     EXPECT_LT(cpu, 0.1) << k.name;
 }
 

@@ -494,22 +494,17 @@ TEST_F(EditorLeaving, NumberFieldsRefuseWhatNoNumberCanHoldAsItIsTyped) {
     }
 }
 
-TEST_F(EditorLeaving, AnAntennaListWithARefusedCsvHeaderCountsAsChanged) {
+TEST_F(EditorLeaving, AnAntennaListWithARefusedCsvHeaderOpensNoEditor) {
     const LeavingCase& c = kCases[3];
-    const QString list = writeList(dir.path(), "Refused.csv", csv({"Antenna Name,Ants", "Description,Roof", "1,Off,A1, 1000000, 1500000, 0,00,00,,0, 0,"}));
-    EXPECT_TRUE(run(c, list, [&](QDialog* d) {
-        auto* ed = as<FmEditorAntenna>(d);
-        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("No Name found in file")));
-        EXPECT_EQ(ed->CbExt->currentIndex(), 1);
-        EXPECT_EQ(ed->grid()->text(0, FmEditorAntenna::ColName), "");
-        EXPECT_TRUE(EditorDataChanged);
-        seam::scriptMessages({Press::Cancel});
-        click(ed->BtClose);
-        EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
-        EXPECT_TRUE(ed->isVisible());
-    }));
+    const QByteArray bytes = csv({"Antenna Name,Ants", "Description,Roof", "1,Off,A1, 1000000, 1500000, 0,00,00,,0, 0,"});
+    const QString list = writeList(dir.path(), "Refused.csv", bytes);
+    EXPECT_FALSE(run(c, list, [&](QDialog*) {}));
+    const auto shown = messageTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], Says("No Name found in file"));
+    EXPECT_TRUE(shown[0].contains("Refused.csv")) << shown[0].toStdString();
     // The file handed over is left as it was.
-    EXPECT_EQ(bytesOf(list), csv({"Antenna Name,Ants", "Description,Roof", "1,Off,A1, 1000000, 1500000, 0,00,00,,0, 0,"}));
+    EXPECT_EQ(bytesOf(list), bytes);
 }
 
 }  // namespace

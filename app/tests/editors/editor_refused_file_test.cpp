@@ -6,9 +6,17 @@
 #include "editors/kfactor_table_model.h"
 #include "editors/memory_list_model.h"
 #include "editors/suppress_list_model.h"
+#include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
 #include "screens/window_table.h"
 #include "shell/file_menu.h"
+#include "shell/library_bindings.h"
+#include "shell/main_window.h"
+#include "shell/menu_refresh.h"
+#include "shell/menus.h"
+#include "shell/startup.h"
+#include "editors/csv_recognition.h"
+#include "editors/editor_entries.h"
 #include "editor_test_support.h"
 
 #include <QApplication>
@@ -19,6 +27,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -181,9 +190,28 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
         const QString cutInside = good.filePath("cut-inside.csv");
         writeBytes(cutInside, whole.left(whole.size() - 6));
         bads.push_back({"CSV cut inside its last line", cutInside, list.dataLines});
-        const QString shortList = good.filePath(QStringLiteral("short") + QFileInfo(list.listFile).suffix().prepend('.'));
-        writeBytes(shortList, listBytes.left(listBytes.size() / 2));
-        bads.push_back({"list file cut short", shortList, 0});
+        // Refused at its header: no data line to name.
+        const QList<std::pair<const char*, QByteArray>> heads = {
+            {"CSV cut inside its first line", whole.left(11)},
+            {"CSV cut inside its second line", whole.left(lines[0].size() + 5)},
+            {"CSV whose first line has a wrong label", "Wrong" + whole.mid(whole.indexOf(','))},
+            {"0-byte CSV", QByteArray()},
+            {"CSV with LF line ends", QByteArray(whole).replace("\r\n", "\n")},
+            {"garbage named .csv", QByteArray("\x01\x02garbage\xff\r\n\r\n\r\n")},
+        };
+        for (const auto& [what, bytes] : heads) {
+            const QString file = good.filePath(QStringLiteral("head-%1.csv").arg(bads.size()));
+            writeBytes(file, bytes);
+            bads.push_back({what, file, 0});
+        }
+        const QString suffix = QFileInfo(list.listFile).suffix().prepend('.');
+        for (const auto& [what, size] : {std::pair{"list file cut inside its header", qsizetype(11)},
+                                         {"list file cut short", listBytes.size() / 2},
+                                         {"list file missing its last byte", listBytes.size() - 1}}) {
+            const QString file = good.filePath(QStringLiteral("short-%1").arg(size) + suffix);
+            writeBytes(file, listBytes.left(size));
+            bads.push_back({what, file, 0});
+        }
 
         for (const bool changed : {false, true}) {
             for (const Bad& bad : bads) {
@@ -221,6 +249,196 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
         }
     }
     EXPECT_GT(refusals, 0);
+}
+
+
+// The example correction set of 764 bytes, as the library writes it.
+QString writeSampleSet(const QString& file) {
+    libs::AnsiText path(file);
+    const auto sample = LUMIVO_BIND(Dorvane, AntCorrCreateSampleBin);
+    EXPECT_TRUE(sample);
+    if (sample) {
+        EXPECT_EQ(sample(path.arg()), 0);
+    }
+    return file;
+}
+
+// A correction set file cut short anywhere is refused with a message naming it, and the set
+// shown stays, with its caption and changed mark: inside the module block, at the end of the
+// identification block, inside the first, a middle and the last block, without its end
+// block and without only its last byte.
+TEST_F(RefusedFile, ACorrectionSetCutShortIsRefusedAndTheShownSetStays) {
+    const QString good = writeSampleSet(dir.filePath("Mast.bin"));
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), 764);
+    int refusals = 0;
+    for (const bool changed : {false, true}) {
+        for (const qsizetype size : {qsizetype(20), qsizetype(136), qsizetype(200), bytes.size() / 2, qsizetype(520),
+                                     bytes.size() - 4, bytes.size() - 1}) {
+            const QString cut = writeBytes(dir.filePath(QStringLiteral("Cut%1.bin").arg(size)), bytes.left(size));
+            SCOPED_TRACE(QStringLiteral("%1 of %2 bytes%3").arg(size).arg(bytes.size()).arg(changed ? ", with a change" : "").toStdString());
+            run(filekind::CorrectionSet, good, [&](ListEditorWindow* ed) {
+                EXPECT_FALSE(ed->TbName->text().isEmpty());
+                if (changed) {
+                    ed->TbName->setFocus();
+                    QTest::keyClicks(ed->TbName, "x");
+                    ASSERT_TRUE(EditorDataChanged);
+                }
+                const QString before = shownState(ed);
+                takeMessages();
+                seam::scriptMessages({Press::No});
+                FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return cut; });
+                ed->BtOpen->click();
+                auto shown = messageTexts();
+                if (changed) {
+                    ASSERT_FALSE(shown.empty());
+                    EXPECT_THAT(shown.front(), Says("Data has changed. Save to file?"));
+                    shown.erase(shown.begin());
+                }
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_THAT(shown[0], Says("Undefined Error in reading file %s."));
+                EXPECT_TRUE(shown[0].contains(QFileInfo(cut).fileName())) << shown[0].toStdString();
+                EXPECT_EQ(shownState(ed), before);
+                ++refusals;
+            });
+        }
+    }
+    EXPECT_EQ(refusals, 14);
+}
+
+// A file handed to the program from outside, with no editor open: File > Open in the main
+// window, the command line, and Edit in an instrument file window on a file downloaded to the
+// PC. A refused file opens no editor and gets one message that says what is wrong and names
+// the file; the kind's good files open their editor without a message.
+class RefusedFromOutside : public RefusedFile {
+protected:
+    void SetUp() override {
+        RefusedFile::SetUp();
+        RegisterFileWindows(&modEntryPoints());
+        for (FileKind k : kKinds) RegisterEditor(k, edListEditor(k));
+        RegisterEditors(&csvEntryPoints());
+        window = std::make_unique<MfMain>();
+        MnInit();
+        window->MDIForm_Init();
+        MenusDisabled = false;
+    }
+    void TearDown() override {
+        for (FileKind k : kKinds) RegisterEditor(k, nullptr);
+        RegisterEditors(nullptr);
+        RegisterFileWindows(nullptr);
+        window.reset();
+        RefusedFile::TearDown();
+    }
+    static constexpr FileKind kKinds[] = {filekind::Memory, filekind::Suppress, filekind::Antenna, filekind::Kfactor,
+                                          filekind::CorrectionSet};
+    std::unique_ptr<MfMain> window;
+};
+
+TEST_F(RefusedFromOutside, ARefusedFileOpensNothingAndItsMessageNamesIt) {
+    struct File {
+        FileKind kind;
+        const char* what;
+        QString path;
+        bool good;
+    };
+    std::vector<File> files;
+    const std::pair<FileKind, const char*> kinds[] = {
+        {filekind::Memory, "memory"}, {filekind::Suppress, "suppress"}, {filekind::Antenna, "antenna"}, {filekind::Kfactor, "k-factor"}};
+    for (const auto& [kind, name] : kinds) {
+        const QDir folder(dir.filePath(name));
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        const GoodList list = writeGood(kind, folder);
+        files.push_back({kind, "good list file", list.listFile, true});
+        files.push_back({kind, "good CSV", list.csvFile, true});
+        QFile csv(list.csvFile);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QByteArray whole = csv.readAll();
+        QFile binary(list.listFile);
+        ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+        const QByteArray listBytes = binary.readAll();
+        const QByteArray firstLine = whole.left(whole.indexOf("\r\n"));
+        const std::pair<const char*, QByteArray> bads[] = {
+            {"CSV cut inside its first line", whole.left(11)},
+            {"CSV cut inside its second line", whole.left(firstLine.size() + 6)},
+            {"CSV whose first line has a wrong label", "Wrong" + whole.mid(whole.indexOf(','))},
+            {"0-byte CSV", QByteArray()},
+            {"CSV with LF line ends", QByteArray(whole).replace("\r\n", "\n")},
+            {"garbage named .csv", QByteArray("\x01\x02garbage\xff\r\n\r\n\r\n")},
+            {"CSV cut inside its last line", whole.left(whole.size() - 6)},
+        };
+        int n = 0;
+        for (const auto& [what, bytes] : bads)
+            files.push_back({kind, what, writeBytes(folder.filePath(QStringLiteral("Bad %1.csv").arg(++n)), bytes), false});
+        const QString suffix = QFileInfo(list.listFile).suffix().prepend('.');
+        for (const auto& [what, size] : {std::pair{"list file cut inside its header", qsizetype(11)},
+                                         {"list file cut short", listBytes.size() / 2},
+                                         {"list file missing its last byte", listBytes.size() - 1}})
+            files.push_back({kind, what, writeBytes(folder.filePath(QStringLiteral("Bad %1").arg(++n) + suffix), listBytes.left(size)), false});
+    }
+    const QString set = writeSampleSet(dir.filePath("Mast.bin"));
+    files.push_back({filekind::CorrectionSet, "good correction set", set, true});
+    QFile setFile(set);
+    ASSERT_TRUE(setFile.open(QIODevice::ReadOnly));
+    const QByteArray setBytes = setFile.readAll();
+    for (const qsizetype size : {setBytes.size() / 2, setBytes.size() - 1})
+        files.push_back({filekind::CorrectionSet, "correction set cut short",
+                         writeBytes(dir.filePath(QStringLiteral("Cut%1.bin").arg(size)), setBytes.left(size)), false});
+
+    const std::pair<const char*, std::function<void(const File&)>> roads[] = {
+        {"File > Open",
+         [&](const File& f) {
+             FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return f.path; });
+             window->action("MnFileOpen")->trigger();
+         }},
+        {"the command line",
+         [&](const File& f) {
+             QString commandLine = f.path;
+             PrjOpenCommandLineFile(commandLine);
+         }},
+        {"Edit in the instrument file window",
+         [&](const File& f) {
+             EdSetEditorKind(f.kind);
+             CgOpenEditor(f.path, nullptr);
+         }},
+    };
+    int checked = 0;
+    for (const auto& [road, open] : roads) {
+        for (const File& f : files) {
+            const QString name = QFileInfo(f.path).fileName();
+            SCOPED_TRACE(std::string(road) + ", " + f.what + ": " + name.toStdString());
+            bool shown = false;
+            seam::setDialogResponder([&](QDialog* d) {
+                auto* ed = qobject_cast<ListEditorWindow*>(d);
+                if (!ed) return;
+                shown = true;
+                // A file read whole opens as it is: nothing to save.
+                EXPECT_FALSE(EditorDataChanged);
+                seam::scriptMessages({Press::No});
+                ed->BtClose->click();
+            });
+            takeMessages();
+            open(f);
+            seam::setDialogResponder({});
+            const auto messages = messageTexts();
+            EXPECT_TRUE(EditorFilePath.isEmpty());
+            if (f.good) {
+                EXPECT_TRUE(shown);
+                EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+            } else {
+                EXPECT_FALSE(shown);
+                // One message: what is wrong first, then the file's name.
+                EXPECT_EQ(messages.size(), 1u);
+                for (const QString& m : messages) {
+                    EXPECT_TRUE(m.contains(name)) << m.toStdString();
+                    EXPECT_FALSE(m.startsWith(name) || m.startsWith("Could not open file")) << m.toStdString();
+                }
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3 * int(files.size()));
 }
 
 }  // namespace
