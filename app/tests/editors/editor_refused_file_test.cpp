@@ -1,7 +1,10 @@
 // A list file that cannot be read whole, opened with Open in the real editors offscreen: for
-// every kind with a CSV form, a CSV file bad at its first, a middle or its last data line and
-// a list file cut short are refused with a message naming the line, and the editor keeps the
-// list it showed, its name, caption and changed mark, with and without unsaved changes.
+// every kind with a CSV form, a CSV file bad at its header, at its first, a middle or its last
+// data line, and a list file cut short are refused with a message (naming the data line where
+// there is one), and the editor keeps the list it showed, its name, caption and changed mark,
+// with and without unsaved changes; so does the correction set editor for a set cut short.
+// Handed over from outside (File > Open, the command line, a file window's Edit), a refused
+// file opens no editor, and its message names it.
 #include "editors/antenna_list_model.h"
 #include "editors/kfactor_table_model.h"
 #include "editors/memory_list_model.h"
