@@ -32,7 +32,6 @@ public:
         if (pid_ == 0) {
             ::close(told[0]);
             ::close(orders[1]);
-            const downloads::DownloadFolder held(folder);
             std::string path;
             const int fd = downloads::createDownloadFile(folder, path);
             if (fd < 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(reserved)) != 0) ::_exit(2);
