@@ -6,11 +6,14 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -22,11 +25,18 @@ namespace {
 constexpr std::string_view kPrefix = ".download-";
 constexpr size_t kRandomLetters = 6;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// An entry is a symbolic link named "<device>-<inode>" whose text is the entry: made whole by
-// one call, read by one, and never followed. Its first lines: this header, the writer (boot,
-// process and the process's start, so that a running writer's files are left alone), the deed.
+// The journal's entries:
+// - "w_<boot>_<process>_<start>": a writer, an empty file of its own, made once per process
+//   (the process's start tells a running writer from an ended one of the same number);
+// - "p-<device>-<inode>": a folder files of ours were made in, a symbolic link whose text is
+//   the folder's absolute path;
+// - "t-<device>-<inode>-<folder device>-<folder inode>-<name>": a file of ours under name in
+//   that folder, a hard link of its writer's file (made and removed without giving or freeing
+//   an inode, which a save would pay for in its sync);
+// - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
+//   this header, the writer (boot, process, start) and the deed with its files.
+// Symbolic links are made whole by one call, read by one, and never followed.
 constexpr std::string_view kHeader = "lumivo-journal 1";
-constexpr std::string_view kTemporary = "temporary";
 constexpr std::string_view kRecord = "record";
 // A rewrite of an entry goes to this name first and takes the entry's by one rename.
 constexpr char kRewrite = '+';
@@ -170,8 +180,14 @@ bool writerRuns(const std::string& writer) {
     return at && std::string(at + 1, std::strcspn(at + 1, " ")) == start;
 }
 
-std::string entryName(dev_t device, ino_t inode) {
-    return std::to_string(static_cast<unsigned long long>(device)) + '-' + std::to_string(static_cast<unsigned long long>(inode));
+std::string number(unsigned long long n) { return std::to_string(n); }
+
+std::string entryName(dev_t device, ino_t inode) { return "r-" + number(device) + '-' + number(inode); }
+
+std::string folderEntry(dev_t device, ino_t inode) { return "p-" + number(device) + '-' + number(inode); }
+
+std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name) {
+    return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
 }
 
 std::string fileLine(dev_t device, ino_t inode, const std::string& path) {
@@ -217,15 +233,50 @@ void dropEntry(const std::string& name) {
     if (const int fd = journalFd(false); fd >= 0) ::unlinkat(fd, name.c_str(), 0);
 }
 
-// Drops the entry of a file of ours if it names path: the file took another name of ours.
-void dropEntryNaming(dev_t device, ino_t inode, const std::string& path) {
-    const std::string name = entryName(device, inode);
+// This process's writer file in the journal fd (the caller holds the lock): "" without one.
+std::string writerEntry(int fd) {
+    static std::string made, madeIn;  // made once per process and journal
+    std::string name = "w_" + writerText();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (name == made && journal().path == madeIn && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) return made;
+    const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return {};
+    ::close(file);
+    made = name;
+    madeIn = journal().path;
+    return made;
+}
+
+// Puts the entry of a file of ours under name in a folder (its folder's entry first, where it
+// is not there yet); sync: on the disk before it returns.
+bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
+    if (place.empty()) return false;
+    std::lock_guard hold(journal().lock);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = journalFd(true);
+        if (fd < 0) return false;
+        const std::string writer = writerEntry(fd), folder = folderEntry(folderDevice, folderInode);
+        char text[PATH_MAX];
+        const ssize_t n = ::readlinkat(fd, folder.c_str(), text, sizeof text);
+        bool put = !writer.empty();
+        if (put && (n <= 0 || std::string_view(text, size_t(n)) != place)) {
+            // Missing, or left by a folder gone since whose inode this one has now.
+            if (n > 0) ::unlinkat(fd, folder.c_str(), 0);
+            put = ::symlinkat(place.c_str(), fd, folder.c_str()) == 0 || errno == EEXIST;
+        }
+        put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
+        if (put) return !sync || ::fsync(fd) == 0;
+        if (errno != ENOENT) return false;
+        ::close(journal().fd);
+        journal().fd = -1;
+    }
+    return false;
+}
+
+bool hasEntry(const std::string& name) {
     std::lock_guard hold(journal().lock);
     const int fd = journalFd(false);
-    if (fd < 0) return;
-    const std::string text = entryText(fd, name.c_str());
-    if (text.find('\n' + path + '\n') != std::string::npos || (text.size() > path.size() && text.ends_with('\n' + path)))
-        ::unlinkat(fd, name.c_str(), 0);
+    return fd >= 0 && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A file system that writes its metadata to the disk in the order it came (ext4, XFS): a
@@ -307,20 +358,10 @@ bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string
     return !path.empty();
 }
 
-// Settles one entry of a writer no longer running: true when it is done with (to be dropped).
+// Settles the entry of a trash record of a writer no longer running: true when it is done with
+// (to be dropped).
 bool settle(dev_t device, ino_t inode, const std::vector<std::string>& lines, int& removed) {
-    const std::string& deed = lines[2];
-    if (deed == kTemporary) {
-        bool unreachable = false;
-        for (size_t i = 3; i < lines.size(); ++i) {
-            Place place;
-            reach(lines[i], place);
-            if (place.holds(device, inode) && place.remove()) ++removed;
-            unreachable = unreachable || place.reach == Reach::Unreachable;
-        }
-        return !unreachable;
-    }
-    if (deed != kRecord || lines.size() < 5) return true;
+    if (lines[2] != kRecord || lines.size() < 5) return true;
     Place record, file;
     reach(lines[3], record);
     dev_t fileDevice = 0;
@@ -365,12 +406,11 @@ DownloadFile::~DownloadFile() {
     if (folder_ >= 0) ::close(folder_);
 }
 
-bool DownloadFile::putOwnEntry(bool sync) {
-    if (place_.empty()) return false;
-    std::string deed(kTemporary);
-    deed += '\n' + place_ + name_;
-    if (!alsoAt_.empty()) deed += '\n' + alsoAt_;
-    return putEntry(entryName(device_, inode_), deed, sync);
+bool DownloadFile::putOwnEntry(const std::string& name, bool sync, std::string& entry) {
+    entry = temporaryEntry(device_, inode_, folderDevice_, folderInode_, name);
+    if (putTemporary(entry, folderDevice_, folderInode_, place_, sync)) return true;
+    entry.clear();
+    return false;
 }
 
 bool DownloadFile::create(const std::string& folder, mode_t mode, bool named) {
@@ -378,9 +418,12 @@ bool DownloadFile::create(const std::string& folder, mode_t mode, bool named) {
     if (folder_ >= 0) ::close(folder_);
     folder_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) return false;
+    struct stat st{};
+    if (::fstat(folder_, &st) != 0) return false;
+    folderDevice_ = st.st_dev;
+    folderInode_ = st.st_ino;
     place_ = placeOf(folder_);
     given_ = folder;
-    struct stat st{};
     fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
         if (::fstat(fd_, &st) != 0) {
@@ -393,8 +436,8 @@ bool DownloadFile::create(const std::string& folder, mode_t mode, bool named) {
         inode_ = st.st_ino;
         name_ = randomName();
         // Without a name the file is no left-over: the entry has to be on the disk only
-        // before it gets one. Written now, the file's own sync takes it there where it can.
-        entry_ = putOwnEntry(false) ? entryName(device_, inode_) : std::string();
+        // before it gets one. Put now, the file's own sync takes it there where it can.
+        putOwnEntry(name_, false, entry_);
         return !named || name(false);
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -415,7 +458,7 @@ bool DownloadFile::create(const std::string& folder, mode_t mode, bool named) {
     }
     device_ = st.st_dev;
     inode_ = st.st_ino;
-    entry_ = putOwnEntry(true) ? entryName(device_, inode_) : std::string();
+    putOwnEntry(name_, true, entry_);
     return true;
 }
 
@@ -426,9 +469,9 @@ bool DownloadFile::name(bool synced) {
         return false;
     }
     if (!entry_.empty()) {
-        // On the disk before the name. A sync of the file's data after the entry was made
-        // took it there too where both share a volume that keeps its changes in order (and
-        // the file had data to sync).
+        // On the disk before the name. A sync of the file's data after the entry was put took
+        // it there too where both share a volume that keeps its changes in order (and the file
+        // had data to sync).
         bool carried = false;
         if (synced) {
             struct stat st{};
@@ -450,8 +493,9 @@ bool DownloadFile::name(bool synced) {
         }
         if (errno != EEXIST) return false;
         // The name came meanwhile: another one, and the entry names that one first.
+        dropEntry(entry_);
         name_ = randomName();
-        if (!entry_.empty() && !putOwnEntry(true)) entry_.clear();
+        putOwnEntry(name_, true, entry_);
     }
     return false;
 }
@@ -473,26 +517,24 @@ bool DownloadFile::renameOver(const std::string& target) {
     struct stat here{}, old{};
     const bool other = ::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
                        (here.st_dev != device_ || here.st_ino != inode_);
+    // A spare of ours waiting beside its target: this file takes its place there and waits in
+    // turn, in the journal under both names from before the rename on.
     const bool waiting = isDownloadName(targetName);
+    std::string waitingEntry;
     if (waiting) {
-        // A spare waiting beside its target: this file takes its place there and waits in
-        // turn, named by the entry at both names from before the rename on.
-        alsoAt_ = target.front() == '/' ? target : place_ + targetName;
-        if (!entry_.empty() && !putOwnEntry(true)) entry_.clear();
-        if (::stat(target.c_str(), &old) != 0) old = {};
+        putOwnEntry(targetName, true, waitingEntry);
+        if (::fstatat(folder_, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) old = {};
     }
-    if (::renameat(folder_, name_.c_str(), AT_FDCWD, target.c_str()) != 0) return false;
-    if (waiting) {
-        if (old.st_ino != 0) dropEntryNaming(old.st_dev, old.st_ino, alsoAt_);
-        // Ours still: the step that waits for the spare ends the entry.
-        entry_.clear();
-    } else {
-        if (other) dropEntryNaming(here.st_dev, here.st_ino, place_ + name_);
-        forget();
+    if (::renameat(folder_, name_.c_str(), AT_FDCWD, target.c_str()) != 0) {
+        dropEntry(waitingEntry);
+        return false;
     }
+    if (waiting && old.st_ino != 0) dropEntry(temporaryEntry(old.st_dev, old.st_ino, folderDevice_, folderInode_, targetName));
+    if (other) dropEntry(temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_));
+    // The entry under the target's name stays for the step that waits for the spare.
+    forget();
     path_.clear();
     name_.clear();
-    alsoAt_.clear();
     return true;
 }
 
@@ -501,27 +543,15 @@ void DownloadFile::remove() {
     if (!path_.empty()) {
         struct stat here{};
         if (::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Ours, or another file of ours that took this name; the name of someone else stays.
+            const std::string theirs = temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_);
             const bool mine = here.st_dev == device_ && here.st_ino == inode_;
-            if (mine) {
-                ::unlinkat(folder_, name_.c_str(), 0);
-            } else {
-                // What another file of ours left under this name when it took it; the name of
-                // someone else stays.
-                const std::string name = entryName(here.st_dev, here.st_ino);
-                std::lock_guard hold(journal().lock);
-                const int fd = journalFd(false);
-                const std::string text = fd >= 0 ? entryText(fd, name.c_str()) : std::string();
-                const std::string mark = '\n' + place_ + name_;
-                if (text.find(mark + '\n') != std::string::npos || text.ends_with(mark)) {
-                    ::unlinkat(folder_, name_.c_str(), 0);
-                    ::unlinkat(fd, name.c_str(), 0);
-                }
-            }
+            if (mine || hasEntry(theirs)) ::unlinkat(folder_, name_.c_str(), 0);
+            if (!mine) dropEntry(theirs);
         }
     }
     path_.clear();
     name_.clear();
-    alsoAt_.clear();
     forget();
 }
 
@@ -607,22 +637,77 @@ int removeLeftovers(std::string* refused) {
         return 0;
     }
     const int folder = ::dirfd(entries);
-    int removed = 0;
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(entries)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string text = entryText(folder, name.c_str());
-        const std::vector<std::string> lines = linesOf(text);
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    // The writers: which still run, by the inode their entries share.
+    std::map<ino_t, bool> runs;
+    std::vector<std::pair<std::string, ino_t>> ended;
+    for (const std::string& name : names) {
+        struct stat st{};
+        if (name.rfind("w_", 0) != 0 || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::string writer = name.substr(2);
+        std::replace(writer.begin(), writer.end(), '_', ' ');
+        runs[st.st_ino] = writerRuns(writer);
+        if (!runs[st.st_ino]) ended.emplace_back(name, st.st_ino);
+    }
+    const auto folderPath = [&](unsigned long long device, unsigned long long inode) {
+        const std::string text = entryText(folder, folderEntry(dev_t(device), ino_t(inode)).c_str());
+        return text.empty() || text.back() != '/' ? std::string() : text;
+    };
+    int removed = 0;
+    std::set<std::string> usedFolders;  // by entries that stay
+    bool anyRuns = false;
+    for (const auto& [inode, running] : runs) anyRuns = anyRuns || running;
+    for (const std::string& name : names) {
+        unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
+        int used = 0;
+        struct stat st{};
+        if (name.rfind("t-", 0) == 0) {
+            if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &device, &inode, &folderDevice, &folderInode, &used) != 4 ||
+                used <= 0 || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            const std::string folderName = folderEntry(dev_t(folderDevice), ino_t(folderInode));
+            if (const auto writer = runs.find(st.st_ino); writer != runs.end() && writer->second) {
+                usedFolders.insert(folderName);
+                continue;
+            }
+            const std::string place = folderPath(folderDevice, folderInode);
+            Place file;
+            if (!place.empty()) reach(place + name.substr(size_t(used)), file);
+            if (file.reach == Reach::Unreachable) {
+                usedFolders.insert(folderName);
+                continue;
+            }
+            if (file.holds(dev_t(device), ino_t(inode)) && file.remove()) ++removed;
+            ::unlinkat(folder, name.c_str(), 0);
+            continue;
+        }
+        if (name.rfind("r-", 0) != 0 && name.back() != kRewrite) continue;
+        const std::vector<std::string> lines = linesOf(entryText(folder, name.c_str()));
         if (lines.size() < 3 || lines[0] != kHeader || writerRuns(lines[1])) continue;
         // A rewrite that a kill stopped before it took the entry's name.
         if (name.back() == kRewrite) {
             ::unlinkat(folder, name.c_str(), 0);
             continue;
         }
+        if (std::sscanf(name.c_str(), "r-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
+        if (settle(dev_t(device), ino_t(inode), lines, removed)) ::unlinkat(folder, name.c_str(), 0);
+    }
+    // Writers that ended, once none of their entries is left; folders no entry names (while no
+    // writer runs, which may be about to name one).
+    for (const auto& [name, inode] : ended) {
+        struct stat st{};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == inode && st.st_nlink == 1)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    for (const std::string& name : names) {
         unsigned long long device = 0, inode = 0;
         int used = 0;
-        if (std::sscanf(name.c_str(), "%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
-        if (settle(dev_t(device), ino_t(inode), lines, removed)) ::unlinkat(folder, name.c_str(), 0);
+        if (std::sscanf(name.c_str(), "p-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
+        if (!usedFolders.count(name) && !anyRuns) ::unlinkat(folder, name.c_str(), 0);
     }
     ::closedir(entries);
     return removed;

@@ -53,7 +53,7 @@ public:
 
 private:
     friend int createDownloadFile(const std::string&, std::string&, mode_t);
-    bool putOwnEntry(bool sync);
+    bool putOwnEntry(const std::string& name, bool sync, std::string& entry);
     void forget();
     // Lets go of the descriptor, the file and its entry, which stay.
     int release();
@@ -61,9 +61,8 @@ private:
     int fd_ = -1, folder_ = -1;
     std::string given_, name_;  // the folder as given, and the hidden name (taken or to be)
     std::string path_, entry_, place_;  // place_: the folder's absolute path, ending in "/"
-    std::string alsoAt_;                // another path of the file: a name of ours it took
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    dev_t device_ = 0, folderDevice_ = 0;
+    ino_t inode_ = 0, folderInode_ = 0;
 };
 
 // True when name is one createDownloadFile gives.

@@ -277,14 +277,16 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         AppInfo.AppFolder = appFolder;
 
         // Where files cannot be made without a name, a kill between making one and its entry
-        // (not one made without a name) leaves it empty and unknown to the journal: nothing of it
-        // tells it from the user's.
-        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && killedAt.startsWith("symlinkat ")) {
+        // in the journal (not one made without a name) leaves it empty and unknown to the
+        // journal: nothing of it tells it from the user's.
+        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.startsWith("unlinkat") &&
+            killedAt.contains("/lumivo/leftovers/")) {
             QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
             made += QDir(trashPath + "/info").entryInfoList(QDir::Files | QDir::Hidden);
-            ASSERT_LE(made.size(), 1);
-            for (const QFileInfo& f : made) EXPECT_EQ(f.size(), 0);
-            for (const QFileInfo& f : made) QFile::remove(f.filePath());
+            int empty = 0;
+            for (const QFileInfo& f : made)
+                if (f.size() == 0 && QFile::remove(f.filePath())) ++empty;
+            EXPECT_LE(empty, 1);
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
         EXPECT_EQ(journalEntries(), QStringList());
@@ -613,6 +615,8 @@ TEST_F(TransferEngine, AJournalThatIsNotTheUsersOwnIsRefusedAndSaid) {
     EXPECT_EQ(messages(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_EQ(journalEntries(), QStringList());
+    // Nothing is left of the ended writers nor of the folders their files were in.
+    EXPECT_EQ(journalNames(), QStringList());
 }
 
 // A replacing download keeps what the old file was: its mode, its owner and group (the tests

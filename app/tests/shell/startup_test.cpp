@@ -656,9 +656,10 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
         QStringList ours = QDir(program).entryList({".download-*", "Lumivo.ini*"}, QDir::Files | QDir::Hidden);
         for (const QString& name : users) ours.removeAll(name);
         // Where files cannot be made without a name, a kill between making one and its entry
-        // (not one made without a name) leaves it empty and unknown to the journal: nothing of it
-        // tells it from the user's.
-        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && killedAt.starts_with("symlinkat ")) {
+        // in the journal (not one made without a name) leaves it empty and unknown to the
+        // journal: nothing of it tells it from the user's.
+        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.starts_with("unlinkat") &&
+            killedAt.find("/lumivo/leftovers/") != std::string::npos) {
             const QStringList made = ours.filter(QRegularExpression("^\\.download-"));
             ASSERT_LE(made.size(), 1);
             for (const QString& name : made) {
