@@ -256,13 +256,15 @@ bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInod
         const int fd = journalFd(true);
         if (fd < 0) return false;
         const std::string writer = writerEntry(fd), folder = folderEntry(folderDevice, folderInode);
-        char text[PATH_MAX];
-        const ssize_t n = ::readlinkat(fd, folder.c_str(), text, sizeof text);
         bool put = !writer.empty();
-        if (put && (n <= 0 || std::string_view(text, size_t(n)) != place)) {
-            // Missing, or left by a folder gone since whose inode this one has now.
-            if (n > 0) ::unlinkat(fd, folder.c_str(), 0);
-            put = ::symlinkat(place.c_str(), fd, folder.c_str()) == 0 || errno == EEXIST;
+        if (put && ::symlinkat(place.c_str(), fd, folder.c_str()) != 0) {
+            // There already: as this folder, or left by a folder gone since whose inode this
+            // one has now.
+            char text[PATH_MAX];
+            const ssize_t n = ::readlinkat(fd, folder.c_str(), text, sizeof text);
+            put = errno == EEXIST || n > 0;
+            if (put && (n <= 0 || std::string_view(text, size_t(n)) != place))
+                put = ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
         }
         put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
         if (put) return !sync || ::fsync(fd) == 0;
@@ -696,8 +698,8 @@ int removeLeftovers(std::string* refused) {
         if (std::sscanf(name.c_str(), "r-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
         if (settle(dev_t(device), ino_t(inode), lines, removed)) ::unlinkat(folder, name.c_str(), 0);
     }
-    // Writers that ended, once none of their entries is left; folders no entry names (while no
-    // writer runs, which may be about to name one).
+    // Writers that ended, once none of their entries is left; folders no entry names that are
+    // gone, and while no writer runs (which may be about to name one), all of them.
     for (const auto& [name, inode] : ended) {
         struct stat st{};
         if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == inode && st.st_nlink == 1)
@@ -707,7 +709,16 @@ int removeLeftovers(std::string* refused) {
         unsigned long long device = 0, inode = 0;
         int used = 0;
         if (std::sscanf(name.c_str(), "p-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
-        if (!usedFolders.count(name) && !anyRuns) ::unlinkat(folder, name.c_str(), 0);
+        if (usedFolders.count(name)) continue;
+        bool gone = !anyRuns;
+        if (!gone) {
+            std::string place = folderPath(device, inode);
+            if (!place.empty()) place.pop_back();
+            Place there;
+            reach(place, there);
+            gone = there.reach == Reach::Gone || (there.reach == Reach::There && !there.holds(dev_t(device), ino_t(inode)));
+        }
+        if (gone) ::unlinkat(folder, name.c_str(), 0);
     }
     ::closedir(entries);
     return removed;

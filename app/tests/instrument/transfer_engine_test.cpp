@@ -508,8 +508,9 @@ void setMark(const QString& path, const std::string& deedAndRest) {
 // sticky folder, whose "file" is the runner's report; not one on a hard link of the runner's
 // list named as a record, whose files folder is a link to the runner's private folder; nor a
 // mark on a file of a download name. Empty files named like a download's or a record, a copy
-// of a real left-over and a hard link of it in another folder stay too; the real left-over
-// of a killed download goes, with its entry. The folders are ones the start once cleaned.
+// of a real left-over, a hard link of it in another folder, another user's file put in the
+// place of one, and one reached only through a link now stay too; the real left-over of a
+// killed download goes, with its entry. The folders are ones the start once cleaned.
 TEST_F(TransferEngine, TheStartTakesOnlyWhatTheJournalNames) {
     constexpr uid_t kStranger = 61002;
     QTemporaryDir own;
@@ -549,6 +550,22 @@ TEST_F(TransferEngine, TheStartTakesOnlyWhatTheJournalNames) {
     }
     ASSERT_EQ(QProcess::execute("cp", {"--preserve=all", QString::fromStdString(killedLeftOver), pcFolder + "/.download-cOpy01"}), 0);
     ASSERT_EQ(::link(killedLeftOver.c_str(), QFile::encodeName(own.path() + "/other/.download-lInk01").constData()), 0);
+    // Killed downloads whose file another user replaced by one of theirs under its name, and
+    // whose folder became a link to where the file now is: neither is the file the journal names.
+    const auto killedIn = [](const QString& f) {
+        DownloadChild killed(QFile::encodeName(f + "/").toStdString(), 1 << 16, 4096);
+        EXPECT_FALSE(killed.path().empty());
+        killed.kill();
+        return QFile::decodeName(killed.path().c_str());
+    };
+    const QString replaced = killedIn(pcFolder);
+    writeBytes(pcFolder + "/theirs", "the stranger's file");
+    ASSERT_EQ(::chown(QFile::encodeName(pcFolder + "/theirs").constData(), kStranger, kStranger), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(pcFolder + "/theirs").constData(), QFile::encodeName(replaced).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(shared + "/moved"));
+    const QString movedAway = killedIn(shared + "/moved");
+    ASSERT_EQ(::rename(QFile::encodeName(shared + "/moved").constData(), QFile::encodeName(shared + "/moved.away").constData()), 0);
+    ASSERT_EQ(::symlink("moved.away", QFile::encodeName(shared + "/moved").constData()), 0);
     const auto names = [](const QString& f) { return QDir(f).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
     const QStringList pcBefore = names(pcFolder);
 
@@ -568,6 +585,8 @@ TEST_F(TransferEngine, TheStartTakesOnlyWhatTheJournalNames) {
     EXPECT_EQ(names(pcFolder), pcAfter);
     EXPECT_EQ(read(pcFolder + "/.download-cOpy01"), QByteArray(4096, 'd'));
     EXPECT_EQ(read(own.path() + "/other/.download-lInk01"), QByteArray(4096, 'd'));
+    EXPECT_EQ(read(replaced), QByteArray("the stranger's file"));
+    EXPECT_EQ(read(movedAway), QByteArray(4096, 'd'));
     EXPECT_EQ(journalEntries(), QStringList());
 }
 
@@ -583,6 +602,8 @@ TEST_F(TransferEngine, AJournalThatIsNotTheUsersOwnIsRefusedAndSaid) {
     };
     QTemporaryDir gone;
     const QString left = leave(pc.path()), goneFile = leave(gone.path());
+    struct stat goneFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(gone.path()).constData(), &goneFolder), 0);
     ASSERT_TRUE(gone.remove());
     ASSERT_EQ(journalEntries().size(), 2);
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
@@ -615,8 +636,11 @@ TEST_F(TransferEngine, AJournalThatIsNotTheUsersOwnIsRefusedAndSaid) {
     EXPECT_EQ(messages(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_EQ(journalEntries(), QStringList());
-    // Nothing is left of the ended writers nor of the folders their files were in.
-    EXPECT_EQ(journalNames(), QStringList());
+    // Nothing is left of the ended writers, nor of the folder that is gone.
+    for (const QString& name : journalNames()) {
+        EXPECT_TRUE(!name.startsWith("w_") || name.contains(QString("_%1_").arg(::getpid()))) << name.toStdString();
+        EXPECT_NE(name, QString("p-%1-%2").arg(goneFolder.st_dev).arg(goneFolder.st_ino));
+    }
 }
 
 // A replacing download keeps what the old file was: its mode, its owner and group (the tests
