@@ -1,7 +1,8 @@
 // The memory list editor with a full list: opening a list file into its rows and the first
 // page, one Page Down with its repaint, and saving the list as a CSV file. The CSV file read
 // and written against plain C++ doing the same job (getline + strtod, and a written
-// temporary file renamed over the target), and against Python's csv module (the script
+// temporary file renamed over the target; a save that replaces the file against a plain write,
+// fdatasync and rename over it, also among 5,000 other files), and against Python's csv module (the script
 // beside this file); opening the CSV file to its first painted page against a QTableView
 // over the same file; a bound list library call against calling the export directly.
 #include "editors/editor_state.h"
@@ -9,6 +10,7 @@
 #include "editors/list_library.h"
 #include "editors/memory_editor.h"
 #include "instrument/file_kinds.h"
+#include "shell/file_menu.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
 
@@ -336,6 +338,31 @@ void BM_WriteMemoryCsvAgainstPlainCpp(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_WriteMemoryCsvAgainstPlainCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A save that replaces the list's CSV file, its bytes composed: the program's whole-file
+// writer (the list save's) against a plain write, fdatasync and rename over the file, each
+// replacing its own file in a folder of state.range(0) other files.
+void BM_ReplaceMemoryCsvAgainstPlainWrite(benchmark::State& state) {
+    prepare();
+    FmEditorMemory editor;
+    if (!editor.load(fullListFile())) return state.SkipWithError("the list did not open");
+    const QByteArray bytes = editor.model().CsvBytes();
+    const std::string plainBytes = bytes.toStdString();
+    QTemporaryDir place;
+    for (int64_t i = 0; i < state.range(0); ++i) std::ofstream(place.filePath(QString("other%1.csv").arg(i)).toStdString()) << i;
+    const QString ours = place.filePath("Ours.csv");
+    const std::string plain = place.filePath("Plain.csv").toStdString();
+    if (!FileWriteWhole(ours, bytes) || !plainWrite(plain, plainBytes)) return state.SkipWithError("the first write failed");
+    runPairedRounds(
+        state, "ours_per_plain_write",
+        [&] {
+            if (!FileWriteWhole(ours, bytes)) state.SkipWithError("ours failed");
+        },
+        [&] {
+            if (!plainWrite(plain, plainBytes)) state.SkipWithError("the plain writer failed");
+        });
+}
+BENCHMARK(BM_ReplaceMemoryCsvAgainstPlainWrite)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The bytes alone, without the disk: composing the file's text.
 void BM_ComposeMemoryCsvAgainstPlainCpp(benchmark::State& state) {

@@ -146,12 +146,6 @@ public:
     void openFileWindow(FileKind kind) override { ModShowControlWindow(kind); }
     void readFolders(const QString& file) override { ModReadFolders(file); }
     void writeFolders(const QString& file) override { ModWriteFolders(file); }
-    QStringList downloadFolders() override {
-        QStringList folders;
-        for (const QString& folder : ModelInfo.PcPath)
-            if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
-        return folders;
-    }
 };
 
 }  // namespace

@@ -210,9 +210,6 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
         MsgShow(txt::MsgDriveNotReady);
         return;
     }
-    // Held for the series: a spare holds a whole download from its arrival to its rename and
-    // is no left-over meanwhile. Taking the folder removes what killed downloads left there.
-    const downloads::DownloadFolder held(pathOf(PcFolder + '/'));
     pump();
     Series series(progress, TrfCountSelectedFiles(instrumentList));
     clearToAll();

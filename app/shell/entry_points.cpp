@@ -24,7 +24,6 @@ FileWindowEntries::~FileWindowEntries() = default;
 void FileWindowEntries::openFileWindow(FileKind) {}
 void FileWindowEntries::readFolders(const QString&) {}
 void FileWindowEntries::writeFolders(const QString&) {}
-QStringList FileWindowEntries::downloadFolders() { return {}; }
 
 EditorEntries::~EditorEntries() = default;
 bool EditorEntries::openCsvList(const QString&, bool) { return false; }

@@ -61,8 +61,6 @@ public:
     virtual void openFileWindow(FileKind kind);  // ModShowControlWindow
     virtual void readFolders(const QString& file);
     virtual void writeFolders(const QString& file);
-    // The folders the file windows last showed, where killed downloads may have left files.
-    virtual QStringList downloadFolders();
 };
 
 // The list editors' shared side, the CSV module: the CSV opener of the File menu and of

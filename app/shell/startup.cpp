@@ -3,7 +3,6 @@
 #include "shell/about_box.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
-#include "shell/folder_answers.h"
 #include "shell/global_files.h"
 #include "shell/help.h"
 #include "shell/keyboard_hook.h"
@@ -22,6 +21,7 @@
 
 #include <dynlib/dynlib.h>
 #include <desktop/shell.h>
+#include <downloads/download_files.h>
 #include <gdi/picture_io.h>
 #include <help/help.h>
 #include "shell/link_calls.h"
@@ -193,19 +193,15 @@ bool PrjStartupFinish(MainWindowSurfaces* w) {
 
 namespace {
 
-// Settings and screens are written in the program folder, lists in the file windows' folders.
-QStringList leftoverFolders() {
-    QStringList folders{StrStripBackslash(AppInfo.AppFolder)};
-    for (const QString& folder : FileWindowSide().downloadFolders())
-        if (!folders.contains(folder)) folders << folder;
-    return folders;
-}
-
-void removeLeftoversFrom(const QStringList& folders) {
-    desktop::removeTrashLeftovers();
-    FolderAskAhead(folders);
-    for (const QString& folder : folders)
-        if (!folder.isEmpty() && FolderAnswers(folder)) GnlRemoveLeftovers(folder);
+// The clean-up reads the journal alone: what it names may be on any volume, so it runs where
+// a volume that stops answering holds nothing of the window's. A journal that is not the
+// user's own is refused, and the user is told.
+void removeLeftoversNow() {
+    std::string refused;
+    downloads::removeLeftovers(&refused);
+    if (refused.empty() || !qApp) return;
+    const QString why = QString::fromLocal8Bit(refused.c_str());
+    QMetaObject::invokeMethod(qApp, [why] { MsgShowError(0, why); }, Qt::QueuedConnection);
 }
 
 // The clean-ups started aside and not yet over. Made once and never destroyed: a clean-up
@@ -222,17 +218,16 @@ AsideCleanups& asideCleanups() {
 
 }  // namespace
 
-void PrjRemoveLeftovers() { removeLeftoversFrom(leftoverFolders()); }
+void PrjRemoveLeftovers() { removeLeftoversNow(); }
 
 void PrjRemoveLeftoversAside() {
-    const QStringList folders = leftoverFolders();
     AsideCleanups& cleanups = asideCleanups();
     {
         std::lock_guard lock(cleanups.mutex);
         ++cleanups.running;
     }
-    const auto run = [folders, &cleanups] {
-        removeLeftoversFrom(folders);
+    const auto run = [&cleanups] {
+        removeLeftoversNow();
         std::lock_guard lock(cleanups.mutex);
         --cleanups.running;
         cleanups.over.notify_all();

@@ -6,7 +6,6 @@
 #include "shell/message_service.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/shell.h"
-#include "downloads/download_files.h"
 #include "shell/test_seam.h"
 #include "text/cp1252.h"
 
@@ -32,14 +31,6 @@ bool GnlRecycleFile(const QString& path) {
     QString why;
     if (!desktop::moveToTrash(path, &why) && QFileInfo::exists(path)) MsgShowError(0, why);
     return !QFileInfo::exists(path);
-}
-
-void GnlRemoveLeftovers(const QString& folder) {
-    if (folder.isEmpty()) return;
-    // The trash of the folder's volume first: what it holds of a replacing that never
-    // happened is known by the new file still waiting in the folder.
-    desktop::removeTrashLeftovers(folder);
-    downloads::removeDownloadLeftovers(QFile::encodeName(folder + QLatin1Char('/')).toStdString());
 }
 
 void GnlGlobalFree(uint32_t& handle) {

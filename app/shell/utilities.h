@@ -24,10 +24,6 @@ inline constexpr double NoValueMarker = 1.7976931348623e308;
 
 // Moves a file to the trash of its volume; where it cannot go the user is told why.
 bool GnlRecycleFile(const QString& path);
-// Clears up after writers of ours that were killed in folder and in the trash of its volume:
-// their own files go, and what the trash got of a replacing that never happened. Nothing of
-// the user's is removed.
-void GnlRemoveLeftovers(const QString& folder);
 // Frees a movable memory block of the general support library and sets the handle to 0.
 void GnlGlobalFree(uint32_t& handle);
 bool GnlGetCheck(const QAbstractButton* checkBox);

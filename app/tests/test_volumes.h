@@ -34,12 +34,18 @@ inline const char* volumeName(VolumeKind kind) {
 // Names the file system in a test's parameter.
 inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kind); }
 
-// The entries of the journal that holds the marks of files of ours on a file system without
-// attributes (in the test's own state folder).
-inline QStringList journalEntries() {
+// The entries of the journal that name files of ours, a file of a writer at work ("t-") or a
+// trash record ("r-"), in the test's own state folder; and every name in it.
+inline QStringList journalNames() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + QStringLiteral("/.local/state");
     return QDir(state + QStringLiteral("/lumivo/leftovers")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+inline QStringList journalEntries() {
+    QStringList entries;
+    for (const QString& name : journalNames())
+        if (name.startsWith(QLatin1String("t-")) || name.startsWith(QLatin1String("r-"))) entries << name;
+    return entries;
 }
 
 class TestVolume {

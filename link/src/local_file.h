@@ -3,8 +3,7 @@
 // way a file is replaced: a link is written through, a read-only target is refused, the old
 // file's owner and mode are kept), every write and the close are checked, and the target is
 // replaced only when all of it arrived. A failure leaves no partial file and the old target
-// as it was. The folder is held while the download runs; taking it removes what killed
-// writers left there.
+// as it was. Killed, it leaves its file in the journal for the next start to remove.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -1,6 +1,7 @@
 // A download killed mid-way leaves its hidden file behind, holding the whole length it
-// reserved. The next download into the folder removes it, but never while a download of
-// another process still runs there, and never a file that is not such a left-over.
+// reserved. Downloads into the folder leave it alone (a download touches nothing but its own
+// file); the start's clean-up removes it from the journal, but never the file of a download of
+// another process that still runs there, nor a file that is not such a left-over.
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -80,7 +81,7 @@ bool downloadInto(const std::string& path, const std::string& bytes) {
     return writer.commit();
 }
 
-TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextDownloadIntoItsFolder) {
+TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextStart) {
     char made[] = "/tmp/ombrix-killed-XXXXXX";
     ASSERT_TRUE(::mkdtemp(made));
     const std::string folder = std::string(made) + "/";
@@ -137,12 +138,14 @@ TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextDownloadIntoItsFol
     std::ofstream(folder + ".download-Others") << "theirs";
     ASSERT_EQ(::chown((folder + ".download-Others").c_str(), 65534, 65534), 0) << "the tests run as root";
 
-    // While the download of another process runs in the folder, nothing there is taken.
+    // A download into the folder takes nothing there.
     ASSERT_TRUE(downloadInto(folder + "first.bin", "first"));
     EXPECT_EQ(::access(other.path().c_str(), F_OK), 0) << "a running download's file was removed";
-    EXPECT_EQ(::access((folder + leftOver[0]).c_str(), F_OK), 0);
+    EXPECT_EQ(::access((folder + leftOver[0]).c_str(), F_OK), 0) << "a download cleaned up its folder";
+    // The start removes the left-over, and only that: the other download still runs.
+    EXPECT_EQ(downloads::removeLeftovers(), 1);
+    EXPECT_EQ(::access(other.path().c_str(), F_OK), 0) << "a running download's file was removed";
     ASSERT_TRUE(other.finish(folder + "other.bin"));
-    // Alone in the folder, the next download removes the left-over, and only that.
     ASSERT_TRUE(downloadInto(folder + "second.bin", "second"));
     std::vector<std::string> expected = notLeftOvers;
     for (const char* name : {"first.bin", "other.bin", "second.bin", "target"}) expected.push_back(name);

@@ -198,12 +198,13 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// A free name in the trash, claimed by its record: written whole and marked before it takes
-// its name where the file system makes files without one, else made empty and marked at once
-// (killed before the mark, an empty record with no file is what the clean-up takes). The
-// record's path and its file's in record and entry; false with why.
-bool claimRecord(const TrashPlace& place, const QString& original, const std::string& spare, const std::string& target,
-                 std::string& record, std::string& entry, QString& why) {
+// A free name in the trash, claimed by its record: written whole, and in the journal as a
+// record whose file is to hold fileInode, before it takes its name where the file system makes
+// files without one, else made empty and in the journal before it is written. The record's
+// path and its file's in record and entry; false with why.
+bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileInode, const std::string& spare,
+                 const std::string& target, downloads::RecordEntry& journaled, std::string& record, std::string& entry,
+                 QString& why) {
     const QString name = QFileInfo(original).fileName();
     const QString info = place.folder + QStringLiteral("/info/"), files = place.folder + QStringLiteral("/files/");
     const QByteArray text = recordText(place, original);
@@ -221,13 +222,16 @@ bool claimRecord(const TrashPlace& place, const QString& original, const std::st
         if (fd >= 0) {
             char self[64];
             std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-            const bool ready = downloads::markRecord(fd, spare, target) && writeAll(fd, text);
+            // Without a journal the move goes on all the same: only a kill then leaves the record.
+            const bool ready = writeAll(fd, text);
+            if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
             if (ready && ::linkat(AT_FDCWD, self, AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 ::close(fd);
                 return true;
             }
             const int error = errno;
             ::close(fd);
+            journaled.forget();
             if (ready && error == EEXIST) continue;
             if (ready && error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
                 why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
@@ -240,12 +244,12 @@ bool claimRecord(const TrashPlace& place, const QString& original, const std::st
             why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
             return false;
         }
-        downloads::markRecord(fd, spare, target);
+        journaled.write(fd, record, entry, fileInode, spare, target);
         const bool written = writeAll(fd, text);
         if (::close(fd) != 0 || !written) {
             why = QStringLiteral("Cannot write to the trash %1.").arg(place.folder);
-            downloads::unmark(record);
             ::unlink(record.c_str());
+            journaled.forget();
             return false;
         }
         return true;
@@ -254,8 +258,9 @@ bool claimRecord(const TrashPlace& place, const QString& original, const std::st
     return false;
 }
 
-// A copy of file as entry, for a file system that gives a file no second name.
-int copyInto(const std::string& file, const std::string& entry) {
+// A copy of file as entry, for a file system that gives a file no second name; the journal
+// knows the copy before it is filled.
+int copyInto(const std::string& file, const std::string& entry, downloads::RecordEntry& journaled) {
     const int from = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0) return errno;
     const int to = ::open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -265,6 +270,7 @@ int copyInto(const std::string& file, const std::string& entry) {
         return error;
     }
     int error = 0;
+    if (struct stat st{}; ::fstat(to, &st) == 0) journaled.setFileInode(st.st_ino);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(from, buffer, sizeof buffer);
@@ -291,17 +297,6 @@ QString absolutePath(const QString& path) {
 
 }  // namespace
 
-void removeTrashLeftovers(const QString& folder) {
-    QString trash = trashFolder();
-    if (!folder.isEmpty()) {
-        TrashPlace place;
-        QString why;
-        if (!trashOf(absolutePath(folder + QStringLiteral("/x")), place, why, false)) return;
-        trash = place.folder;
-    }
-    if (!trash.isEmpty()) downloads::removeDownloadLeftovers(QFile::encodeName(trash + QStringLiteral("/info/")).toStdString());
-}
-
 bool moveToTrash(const QString& path, QString* why) {
     QString reason;
     const bool moved = [&] {
@@ -313,18 +308,21 @@ bool moveToTrash(const QString& path, QString* why) {
         const QString absolute = absolutePath(path);
         TrashPlace place;
         if (!trashOf(absolute, place, reason, true)) return false;
-        // Held while the record waits for its file; taking it removes records whose file never came.
-        const downloads::DownloadFolder held(QFile::encodeName(place.folder + QStringLiteral("/info/")).toStdString());
+        // The record waits for its file in the journal: the file keeps its inode in the move.
+        struct stat moving{};
+        if (::lstat(QFile::encodeName(absolute).constData(), &moving) != 0) {
+            reason = QStringLiteral("Cannot move %1 to the trash %2: %3").arg(path, place.folder, errnoText(errno));
+            return false;
+        }
+        downloads::RecordEntry journaled;
         std::string record, entry;
-        if (!claimRecord(place, absolute, {}, {}, record, entry, reason)) return false;
+        if (!claimRecord(place, absolute, moving.st_ino, {}, {}, journaled, record, entry, reason)) return false;
         if (::rename(QFile::encodeName(absolute).constData(), entry.c_str()) != 0) {
             const int error = errno;
-            downloads::unmark(record);
             ::unlink(record.c_str());
             reason = QStringLiteral("Cannot move %1 to the trash %2: %3").arg(path, place.folder, errnoText(error));
             return false;
         }
-        downloads::unmark(record);
         return true;
     }();
     if (why) *why = moved ? QString() : reason;
@@ -340,44 +338,44 @@ bool TrashKeeping::keep(const QString& file, const std::string& spare, QString* 
         const QString absolute = absolutePath(file);
         TrashPlace place;
         if (!trashOf(absolute, place, reason, true)) return false;
-        held_ = downloads::DownloadFolder(QFile::encodeName(place.folder + QStringLiteral("/info/")).toStdString());
         const std::string target = QFile::encodeName(absolute).toStdString();
-        if (!claimRecord(place, absolute, spare, target, record_, entry_, reason)) return false;
+        // The trash's file is a second name of the old one: the same inode.
+        struct stat old{};
+        if (::stat(target.c_str(), &old) != 0) {
+            reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(errno));
+            return false;
+        }
+        if (!claimRecord(place, absolute, old.st_ino, spare, target, journaled_, record_, entry_, reason)) return false;
         int error = ::link(target.c_str(), entry_.c_str()) == 0 ? 0 : errno;
-        if (error != 0 && error != EEXIST) error = copyInto(target, entry_);
+        if (error != 0 && error != EEXIST) error = copyInto(target, entry_, journaled_);
         if (error != 0) {
             reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(error));
-            downloads::unmark(record_);
             ::unlink(record_.c_str());
+            journaled_.forget();
             record_.clear();
             return false;
         }
         return true;
     }();
-    if (!kept) {
-        entry_.clear();
-        held_.release();
-    }
+    if (!kept) entry_.clear();
     if (why) *why = kept ? QString() : reason;
     return kept;
 }
 
 void TrashKeeping::done() {
-    if (!record_.empty()) downloads::unmark(record_);
+    journaled_.forget();
     record_.clear();
     entry_.clear();
-    held_.release();
 }
 
 void TrashKeeping::undo() {
     if (!record_.empty()) {
         ::unlink(entry_.c_str());
-        downloads::unmark(record_);
         ::unlink(record_.c_str());
     }
+    journaled_.forget();
     record_.clear();
     entry_.clear();
-    held_.release();
 }
 
 }  // namespace desktop

@@ -33,15 +33,15 @@ long startHidden(const std::vector<std::string>& argv);
 // Moves a file or folder to the trash of its volume with its .trashinfo record. Never falls
 // back to a plain delete and never puts the file anywhere else: when the trash cannot be made
 // or the move fails, nothing changes and why says so. A record written by a move that was
-// killed before the file followed is removed by the next move or removeTrashLeftovers.
+// killed before the file followed is removed by the start's clean-up, from the journal.
 bool moveToTrash(const QString& path, QString* why = nullptr);
 
 // Keeps a file that a new one is about to replace in the trash of its volume, while the file
 // stays under its name: the trash gets a second name of it (a copy where the file system
-// gives none) with its record, and the trash is held until done() or undo(). Killed before
-// either, the next clean-up of that trash finds the replacing undone while spare, the new
-// file waiting beside it, exists (or the trash's entry is still the file itself), and removes
-// what the trash got; else the record stands.
+// gives none) with its record, in the journal until done() or undo(). Killed before either,
+// the start's clean-up finds the replacing undone while spare, the new file waiting beside it,
+// exists (or the trash's entry is still the file itself), and removes what the trash got; else
+// the record stands.
 class TrashKeeping {
 public:
     TrashKeeping() = default;
@@ -58,13 +58,9 @@ public:
 
 private:
     std::string record_, entry_;
-    downloads::DownloadFolder held_;
+    downloads::RecordEntry journaled_;
 };
 
-// Removes the records of moves to the trash that were killed before their file followed, and
-// what a replacing that never happened left there: in the home trash, or with folder, in the
-// trash of folder's volume where there is one.
-void removeTrashLeftovers(const QString& folder = QString());
 // The home trash folder, or an empty text when no home is known.
 QString trashFolder();
 

@@ -2,17 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <mutex>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace downloads {
 namespace {
@@ -20,296 +25,372 @@ namespace {
 constexpr std::string_view kPrefix = ".download-";
 constexpr size_t kRandomLetters = 6;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::string_view kRecordSuffix = ".trashinfo";
-// The mark: what a clean-up does, the inode the mark was set on (a copy of the file is no
-// left-over), and what the deed needs.
-constexpr char kMark[] = "user.lumivo.leftover";
-constexpr std::string_view kTemporary = "temporary";
+// The journal's entries:
+// - "w_<boot>_<process>_<start>": a writer, an empty file of its own, made once per process
+//   (the process's start tells a running writer from an ended one of the same number);
+// - "p-<device>-<inode>": a folder files of ours were made in, a symbolic link whose text is
+//   the folder's absolute path;
+// - "t-<device>-<inode>-<folder device>-<folder inode>-<name>": a file of ours under name in
+//   that folder, a hard link of its writer's file (made and removed without giving or freeing
+//   an inode, which a save would pay for in its sync);
+// - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
+//   this header, the writer (boot, process, start) and the deed with its files.
+// Symbolic links are made whole by one call, read by one, and never followed.
+constexpr std::string_view kHeader = "lumivo-journal 1";
 constexpr std::string_view kRecord = "record";
+// A rewrite of an entry goes to this name first and takes the entry's by one rename.
+constexpr char kRewrite = '+';
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-bool isRecordName(std::string_view name) {
-    return name.size() > kRecordSuffix.size() && name.substr(name.size() - kRecordSuffix.size()) == kRecordSuffix;
+std::string randomName() {
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string name(kPrefix);
+    for (size_t i = 0; i < kRandomLetters; ++i) name += kLetters[pick(random)];
+    return name;
 }
 
-int openFolder(const std::string& folder) {
-    return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The absolute path of an open folder, ending in "/"; "" where the system gives none.
+std::string placeOf(int folder) {
+    char self[64], path[PATH_MAX];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", folder);
+    const ssize_t n = ::readlink(self, path, sizeof path - 1);
+    if (n <= 0 || path[0] != '/') return {};
+    std::string place(path, size_t(n));
+    if (place.back() != '/') place += '/';
+    return place;
 }
 
-// A listing of ours leaves the folder's access time alone: updating it would make every
-// save's flush to the disk also carry the folder. Only the owner may ask that of a folder.
-int openListing(int folder) {
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
-    return fd >= 0 || errno != EPERM ? fd : ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The journal: opened once per place (tests and users may move the state folder) and kept
+// open; it must be a folder of the user, no link, that no one else may enter.
+struct Journal {
+    std::mutex lock;
+    std::string path;
+    int fd = -1;
+    dev_t device = 0;
+};
+
+Journal& journal() {
+    static Journal* const j = new Journal;  // never destroyed: writers may run while the process ends
+    return *j;
 }
 
-int lock(int fd, int operation) {
-    int r;
-    do r = ::flock(fd, operation);
-    while (r != 0 && errno == EINTR);
-    return r;
-}
-
-std::string markText(std::string_view deed, ino_t inode, std::string_view rest = {}) {
-    std::string text(deed);
-    text += '\n';
-    text += std::to_string(inode);
-    text += '\n';
-    text += rest;
-    return text;
-}
-
-// Where a file system keeps no extended attributes, a file's mark goes to the journal: a
-// folder of the user's state that only the user writes, one entry per marked file, named by
-// the file's device and inode and holding its path and the mark. An entry is written and
-// synced before the file is filled, and counts only for a file of that device and inode in
-// the folder it was made in.
-int openJournal(bool make = false) {
+std::string journalPath() {
     std::string state;
     if (const char* s = std::getenv("XDG_STATE_HOME"); s && s[0] == '/') {
         state = s;
     } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
         state = std::string(home) + "/.local/state";
     } else {
+        return {};
+    }
+    return state + "/lumivo/leftovers";
+}
+
+// The journal's descriptor (the caller holds journal().lock), -1 when there is none; make:
+// missing levels are made private to the user; why: the reason a journal there is refused;
+// anew: looked at again even when it is open.
+int journalFd(bool make, std::string* why = nullptr, bool anew = false) {
+    Journal& j = journal();
+    const std::string path = journalPath();
+    if (path.empty()) return -1;
+    if (j.fd >= 0 && path == j.path && !anew) return j.fd;
+    if (j.fd >= 0) ::close(j.fd);
+    j.fd = -1;
+    j.path = path;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && make) {
+        for (size_t slash = 1; slash != std::string::npos;) {
+            slash = path.find('/', slash + 1);
+            ::mkdir(path.substr(0, slash).c_str(), 0700);
+        }
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        if (why && errno != ENOENT)
+            *why = "The journal of unfinished files " + path + " cannot be used: " +
+                   (errno == ELOOP || errno == ENOTDIR ? std::string("it is no folder but a link or a file")
+                                                       : std::string(std::strerror(errno))) +
+                   ".";
         return -1;
     }
-    const std::string journal = state + "/lumivo/leftovers";
-    for (size_t slash = 1; make && slash != std::string::npos;) {
-        slash = journal.find('/', slash + 1);
-        ::mkdir(journal.substr(0, slash).c_str(), 0700);
-    }
-    // Its access time stays, as a folder's does for a listing: only the owner may ask that,
-    // and a journal that is not the user's own is refused below all the same.
-    const int fd = ::open(journal.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
     struct stat st{};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (why)
+            *why = "The journal of unfinished files " + path + " is not the user's own (" +
+                   (st.st_uid != ::geteuid() ? "another user owns it" : "others may enter it") +
+                   "): what killed saves left is not removed.";
         ::close(fd);
         return -1;
     }
+    j.fd = fd;
+    j.device = st.st_dev;
     return fd;
 }
 
-std::string entryName(dev_t device, ino_t inode) { return std::to_string(device) + '-' + std::to_string(inode); }
-
-std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// The writer of an entry: this boot, this process and the time it started.
+std::string writerText() {
+    static const std::string boot = [] {
+        char id[64] = {};
+        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        const ssize_t n = fd >= 0 ? ::read(fd, id, sizeof id - 1) : 0;
+        if (fd >= 0) ::close(fd);
+        std::string text(id, n > 0 ? size_t(n) : 0);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return text.empty() ? std::string("-") : text;
+    }();
+    // The process's start time, field 22 of its stat line (after the name in parentheses).
+    const auto startOf = [](pid_t pid) {
+        char path[64], line[1024] = {};
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        const ssize_t n = fd >= 0 ? ::read(fd, line, sizeof line - 1) : 0;
+        if (fd >= 0) ::close(fd);
+        const char* at = n > 0 ? std::strrchr(line, ')') : nullptr;
+        for (int field = 2; at && field < 22; ++field) at = std::strchr(at + 1, ' ');
+        return at ? std::string(at + 1, std::strcspn(at + 1, " ")) : std::string("0");
+    };
+    thread_local pid_t cachedPid = 0;
+    thread_local std::string cached;
+    if (const pid_t pid = ::getpid(); pid != cachedPid) {
+        cachedPid = pid;
+        cached = boot + ' ' + std::to_string(pid) + ' ' + startOf(pid);
+    }
+    return cached;
 }
 
-// Puts the mark of fd, a named file, in the journal.
-bool journalMark(int fd, const std::string& mark) {
-    char self[64], path[PATH_MAX];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(self, path, sizeof path - 1);
+// True while the writer a text names runs: the same boot, and its process started then.
+bool writerRuns(const std::string& writer) {
+    char boot[64] = {}, start[32] = {};
+    int pid = 0;
+    if (std::sscanf(writer.c_str(), "%63s %d %31s", boot, &pid, start) != 3) return false;
+    const std::string mine = writerText();
+    if (mine.substr(0, mine.find(' ')) != boot || pid <= 0) return false;
+    char path[64], line[1024] = {};
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    const char* at = n > 0 ? std::strrchr(line, ')') : nullptr;
+    for (int field = 2; at && field < 22; ++field) at = std::strchr(at + 1, ' ');
+    return at && std::string(at + 1, std::strcspn(at + 1, " ")) == start;
+}
+
+std::string number(unsigned long long n) { return std::to_string(n); }
+
+std::string entryName(dev_t device, ino_t inode) { return "r-" + number(device) + '-' + number(inode); }
+
+std::string folderEntry(dev_t device, ino_t inode) { return "p-" + number(device) + '-' + number(inode); }
+
+std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name) {
+    return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
+}
+
+std::string fileLine(dev_t device, ino_t inode, const std::string& path) {
+    return std::to_string(static_cast<unsigned long long>(device)) + ' ' +
+           std::to_string(static_cast<unsigned long long>(inode)) + ' ' + path;
+}
+
+// Puts an entry in the journal (in place of one of that name); sync: on the disk before it
+// returns. False when there is no journal, or it is refused.
+bool putEntry(const std::string& name, const std::string& deed, bool sync) {
+    const std::string text = std::string(kHeader) + '\n' + writerText() + '\n' + deed;
+    std::lock_guard hold(journal().lock);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = journalFd(true);
+        if (fd < 0) return false;
+        bool put = ::symlinkat(text.c_str(), fd, name.c_str()) == 0;
+        if (!put && errno == EEXIST) {
+            // An entry of that name is of a file gone since (its inode is ours now) or one
+            // rewritten: the new one takes its name whole.
+            const std::string rewrite = name + kRewrite;
+            ::unlinkat(fd, rewrite.c_str(), 0);
+            put = ::symlinkat(text.c_str(), fd, rewrite.c_str()) == 0 && ::renameat(fd, rewrite.c_str(), fd, name.c_str()) == 0;
+        }
+        if (put) return !sync || ::fsync(fd) == 0;
+        // The folder was taken away since it was opened: once more, anew.
+        if (errno != ENOENT) return false;
+        ::close(journal().fd);
+        journal().fd = -1;
+    }
+    return false;
+}
+
+// The text of an entry; "" when there is none.
+std::string entryText(int journalFolder, const char* name) {
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(journalFolder, name, text, sizeof text);
+    return n > 0 && size_t(n) < sizeof text ? std::string(text, size_t(n)) : std::string();
+}
+
+void dropEntry(const std::string& name) {
+    if (name.empty()) return;
+    std::lock_guard hold(journal().lock);
+    if (const int fd = journalFd(false); fd >= 0) ::unlinkat(fd, name.c_str(), 0);
+}
+
+// This process's writer file in the journal fd (the caller holds the lock): "" without one.
+std::string writerEntry(int fd) {
+    static std::string made, madeIn;  // made once per process and journal
+    std::string name = "w_" + writerText();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (name == made && journal().path == madeIn && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) return made;
+    const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return {};
+    ::close(file);
+    made = name;
+    madeIn = journal().path;
+    return made;
+}
+
+// Puts the entry of a file of ours under name in a folder (its folder's entry first, where it
+// is not there yet); sync: on the disk before it returns.
+bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
+    if (place.empty()) return false;
+    std::lock_guard hold(journal().lock);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = journalFd(true);
+        if (fd < 0) return false;
+        const std::string writer = writerEntry(fd), folder = folderEntry(folderDevice, folderInode);
+        bool put = !writer.empty();
+        if (put && ::symlinkat(place.c_str(), fd, folder.c_str()) != 0) {
+            // There already: as this folder, or left by a folder gone since whose inode this
+            // one has now.
+            char text[PATH_MAX];
+            const ssize_t n = ::readlinkat(fd, folder.c_str(), text, sizeof text);
+            put = errno == EEXIST || n > 0;
+            if (put && (n <= 0 || std::string_view(text, size_t(n)) != place))
+                put = ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
+        }
+        put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
+        if (put) return !sync || ::fsync(fd) == 0;
+        if (errno != ENOENT) return false;
+        ::close(journal().fd);
+        journal().fd = -1;
+    }
+    return false;
+}
+
+bool hasEntry(const std::string& name) {
+    std::lock_guard hold(journal().lock);
+    const int fd = journalFd(false);
+    return fd >= 0 && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A file system that writes its metadata to the disk in the order it came (ext4, XFS): a
+// sync of a file there also takes every earlier change of the volume to the disk.
+bool syncCarriesEarlierChanges(int fd) {
+    struct statfs fs{};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    return fs.f_type == 0xEF53 || fs.f_type == 0x58465342;
+}
+
+// Splits lines.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A path of the journal reached step by step without following a link (a link on the way is
+// a place changed since: the file is gone from it).
+enum class Reach { There, Gone, Unreachable };
+
+struct Place {
+    int folder = -1;
+    std::string name;
     struct stat st{};
-    if (n <= 0 || path[0] != '/' || ::fstat(fd, &st) != 0 || st.st_nlink == 0) return false;
-    const int journal = openJournal(true);
-    if (journal < 0) return false;
-    const std::string name = entryName(st.st_dev, st.st_ino), text = std::string(path, size_t(n)) + '\n' + mark;
-    const int entry = ::openat(journal, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool written = entry >= 0 && ::write(entry, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(entry) == 0;
-    if (entry >= 0 && ::close(entry) != 0) written = false;
-    written = written && ::fsync(journal) == 0;
-    ::close(journal);
-    return written;
-}
-
-// The journal's entry for a file of that device and inode: its path and mark, or "".
-std::string journalEntry(dev_t device, ino_t inode, std::string* path = nullptr) {
-    const int journal = openJournal();
-    if (journal < 0) return {};
-    const int entry = ::openat(journal, entryName(device, inode).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(journal);
-    if (entry < 0) return {};
-    char value[8192];
-    const ssize_t n = ::read(entry, value, sizeof value);
-    ::close(entry);
-    const std::string text = n > 0 ? std::string(value, size_t(n)) : std::string();
-    const size_t end = text.find('\n');
-    if (end == std::string::npos) return {};
-    if (path) *path = text.substr(0, end);
-    return text.substr(end + 1);
-}
-
-void forgetEntry(dev_t device, ino_t inode) {
-    const int journal = openJournal();
-    if (journal < 0) return;
-    if (::unlinkat(journal, entryName(device, inode).c_str(), 0) == 0) ::fsync(journal);
-    ::close(journal);
-}
-
-bool setMark(int fd, const std::string& mark) {
-    if (::fsetxattr(fd, kMark, mark.data(), mark.size(), 0) == 0) return true;
-    return (errno == ENOTSUP || errno == ENOSYS) && journalMark(fd, mark);
-}
-
-// The mark found on a file: its deed and what follows its inode, when the mark was set on
-// this very inode (in its attribute, or in the journal under the file's device and inode,
-// made in its folder: a file of ours keeps its folder when it takes another name).
-bool readMark(const std::string& file, const struct stat& st, std::string& deed, std::string& rest) {
-    const ino_t inode = st.st_ino;
-    char value[8192];
-    ssize_t n = ::lgetxattr(file.c_str(), kMark, value, sizeof value);
-    std::string journaled, place;
-    if (n <= 0 && errno != ERANGE) {
-        journaled = journalEntry(st.st_dev, st.st_ino, &place);
-        if (journaled.empty() || !sameFile(folderOf(place), folderOf(file).empty() ? "." : folderOf(file))) return false;
-        n = ssize_t(journaled.size());
+    Reach reach = Reach::Gone;
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place() {
+        if (folder >= 0) ::close(folder);
     }
-    if (n <= 0) return false;
-    const std::string_view text = journaled.empty() ? std::string_view(value, size_t(n)) : std::string_view(journaled);
-    const size_t first = text.find('\n');
-    const size_t second = first == std::string_view::npos ? first : text.find('\n', first + 1);
-    if (second == std::string_view::npos || text.substr(first + 1, second - first - 1) != std::to_string(inode))
-        return false;
-    deed = text.substr(0, first);
-    rest = text.substr(second + 1);
-    return true;
-}
+    bool holds(dev_t device, ino_t inode) const { return reach == Reach::There && st.st_dev == device && st.st_ino == inode; }
+    bool remove() { return ::unlinkat(folder, name.c_str(), 0) == 0; }
+};
 
-std::string folderPath(const std::string& folder) {
-    if (folder.empty()) return "./";
-    return folder.back() == '/' ? folder : folder + '/';
-}
+bool goneError(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
-
-// A record of a trash: name is "<entry>.trashinfo" in the folder "<trash>/info/", its file is
-// "<trash>/files/<entry>".
-bool removeRecordLeftover(int folder, const std::string& base, const std::string& name, const struct stat& st) {
-    const std::string entry = base + "../files/" + name.substr(0, name.size() - kRecordSuffix.size());
-    struct stat partner{};
-    const bool entryThere = ::lstat(entry.c_str(), &partner) == 0;
-    if (!entryThere && errno != ENOENT) return false;
-    std::string deed, rest;
-    if (!readMark(base + name, st, deed, rest)) {
-        // Killed between making the record and marking it: an empty record with no file.
-        return st.st_size == 0 && !entryThere && ::unlinkat(folder, name.c_str(), 0) == 0;
+void reach(const std::string& path, Place& place) {
+    place.reach = Reach::Gone;
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/') return;
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t at = 1;
+    for (size_t slash; folder >= 0 && (slash = path.find('/', at)) != std::string::npos; at = slash + 1) {
+        const std::string step = path.substr(at, slash - at);
+        const int next = ::openat(folder, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(folder);
+        folder = next;
+        if (folder < 0) {
+            place.reach = goneError(error) ? Reach::Gone : Reach::Unreachable;
+            return;
+        }
     }
-    if (deed != kRecord) return false;
-    const size_t end = rest.find('\n');
-    const std::string spare = rest.substr(0, end);
-    const std::string target = end == std::string::npos ? std::string() : rest.substr(end + 1);
-    struct stat waiting{};
-    const bool undone = !spare.empty() && (::lstat(spare.c_str(), &waiting) == 0 || (entryThere && sameFile(entry, target)));
-    if (entryThere && !undone) {
-        ::removexattr((base + name).c_str(), kMark);
-        forgetEntry(st.st_dev, st.st_ino);
-        return false;
-    }
-    // The replacing never happened: the old file still stands under its name, so what the
-    // trash holds of it goes with its record.
-    if (entryThere && ::unlink(entry.c_str()) != 0) return false;
-    if (::unlinkat(folder, name.c_str(), 0) != 0) return false;
-    forgetEntry(st.st_dev, st.st_ino);
-    return true;
-}
-
-// With the folder held alone: the journal's entries for files in it whose file is gone (or
-// is another now) are dropped.
-void forgetGoneIn(int folder) {
-    struct stat here{};
-    const int journal = openJournal();
-    if (journal < 0) return;
-    DIR* entries = ::fstat(folder, &here) == 0 ? ::fdopendir(journal) : nullptr;
-    if (!entries) {
-        ::close(journal);
+    if (folder < 0) {
+        place.reach = Reach::Unreachable;
         return;
     }
-    while (const dirent* entry = ::readdir(entries)) {
-        unsigned long long device = 0, inode = 0;
-        char extra = 0;
-        if (std::sscanf(entry->d_name, "%llu-%llu%c", &device, &inode, &extra) != 2) continue;
-        std::string path;
-        journalEntry(dev_t(device), ino_t(inode), &path);
-        struct stat parent{}, file{};
-        if (path.empty() || ::stat(folderOf(path).c_str(), &parent) != 0 || parent.st_dev != here.st_dev ||
-            parent.st_ino != here.st_ino)
-            continue;
-        if (::lstat(path.c_str(), &file) != 0 || file.st_dev != dev_t(device) || file.st_ino != ino_t(inode))
-            ::unlinkat(::dirfd(entries), entry->d_name, 0);
-    }
-    ::closedir(entries);
+    place.folder = folder;
+    place.name = path.substr(at);
+    if (::fstatat(folder, place.name.c_str(), &place.st, AT_SYMLINK_NOFOLLOW) == 0)
+        place.reach = Reach::There;
+    else
+        place.reach = goneError(errno) ? Reach::Gone : Reach::Unreachable;
 }
 
-// With the folder held alone: no writer of ours is running in it, so every marked file was
-// left by one that ended without cleaning up. Only names a file of ours can have are looked at.
-int removeLeftoversIn(int folder, const std::string& path) {
-    const int listing = openListing(folder);
-    if (listing < 0) return 0;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return 0;
-    }
-    const std::string base = folderPath(path);
-    const uid_t me = ::geteuid();
-    int handled = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-        const std::string name = entry->d_name;
-        const bool download = isDownloadName(name);
-        if (!download && !isRecordName(name)) continue;
-        struct stat st{};
-        // A mark on a file of another user is none of ours: anyone who may write a file may mark it.
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
-            continue;
-        if (!download) {
-            if (removeRecordLeftover(folder, base, name, st)) ++handled;
-            continue;
-        }
-        std::string deed, rest;
-        const bool marked = readMark(base + name, st, deed, rest);
-        // Unmarked and empty: made by a writer killed before it could mark it (where files
-        // cannot be made without a name); nothing of anyone's is in it.
-        if ((marked ? deed == kTemporary : st.st_size == 0) && ::unlinkat(folder, name.c_str(), 0) == 0) {
-            if (marked) forgetEntry(st.st_dev, st.st_ino);
-            ++handled;
-        }
-    }
-    ::closedir(dir);
-    forgetGoneIn(folder);
-    return handled;
+// "device inode path"
+bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string& path) {
+    unsigned long long d = 0, i = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%llu %llu %n", &d, &i, &used) != 2 || used <= 0) return false;
+    device = dev_t(d);
+    inode = ino_t(i);
+    path = line.substr(size_t(used));
+    return !path.empty();
 }
 
-std::string randomName(const std::string& folder) {
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string path = folder;
-    path += kPrefix;
-    for (size_t i = 0; i < kRandomLetters; ++i) path += kLetters[pick(random)];
-    return path;
-}
-
-bool markTemporary(int fd) {
-    struct stat st{};
-    return ::fstat(fd, &st) == 0 && setMark(fd, markText(kTemporary, st.st_ino));
-}
-
-// A file without a name in folder, marked, then named: -2 where the file system has no such
-// files (or the name cannot be given that way).
-int createNamedLate(const std::string& folder, std::string& path, mode_t mode) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0) return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? -2 : -1;
-    // Without attributes, the mark goes to the journal, which needs the file's name.
-    if (!markTemporary(fd)) {
-        ::close(fd);
-        return -2;
+// Settles the entry of a trash record of a writer no longer running: true when it is done with
+// (to be dropped).
+bool settle(dev_t device, ino_t inode, const std::vector<std::string>& lines, int& removed) {
+    if (lines[2] != kRecord || lines.size() < 5) return true;
+    Place record, file;
+    reach(lines[3], record);
+    dev_t fileDevice = 0;
+    ino_t fileInode = 0;
+    std::string filePath;
+    if (!parseFile(lines[4], fileDevice, fileInode, filePath)) return true;
+    reach(filePath, file);
+    if (record.reach == Reach::Unreachable || file.reach == Reach::Unreachable) return false;
+    if (!record.holds(device, inode)) return true;
+    const bool fileThere = file.holds(fileDevice, fileInode);
+    bool undone = false;
+    dev_t spareDevice = 0;
+    ino_t spareInode = 0;
+    std::string sparePath;
+    if (lines.size() >= 7 && parseFile(lines[5], spareDevice, spareInode, sparePath)) {
+        // The spare still waits, or the target is still the file the trash got: the
+        // replacing never happened, and the old file still stands under its name.
+        Place spare, target;
+        reach(sparePath, spare);
+        reach(lines[6], target);
+        if (spare.reach == Reach::Unreachable || target.reach == Reach::Unreachable) return false;
+        undone = spare.holds(spareDevice, spareInode) || (fileThere && target.holds(fileDevice, fileInode));
     }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = randomName(folder);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    const int error = errno;
-    ::close(fd);
-    path.clear();
-    errno = error;
-    return error == ENOENT || error == EPERM || error == EOPNOTSUPP ? -2 : -1;
+    if (fileThere && !undone) return true;
+    if (fileThere && file.remove()) ++removed;
+    if (record.remove()) ++removed;
+    return true;
 }
 
 }  // namespace
@@ -322,63 +403,324 @@ bool isDownloadName(const std::string& name) {
     return true;
 }
 
-DownloadFolder::DownloadFolder(const std::string& folder) : fd_(openFolder(folder)) {
-    if (fd_ < 0) return;
-    if (lock(fd_, LOCK_EX | LOCK_NB) == 0) removeLeftoversIn(fd_, folder);
-    // From alone to shared: other writers may join, a removal of left-overs may not.
-    if (lock(fd_, LOCK_SH) != 0) release();
+DownloadFile::~DownloadFile() {
+    remove();
+    if (folder_ >= 0) ::close(folder_);
 }
 
-DownloadFolder::~DownloadFolder() { release(); }
+bool DownloadFile::putOwnEntry(const std::string& name, bool sync, std::string& entry) {
+    entry = temporaryEntry(device_, inode_, folderDevice_, folderInode_, name);
+    if (putTemporary(entry, folderDevice_, folderInode_, place_, sync)) return true;
+    entry.clear();
+    return false;
+}
 
-DownloadFolder::DownloadFolder(DownloadFolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-DownloadFolder& DownloadFolder::operator=(DownloadFolder&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
+bool DownloadFile::create(const std::string& folder, mode_t mode, bool named) {
+    remove();
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) return false;
+    struct stat st{};
+    if (::fstat(folder_, &st) != 0) return false;
+    folderDevice_ = st.st_dev;
+    folderInode_ = st.st_ino;
+    place_ = placeOf(folder_);
+    given_ = folder;
+    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+        if (::fstat(fd_, &st) != 0) {
+            const int error = errno;
+            remove();
+            errno = error;
+            return false;
+        }
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        name_ = randomName();
+        // Without a name the file is no left-over: the entry has to be on the disk only
+        // before it gets one. Put now, the file's own sync takes it there where it can.
+        putOwnEntry(name_, false, entry_);
+        return !named || name(false);
     }
-    return *this;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    // A file system without files that have no name: the file is named at once, empty, and
+    // its entry is on the disk before anything is written to it.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        name_ = randomName();
+        fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd_ < 0 && errno != EEXIST) return false;
+    }
+    if (fd_ < 0) return false;
+    path_ = given_ + name_;
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
+        remove();
+        errno = error;
+        return false;
+    }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    putOwnEntry(name_, true, entry_);
+    return true;
 }
 
-void DownloadFolder::release() {
-    if (fd_ >= 0) ::close(fd_);
+bool DownloadFile::name(bool synced) {
+    if (!path_.empty()) return true;
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (!entry_.empty()) {
+        // On the disk before the name. A sync of the file's data after the entry was put took
+        // it there too where both share a volume that keeps its changes in order (and the file
+        // had data to sync).
+        bool carried = false;
+        if (synced) {
+            struct stat st{};
+            std::lock_guard hold(journal().lock);
+            carried = ::fstat(fd_, &st) == 0 && st.st_size > 0 && journal().fd >= 0 && journal().device == device_ &&
+                      syncCarriesEarlierChanges(fd_);
+        }
+        if (!carried) {
+            std::lock_guard hold(journal().lock);
+            if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
+        }
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::linkat(AT_FDCWD, self, folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            path_ = given_ + name_;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+        // The name came meanwhile: another one, and the entry names that one first.
+        dropEntry(entry_);
+        name_ = randomName();
+        putOwnEntry(name_, true, entry_);
+    }
+    return false;
+}
+
+int DownloadFile::close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
     fd_ = -1;
+    return result;
+}
+
+bool DownloadFile::renameOver(const std::string& target) {
+    if (path_.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string targetName = baseName(target);
+    // A file of ours that another of ours replaced meanwhile under our name.
+    struct stat here{}, old{};
+    const bool other = ::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       (here.st_dev != device_ || here.st_ino != inode_);
+    // A spare of ours waiting beside its target: this file takes its place there and waits in
+    // turn, in the journal under both names from before the rename on.
+    const bool waiting = isDownloadName(targetName);
+    std::string waitingEntry;
+    if (waiting) {
+        putOwnEntry(targetName, true, waitingEntry);
+        if (::fstatat(folder_, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) old = {};
+    }
+    if (::renameat(folder_, name_.c_str(), AT_FDCWD, target.c_str()) != 0) {
+        dropEntry(waitingEntry);
+        return false;
+    }
+    if (waiting && old.st_ino != 0) dropEntry(temporaryEntry(old.st_dev, old.st_ino, folderDevice_, folderInode_, targetName));
+    if (other) dropEntry(temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_));
+    // The entry under the target's name stays for the step that waits for the spare.
+    forget();
+    path_.clear();
+    name_.clear();
+    return true;
+}
+
+void DownloadFile::remove() {
+    close();
+    if (!path_.empty()) {
+        struct stat here{};
+        if (::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Ours, or another file of ours that took this name; the name of someone else stays.
+            const std::string theirs = temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_);
+            const bool mine = here.st_dev == device_ && here.st_ino == inode_;
+            if (mine || hasEntry(theirs)) ::unlinkat(folder_, name_.c_str(), 0);
+            if (!mine) dropEntry(theirs);
+        }
+    }
+    path_.clear();
+    name_.clear();
+    forget();
+}
+
+void DownloadFile::forget() {
+    dropEntry(entry_);
+    entry_.clear();
+}
+
+int DownloadFile::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    path_.clear();
+    entry_.clear();
+    return fd;
 }
 
 int createDownloadFile(const std::string& folder, std::string& path, mode_t mode) {
-    if (const int fd = createNamedLate(folder, path, mode); fd != -2) return fd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = randomName(folder);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            // Killed before the mark, the file stays empty: the clean-up takes it for ours.
-            markTemporary(fd);
-            return fd;
-        }
-        if (errno != EEXIST) break;
+    DownloadFile file;
+    if (!file.create(folder, mode, true)) {
+        path.clear();
+        return -1;
     }
-    path.clear();
-    return -1;
+    path = file.path();
+    return file.release();
 }
 
-bool markRecord(int fd, const std::string& spare, const std::string& target) {
+bool RecordEntry::write(int fd, const std::string& record, const std::string& file, ino_t fileInode,
+                        const std::string& spare, const std::string& target) {
+    forget();
     struct stat st{};
-    if (::fstat(fd, &st) != 0) return false;
-    return setMark(fd, markText(kRecord, st.st_ino, spare + '\n' + target));
+    if (::fstat(fd, &st) != 0 || record.empty() || record[0] != '/' || file.empty() || file[0] != '/') return false;
+    device_ = fileDevice_ = st.st_dev;
+    inode_ = st.st_ino;
+    fileInode_ = fileInode;
+    record_ = record;
+    file_ = file;
+    spare_ = target_ = {};
+    if (!spare.empty()) {
+        struct stat waiting{};
+        if (spare[0] != '/' || target.empty() || target[0] != '/' || ::lstat(spare.c_str(), &waiting) != 0) return false;
+        spare_ = spare;
+        target_ = target;
+        spareDevice_ = waiting.st_dev;
+        spareInode_ = waiting.st_ino;
+    }
+    return put();
 }
 
-void unmark(const std::string& path) {
-    struct stat st{};
-    if (::lremovexattr(path.c_str(), kMark) != 0 && ::lstat(path.c_str(), &st) == 0) forgetEntry(st.st_dev, st.st_ino);
+bool RecordEntry::setFileInode(ino_t fileInode) {
+    if (entry_.empty()) return false;
+    fileInode_ = fileInode;
+    return put();
 }
 
-int removeDownloadLeftovers(const std::string& folder) {
-    const int fd = openFolder(folder);
-    if (fd < 0) return 0;
-    const int removed = lock(fd, LOCK_EX | LOCK_NB) == 0 ? removeLeftoversIn(fd, folder) : 0;
-    ::close(fd);
+bool RecordEntry::put() {
+    std::string deed(kRecord);
+    deed += '\n' + record_ + '\n' + fileLine(fileDevice_, fileInode_, file_);
+    if (!spare_.empty()) deed += '\n' + fileLine(spareDevice_, spareInode_, spare_) + '\n' + target_;
+    entry_ = entryName(device_, inode_);
+    if (putEntry(entry_, deed, true)) return true;
+    entry_.clear();
+    return false;
+}
+
+void RecordEntry::forget() {
+    dropEntry(entry_);
+    entry_.clear();
+}
+
+int removeLeftovers(std::string* refused) {
+    if (refused) refused->clear();
+    int listing = -1;
+    {
+        std::lock_guard hold(journal().lock);
+        const int fd = journalFd(false, refused, true);
+        // A listing of its own: writers keep using the journal's descriptor meanwhile.
+        if (fd >= 0) listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (listing < 0) return 0;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return 0;
+    }
+    const int folder = ::dirfd(entries);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    // The writers: which still run, by the inode their entries share.
+    std::map<ino_t, bool> runs;
+    std::vector<std::pair<std::string, ino_t>> ended;
+    for (const std::string& name : names) {
+        struct stat st{};
+        if (name.rfind("w_", 0) != 0 || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::string writer = name.substr(2);
+        std::replace(writer.begin(), writer.end(), '_', ' ');
+        runs[st.st_ino] = writerRuns(writer);
+        if (!runs[st.st_ino]) ended.emplace_back(name, st.st_ino);
+    }
+    const auto folderPath = [&](unsigned long long device, unsigned long long inode) {
+        const std::string text = entryText(folder, folderEntry(dev_t(device), ino_t(inode)).c_str());
+        return text.empty() || text.back() != '/' ? std::string() : text;
+    };
+    int removed = 0;
+    std::set<std::string> usedFolders;  // by entries that stay
+    bool anyRuns = false;
+    for (const auto& [inode, running] : runs) anyRuns = anyRuns || running;
+    for (const std::string& name : names) {
+        unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
+        int used = 0;
+        struct stat st{};
+        if (name.rfind("t-", 0) == 0) {
+            if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &device, &inode, &folderDevice, &folderInode, &used) != 4 ||
+                used <= 0 || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            const std::string folderName = folderEntry(dev_t(folderDevice), ino_t(folderInode));
+            if (const auto writer = runs.find(st.st_ino); writer != runs.end() && writer->second) {
+                usedFolders.insert(folderName);
+                continue;
+            }
+            const std::string place = folderPath(folderDevice, folderInode);
+            Place file;
+            if (!place.empty()) reach(place + name.substr(size_t(used)), file);
+            if (file.reach == Reach::Unreachable) {
+                usedFolders.insert(folderName);
+                continue;
+            }
+            if (file.holds(dev_t(device), ino_t(inode)) && file.remove()) ++removed;
+            ::unlinkat(folder, name.c_str(), 0);
+            continue;
+        }
+        if (name.rfind("r-", 0) != 0 && name.back() != kRewrite) continue;
+        const std::vector<std::string> lines = linesOf(entryText(folder, name.c_str()));
+        if (lines.size() < 3 || lines[0] != kHeader || writerRuns(lines[1])) continue;
+        // A rewrite that a kill stopped before it took the entry's name.
+        if (name.back() == kRewrite) {
+            ::unlinkat(folder, name.c_str(), 0);
+            continue;
+        }
+        if (std::sscanf(name.c_str(), "r-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
+        if (settle(dev_t(device), ino_t(inode), lines, removed)) ::unlinkat(folder, name.c_str(), 0);
+    }
+    // Writers that ended, once none of their entries is left; folders no entry names that are
+    // gone, and while no writer runs (which may be about to name one), all of them.
+    for (const auto& [name, inode] : ended) {
+        struct stat st{};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == inode && st.st_nlink == 1)
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    for (const std::string& name : names) {
+        unsigned long long device = 0, inode = 0;
+        int used = 0;
+        if (std::sscanf(name.c_str(), "p-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
+        if (usedFolders.count(name)) continue;
+        bool gone = !anyRuns;
+        if (!gone) {
+            std::string place = folderPath(device, inode);
+            if (!place.empty()) place.pop_back();
+            Place there;
+            reach(place, there);
+            gone = there.reach == Reach::Gone || (there.reach == Reach::There && !there.holds(dev_t(device), ino_t(inode)));
+        }
+        if (gone) ::unlinkat(folder, name.c_str(), 0);
+    }
+    ::closedir(entries);
     return removed;
 }
 

@@ -1,63 +1,107 @@
 #pragma once
 // Our own files beside their targets. A file is written beside its target under a hidden name
 // of its own (".download-" and six letters or digits) and takes the target's name once
-// complete. Where the file system offers files without a name, the file is made nameless,
-// marked, and only then given its hidden name, so that no kill leaves it unmarked. A writer
-// that is killed leaves that file behind; so does a kill between the steps of keeping a
-// replaced file in the trash. Every such file of ours carries our mark (an extended attribute
-// naming the file's own inode and what a clean-up is to do with it; where the file system
-// keeps no attributes, an entry for the file's device and inode in a journal of the user's
-// own state folder, written before the file is filled), and a clean-up acts on
-// marked files that this user owns only: a user's file never carries the mark, whatever its
-// name, and a mark another user set is no mark of ours. Every running writer holds its folder
-// (a shared lock on it), and left-overs are removed only while no writer holds the folder, so
-// a file still being written, by this process or another, is never taken.
+// complete; where the file system offers files without a name, it has none until then or until
+// it is named for a reader. A writer that is killed leaves that file behind; so does a kill
+// between the steps of a move to the trash. What such a file is, is known from the user's own
+// journal alone: a folder of the user's state (0700, the user's, no link) with one entry per
+// file of ours, naming it by its device, inode and path, written before the file has a name
+// and on the disk before the file is filled under one, and removed once its step is done.
+// Nothing on a file, its name, attributes or contents, makes it ours. Only the start cleans
+// up, from the journal; a writer touches no folder but its own and lists none.
 #include <sys/types.h>
 
 #include <string>
 
 namespace downloads {
 
-// Holds a folder for a writer while it lives. Taking it first removes the left-overs there
-// when no other writer holds the folder. A folder that cannot be opened or locked is simply
-// not held (nor are left-overs removed from it).
-class DownloadFolder {
+// A new empty file of a free download name in folder ("" for the current folder, else ending
+// in "/"), open for writing, made with mode under the umask, named and in the journal before
+// it returns: its descriptor, with its path in path; -1 when none could be made. The entry
+// stays: the start drops it once the file is gone, and removes the file while it is there.
+int createDownloadFile(const std::string& folder, std::string& path, mode_t mode = 0666);
+
+// A new file of ours beside a target, open for writing, and its journal entry. Made without a
+// name where the file system allows, else under a free download name at once. Destroyed
+// before it took a name, it removes the file and its entry.
+class DownloadFile {
 public:
-    DownloadFolder() = default;
-    // folder: "" for the current folder; a trailing "/" is allowed.
-    explicit DownloadFolder(const std::string& folder);
-    ~DownloadFolder();
-    DownloadFolder(DownloadFolder&& other) noexcept;
-    DownloadFolder& operator=(DownloadFolder&& other) noexcept;
-    DownloadFolder(const DownloadFolder&) = delete;
-    DownloadFolder& operator=(const DownloadFolder&) = delete;
-    void release();
+    DownloadFile() = default;
+    ~DownloadFile();
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+
+    // folder: "" for the current folder, else ending in "/". The file is made with mode under
+    // the umask; named: it gets its hidden name now, filled under it (else name() gives it
+    // one). False, with errno, when none could be made.
+    bool create(const std::string& folder, mode_t mode, bool named = true);
+    int fd() const { return fd_; }
+    // The hidden name, "" while the file has none.
+    const std::string& path() const { return path_; }
+    // Gives the file its hidden name. synced: its data went to the disk after create(), so a
+    // sync of the journal that the file's own sync carried along is not repeated.
+    bool name(bool synced);
+    // Closes the descriptor; the file stays.
+    int close();
+    // Renames the file over target: its entry goes once the file took that name. A target of
+    // a download name is a file of ours waiting itself: the entry then names the file there
+    // too, before the rename, and stays for the step that waits (that file's entry goes).
+    bool renameOver(const std::string& target);
+    // Removes the file under its hidden name (and what took that name meanwhile, when ours)
+    // with its entry.
+    void remove();
 
 private:
-    int fd_ = -1;
-};
+    friend int createDownloadFile(const std::string&, std::string&, mode_t);
+    bool putOwnEntry(const std::string& name, bool sync, std::string& entry);
+    void forget();
+    // Lets go of the descriptor, the file and its entry, which stay.
+    int release();
 
-// A new empty file of a free download name in folder ("" for the current folder, else ending
-// in "/"), open for writing, made with mode under the umask and marked as a left-over until
-// it takes its target's name: its descriptor, with its path in path; -1 when none could be made.
-int createDownloadFile(const std::string& folder, std::string& path, mode_t mode = 0666);
+    int fd_ = -1, folder_ = -1;
+    std::string given_, name_;  // the folder as given, and the hidden name (taken or to be)
+    std::string path_, entry_, place_;  // place_: the folder's absolute path, ending in "/"
+    dev_t device_ = 0, folderDevice_ = 0;
+    ino_t inode_ = 0, folderInode_ = 0;
+};
 
 // True when name is one createDownloadFile gives.
 bool isDownloadName(const std::string& name);
 
-// Marks fd, a trash record of ours that stands for the file of the same name in the trash's
-// files folder: a clean-up removes the record unless that file exists. While spare (a file
-// of ours waiting to replace target) still exists, or that file is still target itself, the
-// replacing never happened: the clean-up then removes that file from the trash too.
-bool markRecord(int fd, const std::string& spare = {}, const std::string& target = {});
-// Takes our mark off a file that is no left-over any more (it took its name, or its move is
-// done), or before it is removed.
-void unmark(const std::string& path);
+// The journal's entry for a trash record of ours while a move to the trash or a keeping there
+// runs: record is the record's path (fd open on it, named or not yet), file the trash's entry
+// it stands for, which will hold the inode fileInode. Killed before the file is there, the
+// record goes at the start. With spare and target (a keeping of target while spare waits to
+// replace it): while spare still holds its inode, or target is still the trash's file, the
+// replacing never happened, and the start removes the trash's file with its record.
+class RecordEntry {
+public:
+    RecordEntry() = default;
+    ~RecordEntry() { forget(); }
+    RecordEntry(const RecordEntry&) = delete;
+    RecordEntry& operator=(const RecordEntry&) = delete;
 
-// Removes the left-overs of ours in folder unless a writer holds it: marked temporary files
-// and records without their file are removed, as are this user's empty files of a download
-// name and empty records without their file, which a writer killed before its mark leaves.
-// Nothing else is touched. How many were removed.
-int removeDownloadLeftovers(const std::string& folder);
+    // Written and on the disk when it returns true.
+    bool write(int fd, const std::string& record, const std::string& file, ino_t fileInode, const std::string& spare = {},
+               const std::string& target = {});
+    // The trash's file is another inode than first said (a copy).
+    bool setFileInode(ino_t fileInode);
+    // The step is done (or undone): the entry goes.
+    void forget();
+
+private:
+    bool put();
+
+    std::string entry_, record_, file_, spare_, target_;
+    dev_t device_ = 0, fileDevice_ = 0, spareDevice_ = 0;
+    ino_t inode_ = 0, fileInode_ = 0, spareInode_ = 0;
+};
+
+// The start's clean-up: every file the journal names that a writer no longer running left
+// behind is removed, trash records of moves and keepings are settled, and entries of files or
+// folders that are gone are dropped. It waits on every volume a file of ours is on: run it on
+// a thread of its own. How many files were removed; refused gets why the journal is not used
+// (it is not the user's own), else "".
+int removeLeftovers(std::string* refused = nullptr);
 
 }  // namespace downloads

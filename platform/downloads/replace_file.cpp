@@ -36,10 +36,8 @@ int followLinks(const std::string& file, std::string& target) {
 
 namespace {
 
-constexpr char kOurMark[] = "user.lumivo.leftover";
-
-// Gives fd every extended attribute of file (its access list among them) as it is, but our
-// mark: 0, or the errno of the first that could not be read or given.
+// Gives fd every extended attribute of file (its access list among them) as it is: 0, or the
+// errno of the first that could not be read or given.
 int copyAttributes(const std::string& file, int fd) {
     std::string names(1024, '\0');
     ssize_t n;
@@ -54,7 +52,7 @@ int copyAttributes(const std::string& file, int fd) {
     for (size_t at = 0; at < size_t(n);) {
         const std::string name = names.c_str() + at;
         at += name.size() + 1;
-        if (name.empty() || name == kOurMark) continue;
+        if (name.empty()) continue;
         ssize_t size = ::lgetxattr(file.c_str(), name.c_str(), nullptr, 0);
         if (size < 0) return errno;
         value.resize(size_t(size));
@@ -77,7 +75,7 @@ Replaced FileReplacement::fail(int error) {
     return Replaced::System;
 }
 
-Replaced FileReplacement::open(const std::string& path) {
+Replaced FileReplacement::open(const std::string& path, bool named) {
     discard();
     error_ = 0;
     if (path.empty() || path.back() == '/') return fail(EISDIR);
@@ -97,9 +95,9 @@ Replaced FileReplacement::open(const std::string& path) {
         return Replaced::ReadOnly;
 
     const std::string folder = target_.substr(0, target_.rfind('/') + 1);
-    folder_ = DownloadFolder(folder);
-    fd_ = createDownloadFile(folder, temp_, replaces_ ? 0600 : 0666);
-    if (fd_ < 0) return fail(errno);
+    if (!file_.create(folder, replaces_ ? 0600 : 0666, named)) return fail(errno);
+    fd_ = file_.fd();
+    temp_ = file_.path();
     if (replaces_) {
         // The group first: a change of owner or group may clear mode bits, which are set
         // after it. The owner is given only just before the name (a file of another owner is
@@ -134,7 +132,9 @@ Replaced FileReplacement::close() {
     // The data reaches the disk before the name: a late write error keeps the old file. The
     // data and its length are what the name needs; the marks and times may follow.
     int error = ::fdatasync(fd_) == 0 ? 0 : errno;
-    if (::close(fd_) != 0 && error == 0) error = errno;
+    if (error == 0 && !file_.name(true)) error = errno;
+    temp_ = file_.path();
+    if (file_.close() != 0 && error == 0) error = errno;
     fd_ = -1;
     return error == 0 ? Replaced::Done : fail(error);
 }
@@ -145,23 +145,17 @@ Replaced FileReplacement::commit() {
         // The mode again: a change of owner clears the set-user and set-group bits.
         if (::lchown(temp_.c_str(), owner_, gid_t(-1)) != 0 || ::chmod(temp_.c_str(), mode_) != 0) return fail(errno);
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
-    // A file that takes a name of ours (the spare of a replacing download) stays ours.
-    if (!isDownloadName(target_.substr(target_.rfind('/') + 1))) unmark(target_);
+    // Its journal entry goes with the step (a file that takes the name of a spare of ours stays
+    // ours, for the step that waits for the spare).
+    if (!file_.renameOver(target_)) return fail(errno);
     temp_.clear();
-    folder_.release();
     return Replaced::Done;
 }
 
 void FileReplacement::discard() {
-    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) {
-        unmark(temp_);
-        ::unlink(temp_.c_str());
-    }
+    file_.remove();
     temp_.clear();
-    folder_.release();
 }
 
 namespace {
@@ -186,8 +180,6 @@ std::optional<Replaced> createWhole(const std::string& path, std::string_view by
     struct stat st{};
     if (followLinks(path, target) != 0 || ::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
     const std::string folder = target.substr(0, target.rfind('/') + 1);
-    // Held as every writer holds its folder; taking it removes the left-overs there.
-    const DownloadFolder held(folder);
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     int failure = writeAll(fd, bytes);
@@ -208,8 +200,9 @@ std::optional<Replaced> createWhole(const std::string& path, std::string_view by
 
 Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error) {
     if (const std::optional<Replaced> made = createWhole(path, bytes, error)) return *made;
+    // Written without a name, and named only once on the disk, just before the rename.
     FileReplacement file;
-    Replaced result = file.open(path);
+    Replaced result = file.open(path, false);
     if (result == Replaced::Done) {
         if (const int failure = writeAll(file.fd(), bytes); failure != 0) {
             if (error) *error = failure;

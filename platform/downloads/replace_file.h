@@ -30,17 +30,19 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Follows the links of path to its file, checks that it may be replaced, holds its folder
-    // and makes the new file beside it, open for writing.
-    Replaced open(const std::string& path);
+    // Follows the links of path to its file, checks that it may be replaced and makes the new
+    // file beside it, open for writing. named: the new file has its hidden name at once (to be
+    // opened by it); else it gets one only in close(), once it is on the disk.
+    Replaced open(const std::string& path, bool named = true);
     int fd() const { return fd_; }
-    // The file replaced (links followed, absolute) and the new file's path until it takes the name.
+    // The file replaced (links followed, absolute) and the new file's path until it takes the
+    // name ("" while it has none).
     const std::string& target() const { return target_; }
     const std::string& temporary() const { return temp_; }
     bool replaces() const { return replaces_; }
     int error() const { return error_; }
 
-    // Syncs and closes the new file (it stays under its own name).
+    // Syncs and closes the new file (it stays under its own name, given now if it had none).
     Replaced close();
     // Closes the new file if open, then renames it over the target.
     Replaced commit();
@@ -51,7 +53,7 @@ private:
     Replaced fail(int error);
 
     std::string target_, temp_;
-    DownloadFolder folder_;
+    DownloadFile file_;
     int fd_ = -1;
     bool replaces_ = false;
     uid_t owner_ = 0;  // the old file's, given before the name

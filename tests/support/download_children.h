@@ -1,6 +1,6 @@
-// A download of another process, as its folder sees it: a child that holds the folder, makes
-// a file of a download name, reserves a length for it and writes some of it, then waits to be
-// killed, or to finish by renaming the file over its target. No network and no threads: the
+// A download of another process, as its folder sees it: a child that makes a file of a
+// download name (in the journal), reserves a length for it and writes some of it, then waits
+// to be killed, or to finish by renaming the file over its target. No network and no threads: the
 // child only makes system calls between the fork and its end.
 #pragma once
 
@@ -16,8 +16,8 @@
 
 #include "downloads/download_files.h"
 
-// Files of the user whose names look like a download's left-over: only a mark of ours tells
-// a left-over, never a name.
+// Files of the user whose names look like a download's left-over: only the journal tells a
+// left-over, never a name.
 inline const std::vector<std::string> kUserFilesNamedLikeLeftovers = {".download-backup", ".download-config",
                                                                       ".download-readme", ".download-abc123"};
 
@@ -32,7 +32,6 @@ public:
         if (pid_ == 0) {
             ::close(told[0]);
             ::close(orders[1]);
-            const downloads::DownloadFolder held(folder);
             std::string path;
             const int fd = downloads::createDownloadFile(folder, path);
             if (fd < 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(reserved)) != 0) ::_exit(2);

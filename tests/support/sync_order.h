@@ -6,7 +6,7 @@
 // and pass every call through unchanged; while a SyncLog lives, each sync is noted with the
 // file it synced and that file's length at the moment, and each rename or link with its two
 // names, in the order they came. Every step that changes a folder also passes the hook of
-// file_steps.h. Include this header in one source file of a test program only.
+// file_steps.h, and so does each entry put in the journal. Include this header in one source file of a test program only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -81,6 +81,15 @@ inline void noteRename(const char* from, const char* to, bool follow = false) {
     gCalls->push_back(c);
 }
 
+// The path a name relative to an open folder stands for.
+inline std::string atPath(int folder, const char* name) {
+    if (folder == AT_FDCWD || name[0] == '/') return name;
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    return (n > 0 ? std::string(path, size_t(n)) : std::string()) + "/" + name;
+}
+
 template <class Fn> Fn next(const char* name) { return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name)); }
 
 // Records while it lives.
@@ -153,6 +162,21 @@ SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
     return real(from, to);
 }
 
+SYNCORDER_EXPORT int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    const std::string a = syncorder::atPath(fromFolder, from), b = syncorder::atPath(toFolder, to);
+    filesteps::before("rename", a.c_str(), b.c_str());
+    syncorder::noteRename(a.c_str(), b.c_str());
+    static const auto real = syncorder::next<int (*)(int, const char*, int, const char*)>("renameat");
+    return real(fromFolder, from, toFolder, to);
+}
+
+// An entry of the journal is a step too: killed before it, the file it would name has none.
+SYNCORDER_EXPORT int symlinkat(const char* text, int folder, const char* name) noexcept {
+    filesteps::before("symlinkat", syncorder::atPath(folder, name).c_str());
+    static const auto real = syncorder::next<int (*)(const char*, int, const char*)>("symlinkat");
+    return real(text, folder, name);
+}
+
 SYNCORDER_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
     filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", from, to);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
@@ -166,7 +190,7 @@ SYNCORDER_EXPORT int unlink(const char* path) noexcept {
 }
 
 SYNCORDER_EXPORT int unlinkat(int folder, const char* path, int flags) noexcept {
-    filesteps::before("unlinkat", path);
+    filesteps::before("unlinkat", syncorder::atPath(folder, path).c_str());
     static const auto real = syncorder::next<int (*)(int, const char*, int)>("unlinkat");
     return real(folder, path, flags);
 }
@@ -178,8 +202,9 @@ SYNCORDER_EXPORT int link(const char* from, const char* to) noexcept {
 }
 
 SYNCORDER_EXPORT int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
-    filesteps::before("linkat", from, to);
-    syncorder::noteRename(from, to, flags & AT_SYMLINK_FOLLOW);
+    const std::string a = syncorder::atPath(fromFolder, from), b = syncorder::atPath(toFolder, to);
+    filesteps::before("linkat", a.c_str(), b.c_str());
+    syncorder::noteRename(a.c_str(), b.c_str(), flags & AT_SYMLINK_FOLLOW);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(fromFolder, from, toFolder, to, flags);
 }

@@ -211,9 +211,8 @@ QString recordedPlace(VolumeKind kind, const TestVolume& volume, const QString& 
 class KilledReplacingDownload : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 // A replacing download killed before each of its steps in turn (every name given, rename,
-// link and unlink, and every mark set), on a file system that exchanges names and makes files
-// without a name and on ones that do neither, with attributes or without (the marks in the
-// journal), then the next start: the folder holds a list under its name at every step, of
+// link and unlink, and every entry put in the journal), on a file system that makes files
+// without a name and on ones that do not, with attributes or without, then the next start: the folder holds a list under its name at every step, of
 // the old one's private mode; the old list is there, or in its volume's trash with its
 // record once the new one stands; nothing of ours is left in the folder, the trash or the
 // journal.
@@ -277,6 +276,18 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         ModelInfo = models;
         AppInfo.AppFolder = appFolder;
 
+        // Where files cannot be made without a name, a kill between making one and its entry
+        // in the journal (not one made without a name) leaves it empty and unknown to the
+        // journal: nothing of it tells it from the user's.
+        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.startsWith("unlinkat") &&
+            killedAt.contains("/lumivo/leftovers/")) {
+            QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
+            made += QDir(trashPath + "/info").entryInfoList(QDir::Files | QDir::Hidden);
+            int empty = 0;
+            for (const QFileInfo& f : made)
+                if (f.size() == 0 && QFile::remove(f.filePath())) ++empty;
+            EXPECT_LE(empty, 1);
+        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
         EXPECT_EQ(journalEntries(), QStringList());
         EXPECT_EQ(read(listPath), replaced ? after : before);
@@ -326,7 +337,7 @@ std::string attributeOf(const QString& path, const char* name) {
 // user-space mount: the new file is there and keeps the old one's access list (users and
 // groups of its own, and its mask, which the group bits are not) and its other attributes;
 // a download puts the old list in the trash of the folder's volume, with a record naming it,
-// and says nothing but its question.
+// and says nothing but its question. Each leaves nothing in the journal once done.
 class ReplaceOnEveryVolume : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList) {
@@ -392,6 +403,8 @@ TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList
         EXPECT_EQ(attributeOf(path, "user.comment"), attributeBefore);
         EXPECT_EQ(modeOf(path), modeBefore);
         EXPECT_TRUE(QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        // A step done takes its entry along: nothing is left for a start to look at.
+        EXPECT_EQ(journalEntries(), QStringList());
     }
     const QString trashPath = trashOn(GetParam(), volume, trash.filePath(""));
     EXPECT_EQ(read(trashPath + "/files/T.KFCTAB"), QByteArray("[Window]\r\nToolbar=0\r\n"));
@@ -489,121 +502,145 @@ void setMark(const QString& path, const std::string& deedAndRest) {
     ASSERT_EQ(::lsetxattr(QFile::encodeName(path).constData(), "user.lumivo.leftover", mark.data(), mark.size(), 0), 0);
 }
 
-// The start's clean-up of a folder: what a killed download left goes, and only that. A copy of
-// a real left-over (its mark copied along, naming the inode it was set on) is the user's; so
-// are files of another user that carry a mark, whoever set it, and a mark on a file of the
-// user's that no writer of ours names that way. Empty files of a download name and empty
-// trash records without their file, which a writer killed before its mark leaves, go; the
-// old list then goes to the trash under its own name.
-TEST_F(TransferEngine, TheCleanUpTakesOnlyItsOwnMarkedLeftOvers) {
-    constexpr uid_t kRunner = 61001, kStranger = 61002;
+// The start's clean-up takes what the journal names and nothing else. A mark another user may
+// set on a file of the runner's (anyone who may write a file may set its attributes) makes
+// nothing a left-over: not a record's mark on the runner's group-writable record in a shared
+// sticky folder, whose "file" is the runner's report; not one on a hard link of the runner's
+// list named as a record, whose files folder is a link to the runner's private folder; nor a
+// mark on a file of a download name. Empty files named like a download's or a record, a copy
+// of a real left-over, a hard link of it in another folder, another user's file put in the
+// place of one, and one reached only through a link now stay too; the real left-over of a
+// killed download goes, with its entry. The folders are ones the start once cleaned.
+TEST_F(TransferEngine, TheStartTakesOnlyWhatTheJournalNames) {
+    constexpr uid_t kStranger = 61002;
     QTemporaryDir own;
-    const QString shared = childrun::sharedFolder(own.path());
-    const QString folder = shared + "/pc", data = shared + "/data", info = data + "/Trash/info";
+    const QString shared = own.path() + "/shared", info = shared + "/info", files = shared + "/files";
+    const QString privateFolder = own.path() + "/private", planted = shared + "/planted", pcFolder = shared + "/pc";
+    for (const QString& f : {info, files, planted, pcFolder, own.path() + "/other"}) ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_TRUE(QDir().mkpath(privateFolder));
+    for (const QString& f : {shared, info, files, pcFolder}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), kStranger, kStranger), 0);
+    // (a) The runner's record and report in the shared sticky folder, the mark set by another.
+    writeBytes(info + "/report.txt.trashinfo", "[Trash Info]\nPath=/somewhere/report.txt\n");
+    writeBytes(files + "/report.txt", "the runner's report");
+    ASSERT_EQ(::chmod(QFile::encodeName(info + "/report.txt.trashinfo").constData(), 0664), 0);
+    setMark(info + "/report.txt.trashinfo", "record\n" + QFile::encodeName(files + "/report.txt").toStdString() + "\n/nowhere");
+    // (b) In a folder the stranger owns: files is a link to the runner's private folder, and
+    // the runner's list is hard-linked there as a record and marked.
+    writeBytes(privateFolder + "/thesis.txt", "the runner's thesis");
+    ASSERT_EQ(::chmod(QFile::encodeName(privateFolder + "/thesis.txt").constData(), 0664), 0);
+    ASSERT_TRUE(QDir().mkpath(planted + "/info"));
+    ASSERT_EQ(::symlink(QFile::encodeName(privateFolder).constData(), QFile::encodeName(planted + "/files").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(privateFolder + "/thesis.txt").constData(),
+                     QFile::encodeName(planted + "/info/thesis.txt.trashinfo").constData()), 0);
+    setMark(planted + "/info/thesis.txt.trashinfo", "record\n" + QFile::encodeName(privateFolder + "/thesis.txt").toStdString() + "\n/nowhere");
+    // Empty files named like ours, a marked one of a download name, and a real left-over with
+    // a copy and a hard link elsewhere.
+    writeBytes(pcFolder + "/.download-empty1", "");
+    writeBytes(pcFolder + "/notes.trashinfo", "");
+    writeBytes(pcFolder + "/.download-abc123", "the runner's file");
+    setMark(pcFolder + "/.download-abc123", "temporary\n");
     std::string killedLeftOver;
-    if (!childrun::inChild()) {
-        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QDir().mkpath(info));
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);  // not sticky: anyone may remove
-        for (const QString& d : {data, data + "/Trash", info})
-            ASSERT_EQ(::chown(QFile::encodeName(d).constData(), kRunner, kRunner), 0);
-        {
-            DownloadChild killed(QFile::encodeName(folder + "/").toStdString(), 1 << 20, 4096);
-            ASSERT_FALSE(killed.path().empty());
-            killed.kill();
-            killedLeftOver = killed.path();
-        }
-        ASSERT_EQ(QProcess::execute("cp", {"--preserve=xattr", QString::fromStdString(killedLeftOver), folder + "/.download-cOpy01"}), 0);
-        ASSERT_EQ(::chown(killedLeftOver.c_str(), kRunner, kRunner), 0);
-        writeBytes(folder + "/list.memlst", "the runner's list");
-        setMark(folder + "/list.memlst", "temporary\n");
-        writeBytes(folder + "/.download-abc123", "the stranger's file");
-        setMark(folder + "/.download-abc123", "temporary\n");
-        writeBytes(folder + "/.download-xyz789", "the stranger's planted file");
-        setMark(folder + "/.download-xyz789", "trash\n.download-xyz789\n/etc/cron.d/planted");
-        writeBytes(folder + "/.download-empty1", "");
-        writeBytes(info + "/T.KFCTAB.trashinfo", "");
-        writeBytes(folder + "/T.KFCTAB", "old");
-        for (const char* name : {"/.download-cOpy01", "/list.memlst", "/.download-empty1", "/T.KFCTAB"})
-            ASSERT_EQ(::chown(QFile::encodeName(folder + name).constData(), kRunner, kRunner), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(info + "/T.KFCTAB.trashinfo").constData(), kRunner, kRunner), 0);
-        for (const char* name : {"/.download-abc123", "/.download-xyz789"})
-            ASSERT_EQ(::chown(QFile::encodeName(folder + name).constData(), kStranger, kStranger), 0);
+    {
+        DownloadChild killed(QFile::encodeName(pcFolder + "/").toStdString(), 1 << 20, 4096);
+        ASSERT_FALSE(killed.path().empty());
+        killed.kill();
+        killedLeftOver = killed.path();
     }
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    const childrun::Outcome run = childrun::runInChild(
-        [&] {
-            GnlRemoveLeftovers(folder);
-            PcFolder = folder;
-            trftest::Sim sim;
-            sim.put("kfactor", "T.KFCTAB", "new");
-            connect(sim);
-            ModFileInit(2);
-            TrfListInstrument(list, ModelInfo.KindMask, true);
-            selectAll();
-            seam::scriptMessages({seam::Press::Yes});
-            TrfDownload(list, nullptr);
-            return messages().join('|').toStdString();
-        },
-        {60, 0, false, {kRunner, kRunner}});
-    EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.answer, (folder + "/T.KFCTAB Exists\n\nOverwrite?").toStdString());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({".download-abc123", ".download-cOpy01", ".download-xyz789", "T.KFCTAB", "list.memlst"}));
-    EXPECT_EQ(read(folder + "/.download-cOpy01"), QByteArray(4096, 'd'));
-    EXPECT_EQ(read(folder + "/list.memlst"), QByteArray("the runner's list"));
-    EXPECT_EQ(read(folder + "/.download-abc123"), QByteArray("the stranger's file"));
-    EXPECT_EQ(read(folder + "/.download-xyz789"), QByteArray("the stranger's planted file"));
-    EXPECT_EQ(read(folder + "/T.KFCTAB"), QByteArray("new"));
-    EXPECT_EQ(QDir(info).entryList(QDir::Files), QStringList{"T.KFCTAB.trashinfo"});
-    EXPECT_EQ(trashedFrom(info + "/T.KFCTAB.trashinfo"), folder + "/T.KFCTAB");
-    EXPECT_EQ(QDir(data + "/Trash/files").entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+    ASSERT_EQ(QProcess::execute("cp", {"--preserve=all", QString::fromStdString(killedLeftOver), pcFolder + "/.download-cOpy01"}), 0);
+    ASSERT_EQ(::link(killedLeftOver.c_str(), QFile::encodeName(own.path() + "/other/.download-lInk01").constData()), 0);
+    // Killed downloads whose file another user replaced by one of theirs under its name, and
+    // whose folder became a link to where the file now is: neither is the file the journal names.
+    const auto killedIn = [](const QString& f) {
+        DownloadChild killed(QFile::encodeName(f + "/").toStdString(), 1 << 16, 4096);
+        EXPECT_FALSE(killed.path().empty());
+        killed.kill();
+        return QFile::decodeName(killed.path().c_str());
+    };
+    const QString replaced = killedIn(pcFolder);
+    writeBytes(pcFolder + "/theirs", "the stranger's file");
+    ASSERT_EQ(::chown(QFile::encodeName(pcFolder + "/theirs").constData(), kStranger, kStranger), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(pcFolder + "/theirs").constData(), QFile::encodeName(replaced).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(shared + "/moved"));
+    const QString movedAway = killedIn(shared + "/moved");
+    ASSERT_EQ(::rename(QFile::encodeName(shared + "/moved").constData(), QFile::encodeName(shared + "/moved.away").constData()), 0);
+    ASSERT_EQ(::symlink("moved.away", QFile::encodeName(shared + "/moved").constData()), 0);
+    const auto names = [](const QString& f) { return QDir(f).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+    const QStringList pcBefore = names(pcFolder);
+
+    const ModelInfoType models = ModelInfo;
+    for (int k = 0; k < 4; ++k) ModelInfo.PcPath[k] = QStringList{info, planted + "/info", pcFolder, own.path() + "/other"}[k];
+    RegisterFileWindows(&modEntryPoints());
+    PrjRemoveLeftovers();
+    RegisterFileWindows(nullptr);
+    ModelInfo = models;
+
+    EXPECT_EQ(read(files + "/report.txt"), QByteArray("the runner's report"));
+    EXPECT_EQ(names(info), QStringList{"report.txt.trashinfo"});
+    EXPECT_EQ(read(privateFolder + "/thesis.txt"), QByteArray("the runner's thesis"));
+    EXPECT_EQ(names(planted + "/info"), QStringList{"thesis.txt.trashinfo"});
+    QStringList pcAfter = pcBefore;
+    pcAfter.removeAll(QFileInfo(QString::fromStdString(killedLeftOver)).fileName());
+    EXPECT_EQ(names(pcFolder), pcAfter);
+    EXPECT_EQ(read(pcFolder + "/.download-cOpy01"), QByteArray(4096, 'd'));
+    EXPECT_EQ(read(own.path() + "/other/.download-lInk01"), QByteArray(4096, 'd'));
+    EXPECT_EQ(read(replaced), QByteArray("the stranger's file"));
+    EXPECT_EQ(read(movedAway), QByteArray(4096, 'd'));
+    EXPECT_EQ(journalEntries(), QStringList());
 }
 
-// Where the file system keeps no attributes, the journal tells a left-over of ours: the clean-up
-// takes the file a writer made and left, and drops its entry, but not a copy of it (another
-// inode), nor a hard link to it in another folder (not the folder it was made in), nor a
-// user's file of a download name; nor anything while the journal's folder is one others may
-// write.
-TEST_F(TransferEngine, WithoutAttributesTheJournalTellsOurLeftOvers) {
-    QTemporaryDir own;
-    const TestVolume volume(VolumeKind::FuseNoAttributes, own.path());
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
-    const QString folder = volume.root() + "/pc", other = volume.root() + "/other";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QDir().mkpath(other));
-    const auto leave = [&] {
-        std::string path;
-        const int fd = downloads::createDownloadFile(QFile::encodeName(folder + "/").toStdString(), path);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, "partial", 7), 7);
-        ::close(fd);
-        return QFile::decodeName(path.c_str());
+// The journal is used only while it is the user's own folder, no link, that no one else may
+// enter: else the start leaves everything and says why; once it is again, the start removes
+// what a killed writer left, and drops the entries of files and folders that are gone.
+TEST_F(TransferEngine, AJournalThatIsNotTheUsersOwnIsRefusedAndSaid) {
+    const auto leave = [&](const QString& folder) {
+        DownloadChild killed(QFile::encodeName(folder + "/").toStdString(), 1 << 16, 4096);
+        EXPECT_FALSE(killed.path().empty());
+        killed.kill();
+        return QFile::decodeName(killed.path().c_str());
     };
-    const QString left = leave();
-    ASSERT_EQ(journalEntries().size(), 1) << "no entry for the file of ours";
-    ASSERT_EQ(QProcess::execute("cp", {left, folder + "/.download-cOpy01"}), 0);
-    ASSERT_EQ(::link(QFile::encodeName(left).constData(), QFile::encodeName(other + "/.download-lInk01").constData()), 0);
-    writeBytes(folder + "/.download-abc123", "the user's");
-    const auto cleanUp = [](const QString& f) { return downloads::removeDownloadLeftovers(QFile::encodeName(f).toStdString()); };
-    EXPECT_EQ(cleanUp(other), 0);
-    EXPECT_EQ(cleanUp(folder), 1);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({".download-abc123", ".download-cOpy01"}));
-    EXPECT_EQ(QDir(other).entryList(QDir::Files | QDir::Hidden), QStringList{".download-lInk01"});
-    EXPECT_EQ(journalEntries(), QStringList());
-
-    const QString second = leave();
+    QTemporaryDir gone;
+    const QString left = leave(pc.path()), goneFile = leave(gone.path());
+    struct stat goneFolder {};
+    ASSERT_EQ(::stat(QFile::encodeName(gone.path()).constData(), &goneFolder), 0);
+    ASSERT_TRUE(gone.remove());
+    ASSERT_EQ(journalEntries().size(), 2);
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + "/.local/state";
-    const QByteArray journal = QFile::encodeName(state + "/lumivo/leftovers");
-    ASSERT_EQ(::chmod(journal.constData(), 0777), 0);
-    EXPECT_EQ(cleanUp(folder), 0);
-    EXPECT_TRUE(QFileInfo::exists(second));
-    ASSERT_EQ(::chmod(journal.constData(), 0700), 0);
-    EXPECT_EQ(cleanUp(folder), 1);
-    EXPECT_FALSE(QFileInfo::exists(second));
+    const QString journal = state + "/lumivo/leftovers";
+    const QByteArray path = QFile::encodeName(journal), aside = QFile::encodeName(journal + ".aside");
+    const struct {
+        const char* what;
+        std::function<void()> spoil, mend;
+    } spoils[] = {
+        {"others may enter it", [&] { ::chmod(path.constData(), 0770); }, [&] { ::chmod(path.constData(), 0700); }},
+        {"another user owns it", [&] { ::chown(path.constData(), 61002, 61002); }, [&] { ::chown(path.constData(), ::geteuid(), ::getegid()); }},
+        {"a link", [&] { ::rename(path.constData(), aside.constData()); ::symlink(aside.constData(), path.constData()); },
+         [&] { ::unlink(path.constData()); ::rename(aside.constData(), path.constData()); }},
+    };
+    for (const auto& s : spoils) {
+        SCOPED_TRACE(s.what);
+        s.spoil();
+        seam::messageLog().clear();
+        PrjRemoveLeftovers();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QFileInfo::exists(left));
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0].contains(journal)) << messages()[0].toStdString();
+        s.mend();
+    }
+    seam::messageLog().clear();
+    PrjRemoveLeftovers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_EQ(journalEntries(), QStringList());
+    // Nothing is left of the ended writers, nor of the folder that is gone.
+    for (const QString& name : journalNames()) {
+        EXPECT_TRUE(!name.startsWith("w_") || name.contains(QString("_%1_").arg(::getpid()))) << name.toStdString();
+        EXPECT_NE(name, QString("p-%1-%2").arg(goneFolder.st_dev).arg(goneFolder.st_ino));
+    }
 }
 
 // A replacing download keeps what the old file was: its mode, its owner and group (the tests
@@ -1049,20 +1086,22 @@ TEST_F(TransferEngine, AnInstrumentThatClosesMidBlockLeavesNoPartialFile) {
 }
 
 // A download killed in an earlier run left its hidden file in the folder, holding the length
-// it had reserved: the next download into the folder removes it.
-TEST_F(TransferEngine, DownloadRemovesWhatAKilledDownloadLeftInItsFolder) {
+// it had reserved. A download into the folder touches nothing else there; the start removes
+// the killed one's file from the journal, and no file of the user named alike.
+TEST_F(TransferEngine, TheStartRemovesWhatAKilledDownloadLeftInItsFolder) {
+    std::string killedPath;
     {
         DownloadChild killed(QFile::encodeName(pc.path() + "/").toStdString(), 8 << 20, 1 << 20);
         ASSERT_FALSE(killed.path().empty());
         killed.kill();
+        killedPath = killed.path();
     }
-    // Files of the user named like left-overs are no left-overs.
-    QStringList expected{"T.KFCTAB"};
+    const QString killedName = QFileInfo(QFile::decodeName(killedPath.c_str())).fileName();
+    QStringList users;
     for (const std::string& name : kUserFilesNamedLikeLeftovers) {
         pcFile(QString::fromStdString(name), QByteArray("mine: ") + name.c_str());
-        expected << QString::fromStdString(name);
+        users << QString::fromStdString(name);
     }
-    expected.sort();
     trftest::Sim sim;
     sim.put("kfactor", "T.KFCTAB", payload(100));
     connect(sim);
@@ -1070,15 +1109,22 @@ TEST_F(TransferEngine, DownloadRemovesWhatAKilledDownloadLeftInItsFolder) {
     TrfListInstrument(list, ModelInfo.KindMask, true);
     selectAll();
     TrfDownload(list, nullptr);
+    QStringList expected = users;
+    expected << "T.KFCTAB" << killedName;
+    expected.sort();
     EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     EXPECT_EQ(read(pc.filePath("T.KFCTAB")), payload(100));
+
+    PrjRemoveLeftovers();
+    expected.removeAll(killedName);
+    EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(journalEntries(), QStringList());
     for (const std::string& name : kUserFilesNamedLikeLeftovers)
         EXPECT_EQ(read(pc.filePath(QString::fromStdString(name))), QByteArray("mine: ") + name.c_str());
 }
 
 // A replacing download keeps the new file under a download name until the old one is in the
-// trash: a removal of left-overs meanwhile, as another process's download or start makes it,
-// does not take it.
+// trash: a clean-up meanwhile, as another process's start makes it, does not take it.
 TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
     trftest::Sim sim;
     const QByteArray data = payload(5000);
@@ -1093,7 +1139,7 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
     QObject::connect(&other, &QTimer::timeout, [&] {
         for (const QFileInfo& f : QDir(pc.path()).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden)) {
             if (f.size() != data.size()) continue;
-            downloads::removeDownloadLeftovers(QFile::encodeName(pc.path()).toStdString());
+            downloads::removeLeftovers();
             removing = true;
         }
     });

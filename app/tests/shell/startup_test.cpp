@@ -28,6 +28,7 @@
 #include "test_volumes.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -300,10 +301,10 @@ TEST_F(StartupTest, WholeStartUpClearsTheTemporaryFilesAndReconnectsAsLeft) {
     ConnectedAtExit = false;
 }
 
-// Downloads killed in an earlier run left their hidden files (files of the user named alike stay), each holding the length it had
-// reserved, in the program folder (a screen fetch) and in the folders the file windows last
-// showed. The start removes them all, but none in a folder where a download of another
-// process is running.
+// Downloads killed in an earlier run left their hidden files (files of the user named alike
+// stay), each holding the length it had reserved, in the program folder (a screen fetch) and
+// in the folders of lists. The start removes them all from the journal, but not the file of a
+// download of another process that is still running, beside one of them.
 TEST_F(StartupTest, StartRemovesWhatKilledDownloadsLeft) {
     placeLibrariesExcept({});
     PrjSetSplashInterval(0);
@@ -351,7 +352,8 @@ TEST_F(StartupTest, StartRemovesWhatKilledDownloadsLeft) {
         for (const QString& name : users)
             for (const QTemporaryDir* d : {&dir, &memory}) EXPECT_EQ(testfiles::bytesOf(d->filePath(name).toStdString()), "mine");
         EXPECT_LT(spaceHeldIn(dir.path()) + spaceHeldIn(memory.path()), heldBefore + kReserved) << "space is still held";
-        EXPECT_EQ(downloadsIn(kfactor.path()).size(), 2) << "a download of another process lost its folder";
+        EXPECT_EQ(downloadsIn(kfactor.path()), QStringList{QFileInfo(QString::fromStdString(running.path())).fileName()})
+            << "a running download of another process lost its file";
         EXPECT_TRUE(running.finish(QFile::encodeName(kfactor.filePath("T.KFCTAB")).toStdString()));
         PrjUnload();
     }
@@ -604,8 +606,8 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledSettingsWriteLeft) {
 class KilledSettingsWrite : public StartupTest, public ::testing::WithParamInterface<VolumeKind> {};
 
 // The close's settings write killed before each of its steps in turn (every name given,
-// rename, unlink and mark set), with the program folder on a file system that exchanges names
-// and makes files without a name and on ones that do neither, with attributes or without,
+// rename, unlink and entry put in the journal), with the program folder on a file system that
+// makes files without a name and on ones that do not, with attributes or without,
 // then the next start: a whole settings file stands under its name (the old one until the
 // new one took the name), and nothing of ours is left in the folder or the journal.
 TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
@@ -653,6 +655,19 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
         ASSERT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
         QStringList ours = QDir(program).entryList({".download-*", "Lumivo.ini*"}, QDir::Files | QDir::Hidden);
         for (const QString& name : users) ours.removeAll(name);
+        // Where files cannot be made without a name, a kill between making one and its entry
+        // in the journal (not one made without a name) leaves it empty and unknown to the
+        // journal: nothing of it tells it from the user's.
+        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.starts_with("unlinkat") &&
+            killedAt.find("/lumivo/leftovers/") != std::string::npos) {
+            const QStringList made = ours.filter(QRegularExpression("^\\.download-"));
+            ASSERT_LE(made.size(), 1);
+            for (const QString& name : made) {
+                EXPECT_EQ(QFileInfo(QDir(program).filePath(name)).size(), 0);
+                QFile::remove(QDir(program).filePath(name));
+                ours.removeAll(name);
+            }
+        }
         EXPECT_EQ(ours, QStringList{"Lumivo.ini"});
         EXPECT_EQ(journalEntries(), QStringList());
         for (const QString& name : users) EXPECT_EQ(testfiles::bytesOf(QDir(program).filePath(name).toStdString()), "mine");
