@@ -2,12 +2,14 @@
 // Test support: a hook before each step that changes a folder (a rename, an exchange of two
 // names, an unlink, a link) or marks a file (an extended attribute set), called by the interposers of sync_order.h for every caller in the
 // test program, shared libraries included. A test arms it to end its process at the n-th
-// step, as a kill would, and learns from a file which step that was.
+// step, as a kill would, and learns from a file which step that was, or has a deed of its own
+// done there (what another user would do at that moment).
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace filesteps {
@@ -25,7 +27,21 @@ inline void killBeforeStep(int n, const std::string& report, const std::string& 
     gKillAt = n;
 }
 
+// A test's own deed just before every step and every sync of a file (call "fdatasync" or
+// "fsync", from: the file's path), armed or not: what another process would do at that moment.
+// Set while the test's writer runs; the steps of the deed itself do not call it again.
+inline std::function<void(const char* call, const char* from, const char* to)> gDeed;
+
+inline void deed(const char* call, const char* from, const char* to) {
+    thread_local bool inDeed = false;
+    if (!gDeed || inDeed) return;
+    inDeed = true;
+    gDeed(call, from, to);
+    inDeed = false;
+}
+
 inline void before(const char* call, const char* from, const char* to = "") {
+    deed(call, from, to);
     const int at = gKillAt.load();
     if (at == 0 || (!gCall.empty() && gCall != call) || ++gSteps != at) return;
     const std::string line = std::string(call) + " " + from + " " + to + "\n";

@@ -6,7 +6,7 @@
 // and pass every call through unchanged; while a SyncLog lives, each sync is noted with the
 // file it synced and that file's length at the moment, and each rename or link with its two
 // names, in the order they came. Every step that changes a folder also passes the hook of
-// file_steps.h. Include this header in one source file of a test program only.
+// file_steps.h, and every sync its deed. Include this header in one source file of a test program only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -48,12 +48,14 @@ inline std::string resolved(const char* path) {
     return std::string(out) + (out[1] ? "/" : "") + p.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-inline void noteSync(int fd) {
-    std::lock_guard<std::mutex> hold(gLock);
-    if (!gCalls) return;
+inline void noteSync(int fd, const char* call) {
     char link[64], path[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    filesteps::deed(call, path, "");
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gCalls) return;
     struct stat st {};
     Call c;
     c.sync = true;
@@ -135,13 +137,13 @@ private:
 #define SYNCORDER_EXPORT extern "C" __attribute__((visibility("default")))
 
 SYNCORDER_EXPORT int fsync(int fd) {
-    syncorder::noteSync(fd);
+    syncorder::noteSync(fd, "fsync");
     static const auto real = syncorder::next<int (*)(int)>("fsync");
     return real(fd);
 }
 
 SYNCORDER_EXPORT int fdatasync(int fd) {
-    syncorder::noteSync(fd);
+    syncorder::noteSync(fd, "fdatasync");
     static const auto real = syncorder::next<int (*)(int)>("fdatasync");
     return real(fd);
 }
@@ -155,6 +157,9 @@ SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
 
 SYNCORDER_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
     filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", from, to);
+    // A rename that does not replace names a file too (the paths of this program's calls are
+    // its own, not relative to a folder).
+    if (!(flags & RENAME_EXCHANGE) && fromFolder == AT_FDCWD && toFolder == AT_FDCWD) syncorder::noteRename(from, to);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     return real(fromFolder, from, toFolder, to, flags);
 }
