@@ -29,21 +29,24 @@ inline void killBeforeStep(int n, const std::string& report, const std::string& 
 
 // A test's own deed just before every step and every sync of a file (call "fdatasync" or
 // "fsync", from: the file's path), armed or not: what another process would do at that moment.
-// Set while the test's writer runs; the steps of the deed itself do not call it again.
-inline std::function<void(const char* call, const char* from, const char* to)> gDeed;
+// A deed may also refuse the step as a file system without it would: its errno (0: the step
+// goes on). Set while the test's writer runs; the steps of the deed itself do not call it again.
+inline std::function<int(const char* call, const char* from, const char* to)> gDeed;
 
-inline void deed(const char* call, const char* from, const char* to) {
+inline int deed(const char* call, const char* from, const char* to) {
     thread_local bool inDeed = false;
-    if (!gDeed || inDeed) return;
+    if (!gDeed || inDeed) return 0;
     inDeed = true;
-    gDeed(call, from, to);
+    const int refused = gDeed(call, from, to);
     inDeed = false;
+    return refused;
 }
 
-inline void before(const char* call, const char* from, const char* to = "") {
-    deed(call, from, to);
+// The errno the step is refused with, or 0.
+inline int before(const char* call, const char* from, const char* to = "") {
+    if (const int refused = deed(call, from, to)) return refused;
     const int at = gKillAt.load();
-    if (at == 0 || (!gCall.empty() && gCall != call) || ++gSteps != at) return;
+    if (at == 0 || (!gCall.empty() && gCall != call) || ++gSteps != at) return 0;
     const std::string line = std::string(call) + " " + from + " " + to + "\n";
     const int fd = ::open(gReport.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -52,6 +55,7 @@ inline void before(const char* call, const char* from, const char* to = "") {
         ::close(fd);
     }
     ::raise(SIGKILL);
+    return 0;
 }
 
 }  // namespace filesteps

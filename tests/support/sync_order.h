@@ -8,6 +8,7 @@
 // names, in the order they came. Every step that changes a folder also passes the hook of
 // file_steps.h, and every sync its deed. Include this header in one source file of a test program only.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <limits.h>
@@ -149,14 +150,20 @@ SYNCORDER_EXPORT int fdatasync(int fd) {
 }
 
 SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
-    filesteps::before("rename", from, to);
+    if (const int refused = filesteps::before("rename", from, to)) {
+        errno = refused;
+        return -1;
+    }
     syncorder::noteRename(from, to);
     static const auto real = syncorder::next<int (*)(const char*, const char*)>("rename");
     return real(from, to);
 }
 
 SYNCORDER_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
-    filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", from, to);
+    if (const int refused = filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", from, to)) {
+        errno = refused;
+        return -1;
+    }
     // A rename that does not replace names a file too (the paths of this program's calls are
     // its own, not relative to a folder).
     if (!(flags & RENAME_EXCHANGE) && fromFolder == AT_FDCWD && toFolder == AT_FDCWD) syncorder::noteRename(from, to);
@@ -165,25 +172,37 @@ SYNCORDER_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, c
 }
 
 SYNCORDER_EXPORT int unlink(const char* path) noexcept {
-    filesteps::before("unlink", path);
+    if (const int refused = filesteps::before("unlink", path)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(const char*)>("unlink");
     return real(path);
 }
 
 SYNCORDER_EXPORT int unlinkat(int folder, const char* path, int flags) noexcept {
-    filesteps::before("unlinkat", path);
+    if (const int refused = filesteps::before("unlinkat", path)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(int, const char*, int)>("unlinkat");
     return real(folder, path, flags);
 }
 
 SYNCORDER_EXPORT int link(const char* from, const char* to) noexcept {
-    filesteps::before("link", from, to);
+    if (const int refused = filesteps::before("link", from, to)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(const char*, const char*)>("link");
     return real(from, to);
 }
 
 SYNCORDER_EXPORT int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
-    filesteps::before("linkat", from, to);
+    if (const int refused = filesteps::before("linkat", from, to)) {
+        errno = refused;
+        return -1;
+    }
     syncorder::noteRename(from, to, flags & AT_SYMLINK_FOLLOW);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(fromFolder, from, toFolder, to, flags);
@@ -195,7 +214,10 @@ SYNCORDER_EXPORT int fsetxattr(int fd, const char* name, const void* value, size
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = ::readlink(link, path, sizeof path - 1);
     path[n > 0 ? n : 0] = '\0';
-    filesteps::before("fsetxattr", path, name);
+    if (const int refused = filesteps::before("fsetxattr", path, name)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
     return real(fd, name, value, size, flags);
 }
