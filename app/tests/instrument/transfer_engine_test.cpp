@@ -793,31 +793,32 @@ std::vector<Writer> everyWriter(QTreeWidget* list) {
 // the user swaps the new file's name for a link to a file only root may read: once the new
 // file has its name (before the old file's attributes are given to it) and just before it
 // takes the list's name (its sync). Root neither gives its mode to that file nor writes
-// through the link, and the list's name is no link to it afterwards. (A user-space mount
-// answers its own user only: there root makes the swap.)
+// through the link, and the list's name is no link to it afterwards. So too for a user who
+// replaces a list of their own in a folder another may write, with the link to the user's
+// private file (the user's own process makes the swap there, to the same effect in a folder
+// without the sticky bit). A user-space mount answers its own user only: there root makes
+// the swap, and no user runs.
 class ALinkPutInPlaceOfTheNewFile : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "the user's swap needs root's test";
+    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "the user's swap needs root's test";
     constexpr uid_t kUser = 61001;
     constexpr gid_t kGroup = 61000;
-    QTemporaryDir own;
-    ASSERT_EQ(::chmod(QFile::encodeName(own.path()).constData(), 0755), 0);
-    const TestVolume volume(GetParam(), own.path());
+    QTemporaryDir ownFolder;
+    const QString own = childrun::sharedFolder(ownFolder.path());
+    if (!childrun::inChild()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+    }
+    const TestVolume volume(GetParam(), own);
     if (!volume.ready()) GTEST_SKIP() << volume.why();
     const bool fuse = GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes;
-    const uid_t swapper = fuse ? 0 : kUser;
-    const gid_t swapperGroup = fuse ? 0 : kGroup;
-    const QString folder = volume.root() + "/shared", secret = own.path() + "/private/secret";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QDir().mkpath(own.path() + "/private"));
-    ASSERT_EQ(::chmod(QFile::encodeName(own.path() + "/private").constData(), 0700), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUser, kGroup), 0);
-    PcFolder = folder;
-    trftest::Sim sim;
-    sim.put("kfactor", "T.KFCTAB", "the new list");
-    connect(sim);
-    ModFileInit(2);
+    const QString folder = volume.root() + "/shared", privateFolder = own + "/private", secret = privateFolder + "/secret";
+    if (!childrun::inChild()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(privateFolder));
+        ASSERT_EQ(::chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUser, kGroup), 0);
+    }
     const struct {
         const char* what;
         const char* call;  // the step or sync of the new file the swap comes before
@@ -826,56 +827,86 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
         {"before the old file's attributes are given", "fsetxattr", "user.comment"},
         {"before the new file's sync", "fdatasync", ""},
     };
-    for (const auto& m : moments) {
-        if (GetParam() == VolumeKind::FuseNoAttributes && std::strcmp(m.call, "fsetxattr") == 0) continue;
-        for (const Writer& w : everyWriter(list)) {
-            SCOPED_TRACE(std::string(m.what) + ", " + w.name);
-            const QString path = folder + "/" + w.name;
-            QFile::remove(path);  // a link an earlier case left, should a writer have named it so
-            writeBytes(path, "[Window]\r\nToolbar=0\r\n");
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-            if (GetParam() != VolumeKind::FuseNoAttributes) {
-                ASSERT_EQ(::lsetxattr(QFile::encodeName(path).constData(), "user.comment", "kept", 4, 0), 0);
-            }
-            writeBytes(secret, "root's own");
-            ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
-            std::string swapped;
-            // The file a sync or an attribute is for is told by its folder: a file made without a
-            // name keeps its first path for the system. The folder then holds one new file.
-            filesteps::gDeed = [&](const char* call, const char* from, const char* with) {
-                if (!swapped.empty() || std::strcmp(call, m.call) != 0 || (m.with[0] && std::strcmp(with, m.with) != 0) ||
-                    QFileInfo(QFile::decodeName(from)).absolutePath() != QFileInfo(folder).canonicalFilePath())
-                    return 0;
-                const QStringList made = QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden);
-                if (made.size() != 1) {
-                    swapped = "failed: new files " + made.join(' ').toStdString();
-                    return 0;
+    for (const bool asUser : {false, true}) {
+        if (asUser && fuse) continue;
+        for (const auto& m : moments) {
+            if (GetParam() == VolumeKind::FuseNoAttributes && std::strcmp(m.call, "fsetxattr") == 0) continue;
+            for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+                const Writer w = everyWriter(list)[n];
+                SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + w.name);
+                const QString path = folder + "/" + w.name;
+                const uid_t secretOwner = asUser ? kUser : 0;
+                if (!childrun::inChild()) {
+                    QFile::remove(path);  // a link an earlier case left, should a writer have named it so
+                    writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+                    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
+                    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+                    if (GetParam() != VolumeKind::FuseNoAttributes) {
+                        ASSERT_EQ(::lsetxattr(QFile::encodeName(path).constData(), "user.comment", "kept", 4, 0), 0);
+                    }
+                    writeBytes(secret, "private");
+                    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                    ASSERT_EQ(::chown(QFile::encodeName(privateFolder).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
+                    ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
                 }
-                swapped = QFile::encodeName(folder + "/" + made[0]).toStdString();
-                // As the user, who may write the folder.
-                ::setfsgid(swapperGroup);
-                ::setfsuid(swapper);
-                const bool moved = ::rename(swapped.c_str(), QFile::encodeName(folder + "/moved-away").constData()) == 0 &&
-                                   ::symlink(QFile::encodeName(secret).constData(), swapped.c_str()) == 0;
-                ::setfsuid(0);
-                ::setfsgid(0);
-                if (!moved) swapped = "failed: " + std::string(std::strerror(errno));
-                return 0;
-            };
-            w.replace(path);
-            filesteps::gDeed = nullptr;
-            ASSERT_FALSE(swapped.empty()) << "the moment never came";
-            ASSERT_FALSE(swapped.starts_with("failed")) << swapped;
-            struct stat st {};
-            ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
-            EXPECT_EQ(st.st_uid, uid_t(0));
-            EXPECT_EQ(read(secret), QByteArray("root's own"));
-            EXPECT_FALSE(QFileInfo(path).isSymLink());
-            EXPECT_TRUE(QFileInfo(path).isFile());
-            for (const QString& left : QDir(folder).entryList({".download-*", "moved-away"}, QDir::AllEntries | QDir::Hidden | QDir::System))
-                QFile::remove(folder + "/" + left);
+                const auto run = [&, w] {
+                    PcFolder = folder;
+                    trftest::Sim sim;
+                    sim.put("kfactor", "T.KFCTAB", "the new list");
+                    connect(sim);
+                    ModFileInit(2);
+                    std::string swapped;
+                    // The file a sync or an attribute is for is told by its folder: a file made
+                    // without a name keeps its first path for the system. The folder then holds
+                    // one new file.
+                    filesteps::gDeed = [&](const char* call, const char* from, const char* with) {
+                        if (!swapped.empty() || std::strcmp(call, m.call) != 0 || (m.with[0] && std::strcmp(with, m.with) != 0) ||
+                            QFileInfo(QFile::decodeName(from)).absolutePath() != QFileInfo(folder).canonicalFilePath())
+                            return 0;
+                        const QStringList made = QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden);
+                        if (made.size() != 1) {
+                            swapped = "failed: new files " + made.join(' ').toStdString();
+                            return 0;
+                        }
+                        swapped = QFile::encodeName(folder + "/" + made[0]).toStdString();
+                        // As the user who may write the folder.
+                        const bool root = ::geteuid() == 0;
+                        if (root && !fuse) {
+                            ::setfsgid(kGroup);
+                            ::setfsuid(kUser);
+                        }
+                        const bool moved = ::rename(swapped.c_str(), QFile::encodeName(folder + "/moved-away").constData()) == 0 &&
+                                           ::symlink(QFile::encodeName(secret).constData(), swapped.c_str()) == 0;
+                        if (root) {
+                            ::setfsuid(0);
+                            ::setfsgid(0);
+                        }
+                        if (!moved) swapped = "failed: " + std::string(std::strerror(errno));
+                        return 0;
+                    };
+                    everyWriter(list)[n].replace(path);
+                    filesteps::gDeed = nullptr;
+                    trftest::disconnect();
+                    return swapped;
+                };
+                // A child repeats the test's steps up to its own run: root's runs are not its to make.
+                const std::string swapped = asUser                  ? childrun::runInChild(run, {60, 0, false, {kUser, kGroup}}).answer
+                                            : childrun::inChild() ? std::string()
+                                                                  : run();
+                if (childrun::inChild()) continue;
+                EXPECT_FALSE(swapped.empty()) << "the moment never came";
+                EXPECT_FALSE(swapped.starts_with("failed")) << swapped;
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                EXPECT_EQ(st.st_uid, secretOwner);
+                EXPECT_EQ(read(secret), QByteArray("private"));
+                EXPECT_FALSE(QFileInfo(path).isSymLink());
+                EXPECT_TRUE(QFileInfo(path).isFile());
+                for (const QString& left :
+                     QDir(folder).entryList({".download-*", "moved-away"}, QDir::AllEntries | QDir::Hidden | QDir::System))
+                    QFile::remove(folder + "/" + left);
+            }
         }
     }
 }
