@@ -91,6 +91,7 @@ protected:
         TransferCancel = false;
     }
     void TearDown() override {
+        filesteps::gDeed = nullptr;  // a test that stopped early leaves no deed to later ones
         trftest::disconnect();
         delete list;
         seam::deactivate();
