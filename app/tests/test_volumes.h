@@ -36,11 +36,13 @@ inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kin
 
 // The entries of the journal that holds the marks of files of ours on a file system without
 // attributes (in the test's own state folder).
-inline QStringList journalEntries() {
+inline QString journalFolder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + QStringLiteral("/.local/state");
-    return QDir(state + QStringLiteral("/lumivo/leftovers")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return state + QStringLiteral("/lumivo/leftovers");
 }
+
+inline QStringList journalEntries() { return QDir(journalFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 class TestVolume {
 public:

@@ -891,10 +891,15 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
                     return swapped;
                 };
                 // A child repeats the test's steps up to its own run: root's runs are not its to make.
+                const QStringList journalBefore = journalEntries();
                 const std::string swapped = asUser                  ? childrun::runInChild(run, {60, 0, false, {kUser, kGroup}}).answer
                                             : childrun::inChild() ? std::string()
                                                                   : run();
                 if (childrun::inChild()) continue;
+                // The new file the user took away under another name keeps its entry in the
+                // journal (where the file system has no attributes): it goes with the file below.
+                for (const QString& entry : journalEntries())
+                    if (!journalBefore.contains(entry)) QFile::remove(journalFolder() + "/" + entry);
                 EXPECT_FALSE(swapped.empty()) << "the moment never came";
                 EXPECT_FALSE(swapped.starts_with("failed")) << swapped;
                 struct stat st {};
@@ -955,6 +960,7 @@ TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
         EXPECT_TRUE(came) << "the new file never took its name";
         EXPECT_EQ(read(path), QByteArray("came meanwhile"));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{w.name});
+        EXPECT_EQ(journalEntries(), QStringList());
         QFile::remove(path);
     }
     // The File-menu writer's own words.
