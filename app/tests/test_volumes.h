@@ -34,12 +34,16 @@ inline const char* volumeName(VolumeKind kind) {
 // Names the file system in a test's parameter.
 inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kind); }
 
-// The entries of the journal that name files of ours, a file of a writer at work ("t-") or a
-// trash record ("r-"), in the test's own state folder; and every name in it.
-inline QStringList journalNames() {
+// The journal of the files of ours in the test's own state folder.
+inline QString journalFolder() {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!state.startsWith('/')) state = qEnvironmentVariable("HOME") + QStringLiteral("/.local/state");
-    return QDir(state + QStringLiteral("/lumivo/leftovers")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return state + QStringLiteral("/lumivo/leftovers");
+}
+// Every name in the journal, and the entries that name files of ours: a file of a writer at
+// work ("t-") or a trash record ("r-").
+inline QStringList journalNames() {
+    return QDir(journalFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 inline QStringList journalEntries() {
     QStringList entries;

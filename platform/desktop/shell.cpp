@@ -124,12 +124,27 @@ bool makeFolder(const QString& folder, QString& why) {
 }
 
 // A folder of a top folder's trash: made private where missing, and then it must be a folder
-// of this user, no link.
-bool ownFolder(const QString& folder, bool make) {
+// of this user, no link; why not in why.
+bool ownFolder(const QString& folder, bool make, QString& why) {
     const QByteArray path = QFile::encodeName(folder);
-    if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        why = QStringLiteral("Cannot create %1: %2").arg(folder, errnoText(errno));
+        return false;
+    }
     struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (::lstat(path.constData(), &st) != 0) {
+        why = QStringLiteral("%1: %2").arg(folder, errnoText(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = QStringLiteral("%1 is not a folder.").arg(folder);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = QStringLiteral("%1 belongs to another user.").arg(folder);
+        return false;
+    }
+    return true;
 }
 
 struct TrashPlace {
@@ -165,16 +180,19 @@ bool trashOf(const QString& file, TrashPlace& place, QString& why, bool make) {
         top = parentOf(top);
     const QString uid = QString::number(::geteuid());
     const QString base = top == QLatin1String("/") ? QString() : top;
-    QString trash;
+    QString trash, reason;
     struct stat shared {};
-    // A shared trash folder counts only as the rules have it: a real folder, sticky.
+    // A shared trash folder counts only as the rules have it: a real folder, sticky, and
+    // the system's or this user's: its owner may take the user's folder out of it.
     if (::lstat(QFile::encodeName(base + QStringLiteral("/.Trash")).constData(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-        (shared.st_mode & S_ISVTX) && ownFolder(base + QStringLiteral("/.Trash/") + uid, make))
+        (shared.st_mode & S_ISVTX) && (shared.st_uid == 0 || shared.st_uid == ::geteuid()) &&
+        ownFolder(base + QStringLiteral("/.Trash/") + uid, make, reason))
         trash = base + QStringLiteral("/.Trash/") + uid;
-    else if (ownFolder(base + QStringLiteral("/.Trash-") + uid, make))
+    else if (ownFolder(base + QStringLiteral("/.Trash-") + uid, make, reason))
         trash = base + QStringLiteral("/.Trash-") + uid;
-    if (trash.isEmpty() || !ownFolder(trash + QStringLiteral("/files"), make) || !ownFolder(trash + QStringLiteral("/info"), make)) {
-        why = QStringLiteral("%1 has no trash on its volume (%2): %3").arg(file, top, errnoText(errno ? errno : EACCES));
+    if (trash.isEmpty() || !ownFolder(trash + QStringLiteral("/files"), make, reason) ||
+        !ownFolder(trash + QStringLiteral("/info"), make, reason)) {
+        why = QStringLiteral("%1 has no trash on its volume (%2): %3").arg(file, top, reason);
         return false;
     }
     place = {trash, top};
@@ -281,6 +299,13 @@ int copyInto(const std::string& file, const std::string& entry, downloads::Recor
             error = errno ? errno : EIO;
             break;
         }
+    }
+    // The copy is the old file's as far as this user may make it so: its owner and group
+    // (else its group alone), then its mode, which a change of owner may clear bits of.
+    struct stat old {};
+    if (error == 0 && ::fstat(from, &old) == 0) {
+        if (::fchown(to, old.st_uid, old.st_gid) != 0) (void)::fchown(to, uid_t(-1), old.st_gid);
+        if (::fchmod(to, old.st_mode & 07777) != 0) error = errno;
     }
     if (error == 0 && ::fsync(to) != 0) error = errno;
     if (::close(to) != 0 && error == 0) error = errno;

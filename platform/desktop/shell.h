@@ -26,9 +26,9 @@ long startHidden(const std::vector<std::string>& argv);
 // The trash of the volume that holds a file, as the desktop's trash rules place it: the home
 // trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash) for a file on the home trash's
 // mount; else, at the top folder of the file's mount, ".Trash/<uid>" where ".Trash" is a
-// folder (no link) with the sticky bit, or else ".Trash-<uid>". Every level made is private
-// to the user, and a trash folder must be the user's own and no link. Records name a file of
-// a top folder's trash relative to that folder.
+// folder (no link) with the sticky bit that the system or the user owns, or else
+// ".Trash-<uid>". Every level made is private to the user, and a trash folder must be the
+// user's own and no link. Records name a file of a top folder's trash relative to that folder.
 
 // Moves a file or folder to the trash of its volume with its .trashinfo record. Never falls
 // back to a plain delete and never puts the file anywhere else: when the trash cannot be made
@@ -37,11 +37,12 @@ long startHidden(const std::vector<std::string>& argv);
 bool moveToTrash(const QString& path, QString* why = nullptr);
 
 // Keeps a file that a new one is about to replace in the trash of its volume, while the file
-// stays under its name: the trash gets a second name of it (a copy where the file system
-// gives none) with its record, in the journal until done() or undo(). Killed before either,
-// the start's clean-up finds the replacing undone while spare, the new file waiting beside it,
-// exists (or the trash's entry is still the file itself), and removes what the trash got; else
-// the record stands.
+// stays under its name: the trash gets a second name of it (where the file system gives none,
+// a copy with the file's mode, and its owner and group as far as this user may give them) with
+// its record, in the journal until done() or undo(). Killed before either, the start's
+// clean-up finds the replacing undone while spare, the new file waiting beside it, exists (or
+// the trash's entry is still the file itself), and removes what the trash got; else the
+// record stands.
 class TrashKeeping {
 public:
     TrashKeeping() = default;

@@ -509,7 +509,29 @@ int DownloadFile::close() {
     return result;
 }
 
-bool DownloadFile::renameOver(const std::string& target) {
+namespace {
+
+// Gives a new file (name in folder) the name it is to have without replacing one that came
+// meanwhile, which is an existing file (EEXIST) the user is to be asked about: 0, or the errno.
+int nameNew(int folder, const std::string& name, const std::string& to) {
+    if (::renameat2(folder, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // A file system that renames only over: a second name, then ours goes.
+    if (::linkat(folder, name.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, name.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return errno;
+    // Nor links: the name is looked at just before the rename, the best such a one allows.
+    struct stat st{};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::renameat(folder, name.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool DownloadFile::renameOver(const std::string& target, bool replace) {
     if (path_.empty()) {
         errno = ENOENT;
         return false;
@@ -517,8 +539,11 @@ bool DownloadFile::renameOver(const std::string& target) {
     const std::string targetName = baseName(target);
     // A file of ours that another of ours replaced meanwhile under our name.
     struct stat here{}, old{};
-    const bool other = ::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       (here.st_dev != device_ || here.st_ino != inode_);
+    if (::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(here.st_mode)) {
+        errno = ENOENT;
+        return false;
+    }
+    const bool other = here.st_dev != device_ || here.st_ino != inode_;
     // A spare of ours waiting beside its target: this file takes its place there and waits in
     // turn, in the journal under both names from before the rename on.
     const bool waiting = isDownloadName(targetName);
@@ -527,7 +552,10 @@ bool DownloadFile::renameOver(const std::string& target) {
         putOwnEntry(targetName, true, waitingEntry);
         if (::fstatat(folder_, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) old = {};
     }
-    if (::renameat(folder_, name_.c_str(), AT_FDCWD, target.c_str()) != 0) {
+    if (const int error = replace ? (::renameat(folder_, name_.c_str(), AT_FDCWD, target.c_str()) == 0 ? 0 : errno)
+                                  : nameNew(folder_, name_, target);
+        error != 0) {
+        errno = error;
         dropEntry(waitingEntry);
         return false;
     }

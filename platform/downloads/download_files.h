@@ -46,7 +46,10 @@ public:
     // Renames the file over target: its entry goes once the file took that name. A target of
     // a download name is a file of ours waiting itself: the entry then names the file there
     // too, before the rename, and stays for the step that waits (that file's entry goes).
-    bool renameOver(const std::string& target);
+    // replace false: target is to be a new name, and one that came meanwhile is an existing
+    // file (EEXIST) the user is to be asked about. The name goes to a file, never to a link put
+    // in place of ours meanwhile (ENOENT).
+    bool renameOver(const std::string& target, bool replace = true);
     // Removes the file under its hidden name (and what took that name meanwhile, when ours)
     // with its entry.
     void remove();

@@ -13,36 +13,32 @@
 
 namespace downloads {
 
-int followLinks(const std::string& file, std::string& target) {
-    target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info{};
-        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(info.st_mode)) return 0;
-        char link[PATH_MAX];
-        const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
-        if (n < 0) return errno;
-        if (size_t(n) == sizeof link) return ENAMETOOLONG;
-        const std::string next(link, size_t(n));
-        if (!next.empty() && next.front() == '/') {
-            target = next;
-        } else {
-            const size_t slash = target.rfind('/');
-            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
-        }
-    }
-    return ELOOP;
-}
-
 namespace {
 
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The name of an open file that reaches it whatever its own names do meanwhile.
+std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The absolute path the kernel reached fd by: 0, or the errno of the failure.
+int pathOf(int fd, std::string& path) {
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(selfPath(fd).c_str(), text, sizeof text);
+    if (n < 0) return errno;
+    if (size_t(n) == sizeof text) return ENAMETOOLONG;
+    if (n == 0 || text[0] != '/') return ENOENT;
+    path.assign(text, size_t(n));
+    return 0;
+}
+
 // Gives fd every extended attribute of file (its access list among them) as it is: 0, or the
-// errno of the first that could not be read or given.
+// errno of the first that could not be read or given. file: selfPath of the old file, so links
+// are not followed again.
 int copyAttributes(const std::string& file, int fd) {
     std::string names(1024, '\0');
     ssize_t n;
-    while ((n = ::llistxattr(file.c_str(), names.data(), names.size())) < 0 && errno == ERANGE) {
-        const ssize_t needed = ::llistxattr(file.c_str(), nullptr, 0);
+    while ((n = ::listxattr(file.c_str(), names.data(), names.size())) < 0 && errno == ERANGE) {
+        const ssize_t needed = ::listxattr(file.c_str(), nullptr, 0);
         if (needed < 0) return errno;
         names.resize(size_t(needed) + 1);
     }
@@ -53,16 +49,30 @@ int copyAttributes(const std::string& file, int fd) {
         const std::string name = names.c_str() + at;
         at += name.size() + 1;
         if (name.empty()) continue;
-        ssize_t size = ::lgetxattr(file.c_str(), name.c_str(), nullptr, 0);
+        ssize_t size = ::getxattr(file.c_str(), name.c_str(), nullptr, 0);
         if (size < 0) return errno;
         value.resize(size_t(size));
-        size = ::lgetxattr(file.c_str(), name.c_str(), value.data(), value.size());
+        size = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0) return errno;
         // A security label is the system's to give (by the folder's rules), not the user's.
         if (::fsetxattr(fd, name.c_str(), value.data(), size_t(size), 0) != 0 && name.rfind("security.", 0) != 0)
             return errno;
     }
     return 0;
+}
+
+// The file a name stands for, open as a place only: the kernel follows the links (and refuses
+// those the system protects, as in a shared sticky folder). A name of ours is never a link: one
+// found there was put by another, and is not followed. A link to nothing gets its file where the
+// link names, made empty by the kernel as any new file: -1 with errno ENOENT where nothing stands
+// under the name.
+int openNamed(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const bool ours = isDownloadName(path.substr(slash == std::string::npos ? 0 : slash + 1));
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC | (ours ? O_NOFOLLOW : 0));
+    struct stat st{};
+    if (fd >= 0 || errno != ENOENT || ours || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fd;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -79,19 +89,37 @@ Replaced FileReplacement::open(const std::string& path, bool named) {
     discard();
     error_ = 0;
     if (path.empty() || path.back() == '/') return fail(EISDIR);
-    if (const int error = followLinks(path, target_); error != 0) return fail(error);
-    // Absolute: a mark for the trash names the file's place for a clean-up in a later run.
-    if (target_.front() != '/') {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd)) return fail(errno);
-        target_ = std::string(cwd) + '/' + target_;
-    }
+    const int old_fd = openNamed(path);
+    if (old_fd < 0 && errno != ENOENT) return fail(errno);
+    replaces_ = old_fd >= 0;
     struct stat old{};
-    replaces_ = ::stat(target_.c_str(), &old) == 0;
-    if (!replaces_ && errno != ENOENT) return fail(errno);
+    int error = 0;
+    if (replaces_) {
+        // Absolute, as the kernel reached the file: the trash's record names it so.
+        error = ::fstat(old_fd, &old) != 0 ? errno : pathOf(old_fd, target_);
+    } else {
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0) return fail(errno);
+        error = pathOf(at, target_);
+        ::close(at);
+        if (target_.back() != '/') target_ += '/';
+        target_ += path.substr(slash + 1);
+    }
+    // The old file stays open as a place until its owner, mode and attributes are copied: its
+    // name is not looked up again.
+    struct Close {
+        int fd;
+        ~Close() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const hold{old_fd};
+    if (error != 0) return fail(error);
     if (replaces_ && !S_ISREG(old.st_mode)) return Replaced::NotAFile;
     // The owner-write bit is what the user made read-only; root may write anything else.
-    if (replaces_ && ((old.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0))
+    if (replaces_ &&
+        ((old.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, selfPath(old_fd).c_str(), W_OK, AT_EACCESS) != 0))
         return Replaced::ReadOnly;
 
     const std::string folder = target_.substr(0, target_.rfind('/') + 1);
@@ -99,28 +127,31 @@ Replaced FileReplacement::open(const std::string& path, bool named) {
     fd_ = file_.fd();
     temp_ = file_.path();
     if (replaces_) {
-        // The group first: a change of owner or group may clear mode bits, which are set
-        // after it. The owner is given only just before the name (a file of another owner is
-        // none a clean-up of ours trusts), but whether it can be is learnt now.
+        // Everything on the open file, before it takes the name: a name in a folder another
+        // may write can stand for another file by then. The group and owner first: a change
+        // of them may clear mode bits.
         struct stat made{};
         if (::fstat(fd_, &made) != 0) return fail(errno);
-        owner_ = old.st_uid;
-        mode_ = old.st_mode & 07777;
-        int error = 0;
         if (made.st_gid != old.st_gid && ::fchown(fd_, uid_t(-1), old.st_gid) != 0) error = errno;
-        if (error == 0 && made.st_uid != old.st_uid &&
-            (::fchown(fd_, old.st_uid, gid_t(-1)) != 0 || ::fchown(fd_, made.st_uid, gid_t(-1)) != 0))
-            error = errno;
+        if (error == 0 && made.st_uid != old.st_uid && ::fchown(fd_, old.st_uid, gid_t(-1)) != 0) error = errno;
         if (error != 0) {
             discard();
             error_ = error;
             return error == EPERM ? Replaced::OwnerNotKept : Replaced::System;
         }
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(errno);
-        // After the mode: an access list sets the group bits from its mask.
-        if (const int error = copyAttributes(target_, fd_); error != 0) {
+        // The access list the folder's default gave the new file is none of the old file's,
+        // which gets its own back below.
+        if (::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) {
+            error = errno;
             discard();
             error_ = error;
+            return Replaced::AttributesNotKept;
+        }
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(errno);
+        // After the mode: an access list sets the group bits from its mask.
+        if (const int copied = copyAttributes(selfPath(old_fd), fd_); copied != 0) {
+            discard();
+            error_ = copied;
             return Replaced::AttributesNotKept;
         }
     }
@@ -141,13 +172,9 @@ Replaced FileReplacement::close() {
 
 Replaced FileReplacement::commit() {
     if (const Replaced closed = close(); closed != Replaced::Done) return closed;
-    if (replaces_ && owner_ != ::geteuid()) {
-        // The mode again: a change of owner clears the set-user and set-group bits.
-        if (::lchown(temp_.c_str(), owner_, gid_t(-1)) != 0 || ::chmod(temp_.c_str(), mode_) != 0) return fail(errno);
-    }
     // Its journal entry goes with the step (a file that takes the name of a spare of ours stays
-    // ours, for the step that waits for the spare).
-    if (!file_.renameOver(target_)) return fail(errno);
+    // ours, for the step that waits for the spare). A new file takes a name still free only.
+    if (!file_.renameOver(target_, replaces_)) return fail(errno);
     temp_.clear();
     return Replaced::Done;
 }
@@ -171,15 +198,12 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// A file that does not exist yet is written whole without a name, synced, and named by one
-// link: a kill at any step leaves nothing, and there is no spare to name and rename. Nothing
-// where the file system makes no files without a name or the name came meanwhile: the spare's
-// road then.
+// A file that does not exist yet (path was found free) is written whole without a name,
+// synced, and named by one link: a kill at any step leaves nothing, and there is no spare to
+// name and rename. A name that came meanwhile is not replaced: it is an existing file
+// (EEXIST). Nothing where the file system makes no files without a name: the spare's road then.
 std::optional<Replaced> createWhole(const std::string& path, std::string_view bytes, int* error) {
-    std::string target;
-    struct stat st{};
-    if (followLinks(path, target) != 0 || ::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return std::nullopt;
-    const std::string folder = target.substr(0, target.rfind('/') + 1);
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     int failure = writeAll(fd, bytes);
@@ -188,10 +212,10 @@ std::optional<Replaced> createWhole(const std::string& path, std::string_view by
     if (failure == 0) {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) failure = errno;
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) failure = errno;
     }
     ::close(fd);
-    if (failure == EEXIST || failure == ENOENT || failure == EPERM || failure == EOPNOTSUPP) return std::nullopt;
+    if (failure == ENOENT || failure == EPERM || failure == EOPNOTSUPP) return std::nullopt;
     if (error) *error = failure;
     return failure == 0 ? Replaced::Done : Replaced::System;
 }
@@ -199,10 +223,19 @@ std::optional<Replaced> createWhole(const std::string& path, std::string_view by
 }  // namespace
 
 Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error) {
-    if (const std::optional<Replaced> made = createWhole(path, bytes, error)) return *made;
+    struct stat st{};
+    const bool free = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    if (free) {
+        if (const std::optional<Replaced> made = createWhole(path, bytes, error)) return *made;
+    }
     // Written without a name, and named only once on the disk, just before the rename.
     FileReplacement file;
     Replaced result = file.open(path, false);
+    // A file that came under the name since it was found free is one the caller did not ask about.
+    if (result == Replaced::Done && free && file.replaces()) {
+        if (error) *error = EEXIST;
+        return Replaced::System;
+    }
     if (result == Replaced::Done) {
         if (const int failure = writeAll(file.fd(), bytes); failure != 0) {
             if (error) *error = failure;

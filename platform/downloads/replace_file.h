@@ -1,10 +1,11 @@
 #pragma once
 // The one way a file of the user is replaced: the new content goes to a file of ours beside
-// the file a name stands for (a symbolic link is followed and stays a link), which takes the
-// old file's owner, group, mode, access list and other extended attributes before it takes
-// its name by one rename, so that at every moment the name holds the old file or the new one,
-// whole. A file made read-only, one this user may not write, and one whose owner, group or
-// attributes cannot be kept are left as they are.
+// the file a name stands for (the kernel follows a symbolic link, which stays a link), which
+// takes the old file's owner, group, mode, access list and other extended attributes while
+// open, and none of its folder's, before it takes its name by one rename, so that at every
+// moment the name holds the old file or the new one, whole. A file made read-only, one this
+// user may not write, and one whose owner, group or attributes cannot be kept are left as they
+// are. A new file never takes the place of one that came under its name meanwhile.
 #include "downloads/download_files.h"
 
 #include <sys/stat.h>
@@ -30,9 +31,10 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Follows the links of path to its file, checks that it may be replaced and makes the new
-    // file beside it, open for writing. named: the new file has its hidden name at once (to be
-    // opened by it); else it gets one only in close(), once it is on the disk.
+    // Opens the file path stands for (links followed by the kernel), checks that it may be
+    // replaced and makes the new file beside it, open for writing. named: the new file has its
+    // hidden name at once (to be opened by it); else it gets one only in close(), once it is on
+    // the disk.
     Replaced open(const std::string& path, bool named = true);
     int fd() const { return fd_; }
     // The file replaced (links followed, absolute) and the new file's path until it takes the
@@ -44,7 +46,8 @@ public:
 
     // Syncs and closes the new file (it stays under its own name, given now if it had none).
     Replaced close();
-    // Closes the new file if open, then renames it over the target.
+    // Closes the new file if open, then renames it over the target; a new file takes a name
+    // still free only (else System with EEXIST: an existing file came meanwhile).
     Replaced commit();
     // Removes the new file (unless it took the name).
     void discard();
@@ -56,18 +59,13 @@ private:
     DownloadFile file_;
     int fd_ = -1;
     bool replaces_ = false;
-    uid_t owner_ = 0;  // the old file's, given before the name
-    mode_t mode_ = 0;
     int error_ = 0;
 };
 
 // Replaces path with bytes through a FileReplacement; error gets the errno of a System failure.
 // A file that does not exist yet is written without a name and named by one link once it is
-// on the disk, where the file system allows.
+// on the disk, where the file system allows; a file that came under the name meanwhile is
+// left as it is (EEXIST).
 Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error = nullptr);
-
-// The file a name stands for: a symbolic link is followed to the file it names, which need not
-// exist yet. 0, or the errno of the failure (ELOOP for a loop).
-int followLinks(const std::string& file, std::string& target);
 
 }  // namespace downloads

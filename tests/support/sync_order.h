@@ -6,8 +6,10 @@
 // and pass every call through unchanged; while a SyncLog lives, each sync is noted with the
 // file it synced and that file's length at the moment, and each rename or link with its two
 // names, in the order they came. Every step that changes a folder also passes the hook of
-// file_steps.h, and so does each entry put in the journal. Include this header in one source file of a test program only.
+// file_steps.h, and so does each entry put in the journal; every sync passes its deed. Include
+// this header in one source file of a test program only.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <limits.h>
@@ -48,12 +50,14 @@ inline std::string resolved(const char* path) {
     return std::string(out) + (out[1] ? "/" : "") + p.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-inline void noteSync(int fd) {
-    std::lock_guard<std::mutex> hold(gLock);
-    if (!gCalls) return;
+inline void noteSync(int fd, const char* call) {
     char link[64], path[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    filesteps::deed(call, path, "");
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gCalls) return;
     struct stat st {};
     Call c;
     c.sync = true;
@@ -144,19 +148,22 @@ private:
 #define SYNCORDER_EXPORT extern "C" __attribute__((visibility("default")))
 
 SYNCORDER_EXPORT int fsync(int fd) {
-    syncorder::noteSync(fd);
+    syncorder::noteSync(fd, "fsync");
     static const auto real = syncorder::next<int (*)(int)>("fsync");
     return real(fd);
 }
 
 SYNCORDER_EXPORT int fdatasync(int fd) {
-    syncorder::noteSync(fd);
+    syncorder::noteSync(fd, "fdatasync");
     static const auto real = syncorder::next<int (*)(int)>("fdatasync");
     return real(fd);
 }
 
 SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
-    filesteps::before("rename", from, to);
+    if (const int refused = filesteps::before("rename", from, to)) {
+        errno = refused;
+        return -1;
+    }
     syncorder::noteRename(from, to);
     static const auto real = syncorder::next<int (*)(const char*, const char*)>("rename");
     return real(from, to);
@@ -164,7 +171,10 @@ SYNCORDER_EXPORT int rename(const char* from, const char* to) noexcept {
 
 SYNCORDER_EXPORT int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
     const std::string a = syncorder::atPath(fromFolder, from), b = syncorder::atPath(toFolder, to);
-    filesteps::before("rename", a.c_str(), b.c_str());
+    if (const int refused = filesteps::before("rename", a.c_str(), b.c_str())) {
+        errno = refused;
+        return -1;
+    }
     syncorder::noteRename(a.c_str(), b.c_str());
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*)>("renameat");
     return real(fromFolder, from, toFolder, to);
@@ -172,38 +182,59 @@ SYNCORDER_EXPORT int renameat(int fromFolder, const char* from, int toFolder, co
 
 // An entry of the journal is a step too: killed before it, the file it would name has none.
 SYNCORDER_EXPORT int symlinkat(const char* text, int folder, const char* name) noexcept {
-    filesteps::before("symlinkat", syncorder::atPath(folder, name).c_str());
+    if (const int refused = filesteps::before("symlinkat", syncorder::atPath(folder, name).c_str())) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(const char*, int, const char*)>("symlinkat");
     return real(text, folder, name);
 }
 
 SYNCORDER_EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
-    filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", from, to);
+    const std::string a = syncorder::atPath(fromFolder, from), b = syncorder::atPath(toFolder, to);
+    if (const int refused = filesteps::before(flags & RENAME_EXCHANGE ? "exchange" : "renameat2", a.c_str(), b.c_str())) {
+        errno = refused;
+        return -1;
+    }
+    // A rename that does not replace names a file too.
+    if (!(flags & RENAME_EXCHANGE)) syncorder::noteRename(a.c_str(), b.c_str());
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     return real(fromFolder, from, toFolder, to, flags);
 }
 
 SYNCORDER_EXPORT int unlink(const char* path) noexcept {
-    filesteps::before("unlink", path);
+    if (const int refused = filesteps::before("unlink", path)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(const char*)>("unlink");
     return real(path);
 }
 
 SYNCORDER_EXPORT int unlinkat(int folder, const char* path, int flags) noexcept {
-    filesteps::before("unlinkat", syncorder::atPath(folder, path).c_str());
+    if (const int refused = filesteps::before("unlinkat", syncorder::atPath(folder, path).c_str())) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(int, const char*, int)>("unlinkat");
     return real(folder, path, flags);
 }
 
 SYNCORDER_EXPORT int link(const char* from, const char* to) noexcept {
-    filesteps::before("link", from, to);
+    if (const int refused = filesteps::before("link", from, to)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(const char*, const char*)>("link");
     return real(from, to);
 }
 
 SYNCORDER_EXPORT int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept {
     const std::string a = syncorder::atPath(fromFolder, from), b = syncorder::atPath(toFolder, to);
-    filesteps::before("linkat", a.c_str(), b.c_str());
+    if (const int refused = filesteps::before("linkat", a.c_str(), b.c_str())) {
+        errno = refused;
+        return -1;
+    }
     syncorder::noteRename(a.c_str(), b.c_str(), flags & AT_SYMLINK_FOLLOW);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(fromFolder, from, toFolder, to, flags);
@@ -215,7 +246,10 @@ SYNCORDER_EXPORT int fsetxattr(int fd, const char* name, const void* value, size
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = ::readlink(link, path, sizeof path - 1);
     path[n > 0 ? n : 0] = '\0';
-    filesteps::before("fsetxattr", path, name);
+    if (const int refused = filesteps::before("fsetxattr", path, name)) {
+        errno = refused;
+        return -1;
+    }
     static const auto real = syncorder::next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
     return real(fd, name, value, size, flags);
 }

@@ -10,6 +10,7 @@
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
 #include "child_run.h"
+#include "dynlib/dynlib.h"
 #include "download_children.h"
 #include "file_steps.h"
 #include "ordinary_user.h"
@@ -27,9 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <ostream>
+#include <vector>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -86,6 +91,7 @@ protected:
         TransferCancel = false;
     }
     void TearDown() override {
+        filesteps::gDeed = nullptr;  // a test that stopped early leaves no deed to later ones
         trftest::disconnect();
         delete list;
         seam::deactivate();
@@ -420,43 +426,64 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, ReplaceOnEveryVolume,
                          });
 
 // The trash of a volume other than the home's, as the trash rules choose it: a shared
-// ".Trash" of the top folder counts only as a real folder with the sticky bit (then the user's
-// own folder in it), else the user's ".Trash-<uid>"; the record names the file relative to the
-// top folder.
+// ".Trash" of the top folder counts only as a real folder with the sticky bit, the system's or
+// the user's (then the user's own folder in it), else the user's ".Trash-<uid>"; the record
+// names the file relative to the top folder. Where the user's ".Trash-<uid>" is another's,
+// there is no trash, and the reason says so.
 TEST_F(TransferEngine, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
     QTemporaryDir own;
     const TestVolume volume(VolumeKind::Tmpfs, own.path());
     if (!volume.ready()) GTEST_SKIP() << volume.why();
     const QString uid = QString::number(::geteuid()), top = volume.root();
     ASSERT_TRUE(QDir().mkpath(top + "/lists"));
+    constexpr uid_t kOther = 61001;
     const struct {
         const char* shared;  // what ".Trash" is
-        QString trash;
+        QString trash;       // empty: none, and why
+        QString why = {};
     } cases[] = {
         {"none", top + "/.Trash-" + uid},
         {"sticky", top + "/.Trash/" + uid},
         {"not sticky", top + "/.Trash-" + uid},
         {"link to a sticky folder", top + "/.Trash-" + uid},
+        {"sticky, another user's", top + "/.Trash-" + uid},
+        {"none, and .Trash-<uid> another user's", {},
+         top + "/lists/A.MEMLST has no trash on its volume (" + top + "): " + top + "/.Trash-" + uid +
+             " belongs to another user."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shared);
         const std::string shared = c.shared;
         const QByteArray dotTrash = QFile::encodeName(top + "/.Trash");
-        if (shared == "sticky" || shared == "not sticky") {
+        if (shared.starts_with("sticky") || shared == "not sticky") {
             ASSERT_EQ(::mkdir(dotTrash.constData(), 0777), 0);
-            ASSERT_EQ(::chmod(dotTrash.constData(), shared == "sticky" ? 01777 : 0777), 0);
-        } else if (shared != "none") {
+            ASSERT_EQ(::chmod(dotTrash.constData(), shared == "not sticky" ? 0777 : 01777), 0);
+            if (shared.ends_with("another user's")) {
+                if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root's test";
+                ASSERT_EQ(::chown(dotTrash.constData(), kOther, kOther), 0);
+            }
+        } else if (shared.starts_with("link")) {
             ASSERT_TRUE(QDir().mkpath(top + "/elsewhere"));
             ASSERT_EQ(::chmod(QFile::encodeName(top + "/elsewhere").constData(), 01777), 0);
             ASSERT_EQ(::symlink("elsewhere", dotTrash.constData()), 0);
+        } else if (shared != "none") {
+            if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root's test";
+            ASSERT_TRUE(QDir().mkpath(top + "/.Trash-" + uid));
+            ASSERT_EQ(::chown(QFile::encodeName(top + "/.Trash-" + uid).constData(), kOther, kOther), 0);
         }
         const QString file = writeBytes(top + "/lists/A.MEMLST", "a");
         QString why;
-        ASSERT_TRUE(desktop::moveToTrash(file, &why)) << why.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(file));
-        EXPECT_EQ(read(c.trash + "/files/A.MEMLST"), QByteArray("a"));
-        EXPECT_EQ(trashedFrom(c.trash + "/info/A.MEMLST.trashinfo"), "lists/A.MEMLST");
-        EXPECT_EQ(modeOf(c.trash) & 077, mode_t(0)) << "the trash is not private";
+        if (c.trash.isEmpty()) {
+            EXPECT_FALSE(desktop::moveToTrash(file, &why));
+            EXPECT_EQ(why, c.why);
+            EXPECT_EQ(read(file), QByteArray("a"));
+        } else {
+            ASSERT_TRUE(desktop::moveToTrash(file, &why)) << why.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_EQ(read(c.trash + "/files/A.MEMLST"), QByteArray("a"));
+            EXPECT_EQ(trashedFrom(c.trash + "/info/A.MEMLST.trashinfo"), "lists/A.MEMLST");
+            EXPECT_EQ(modeOf(c.trash) & 077, mode_t(0)) << "the trash is not private";
+        }
         for (const QString& made : {top + "/.Trash", top + "/.Trash-" + uid, top + "/elsewhere"}) {
             if (QFileInfo(made).isSymLink()) QFile::remove(made);
             else QDir(made).removeRecursively();
@@ -759,6 +786,336 @@ TEST_F(TransferEngine, AListSharedInAGroupStaysItsOwners) {
         EXPECT_EQ(st.st_mode & 07777, mode_t(0660));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"G.KFCTAB"});
         if (!childrun::inChild()) QFile::remove(listPath);
+    }
+}
+
+// Every writer, as the tests run it (a download's name is one the instrument holds).
+struct Writer {
+    const char* name;
+    std::function<bool(const QString&)> replace;  // false: it said it failed
+};
+
+using TextFn = void (*)(int16_t*, const char**);
+
+std::vector<Writer> everyWriter(QTreeWidget* list) {
+    return {
+        {"T.KFCTAB",
+         [list](const QString& path) {
+             TrfListInstrument(list, ModelInfo.KindMask, true);
+             for (int i = 0; i < list->topLevelItemCount(); ++i)
+                 list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == QFileInfo(path).fileName());
+             seam::messageLog().clear();
+             seam::scriptMessages({seam::Press::Yes, seam::Press::Yes});
+             TrfDownload(list, nullptr);
+             return seam::messageLog().size() <= 1;
+         }},
+        {"page.txt", [](const QString& path) { return FileWriteWhole(path, "File-menu bytes"); }},
+        {"screen.png",
+         [](const QString& path) {
+             return gdi::replaceFile(QFile::encodeName(path).toStdString(), reinterpret_cast<const uint8_t*>("picture"), 7);
+         }},
+        {"Lumivo.ini",
+         [](const QString& path) { return profile::writeString(QFile::encodeName(path).toStdString(), "Window", "Toolbar", "1"); }},
+        {"saved.MEMLST",
+         [](const QString& path) {
+             const QByteArray file = QFile::encodeName(path);
+             const char* p = file.constData();
+             int16_t error = 0;
+             dynlib::bind<TextFn>("libDorvane.so", "MemoryListSaveFile")(&error, &p);
+             return error == 0;
+         }},
+    };
+}
+
+// Root replaces a user's list, through every writer, in a folder that user may write, while
+// the user swaps the new file's name for a link to a file only root may read: once the new
+// file has its name (before the old file's attributes are given to it) and just before it
+// takes the list's name (its sync). Root neither gives its mode to that file nor writes
+// through the link, and the list's name is no link to it afterwards. So too for a user who
+// replaces a list of their own in a folder another may write, with the link to the user's
+// private file (the user's own process makes the swap there, to the same effect in a folder
+// without the sticky bit). A user-space mount answers its own user only: there root makes
+// the swap, and no user runs.
+class ALinkPutInPlaceOfTheNewFile : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
+
+TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
+    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "the user's swap needs root's test";
+    constexpr uid_t kUser = 61001;
+    constexpr gid_t kGroup = 61000;
+    QTemporaryDir ownFolder;
+    const QString own = childrun::sharedFolder(ownFolder.path());
+    if (!childrun::inChild()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+    }
+    const TestVolume volume(GetParam(), own);
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const bool fuse = GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes;
+    const QString folder = volume.root() + "/shared", privateFolder = own + "/private", secret = privateFolder + "/secret";
+    if (!childrun::inChild()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(privateFolder));
+        ASSERT_EQ(::chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUser, kGroup), 0);
+    }
+    const struct {
+        const char* what;
+        const char* call;  // the step or sync of the new file the swap comes before
+        const char* with;  // what it is of ("": anything)
+    } moments[] = {
+        {"before the old file's attributes are given", "fsetxattr", "user.comment"},
+        {"before the new file's sync", "fdatasync", ""},
+    };
+    for (const bool asUser : {false, true}) {
+        if (asUser && fuse) continue;
+        for (const auto& m : moments) {
+            if (GetParam() == VolumeKind::FuseNoAttributes && std::strcmp(m.call, "fsetxattr") == 0) continue;
+            for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+                const Writer w = everyWriter(list)[n];
+                SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + w.name);
+                const QString path = folder + "/" + w.name;
+                const uid_t secretOwner = asUser ? kUser : 0;
+                if (!childrun::inChild()) {
+                    QFile::remove(path);  // a link an earlier case left, should a writer have named it so
+                    writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+                    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
+                    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+                    if (GetParam() != VolumeKind::FuseNoAttributes) {
+                        ASSERT_EQ(::lsetxattr(QFile::encodeName(path).constData(), "user.comment", "kept", 4, 0), 0);
+                    }
+                    writeBytes(secret, "private");
+                    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                    ASSERT_EQ(::chown(QFile::encodeName(privateFolder).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
+                    ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
+                }
+                const auto run = [&, w] {
+                    PcFolder = folder;
+                    trftest::Sim sim;
+                    sim.put("kfactor", "T.KFCTAB", "the new list");
+                    connect(sim);
+                    ModFileInit(2);
+                    std::string swapped;
+                    // The file a sync or an attribute is for is told by its folder: a file made
+                    // without a name keeps its first path for the system. The folder then holds
+                    // one new file.
+                    filesteps::gDeed = [&](const char* call, const char* from, const char* with) {
+                        if (!swapped.empty() || std::strcmp(call, m.call) != 0 || (m.with[0] && std::strcmp(with, m.with) != 0) ||
+                            QFileInfo(QFile::decodeName(from)).absolutePath() != QFileInfo(folder).canonicalFilePath())
+                            return 0;
+                        const QStringList made = QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden);
+                        if (made.size() != 1) {
+                            swapped = "failed: new files " + made.join(' ').toStdString();
+                            return 0;
+                        }
+                        swapped = QFile::encodeName(folder + "/" + made[0]).toStdString();
+                        // As the user who may write the folder.
+                        const bool root = ::geteuid() == 0;
+                        if (root && !fuse) {
+                            ::setfsgid(kGroup);
+                            ::setfsuid(kUser);
+                        }
+                        const bool moved = ::rename(swapped.c_str(), QFile::encodeName(folder + "/moved-away").constData()) == 0 &&
+                                           ::symlink(QFile::encodeName(secret).constData(), swapped.c_str()) == 0;
+                        if (root) {
+                            ::setfsuid(0);
+                            ::setfsgid(0);
+                        }
+                        if (!moved) swapped = "failed: " + std::string(std::strerror(errno));
+                        return 0;
+                    };
+                    everyWriter(list)[n].replace(path);
+                    filesteps::gDeed = nullptr;
+                    trftest::disconnect();
+                    return swapped;
+                };
+                // A child repeats the test's steps up to its own run: root's runs are not its to make.
+                const QStringList journalBefore = journalEntries();
+                const std::string swapped = asUser                  ? childrun::runInChild(run, {60, 0, false, {kUser, kGroup}}).answer
+                                            : childrun::inChild() ? std::string()
+                                                                  : run();
+                if (childrun::inChild()) continue;
+                // The new file the user took away under another name keeps its entry in the
+                // journal (where the file system has no attributes): it goes with the file below.
+                for (const QString& entry : journalEntries())
+                    if (!journalBefore.contains(entry)) QFile::remove(journalFolder() + "/" + entry);
+                EXPECT_FALSE(swapped.empty()) << "the moment never came";
+                EXPECT_FALSE(swapped.starts_with("failed")) << swapped;
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                EXPECT_EQ(st.st_uid, secretOwner);
+                EXPECT_EQ(read(secret), QByteArray("private"));
+                EXPECT_FALSE(QFileInfo(path).isSymLink());
+                EXPECT_TRUE(QFileInfo(path).isFile());
+                for (const QString& left :
+                     QDir(folder).entryList({".download-*", "moved-away"}, QDir::AllEntries | QDir::Hidden | QDir::System))
+                    QFile::remove(folder + "/" + left);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile,
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
+                         [](const auto& info) {
+                             std::string name = volumeName(info.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// A file that another program saves under the name while a writer makes a new file of it
+// (just before the new file takes the name) is an existing file: no writer puts the new one
+// in its place, on file systems that make files without a name and exchange names and on ones
+// that do neither; the File-menu writer says the file exists.
+class ANameThatComesMeanwhile : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
+
+TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
+    QTemporaryDir own;
+    const TestVolume volume(GetParam(), own.path());
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const QString folder = volume.root() + "/pc";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    PcFolder = folder;
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", "the new list");
+    connect(sim);
+    ModFileInit(2);
+    for (const Writer& w : everyWriter(list)) {
+        SCOPED_TRACE(w.name);
+        const QString path = folder + "/" + w.name;
+        bool came = false;
+        filesteps::gDeed = [&](const char* call, const char*, const char* to) {
+            const std::string c = call;
+            if (came || (c != "linkat" && c != "link" && c != "rename" && c != "renameat2") ||
+                QFileInfo(QFile::decodeName(to)).fileName() != w.name)
+                return 0;
+            came = true;
+            writeBytes(path, "came meanwhile");
+            return 0;
+        };
+        w.replace(path);
+        filesteps::gDeed = nullptr;
+        EXPECT_TRUE(came) << "the new file never took its name";
+        EXPECT_EQ(read(path), QByteArray("came meanwhile"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{w.name});
+        EXPECT_EQ(journalEntries(), QStringList());
+        QFile::remove(path);
+    }
+    // The File-menu writer's own words.
+    const QString page = folder + "/page.txt";
+    filesteps::gDeed = [&](const char* call, const char*, const char* to) {
+        if (QFileInfo(QFile::decodeName(to)).fileName() == "page.txt" && !QFileInfo::exists(page) && std::strcmp(call, "unlink") != 0)
+            writeBytes(page, "came meanwhile");
+        return 0;
+    };
+    QString why;
+    EXPECT_FALSE(FileWriteWhole(page, "File-menu bytes", &why));
+    filesteps::gDeed = nullptr;
+    EXPECT_EQ(why, page + ": " + QString::fromLocal8Bit(std::strerror(EEXIST)));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, ANameThatComesMeanwhile,
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
+                         [](const auto& info) {
+                             std::string name = volumeName(info.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// A file replaced in a folder whose default access list lets another user read what is made
+// there keeps what the file had: one with no access list of its own gets none (user nobody
+// still cannot read a private list), one with its own keeps exactly that, through every writer
+// on every file system that keeps access lists.
+class AReplacedFileInAFolderWithADefaultAccessList : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
+
+TEST_P(AReplacedFileInAFolderWithADefaultAccessList, KeepsItsOwnAccessListAndTakesNoneOfTheFolders) {
+    QTemporaryDir own;
+    const TestVolume volume(GetParam(), own.path());
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const QString folder = volume.root() + "/pc";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(QProcess::execute("setfacl", {"-m", "d:u:nobody:rw-,d:m::rw-", folder}), 0) << "no default access list";
+    PcFolder = folder;
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", "the new list");
+    connect(sim);
+    ModFileInit(2);
+    for (const bool ownList : {false, true}) {
+        for (const Writer& w : everyWriter(list)) {
+            SCOPED_TRACE(std::string(w.name) + (ownList ? ", with its own access list" : ", with none"));
+            const QString path = writeBytes(folder + "/" + w.name, "[Window]\r\nToolbar=0\r\n");
+            ASSERT_EQ(QProcess::execute("setfacl", {"-b", path}), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            if (ownList) {
+                ASSERT_EQ(QProcess::execute("setfacl", {"-m", "g:4242:r--,m::r--", path}), 0);
+            }
+            const std::string before = aclOf(path);
+            ASSERT_NE(before, "");
+            EXPECT_TRUE(w.replace(path)) << messages().join('|').toStdString();
+            EXPECT_EQ(aclOf(path), before);
+            EXPECT_EQ(modeOf(path), mode_t(0640));
+            EXPECT_EQ(QProcess::execute("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "cat", path}) == 0,
+                      false)
+                << "nobody reads the list";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, AReplacedFileInAFolderWithADefaultAccessList,
+                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs),
+                         [](const auto& info) { return std::string(volumeName(info.param)); });
+
+// Where the trash's file system gives the old list no second name (as one without hard links),
+// the trash keeps a copy of it as it was: its bytes, its mode, and its owner and group, which
+// the tests (run as root, as under sudo) may give; the new list takes the name.
+TEST_F(TransferEngine, WithoutHardLinksTheTrashKeepsACopyOfTheOldListAsItWas) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner;  // 0: the test's own
+        gid_t group;
+    } cases[] = {
+        {"OWN.KFCTAB", 0640, 0, 0},
+        {"THEIRS.KFCTAB", 0604, 61001, 61000},
+    };
+    trftest::Sim sim;
+    for (const auto& c : cases) sim.put("kfactor", c.name, QByteArray("new ") + c.name);
+    connect(sim);
+    ModFileInit(2);
+    const QString files = trash.filePath("Trash/files/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner && ::geteuid() != 0) continue;
+        const QString path = pcFile(c.name, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        if (c.owner) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.group), 0);
+        }
+        struct stat old {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+        bool refused = false;
+        filesteps::gDeed = [&](const char* call, const char*, const char* to) {
+            if (std::strcmp(call, "link") != 0 || !QFile::decodeName(to).startsWith(files)) return 0;
+            refused = true;
+            return EPERM;
+        };
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == c.name);
+        seam::messageLog().clear();
+        seam::scriptMessages({seam::Press::Yes});
+        TrfDownload(list, nullptr);
+        filesteps::gDeed = nullptr;
+        EXPECT_TRUE(refused) << "the trash never asked for a second name";
+        EXPECT_EQ(messages().size(), 1) << messages().join('|').toStdString();  // the question alone
+        EXPECT_EQ(read(path), QByteArray("new ") + c.name);
+        struct stat kept {};
+        ASSERT_EQ(::lstat(QFile::encodeName(files + c.name).constData(), &kept), 0);
+        EXPECT_TRUE(S_ISREG(kept.st_mode));
+        EXPECT_EQ(read(files + c.name), QByteArray("old"));
+        EXPECT_EQ(kept.st_mode & 07777, c.mode);
+        EXPECT_EQ(kept.st_uid, old.st_uid);
+        EXPECT_EQ(kept.st_gid, old.st_gid);
+        EXPECT_EQ(trashedFrom(trash.filePath(QStringLiteral("Trash/info/") + c.name + ".trashinfo")), path);
     }
 }
 

@@ -91,7 +91,9 @@ FileDestinationBase::FileDestinationBase(const std::string& path) {
     // The one way a file of the user is replaced: a link is written through, a read-only file
     // (owner-write bit clear) is kept so, the old file's owner, group and mode are kept.
     if (replacement_.open(path) != downloads::Replaced::Done) throw WriteError(Text::OpenForWriting);
-    file_.open(replacement_.temporary(), std::ios::out | std::ios::binary | std::ios::trunc);
+    // Through the open file, not its name: in a folder another may write, the name can stand
+    // for a link to someone else's file by now.
+    file_.open("/proc/self/fd/" + std::to_string(replacement_.fd()), std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file_.is_open()) throw WriteError(Text::OpenForWriting);
 }
 
