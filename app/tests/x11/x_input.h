@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QProcess>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
