@@ -449,6 +449,17 @@ void PagedGrid::moveBy(int step, int column) {
     setCellFocus(current_, column);
 }
 
+bool PagedGrid::takeFocusedCell(int gridRow, int column, QWidget* input) {
+    const int row = rowToItem(gridRow);
+    if (row != current_ && mayLeaveRow && !mayLeaveRow()) return false;
+    focused_ = input;
+    currentColumn_ = column;
+    selectRow(row, false);
+    colourPage();
+    emit cellFocused(row, column);
+    return true;
+}
+
 bool PagedGrid::locate(const QObject* o, int& gridRow, int& column) const {
     if (!o) return false;
     for (int k = 0; k < rows_; ++k)
@@ -493,19 +504,17 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
     const GridColumn::Kind kind = columns_[size_t(c)].kind;
     switch (type) {
     case QEvent::FocusIn:
-        if (row != current_ && mayLeaveRow && !mayLeaveRow()) break;
-        focused_ = static_cast<QWidget*>(watched);
-        currentColumn_ = c;
-        selectRow(row, false);
-        colourPage();
-        if (kind == GridColumn::Edit) cellAt(k, c).edit->selectAll();
-        emit cellFocused(row, c);
+        if (takeFocusedCell(k, c, static_cast<QWidget*>(watched)) && kind == GridColumn::Edit)
+            cellAt(k, c).edit->selectAll();
         break;
     case QEvent::FocusOut:
         if (focused_ == watched) focused_ = nullptr;
         colourPage();
         break;
     case QEvent::KeyPress: {
+        // A cell that has the keys without a focus event (see takeFocusedCell) is taken
+        // first: what is typed there goes to its row, or nowhere where the row stays.
+        if (focused_ != watched && !takeFocusedCell(k, c, static_cast<QWidget*>(watched))) return true;
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int step = stepOf(key);
         if (step == 0) break;
@@ -523,6 +532,12 @@ bool PagedGrid::eventFilter(QObject* watched, QEvent* event) {
         emit cellDoubleClicked(row, c);
         break;
     case QEvent::MouseButtonPress:
+        // The click gave the cell the window's focus before it came here; a window the window
+        // system activated behind the program's back (an X server without a window manager,
+        // after a dialog above it closed) sends no focus event for it.
+        if (kind != GridColumn::Line && focused_ != watched && window()->focusWidget() == watched &&
+            !takeFocusedCell(k, c, static_cast<QWidget*>(watched)))
+            return true;
         if (kind == GridColumn::Line) {
             // A refused cell keeps the focus: the click selects nothing then.
             if (!EdValidateFocused(window())) return true;

@@ -145,6 +145,11 @@ private:
         return cells_[size_t(gridRow) * columns_.size() + size_t(column)];
     }
     bool locate(const QObject* o, int& gridRow, int& column) const;
+    // The cell input has the focus: its row becomes current and the cell the focused one,
+    // once the row left may be left (false: the current row stays). Also for a cell that got
+    // the focus without a focus event, which the window system withholds from a window the
+    // program does not count as active.
+    bool takeFocusedCell(int gridRow, int column, QWidget* input);
     void fitCellsToLines();
     void fillPage();
     void colourPage();

@@ -226,14 +226,13 @@ bool DlgAnyOpen() { return DialogCount >= 1; }
 
 bool DlgCancelActive(QWidget* keyWindow) {
     if (DialogCount < 1) return false;
-    // A window system may leave no window active once a dialog above closed (an X server
-    // without a window manager hands the focus back to the root) and still bring the keys
-    // to the dialog below: the window that has them is the one the key came to.
-    QWidget* active = QApplication::activeWindow();
-    if (!active) active = keyWindow;
-    if (!active) return false;
+    // The key's own window, not the one Qt counts as active: on an X server without a window
+    // manager the two part (no window active once a dialog above closed, or the window that
+    // was active before a dialog opened) while the keys still come to the dialog.
+    QWidget* target = keyWindow ? keyWindow : QApplication::activeWindow();
+    if (!target) return false;
     for (int i = 1; i <= DialogCount; ++i) {
-        if (gStack[i] == active) return DlgUnload(gStack[i].data(), 1);
+        if (gStack[i] == target) return DlgUnload(gStack[i].data(), 1);
     }
     return false;
 }

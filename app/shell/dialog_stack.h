@@ -54,7 +54,7 @@ int16_t DlgShow(QDialog* form);
 bool DlgUnload(QDialog* form, int16_t result);
 bool DlgIsActiveWindow();
 bool DlgAnyOpen();
-// Esc: the stacked dialog that is the active window ends with result 1; true when one closed.
-// keyWindow is the window the key came to: it counts while no window is active.
+// Esc: the stacked dialog the key came to (keyWindow; without one, the active window) ends
+// with result 1; true when one closed.
 bool DlgCancelActive(QWidget* keyWindow = nullptr);
 bool PrjIsIdle();

@@ -1,8 +1,8 @@
 #pragma once
 // Application-wide keyboard hook, installed once at start-up with PrjHookKeyboard() and
 // removed at the end with PrjUnhookKeyboard(). Esc (first key-down only) ends the stacked
-// dialog that is the active window (while none is, the one the key came to) with result 1
-// without running its Cancel code;
+// dialog the key came to, whichever window Qt counts as active, with result 1 without running
+// its Cancel code;
 // Shift+F1 starts What's This mode (ShellWhatsThis); F1 over an open menu of the main
 // window shows the topic of the highlighted item, or of the menu itself when no item is
 // highlighted (MnFindHighlighted / MnItemHelpId, via ShellHelpShow) and is swallowed; any

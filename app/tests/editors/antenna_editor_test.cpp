@@ -328,6 +328,65 @@ TEST_F(AntennaEditor, TabFromARowReachesThatRowsPropertiesWhichNameIt) {
     EXPECT_TRUE(opened);
 }
 
+// A click on a row's cell and what is typed then reach that row and its panel also where no
+// focus event comes (Qt counts no window active, as an X server without a window manager
+// leaves it once the Open dialog closed): after an Open, a Delete and a scroll, and on the
+// include box. The panel then edits that row too.
+TEST_F(AntennaEditor, AClickedRowTakesThePanelAndTheTypedTextWithoutAFocusEvent) {
+    AntennaListModel pair;
+    pair.Name = "Pair";
+    for (auto [n, name] : {std::pair{0, "Yagi 2m"}, std::pair{1, "Discone"}}) {
+        pair.Antennas[size_t(n)].Used = true;
+        pair.Antennas[size_t(n)].Name = name;
+        pair.Antennas[size_t(n)].StartFrequency = 144e6;
+        pair.Antennas[size_t(n)].StopFrequency = 146e6;
+    }
+    const QString pairFile = dir.filePath("Pair.antlst");
+    ASSERT_TRUE(pair.WriteAntennaNKFile(pairFile));
+    enum class Before { Open, Delete, Scroll, Include };
+    const std::pair<Before, const char*> roads[] = {{Before::Open, "after an Open"},
+                                                    {Before::Delete, "after a Delete of antenna 1"},
+                                                    {Before::Scroll, "after a scroll by one row"},
+                                                    {Before::Include, "on the include box"}};
+    for (const auto& [before, road] : roads) {
+        SCOPED_TRACE(road);
+        run(QString(), [&](FmEditorAntenna* ed) {
+            FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return pairFile; });
+            ed->BtOpen->click();
+            ASSERT_EQ(ed->model().Antennas[1].Name, "Discone");
+            ASSERT_EQ(ed->currentRow(), 0);
+            if (before == Before::Delete) ed->BtDelete->click();
+            if (before == Before::Scroll) ed->grid()->scrollTo(1);
+            const int line = 1 - ed->grid()->topRow();
+            QApplication::setActiveWindow(nullptr);
+            EditorDataChanged = false;
+            if (before == Before::Include) {
+                QTest::mouseClick(ed->grid()->checkCell(line, FmEditorAntenna::ColInclude), Qt::LeftButton);
+                EXPECT_EQ(ed->FrProperties->title(), "Properties - Number 2");
+                EXPECT_NE(ed->model().Antennas[1].Include, 0);
+                EXPECT_EQ(ed->model().Antennas[0].Include, 0);
+                EXPECT_TRUE(EditorDataChanged);
+                return;
+            }
+            QLineEdit* cell = ed->grid()->editCell(line, FmEditorAntenna::ColName);
+            QTest::mouseClick(cell, Qt::LeftButton);
+            QTest::keyClick(ed->windowHandle(), 'Z');
+            EXPECT_TRUE(cell->text().endsWith('Z')) << cell->text().toStdString();
+            EXPECT_EQ(ed->FrProperties->title(), "Properties - Number 2");
+            EXPECT_EQ(ed->TbAntennaName->text(), cell->text());
+            EXPECT_EQ(ed->model().Antennas[1].Name, cell->text());
+            EXPECT_TRUE(EditorDataChanged);
+            // The panel edits the clicked row, not the one before.
+            QTest::mouseClick(ed->TbAntennaName, Qt::LeftButton);
+            ed->TbAntennaName->end(false);
+            QTest::keyClick(ed->windowHandle(), 'Q');
+            EXPECT_TRUE(ed->model().Antennas[1].Name.endsWith("ZQ")) << ed->model().Antennas[1].Name.toStdString();
+            EXPECT_EQ(ed->model().Antennas[0].Name, before == Before::Delete ? "" : "Yagi 2m");
+            EXPECT_EQ(cell->text(), ed->model().Antennas[1].Name);
+        });
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -185,4 +185,25 @@ TEST_F(EditorEscape, EscAsksToSaveInEveryEditor) {
     }
 }
 
+// Esc asks in the editor the key came to also where Qt counts another window as active, as an
+// X server without a window manager can leave it while the keys come to the editor.
+TEST_F(EditorEscape, EscAsksInTheEditorTheKeyCameToWhicheverWindowIsActive) {
+    QWidget elsewhere;
+    elsewhere.show();
+    for (const auto& [kind, name] : kEscapeEditors) {
+        SCOPED_TRACE(name);
+        run(kind, [&](ListEditorWindow* ed) {
+            ed->TbName->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(ed->TbName, "X1");
+            QApplication::setActiveWindow(&elsewhere);
+            ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+            takeMessages();
+            seam::scriptMessages({Press::No});
+            QTest::keyClick(ed->windowHandle(), Qt::Key_Escape);
+            EXPECT_THAT(messageTexts(), ::testing::ElementsAre(Says("Data has changed. Save to file?")));
+            EXPECT_FALSE(ed->isVisible());
+        });
+    }
+}
+
 }  // namespace
