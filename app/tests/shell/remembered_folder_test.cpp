@@ -19,6 +19,7 @@
 
 #include <dynlib/dynlib.h>
 
+#include "file_window_end.h"
 #include "stoppable_mount.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,7 @@ protected:
         DlgReset();
     }
     void TearDown() override {
+        EndFileWindow();
         seam::deactivate();
         ModelInfo = before;
         PcFolder = folderBefore;
