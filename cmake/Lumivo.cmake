@@ -65,13 +65,17 @@ function(lumivo_shared_library name)
   endif()
 endfunction()
 
-# lumivo_gtest(<name> SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...])
+# lumivo_gtest(<name> SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...] [WHOLE_PARTS n])
 # ENV entries override the common test environment; every test requires the FIXTURES (one).
+# WHOLE_PARTS splits the program's shuffled whole run into that many parts (default 1).
 function(lumivo_gtest name)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "" "WHOLE_PARTS" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
+  if(NOT A_WHOLE_PARTS)
+    set(A_WHOLE_PARTS 1)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   lumivo_unity(${name})
@@ -91,16 +95,29 @@ function(lumivo_gtest name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
-  # The whole program once more in one process, in an order of its own each run (the seed is
-  # printed at the top of the output): a test that leans on what another left behind fails here.
-  add_test(NAME ${name}.WholeShuffled
-           COMMAND ${LUMIVO_TEST_HOME} /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV}
-                   $<TARGET_FILE:${name}> --gtest_shuffle)
-  set(whole_props TIMEOUT 1200 COST 1000)
+  # The whole program once more, its tests run one after another in few processes, each in an
+  # order of its own every run (the seed is printed at the top of its output): a test that
+  # leans on what another left behind fails here. A long program runs in parts side by side
+  # (the test framework's shards, every test in one of them), so that each part ends far
+  # inside its limit on a busy machine. One part alone: ctest -R '<name>.WholeShuffled'.
+  set(whole_props TIMEOUT 600 COST 1000)
   if(A_FIXTURES)
     list(APPEND whole_props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES})
   endif()
-  set_tests_properties(${name}.WholeShuffled PROPERTIES ${whole_props})
+  foreach(part RANGE 1 ${A_WHOLE_PARTS})
+    if(A_WHOLE_PARTS EQUAL 1)
+      set(whole ${name}.WholeShuffled)
+      set(shard "")
+    else()
+      set(whole ${name}.WholeShuffled.${part}of${A_WHOLE_PARTS})
+      math(EXPR index "${part} - 1")
+      set(shard GTEST_TOTAL_SHARDS=${A_WHOLE_PARTS} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${whole}
+             COMMAND ${LUMIVO_TEST_HOME} /usr/bin/env ${LUMIVO_TEST_ENV} ${A_ENV} ${shard}
+                     $<TARGET_FILE:${name}> --gtest_shuffle)
+    set_tests_properties(${whole} PROPERTIES ${whole_props})
+  endforeach()
 endfunction()
 
 # lumivo_python_test(<name> <script> [args...]): a test judged from outside C++.
@@ -142,17 +159,17 @@ function(lumivo_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endfunction()
 
-# lumivo_library_checks(<prefix> <object library> [TEST_LINK ...])
+# lumivo_library_checks(<prefix> <object library> [TEST_LINK ...] [WHOLE_PARTS n])
 # The checks every library folder carries, found by file name:
 #   tests/*_test.cpp  -> one gtest executable <prefix>_tests linking the library's objects,
 #   tests/*_test.py   -> one test each, <prefix>_py_<name>, against the built shared library,
 #   fuzz/<x>_fuzz.cpp -> fuzzer <prefix>_fuzz_<x> with its seeds in fuzz/corpus/<x>/.
 function(lumivo_library_checks prefix objects)
-  cmake_parse_arguments(A "" "" "TEST_LINK" ${ARGN})
+  cmake_parse_arguments(A "" "WHOLE_PARTS" "TEST_LINK" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
   if(tests)
-    lumivo_gtest(${prefix}_tests SOURCES ${tests} LINK ${objects} ${A_TEST_LINK})
+    lumivo_gtest(${prefix}_tests SOURCES ${tests} LINK ${objects} ${A_TEST_LINK} WHOLE_PARTS ${A_WHOLE_PARTS})
   endif()
   file(GLOB scripts CONFIGURE_DEPENDS ${dir}/tests/*_test.py)
   foreach(script ${scripts})

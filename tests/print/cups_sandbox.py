@@ -117,6 +117,7 @@ PageLog {folder}/log/page_log
 
 
 def wait_for(test, seconds):
+    """Polls test until it holds; seconds bound a hang, far above a start on a busy machine."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if test():
@@ -146,7 +147,7 @@ def start(folder):
     with open(os.path.join(folder, "cupsd.pid"), "w") as f:
         f.write(str(proc.pid))
     env = dict(os.environ, CUPS_SERVER=sock)
-    if not wait_for(lambda: os.path.exists(sock) and run(env, LPSTAT, "-r").returncode == 0, 20):
+    if not wait_for(lambda: os.path.exists(sock) and run(env, LPSTAT, "-r").returncode == 0, 120):
         sys.stderr.write(open(os.path.join(folder, "log", "cupsd.out")).read())
         stop(folder)
         sys.exit("cups_sandbox: the daemon did not start")
@@ -159,7 +160,7 @@ def start(folder):
         if r.returncode != 0:
             stop(folder)
             sys.exit(f"cups_sandbox: {' '.join(argv)}: {r.stderr.strip()}")
-    if not wait_for(lambda: QUEUE in run(env, LPSTAT, "-d").stdout, 10):
+    if not wait_for(lambda: QUEUE in run(env, LPSTAT, "-d").stdout, 60):
         stop(folder)
         sys.exit("cups_sandbox: the PDF queue did not become the default printer")
     print(f"cups_sandbox: daemon {proc.pid} on {sock}, default printer {QUEUE}, output in {pdf_folder(folder)}")

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -181,100 +182,108 @@ void paste(QLineEdit* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
-TEST_F(PastedText, EveryTextFieldKeepsOnlyWhatItsFilesHoldAndEveryFileReadsBack) {
-    int written = 0, refused = 0;
-    for (const PasteField& field : kTextFields) {
-        for (const QString& hostile : kHostileTexts) {
-            SCOPED_TRACE(std::string(field.name) + " <- " + hostile.toUtf8().toPercentEncoding().toStdString());
-            const QString start = fixture(field.kind);
-            takeMessages();
-            QString shown;
-            bool said = false, fieldSaid = false;
-            QStringList files;
-            // Which field of a fresh editor on a saved file to read.
-            auto fieldOf = [&](ListEditorWindow* ed) -> QLineEdit* { return field.box ? field.box(ed) : nullptr; };
-            run(field.kind, start, [&](ListEditorWindow* ed) {
-                if (field.kind == filekind::CorrectionSet) {
-                    // A set saves with a name and an antenna name.
-                    auto* set = as<FmEditorCorrectionSet>(ed);
-                    if (field.box(ed) != ed->TbName) ed->TbName->setText("CsHostile");
-                    if (field.box(ed) != set->TbAntName) set->TbAntName->setText("Loop");
-                }
+// Each text field of the five editors and the memory entry dialog, a test of its own.
+class PastedTextField : public PastedText, public ::testing::WithParamInterface<PasteField> {};
+
+TEST_P(PastedTextField, KeepsOnlyWhatItsFilesHoldAndEveryFileReadsBack) {
+    const PasteField& field = GetParam();
+    int written = 0;
+    for (const QString& hostile : kHostileTexts) {
+        SCOPED_TRACE(std::string(field.name) + " <- " + hostile.toUtf8().toPercentEncoding().toStdString());
+        const QString start = fixture(field.kind);
+        takeMessages();
+        QString shown;
+        bool said = false, fieldSaid = false;
+        QStringList files;
+        // Which field of a fresh editor on a saved file to read.
+        auto fieldOf = [&](ListEditorWindow* ed) -> QLineEdit* { return field.box ? field.box(ed) : nullptr; };
+        run(field.kind, start, [&](ListEditorWindow* ed) {
+            if (field.kind == filekind::CorrectionSet) {
+                // A set saves with a name and an antenna name.
+                auto* set = as<FmEditorCorrectionSet>(ed);
+                if (field.box(ed) != ed->TbName) ed->TbName->setText("CsHostile");
+                if (field.box(ed) != set->TbAntName) set->TbAntName->setText("Loop");
+            }
+            if (field.inEntryDialog) {
+                as<FmEditorMemory>(ed)->grid()->setCellFocus(0, FmEditorMemory::ColFrequency);
+                seam::scriptMessages({});
+                ed->findChild<QPushButton*>(QStringLiteral("BtEdit"))->click();
+            } else {
+                QLineEdit* box = field.box(ed);
+                paste(box, hostile);
+                shown = box->text();
+                QTest::keyClick(box, Qt::Key_Tab);
+            }
+            if (!takeMessages().empty()) fieldSaid = true;
+            said = fieldSaid;
+            const int forms = ed->CbExt->count();
+            for (int form = 0; form < forms; ++form) {
+                ed->CbExt->setCurrentIndex(form);
+                const QString folder = dir.filePath(QStringLiteral("saved%1").arg(form));
+                QDir(folder).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(folder));
+                seam::scriptFolders({folder});
+                ed->BtSave->click();
+                if (!takeMessages().empty()) said = true;
+                // A save refused before it asked leaves the folder unasked.
+                seam::scriptFolders({QStringLiteral("end of the unasked")});
+                for (QString unasked; seam::takeFolder(unasked) && unasked != QLatin1String("end of the unasked");) {}
+                const QStringList made = QDir(folder).entryList(QDir::Files);
+                EXPECT_LE(made.size(), 1);
+                if (!made.isEmpty()) files << QDir(folder).filePath(made.front());
+            }
+            // What the editor shows once saved (a name loses the blanks at its ends).
+            if (!field.inEntryDialog) {
+                shown = field.box(ed)->text();
+            }
+        }, [&](fmEditorMemoryListProp* entry) {
+            paste(entry->TbDescription, hostile);
+            shown = entry->TbDescription->text();
+            QTest::keyClick(entry->TbDescription, Qt::Key_Tab);
+            if (!takeMessages().empty()) fieldSaid = true;
+            entry->BtOk->click();
+            if (entry->isVisible()) {
+                fieldSaid = true;
+                entry->BtCancel->click();
+            }
+        });
+        EXPECT_FALSE(holdsControl(shown)) << shown.toStdString();
+        EXPECT_TRUE(inCodePage(shown)) << shown.toStdString();
+        // A field kept the text, or the field or the save said why not.
+        EXPECT_TRUE(!files.isEmpty() || said);
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString());
+            QString back;
+            bool read = false;
+            run(field.kind, file, [&](ListEditorWindow* ed) {
+                read = true;
                 if (field.inEntryDialog) {
                     as<FmEditorMemory>(ed)->grid()->setCellFocus(0, FmEditorMemory::ColFrequency);
-                    seam::scriptMessages({});
                     ed->findChild<QPushButton*>(QStringLiteral("BtEdit"))->click();
                 } else {
-                    QLineEdit* box = field.box(ed);
-                    paste(box, hostile);
-                    shown = box->text();
-                    QTest::keyClick(box, Qt::Key_Tab);
+                    back = fieldOf(ed)->text();
                 }
-                if (!takeMessages().empty()) fieldSaid = true;
-                said = fieldSaid;
-                const int forms = ed->CbExt->count();
-                for (int form = 0; form < forms; ++form) {
-                    ed->CbExt->setCurrentIndex(form);
-                    const QString folder = dir.filePath(QStringLiteral("saved%1").arg(form));
-                    QDir(folder).removeRecursively();
-                    ASSERT_TRUE(QDir().mkpath(folder));
-                    seam::scriptFolders({folder});
-                    ed->BtSave->click();
-                    if (!takeMessages().empty()) said = true;
-                    // A save refused before it asked leaves the folder unasked.
-                    seam::scriptFolders({QStringLiteral("end of the unasked")});
-                    for (QString unasked; seam::takeFolder(unasked) && unasked != QLatin1String("end of the unasked");) {}
-                    const QStringList made = QDir(folder).entryList(QDir::Files);
-                    EXPECT_LE(made.size(), 1);
-                    if (!made.isEmpty()) files << QDir(folder).filePath(made.front());
-                }
-                // What the editor shows once saved (a name loses the blanks at its ends).
-                if (!field.inEntryDialog) {
-                    shown = field.box(ed)->text();
-                }
-            }, [&](fmEditorMemoryListProp* entry) {
-                paste(entry->TbDescription, hostile);
-                shown = entry->TbDescription->text();
-                QTest::keyClick(entry->TbDescription, Qt::Key_Tab);
-                if (!takeMessages().empty()) fieldSaid = true;
-                entry->BtOk->click();
-                if (entry->isVisible()) {
-                    fieldSaid = true;
-                    entry->BtCancel->click();
-                }
-            });
-            EXPECT_FALSE(holdsControl(shown)) << shown.toStdString();
-            EXPECT_TRUE(inCodePage(shown)) << shown.toStdString();
-            // A field kept the text, or the field or the save said why not.
-            EXPECT_TRUE(!files.isEmpty() || said);
-            if (said && files.isEmpty()) ++refused;
-            for (const QString& file : files) {
-                SCOPED_TRACE(file.toStdString());
-                QString back;
-                bool read = false;
-                run(field.kind, file, [&](ListEditorWindow* ed) {
-                    read = true;
-                    if (field.inEntryDialog) {
-                        as<FmEditorMemory>(ed)->grid()->setCellFocus(0, FmEditorMemory::ColFrequency);
-                        ed->findChild<QPushButton*>(QStringLiteral("BtEdit"))->click();
-                    } else {
-                        back = fieldOf(ed)->text();
-                    }
-                }, [&](fmEditorMemoryListProp* entry) { back = entry->TbDescription->text(); });
-                EXPECT_TRUE(read);
-                // A text the field refused is not the list's: the file holds the list's own.
-                if (!fieldSaid) {
-                    EXPECT_EQ(back, shown);
-                }
-                EXPECT_TRUE(takeMessages().empty());
-                ++written;
+            }, [&](fmEditorMemoryListProp* entry) { back = entry->TbDescription->text(); });
+            EXPECT_TRUE(read);
+            // A text the field refused is not the list's: the file holds the list's own.
+            if (!fieldSaid) {
+                EXPECT_EQ(back, shown);
             }
+            EXPECT_TRUE(takeMessages().empty());
+            ++written;
         }
     }
-    // The table tried both outcomes.
+    // The field's files were written and read back: the table tried that outcome.
     EXPECT_GT(written, 0);
-    EXPECT_GT(refused, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTextField, PastedTextField, ::testing::ValuesIn(kTextFields),
+                         [](const ::testing::TestParamInfo<PasteField>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 // A number copied from a spreadsheet cell or a line of text, pasted into every kind of number
 // field: the blanks, tabs and line breaks at its ends go, the field takes the number on

@@ -22,6 +22,7 @@
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "shell/status_bar.h"
+#include "file_window_end.h"
 #include "transfer_sim.h"
 #include "entry_spies.h"
 #include "accessible_walk.h"
@@ -94,6 +95,7 @@ protected:
         DlgReset();
     }
     void TearDown() override {
+        EndFileWindow();
         trftest::disconnect();
         seam::deactivate();
     }

@@ -538,12 +538,14 @@ bool holds(QSize space, QSize least, int count) {
     return false;
 }
 
-// One to twenty windows of mixed shapes in main windows of 400x300, 700x500 and 1280x1024:
-// each Tile, from the menu or by a resize of the main window, puts every window inside the
+// One to twenty windows of mixed shapes in a main window of each size: each Tile, from the
+// menu or by a resize of the main window to each other size, puts every window inside the
 // area, none over another, and, where the area holds them all at their least size, each as
 // wide as its title bar needs. Edit > Copy Graphics after it, with any window active, leaves
 // every window where it was: the bracket of a menu action changes the close buttons only.
-TEST_F(WindowPlacement, TiledWindowsStayApartInsideAnyAreaAndMenuActionsLeaveThem) {
+class TiledWindows : public WindowPlacement, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(TiledWindows, StayApartInsideAnyAreaAndMenuActionsLeaveThem) {
     auto check = [&](const std::vector<int16_t>& opened, const char* how) {
         SCOPED_TRACE(how);
         expectInsideApart(opened);
@@ -551,53 +553,58 @@ TEST_F(WindowPlacement, TiledWindowsStayApartInsideAnyAreaAndMenuActionsLeaveThe
         for (int16_t w : opened)
             EXPECT_GE(WinForm(w)->width(), WinForm(w)->minimumSizeHint().width()) << text(WinForm(w)->geometry());
     };
+    const QSize main = GetParam();
     int held = 0;
-    for (const QSize main : {QSize(400, 300), QSize(700, 500), QSize(1280, 1024)}) {
-        closeAll();
-        window->resize(main);
-        QApplication::processEvents();
-        std::vector<int16_t> opened;
-        for (const QSize& p : mixed(20)) {
-            opened.push_back(open(p.width(), p.height(), int(opened.size())));
-            SCOPED_TRACE(std::to_string(opened.size()) + " windows in " + std::to_string(main.width()) + "x" +
-                         std::to_string(main.height()));
-            held += holds(space().size(), leastOf(opened), int(opened.size()));
-            for (const char* item : {"MnWindowTileHoriz", "MnWindowTileVert"}) {
-                trigger(item);
-                check(opened, item);
-            }
-            const std::vector<QRect> tiled = geometries(opened);
-            // Each window active in turn on the larger steps, the newest on every step.
-            std::vector<int16_t> actives{opened.back()};
-            if (opened.size() % 6 == 1) actives = opened;
-            for (int16_t active : actives) {
-                window->mdiArea()->setActiveSubWindow(WinForm(active));
-                QApplication::processEvents();
-                trigger("MnEditCopyGraph");
-                for (size_t k = 0; k < opened.size(); ++k)
-                    EXPECT_EQ(text(WinForm(opened[k])->geometry()), text(tiled[k]))
-                        << "window " << k << " after Copy Graphics with window " << active << " active";
-            }
+    window->resize(main);
+    QApplication::processEvents();
+    std::vector<int16_t> opened;
+    for (const QSize& p : mixed(20)) {
+        opened.push_back(open(p.width(), p.height(), int(opened.size())));
+        SCOPED_TRACE(std::to_string(opened.size()) + " windows in " + std::to_string(main.width()) + "x" +
+                     std::to_string(main.height()));
+        held += holds(space().size(), leastOf(opened), int(opened.size()));
+        for (const char* item : {"MnWindowTileHoriz", "MnWindowTileVert"}) {
+            trigger(item);
+            check(opened, item);
         }
-        // The tiled windows tiled again by the resize of the main window, to each other size.
-        for (const QSize other : {QSize(400, 300), QSize(700, 500), QSize(1280, 1024)}) {
-            if (other == main) continue;
-            SCOPED_TRACE("20 windows tiled in " + std::to_string(main.width()) + "x" + std::to_string(main.height()) +
-                         ", main window made " + std::to_string(other.width()) + "x" + std::to_string(other.height()));
-            window->resize(other);
+        const std::vector<QRect> tiled = geometries(opened);
+        // Each window active in turn on the larger steps, the newest on every step.
+        std::vector<int16_t> actives{opened.back()};
+        if (opened.size() % 6 == 1) actives = opened;
+        for (int16_t active : actives) {
+            window->mdiArea()->setActiveSubWindow(WinForm(active));
             QApplication::processEvents();
-            check(opened, "after the resize");
             trigger("MnEditCopyGraph");
-            check(opened, "after Copy Graphics");
-            window->resize(main);
-            QApplication::processEvents();
+            for (size_t k = 0; k < opened.size(); ++k)
+                EXPECT_EQ(text(WinForm(opened[k])->geometry()), text(tiled[k]))
+                    << "window " << k << " after Copy Graphics with window " << active << " active";
         }
     }
-    EXPECT_GT(held, 30) << "few cases where the area holds the windows";
+    // The tiled windows tiled again by the resize of the main window, to each other size.
+    for (const QSize other : {QSize(400, 300), QSize(700, 500), QSize(1280, 1024)}) {
+        if (other == main) continue;
+        SCOPED_TRACE("20 windows tiled in " + std::to_string(main.width()) + "x" + std::to_string(main.height()) +
+                     ", main window made " + std::to_string(other.width()) + "x" + std::to_string(other.height()));
+        window->resize(other);
+        QApplication::processEvents();
+        check(opened, "after the resize");
+        trigger("MnEditCopyGraph");
+        check(opened, "after Copy Graphics");
+        window->resize(main);
+        QApplication::processEvents();
+    }
+    EXPECT_GT(held, 10) << "few cases where the area holds the windows";
+}
 
-    // Small pictures open at their own size, narrower than their title bars need: a menu
-    // action leaves them so, and every other window where it was.
-    closeAll();
+INSTANTIATE_TEST_SUITE_P(EachMainWindowSize, TiledWindows,
+                         ::testing::Values(QSize(400, 300), QSize(700, 500), QSize(1280, 1024)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+// Small pictures open at their own size, narrower than their title bars need: a menu action
+// leaves them so, and every other window where it was.
+TEST_F(WindowPlacement, MenuActionsLeaveSmallPicturesAtTheirOwnSize) {
     window->resize(1280, 1024);
     QApplication::processEvents();
     std::vector<int16_t> small;

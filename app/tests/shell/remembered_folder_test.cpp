@@ -19,11 +19,13 @@
 
 #include <dynlib/dynlib.h>
 
+#include "file_window_end.h"
 #include "stoppable_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +33,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <poll.h>
@@ -132,6 +135,7 @@ protected:
         DlgReset();
     }
     void TearDown() override {
+        EndFileWindow();
         seam::deactivate();
         ModelInfo = before;
         PcFolder = folderBefore;
@@ -271,9 +275,19 @@ TEST_F(RememberedFolderInProgram, RefreshAndDownloadInAFolderThatStoppedSayDrive
 TEST(FolderAnswer, AFolderRemovedAfterItAnsweredReadsAsMissing) {
     QTemporaryDir place;
     const QString folder = place.filePath(QStringLiteral("gone"));
+    // On a busy machine a question may outlast its bound and read as missing, and the next
+    // one joins it while it is open: the folder there is asked again until it answers. Only
+    // a hang ends that.
+    auto answersInTheEnd = [&] {
+        for (const QDeadlineTimer hang(120000); !hang.hasExpired();) {
+            if (FolderAnswers(folder)) return true;
+            QThread::msleep(10);
+        }
+        return false;
+    };
     for (int round = 0; round < 2000; ++round) {
         ASSERT_TRUE(QDir().mkdir(folder));
-        ASSERT_TRUE(FolderAnswers(folder)) << "round " << round;
+        ASSERT_TRUE(answersInTheEnd()) << "round " << round;
         ASSERT_TRUE(QDir().rmdir(folder));
         ASSERT_FALSE(FolderAnswers(folder)) << "round " << round << ": the answer before the removal";
     }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ TEST(MouseWheel, ForwardsTurnsOverTheHookedForm) {
     WheelForm form;
     form.setGeometry(100, 100, 300, 200);
     form.show();
+    // The form's showing and activation are handled within this test: queued for a form already
+    // gone, they would take the activation from a later test's windows.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     MwHook(&form);
     MwHook(&form);  // hooking twice installs once
     const QPointF inside = QPointF(form.mapToGlobal(QPoint(10, 10)));

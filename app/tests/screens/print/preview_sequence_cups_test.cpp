@@ -38,6 +38,7 @@
 #include <QTest>
 
 #include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -1313,55 +1314,66 @@ void PreviewSequence::expectOneArrangement(const RoadCase& c) {
     for (int16_t w : windows) close(w);
 }
 
+// Each road case a test of its own, named for the case.
+class PreviewRoads : public PreviewSequence, public ::testing::WithParamInterface<RoadCase> {};
+
+std::string roadName(const ::testing::TestParamInfo<RoadCase>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+TEST_P(PreviewRoads, PrintOneArrangement) {
+    PrintBorder = false;  // frames would blend the edges of one colour into another
+    expectOneArrangement(GetParam());
+}
+
+using O = QPageLayout::Orientation;
+
 // After a preview, File > Print prints the preview's pages, not the windows piled below one
 // another; and six pictures arranged on two pages, then other paper through File > Page
 // Setup: the menu print fits the arrangement as the preview does, page 2's arrangement (two
 // pictures one above the other, the lower one dragged) stays, and no picture prints as a strip.
-TEST_F(PreviewSequence, FilePrintAfterAPreviewPrintsThePreviewsArrangement) {
-    PrintBorder = false;  // frames would blend the edges of one colour into another
-    using O = QPageLayout::Orientation;
-    const RoadCase cases[] = {
-        {.name = "three pictures, after a preview", .windows = 3, .previewFirst = true},
-        {.name = "one picture, after a preview", .windows = 1, .previewFirst = true},
-        {.name = "seven of mixed shapes, after a preview", .windows = 7, .mixed = true, .previewFirst = true},
-        {.name = "six pictures on two pages, then Letter landscape",
-         .windows = 6,
-         .previewFirst = true,
-         .dragOnPage2 = true,
-         .after = PaperSetup{.size = QStringLiteral("US Letter"), .orientation = O::Landscape},
-         .paper = kLetter.transposed()},
-        {.name = "six pictures on two pages, then margins of 25 mm",
-         .windows = 6,
-         .previewFirst = true,
-         .dragOnPage2 = true,
-         .after = PaperSetup{.marginsMm = {25, 25, 25, 25}}},
-    };
-    for (const RoadCase& c : cases) expectOneArrangement(c);
-}
+INSTANTIATE_TEST_SUITE_P(
+    FilePrintAfterAPreviewPrintsThePreviewsArrangement, PreviewRoads,
+    ::testing::Values(
+        RoadCase{.name = "three pictures, after a preview", .windows = 3, .previewFirst = true},
+        RoadCase{.name = "one picture, after a preview", .windows = 1, .previewFirst = true},
+        RoadCase{.name = "seven of mixed shapes, after a preview", .windows = 7, .mixed = true, .previewFirst = true},
+        RoadCase{.name = "six pictures on two pages, then Letter landscape",
+                 .windows = 6,
+                 .previewFirst = true,
+                 .dragOnPage2 = true,
+                 .after = PaperSetup{.size = QStringLiteral("US Letter"), .orientation = O::Landscape},
+                 .paper = kLetter.transposed()},
+        RoadCase{.name = "six pictures on two pages, then margins of 25 mm",
+                 .windows = 6,
+                 .previewFirst = true,
+                 .dragOnPage2 = true,
+                 .after = PaperSetup{.marginsMm = {25, 25, 25, 25}}}),
+    roadName);
 
 // Page Setup's margins hold on every sheet of every road and on every page of the preview,
 // the grid of pages 2 and 3 included; on smaller paper too.
-TEST_F(PreviewSequence, PageSetupsMarginsHoldOnEverySheetOfEveryRoad) {
-    PrintBorder = false;  // frames would blend the edges of one colour into another
-    using O = QPageLayout::Orientation;
-    const RoadCase cases[] = {
-        {.name = "30 mm on every side, six pictures", .windows = 6, .before = PaperSetup{.marginsMm = {30, 30, 30, 30}}},
-        {.name = "A5 landscape with 10 mm margins, six pictures",
-         .windows = 6,
-         .before = PaperSetup{.size = QStringLiteral("A5"), .orientation = O::Landscape, .marginsMm = {10, 10, 10, 10}},
-         .paper = QSize(595, 420)},
-        {.name = "40, 30, 10, 20 mm, twelve of mixed shapes on three pages",
-         .windows = 12,
-         .mixed = true,
-         .before = PaperSetup{.marginsMm = {40, 30, 10, 20}}},
-        {.name = "landscape with 30 mm, then a preview",
-         .windows = 5,
-         .before = PaperSetup{.orientation = O::Landscape, .marginsMm = {30, 30, 30, 30}},
-         .previewFirst = true,
-         .paper = kA4.transposed()},
-    };
-    for (const RoadCase& c : cases) expectOneArrangement(c);
-}
+INSTANTIATE_TEST_SUITE_P(
+    PageSetupsMarginsHoldOnEverySheetOfEveryRoad, PreviewRoads,
+    ::testing::Values(
+        RoadCase{.name = "30 mm on every side, six pictures", .windows = 6, .before = PaperSetup{.marginsMm = {30, 30, 30, 30}}},
+        RoadCase{.name = "A5 landscape with 10 mm margins, six pictures",
+                 .windows = 6,
+                 .before = PaperSetup{.size = QStringLiteral("A5"), .orientation = O::Landscape, .marginsMm = {10, 10, 10, 10}},
+                 .paper = QSize(595, 420)},
+        RoadCase{.name = "40, 30, 10, 20 mm, twelve of mixed shapes on three pages",
+                 .windows = 12,
+                 .mixed = true,
+                 .before = PaperSetup{.marginsMm = {40, 30, 10, 20}}},
+        RoadCase{.name = "landscape with 30 mm, then a preview",
+                 .windows = 5,
+                 .before = PaperSetup{.orientation = O::Landscape, .marginsMm = {30, 30, 30, 30}},
+                 .previewFirst = true,
+                 .paper = kA4.transposed()}),
+    roadName);
 
 // Exit keeps Page Setup's margins and the first page's arrangement, whichever page the
 // preview was left on; the next run prints other windows into them without piles or
