@@ -793,6 +793,7 @@ TEST_F(TransferEngine, AListSharedInAGroupStaysItsOwners) {
 struct Writer {
     const char* name;
     std::function<bool(const QString&)> replace;  // false: it said it failed
+    bool nameless = false;  // writes a new file without a name where the file system allows
 };
 
 using TextFn = void (*)(int16_t*, const char**);
@@ -809,13 +810,15 @@ std::vector<Writer> everyWriter(QTreeWidget* list) {
              TrfDownload(list, nullptr);
              return seam::messageLog().size() <= 1;
          }},
-        {"page.txt", [](const QString& path) { return FileWriteWhole(path, "File-menu bytes"); }},
+        {"page.txt", [](const QString& path) { return FileWriteWhole(path, "File-menu bytes"); }, true},
         {"screen.png",
          [](const QString& path) {
              return gdi::replaceFile(QFile::encodeName(path).toStdString(), reinterpret_cast<const uint8_t*>("picture"), 7);
-         }},
+         },
+         true},
         {"Lumivo.ini",
-         [](const QString& path) { return profile::writeString(QFile::encodeName(path).toStdString(), "Window", "Toolbar", "1"); }},
+         [](const QString& path) { return profile::writeString(QFile::encodeName(path).toStdString(), "Window", "Toolbar", "1"); },
+         true},
         {"saved.MEMLST",
          [](const QString& path) {
              const QByteArray file = QFile::encodeName(path);
@@ -865,6 +868,7 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
         {"before the old file's attributes are given", "fsetxattr", "user.comment"},
         {"before the new file's sync", "fdatasync", ""},
     };
+    int swaps = 0;
     for (const bool asUser : {false, true}) {
         if (asUser && fuse) continue;
         for (const auto& m : moments) {
@@ -902,6 +906,12 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
                             QFileInfo(QFile::decodeName(from)).absolutePath() != QFileInfo(folder).canonicalFilePath())
                             return 0;
                         const QStringList made = QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden);
+                        // A file written without a name gets one only once it is on the disk,
+                        // just before the rename: there is no name to swap at this moment.
+                        if (made.isEmpty() && w.nameless) {
+                            swapped = "unnamed";
+                            return 0;
+                        }
                         if (made.size() != 1) {
                             swapped = "failed: new files " + made.join(' ').toStdString();
                             return 0;
@@ -939,6 +949,7 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
                     if (!journalBefore.contains(entry)) QFile::remove(journalFolder() + "/" + entry);
                 EXPECT_FALSE(swapped.empty()) << "the moment never came";
                 EXPECT_FALSE(swapped.starts_with("failed")) << swapped;
+                if (!swapped.empty() && swapped != "unnamed") ++swaps;
                 struct stat st {};
                 ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
                 EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
@@ -952,6 +963,8 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
             }
         }
     }
+    // The writers that fill a named file (the download, the list save) met the swap.
+    if (!childrun::inChild()) EXPECT_GE(swaps, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile,
