@@ -65,14 +65,18 @@ function(lumivo_shared_library name)
   endif()
 endfunction()
 
-# lumivo_gtest(<name> SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...] [WHOLE_PARTS n])
+# lumivo_gtest(<name> SOURCES ... [LINK ...] [ENV var=value ...] [FIXTURES fixture ...] [WHOLE_PARTS n]
+#              [WHOLE_ONLY])
 # ENV entries override the common test environment; every test requires the FIXTURES (one).
 # WHOLE_PARTS splits the program's shuffled whole run into that many parts (default 1).
+# WHOLE_ONLY: the program's tests run in those parts only, each once, not also one process a
+# test: a program of hundreds of window tests pays a sanitized start and exit per process, and
+# its turns on a shared service add up, which doubled its share of a test run.
 function(lumivo_gtest name)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "WHOLE_PARTS" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "WHOLE_ONLY" "WHOLE_PARTS" "SOURCES;LINK;ENV;FIXTURES" ${ARGN})
   if(NOT A_WHOLE_PARTS)
     set(A_WHOLE_PARTS 1)
   endif()
@@ -91,15 +95,19 @@ function(lumivo_gtest name)
     # (ctest starts tests in falling order of cost when it has no times of its own yet).
     list(APPEND props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES} COST 100)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
-  # The whole program once more, its tests run one after another in few processes, each in an
-  # order of its own every run (the seed is printed at the top of its output): a test that
-  # leans on what another left behind fails here. A long program runs in parts side by side
-  # (the test framework's shards, every test in one of them), so that each part ends far
-  # inside its limit on a busy machine. One part alone: ctest -R '<name>.WholeShuffled'.
+  if(NOT A_WHOLE_ONLY)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props})
+  endif()
+  # The whole program (once more, but for WHOLE_ONLY), its tests run one after another in few
+  # processes, each in an order of its own every run (the seed is printed at the top of its
+  # output): a test that leans on what another left behind fails here. A long program runs in
+  # parts side by side (the test framework's shards, every test in one of them), so that each
+  # part ends far inside its limit on a busy machine. One part alone: ctest -R
+  # '<name>.WholeShuffled'; one test alone: the part with --gtest_filter added to its command
+  # (ctest -V -N -R shows it).
   set(whole_props TIMEOUT 600 COST 1000)
   if(A_FIXTURES)
     list(APPEND whole_props FIXTURES_REQUIRED ${A_FIXTURES} RESOURCE_LOCK ${A_FIXTURES})
