@@ -8,6 +8,8 @@
 // the folder is there, why() why not.
 #include "child_run.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,6 +35,16 @@ inline const char* volumeName(VolumeKind kind) {
 
 // Names the file system in a test's parameter.
 inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kind); }
+
+// Every file system a test runs on, named in its tests' names.
+inline auto everyVolume() {
+    return ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes);
+}
+inline std::string volumeTestName(const ::testing::TestParamInfo<VolumeKind>& info) {
+    std::string name = volumeName(info.param);
+    std::erase(name, '-');
+    return name;
+}
 
 // The journal of the files of ours in the test's own state folder.
 inline QString journalFolder() {

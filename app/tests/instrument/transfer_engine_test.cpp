@@ -315,13 +315,7 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
     std::cout << "[ steps ] " << volumeName(GetParam()) << ":" << seen << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledReplacingDownload,
-                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
-                         [](const auto& info) {
-                             std::string name = volumeName(info.param);
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledReplacingDownload, everyVolume(), volumeTestName);
 
 // What an outside judge says of a file's access list (getfacl, numeric ids), or "" where the
 // file system has none.
@@ -417,13 +411,7 @@ TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList
     EXPECT_EQ(trashedFrom(trashPath + "/info/T.KFCTAB.trashinfo"), recordedPlace(GetParam(), volume, folder + "/T.KFCTAB"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileSystem, ReplaceOnEveryVolume,
-                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
-                         [](const auto& info) {
-                             std::string name = volumeName(info.param);
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, ReplaceOnEveryVolume, everyVolume(), volumeTestName);
 
 // The trash of a volume other than the home's, as the trash rules choose it: a shared
 // ".Trash" of the top folder counts only as a real folder with the sticky bit, the system's or
@@ -964,16 +952,12 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
         }
     }
     // The writers that fill a named file (the download, the list save) met the swap.
-    if (!childrun::inChild()) EXPECT_GE(swaps, 4);
+    if (!childrun::inChild()) {
+        EXPECT_GE(swaps, 4);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile,
-                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
-                         [](const auto& info) {
-                             std::string name = volumeName(info.param);
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolume(), volumeTestName);
 
 // A file that another program saves under the name while a writer makes a new file of it
 // (just before the new file takes the name) is an existing file: no writer puts the new one
@@ -1026,13 +1010,7 @@ TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
     EXPECT_EQ(why, page + ": " + QString::fromLocal8Bit(std::strerror(EEXIST)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileSystem, ANameThatComesMeanwhile,
-                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
-                         [](const auto& info) {
-                             std::string name = volumeName(info.param);
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, ANameThatComesMeanwhile, everyVolume(), volumeTestName);
 
 // A file replaced in a folder whose default access list lets another user read what is made
 // there keeps what the file had: one with no access list of its own gets none (user nobody

@@ -682,12 +682,6 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
     PrjSetSplashInterval(5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledSettingsWrite,
-                         ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes),
-                         [](const auto& info) {
-                             std::string name = volumeName(info.param);
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachFileSystem, KilledSettingsWrite, everyVolume(), volumeTestName);
 
 }  // namespace
