@@ -32,6 +32,7 @@ protected:
         PrvRememberWindows();
         PrintBorder = true;
         PrintTitle = false;
+        PicturesPerPage = 4;  // the program's own; another test may have left its own
         PrnResetPages();
     }
     void TearDown() override {
