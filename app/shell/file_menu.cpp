@@ -218,7 +218,9 @@ void FileOpenSelected(bool convert) {
             LastFile.Name = name;
             const QString path = base + name;
             if (!convert) {
-                if (!FileOpenByExtension(path, first, true)) break;
+                // Every file chosen is opened or refused with its own message: a list file or
+                // a refused file reports False and must not end the series.
+                FileOpenByExtension(path, first, true);
                 first = false;
                 continue;
             }

@@ -1,5 +1,6 @@
 // From the running program to the list editors: File > Open of a list file and of a memory
-// list CSV file, and the Tools menu, reach an editor through the registration point.
+// list CSV file, and the Tools menu, reach an editor through the registration point; several
+// files chosen at once are each opened or refused in their turn.
 #include "editors/correction_set_editor.h"
 #include "editors/csv_recognition.h"
 #include "editors/editor_entries.h"
@@ -12,11 +13,15 @@
 #include "shell/menus.h"
 #include "shell/shell_hooks.h"
 #include "editor_test_support.h"
+#include "screens_in_main_window.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -122,6 +127,97 @@ TEST_F(EditorRoad, FileOpenAndTheToolsMenuReachTheCorrectionSetEditor) {
     EXPECT_EQ(fresh.name, "");
     EXPECT_EQ(fresh.frequency, "");
     EXPECT_TRUE(takeMessages().empty());
+}
+
+// Several files chosen at once in File > Open, good and refused in each order, with the real
+// screen windows beside the editors. What the user meets is logged in order: each editor as it
+// shows (closed at once), each message, and each picture window found open by then.
+class SeveralFilesOpened : public EditorRoad {
+protected:
+    void SetUp() override {
+        EditorRoad::SetUp();
+        screens.emplace(*window, 1200, 900);
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(dir.filePath("Scan.png")));
+        ASSERT_TRUE(image.save(dir.filePath("Sweep.bmp")));
+        writeBytes(dir.filePath("Broken.png"), "not a picture at all");
+        const QByteArray list = bytesOf(dir.filePath("Road.memlst"));
+        writeBytes(dir.filePath("Cut.memlst"), list.left(list.size() / 2));
+        libs::AnsiText set(dir.filePath("Mast.bin"));
+        const auto sample = LUMIVO_BIND(Dorvane, AntCorrCreateSampleBin);
+        ASSERT_TRUE(sample);
+        ASSERT_EQ(sample(set.arg()), 0);
+        writeBytes(dir.filePath("Junk.bin"), "\x01\x02junk\xff");
+    }
+    void TearDown() override {
+        screens.reset();
+        EditorRoad::TearDown();
+    }
+    // The names chosen together, in the dialog's form: the folder, then each name after a NUL.
+    std::vector<std::string> open(const QStringList& names) {
+        std::vector<std::string> seen;
+        QStringList pictures;
+        auto catchUp = [&] {
+            for (const QString& m : messageTexts()) seen.push_back("message: " + m.toStdString());
+            for (int16_t i = WinNextUsed(0); i != 0; i = WinNextUsed(i)) {
+                const QString title = WinForm(i)->windowTitle();
+                if (pictures.contains(title)) continue;
+                pictures << title;
+                seen.push_back("picture: " + title.toStdString());
+            }
+        };
+        const QString chosen = dir.path() + QChar(u'\0') + names.join(QChar(u'\0'));
+        FileSetDialogAnswer([chosen](int, const QString&, const QString&, const QString&) { return chosen; });
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* ed = qobject_cast<ListEditorWindow*>(d);
+            if (!ed) return;
+            catchUp();
+            seen.push_back("editor: " + ed->windowTitle().toStdString());
+            ed->BtClose->click();
+        });
+        takeMessages();
+        window->action("MnFileOpen")->trigger();
+        catchUp();
+        return seen;
+    }
+    std::optional<ScreensInMainWindow> screens;
+};
+
+TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
+    const std::string memory = "editor: Memory List Editor - ", set = "editor: Correction Set Editor - ";
+    const std::string cut = "message: Undefined Error in reading file Cut.memlst.",
+                      junk = "message: Undefined Error in reading file Junk.bin.",
+                      broken = "message: Error loading Graphics File (.PNG).";
+    struct Case {
+        const char* what;
+        QStringList names;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"two good lists", {"Road.memlst", "Mast.bin"}, {memory + "Road.memlst", set + "Mast.bin"}},
+        {"two good pictures", {"Scan.png", "Sweep.bmp"}, {"picture: Scan.png", "picture: Sweep.bmp"}},
+        {"a refused list, then a good one", {"Cut.memlst", "Mast.bin"}, {cut, set + "Mast.bin"}},
+        {"a good list, then a refused one", {"Road.memlst", "Junk.bin"}, {memory + "Road.memlst", junk}},
+        {"two refused lists", {"Junk.bin", "Cut.memlst"}, {junk, cut}},
+        {"a refused picture, then a good list", {"Broken.png", "Road.memlst"}, {broken, memory + "Road.memlst"}},
+        {"a good list, then a refused picture", {"Road.memlst", "Broken.png"}, {memory + "Road.memlst", broken}},
+        {"a picture, then a list", {"Scan.png", "Road.memlst"}, {"picture: Scan.png", memory + "Road.memlst"}},
+        {"a list, then a picture", {"Mast.bin", "Scan.png"}, {set + "Mast.bin", "picture: Scan.png"}},
+        {"a list, a refused list, a picture",
+         {"Road.memlst", "Cut.memlst", "Sweep.bmp"},
+         {memory + "Road.memlst", cut, "picture: Sweep.bmp"}},
+        {"a name of no kind between two lists",
+         {"Road.memlst", "notes.ini", "Mast.bin"},
+         {memory + "Road.memlst", "message: Invalid file extension specified.", set + "Mast.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(open(c.names), c.seen);
+        EXPECT_EQ(LastFile.Name, c.names.back());
+        screens.reset();
+        screens.emplace(*window, 1200, 900);
+    }
 }
 
 }  // namespace

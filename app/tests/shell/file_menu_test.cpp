@@ -460,9 +460,9 @@ TEST_F(FileMenuTest, CreateFolderNamesTheLastLevel) {
     EXPECT_EQ(messages().size(), 1u);
 }
 
-TEST_F(FileMenuTest, OpenDialogSeriesStopsAtTheFirstFailure) {
+TEST_F(FileMenuTest, OpenDialogSeriesOpensEveryFileChosen) {
     const QString a = write("a.MEMLST", "x");
-    write("b.SUPLST", "x");
+    const QString b = write("b.SUPLST", "x");
     QStringList asked;
     FileSetDialogAnswer([&](int titleId, const QString& folder, const QString&, const QString& filter) {
         asked << QString::number(titleId) << folder << filter;
@@ -470,9 +470,9 @@ TEST_F(FileMenuTest, OpenDialogSeriesStopsAtTheFirstFailure) {
     });
     LastFile = SplitPathType{};
     FileMenuOpen();
-    // A list file reports no picture opened, so the series ends after the first file.
-    EXPECT_EQ(editors.openedFile, a);
-    EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
+    // A list file reports no picture opened; the series goes on to the next file.
+    EXPECT_EQ(editors.openedFile, b);
+    EXPECT_EQ(LastFile.Name.toStdString(), "b.SUPLST");
     EXPECT_EQ(LastFile.Path, dir.path() + "/");
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(LangGetString(asked[0].toInt()).toStdString(), "File Open");
@@ -485,7 +485,7 @@ TEST_F(FileMenuTest, OpenDialogSeriesStopsAtTheFirstFailure) {
     FileSetDialogAnswer([](int, const QString&, const QString&, const QString&) { return QString(); });
     FileMenuOpen();
     EXPECT_TRUE(editors.openedFile.isEmpty());
-    EXPECT_EQ(LastFile.Name.toStdString(), "a.MEMLST");
+    EXPECT_EQ(LastFile.Name.toStdString(), "b.SUPLST");
 
     // Longer than the dialog's text limit: reported, nothing opened.
     FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return a + QString(3000, ' '); });
