@@ -1,5 +1,6 @@
 #include "editors/antenna_editor.h"
 
+#include "editors/correction_set_model.h"
 #include "editors/editor_frame.h"
 #include "editors/editor_window.h"
 #include "editors/field_validation.h"
@@ -48,6 +49,17 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+// A set is linked only when it reads as the correction set editor's Open reads it; a refused
+// file is reported as that Open reports it. The editors are modal, so no correction set
+// editor holds the library's one set while this one passes through it.
+bool correctionSetReads(const QString& path) {
+    CorrectionSetModel set;
+    QString reported = path;
+    if (CorrectionSetModel::LoadFile(path) && set.ReadFromLibrary(reported)) return true;
+    EdReportUnreadableFile(path);
+    return false;
 }
 
 }  // namespace
@@ -531,7 +543,7 @@ QString FmEditorAntenna::runNestedEditor(int16_t kind, QString& savedFile) {
 void FmEditorAntenna::selectCorrectionSet() {
     EdSetEditorKind(filekind::CorrectionSet);
     const QString path = EdShowOpenDialog(CgGetDefaultDirectory());
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && correctionSetReads(path)) {
         ModelInfo.PcPath[size_t(filekind::CorrectionSet)] = QFileInfo(path).absolutePath();
         setLinkName(TbCorrectionSet, &AntennaItemType::CorrectionSetName, QFileInfo(path).completeBaseName());
     }

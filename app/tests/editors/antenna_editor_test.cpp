@@ -5,6 +5,7 @@
 #include "editors/editor_entries.h"
 #include "editors/kfactor_editor.h"
 #include "editors/list_library.h"
+#include "editors/memory_list_model.h"
 #include "instrument/list_names.h"
 #include "shell/entry_points.h"
 #include "offscreen_editor.h"
@@ -279,6 +280,63 @@ TEST_F(AntennaEditor, ASetSavedInTheCorrectionSetEditorGivesTheRowItsName) {
         EXPECT_THAT(takeMessages().at(0).second, Says("Data has changed. Save to file?"));
     });
     EXPECT_TRUE(opened);
+}
+
+// Select links a correction set only when it reads as the correction set editor reads it: a
+// refused file gets that editor's message naming it, and the row, its box, the changed flag
+// and the remembered folder stay as they were.
+TEST_F(AntennaEditor, SelectLinksACorrectionSetOnlyWhenItReads) {
+    libs::AnsiText setPath(dir.filePath("Mast.bin"));
+    const auto sample = LUMIVO_BIND(Dorvane, AntCorrCreateSampleBin);
+    ASSERT_TRUE(sample);
+    ASSERT_EQ(sample(setPath.arg()), 0);
+    const QByteArray set = bytesOf(dir.filePath("Mast.bin"));
+    MemoryListModel memory;
+    ASSERT_TRUE(memory.Clear());
+    memory.Name = "Walk";
+    memory.Items[0].Used = true;
+    memory.Items[0].Frequency = 145e6;
+    ASSERT_TRUE(memory.WriteFile(dir.filePath("Walk.memlst")));
+    const QDir refused(elsewhere.path());
+    const std::pair<const char*, QByteArray> bads[] = {
+        {"Empty.bin", QByteArray()},
+        {"Junk.bin", QByteArray("\x01\x02junk\xff\r\n", 9)},
+        {"Cut.bin", set.left(set.size() / 2)},
+        {"Short.bin", set.left(set.size() - 1)},
+        {"Walk.bin", bytesOf(dir.filePath("Walk.memlst"))},
+        {"Roof.bin", bytesOf(file)},
+    };
+    for (const auto& [name, bytes] : bads) writeBytes(refused.filePath(name), bytes);
+    takeMessages();
+
+    auto select = [](FmEditorAntenna* ed, const QString& path) {
+        FileSetDialogAnswer([path](int, const QString&, const QString&, const QString&) { return path; });
+        ed->BtSelectCorrectionSet->click();
+        FileSetDialogAnswer({});
+    };
+    run(file, [&](FmEditorAntenna* ed) {
+        ed->grid()->setCellFocus(1, FmEditorAntenna::ColName);
+        const AntennaItemType& a = ed->model().Antennas[1];
+        select(ed, dir.filePath("Mast.bin"));
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_EQ(a.CorrectionSetName, "Mast");
+        EXPECT_EQ(ed->TbCorrectionSet->text(), "Mast");
+        EXPECT_TRUE(EditorDataChanged);
+        EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::CorrectionSet)], dir.path());
+        EXPECT_EQ(EditorKind.Kind, filekind::Antenna);
+
+        EditorDataChanged = false;
+        for (const auto& [name, bytes] : bads) {
+            SCOPED_TRACE(name);
+            select(ed, refused.filePath(name));
+            expectMessage(takeMessages(), "Undefined Error in reading file %s.", name);
+            EXPECT_EQ(a.CorrectionSetName, "Mast");
+            EXPECT_EQ(ed->TbCorrectionSet->text(), "Mast");
+            EXPECT_FALSE(EditorDataChanged);
+            EXPECT_EQ(ModelInfo.PcPath[size_t(filekind::CorrectionSet)], dir.path());
+            EXPECT_EQ(EditorKind.Kind, filekind::Antenna);
+        }
+    });
 }
 
 // Keyboard only: a name typed into antenna 1, Tab to the properties and a range typed there.
