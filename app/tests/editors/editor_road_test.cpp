@@ -173,7 +173,7 @@ protected:
             auto* ed = qobject_cast<ListEditorWindow*>(d);
             if (!ed) return;
             catchUp();
-            seen.push_back("editor: " + ed->windowTitle().toStdString());
+            seen.push_back("editor: " + ed->windowTitle().toStdString() + ", showing " + ed->TbName->text().toStdString());
             ed->BtClose->click();
         });
         takeMessages();
@@ -185,8 +185,9 @@ protected:
 };
 
 TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
-    const std::string memory = "editor: Memory List Editor - ", set = "editor: Correction Set Editor - ";
-    const std::string cut = "message: Undefined Error in reading file Cut.memlst.",
+    const std::string road = "editor: Memory List Editor - Road.memlst, showing Road",
+                      mast = "editor: CorrectionSet Editor, showing Mast";
+    const std::string cut = "message: File I/O Serialisation ReadError\n\nCould not open file Cut.memlst.",
                       junk = "message: Undefined Error in reading file Junk.bin.",
                       broken = "message: Error loading Graphics File (.PNG).";
     struct Case {
@@ -195,21 +196,21 @@ TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
         std::vector<std::string> seen;
     };
     const Case cases[] = {
-        {"two good lists", {"Road.memlst", "Mast.bin"}, {memory + "Road.memlst", set + "Mast.bin"}},
+        {"two good lists", {"Road.memlst", "Mast.bin"}, {road, mast}},
         {"two good pictures", {"Scan.png", "Sweep.bmp"}, {"picture: Scan.png", "picture: Sweep.bmp"}},
-        {"a refused list, then a good one", {"Cut.memlst", "Mast.bin"}, {cut, set + "Mast.bin"}},
-        {"a good list, then a refused one", {"Road.memlst", "Junk.bin"}, {memory + "Road.memlst", junk}},
+        {"a refused list, then a good one", {"Cut.memlst", "Mast.bin"}, {cut, mast}},
+        {"a good list, then a refused one", {"Road.memlst", "Junk.bin"}, {road, junk}},
         {"two refused lists", {"Junk.bin", "Cut.memlst"}, {junk, cut}},
-        {"a refused picture, then a good list", {"Broken.png", "Road.memlst"}, {broken, memory + "Road.memlst"}},
-        {"a good list, then a refused picture", {"Road.memlst", "Broken.png"}, {memory + "Road.memlst", broken}},
-        {"a picture, then a list", {"Scan.png", "Road.memlst"}, {"picture: Scan.png", memory + "Road.memlst"}},
-        {"a list, then a picture", {"Mast.bin", "Scan.png"}, {set + "Mast.bin", "picture: Scan.png"}},
+        {"a refused picture, then a good list", {"Broken.png", "Road.memlst"}, {broken, road}},
+        {"a good list, then a refused picture", {"Road.memlst", "Broken.png"}, {road, broken}},
+        {"a picture, then a list", {"Scan.png", "Road.memlst"}, {"picture: Scan.png", road}},
+        {"a list, then a picture", {"Mast.bin", "Scan.png"}, {mast, "picture: Scan.png"}},
         {"a list, a refused list, a picture",
          {"Road.memlst", "Cut.memlst", "Sweep.bmp"},
-         {memory + "Road.memlst", cut, "picture: Sweep.bmp"}},
+         {road, cut, "picture: Sweep.bmp"}},
         {"a name of no kind between two lists",
          {"Road.memlst", "notes.ini", "Mast.bin"},
-         {memory + "Road.memlst", "message: Invalid file extension specified.", set + "Mast.bin"}},
+         {road, "message: Invalid file extension specified.", mast}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
