@@ -291,7 +291,8 @@ void FileOpenDropped(const QStringList& files) {
     bool first = true;
     for (const QString& f : files) {
         if (!FileIsDropKind(f, false)) continue;
-        if (!FileOpenByExtension(f, first, false)) break;
+        // A refused picture or a text file reports False: the files after it still open.
+        FileOpenByExtension(f, first, false);
         first = false;
     }
 }

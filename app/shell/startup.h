@@ -38,7 +38,7 @@ void PrjUnload();
 void PrjSetSplashInterval(int ms);
 
 // Files dropped on the main window: each accepted one is opened by its kind, pictures
-// only; the series stops at the first file whose opening reports failure.
+// only, in turn; one refused stops none after it.
 void FileOpenDropped(const QStringList& files);
 
 class FmLogo : public StackedDialog {

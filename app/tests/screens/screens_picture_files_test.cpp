@@ -120,6 +120,28 @@ TEST_F(PictureFiles, FileOpenDropsAndTheCommandLineOpenEveryFormat) {
     EXPECT_TRUE(seam::messageLog().empty());
 }
 
+// Files dropped together open in turn: a refused picture or a text file before a good
+// picture stops it no more than one after it does.
+TEST_F(PictureFiles, DroppedFilesOpenEachInTurn) {
+    const QString good = dir.filePath("good.bmp");
+    ASSERT_TRUE(scrtest::testPicture(40, 30).save(good));
+    const QString bad = writeBytes(dir.filePath("bad.png"), "not a picture at all");
+    const QString text = writeBytes(dir.filePath("notes.csv"), "a,b\r\n");
+    const QStringList drops[] = {{bad, good}, {text, good}, {good, bad}};
+    for (const QStringList& dropped : drops) {
+        SCOPED_TRACE(dropped.join(", ").toStdString());
+        seam::messageLog().clear();
+        FileOpenDropped(dropped);
+        ASSERT_EQ(WinCountKind(WindowScreen), 1);
+        const int16_t opened = WinNextUsed(0);
+        EXPECT_EQ(WinForm(opened)->windowTitle(), "good.bmp");
+        const bool refused = dropped.contains(bad);
+        ASSERT_EQ(seam::messageLog().size(), refused ? 1u : 0u);
+        if (refused) EXPECT_EQ(seam::messageLog()[0].text, "Error loading Graphics File (.PNG).");
+        WinCloseWindow(opened);
+    }
+}
+
 TEST_F(PictureFiles, FetchedScreenKeepsItsCaptionWhenSaved) {
     const int16_t index = openWindow(scrtest::testPicture(64, 40), SubKindFetched);
     const QString caption = WinForm(index)->windowTitle();
