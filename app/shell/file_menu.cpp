@@ -139,6 +139,8 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
     bool result = false;
     const PictureFileFormat* picture = PictureFormatOfExtension(ext);
     if (picture) {
+        // In a series of files a refusal must say which file it was.
+        const MsgNamingFile naming(path);
         result = PictureSide().loadPicture(path, picture->format);
     } else {
         bool handled = false;
@@ -154,7 +156,10 @@ bool FileOpenByExtension(const QString& path, bool& first, bool openEditors) {
             EdShowEditor(list.kind, path);
             handled = true;
         }
-        if (!handled) MsgShow(txt::MsgInvalidExtension);
+        if (!handled) {
+            const MsgNamingFile naming(path);
+            MsgShow(txt::MsgInvalidExtension);
+        }
     }
     if (picture && windows.countKind(0) != before) windows.autoArrange();
     StatusReady();

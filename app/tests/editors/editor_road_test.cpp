@@ -189,7 +189,7 @@ TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
                       mast = "editor: CorrectionSet Editor, showing Mast";
     const std::string cut = "message: File I/O Serialisation ReadError\n\nCould not open file Cut.memlst.",
                       junk = "message: Undefined Error in reading file Junk.bin.",
-                      broken = "message: Error loading Graphics File (.PNG).";
+                      broken = "message: Error loading Graphics File (.PNG).\n\nCould not open file Broken.png.";
     struct Case {
         const char* what;
         QStringList names;
@@ -210,7 +210,7 @@ TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
          {road, cut, "picture: Sweep.bmp"}},
         {"a name of no kind between two lists",
          {"Road.memlst", "notes.ini", "Mast.bin"},
-         {road, "message: Invalid file extension specified.", mast}},
+         {road, "message: Invalid file extension specified.\n\nCould not open file notes.ini.", mast}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -79,7 +79,10 @@ TEST_F(FileMenuTest, OpensByExtensionInAnyLetterCase) {
         EXPECT_FALSE(FileOpenByExtension(path, first, true)) << c.name;
         EXPECT_EQ(editors.openedFile == path, c.editor != 0) << c.name;
         EXPECT_EQ(editors.openedKind, c.editor) << c.name;
-        EXPECT_EQ(!messages().empty() && messages().back() == "Invalid file extension specified.", c.invalid) << c.name;
+        // The refusal names the file: in a series of files chosen at once it says which one.
+        const std::string named = "Invalid file extension specified.\n\nCould not open file " +
+                                  QFileInfo(path).fileName().toStdString() + ".";
+        EXPECT_EQ(!messages().empty() && messages().back() == named, c.invalid) << c.name;
     }
 }
 
