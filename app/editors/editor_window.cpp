@@ -222,6 +222,8 @@ void ListEditorWindow::openList() {
 }
 
 bool ListEditorWindow::openFile(const QString& path) {
+    // A refusal names the file, as for one handed over from outside.
+    const MsgNamingFile naming(path);
     const bool read = readDocument(path);
     if (read) {
         setCaption(QFileInfo(path).fileName());

@@ -14,7 +14,7 @@ namespace fuzz {
 template <class List> bool readListBytes(const uint8_t* data, size_t size, List& list) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        Sys::Serialization::ReadListStream(in, list);
+        Sys::Serialization::ReadListStream(in, list, List::kRowsMember);
         return true;
     } catch (const std::exception&) {
         return false;  // every failure must be an exception, never a crash

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto table = std::make_unique<Yol::NK::KFactorTable>();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        ser::ReadListStream(in, *table);
+        ser::ReadListStream(in, *table, Yol::NK::KFactorTable::kRowsMember);
     } catch (const std::exception&) {
         table->Clear();  // every failure is an exception; a partly read table still clears
         return 0;

@@ -305,7 +305,8 @@ class MemoryFiles(FolderCase):
     def test_lenient_reading(self):
         entries = [entry_body(True, "e%d" % i, False, dict(VFO_DEFAULTS, frequency=1e6 * (i + 1))) for i in range(10)]
         cases = [
-            ("other creator and trailing bytes", list_file(body([(0, wstr("n"))]), creator=b"") + b"junk"),
+            ("other creator and trailing bytes",
+             list_file(body([(0, wstr("n")), (100, collection(0, 17, []))]), creator=b"") + b"junk"),
             ("ten entries, no line index", list_file(body([(0, wstr("n")), (100, collection(10, 17, entries))]))),
         ]
         for what, data in cases:
@@ -320,7 +321,8 @@ class MemoryFiles(FolderCase):
 
     def test_short_and_wild_line_index(self):
         lines = [7, 1, 5000, 3, 2]
-        data = list_file(body([(101, collection(5, 7, [struct.pack("<I", n) for n in lines]))]))
+        data = list_file(body([(100, collection(0, 17, [])),
+                               (101, collection(5, 7, [struct.pack("<I", n) for n in lines]))]))
         self.assertEqual(c.MemoryListLoadFile(self.write("x.memlst", data)), (0, None))
         self.assertEqual(line_order(), lines + [0] * 1019)
         # The value past the table is reported as stored; the row getters refuse it.
@@ -335,12 +337,14 @@ class MemoryFiles(FolderCase):
         self.assertLess(order.index(0), order.index(5000))  # ranked like an unused entry
 
     def test_foreign_members_are_read_and_dropped(self):
-        # A k-factor table file: the name and description are taken, its rows (member 2) skipped.
+        # A foreign member beside the entries, a collection of objects: skipped whole.
         rows = collection(2, 17, [body([(0, f64(1e6)), (1, tc(12) + struct.pack("<f", 1.5)),
                                         (2, tc(12) + struct.pack("<f", 2.5))])] * 2)
-        kfactor = list_file(body([(0, wstr("KF")), (1, wstr("desc")), (2, rows)]))
-        self.assertEqual(c.MemoryListLoadFile(self.write("k.kfctab", kfactor)), (0, None))
+        entry = entry_body(True, "kept", False, dict(VFO_DEFAULTS, frequency=2e6))
+        data = list_file(body([(0, wstr("KF")), (1, wstr("desc")), (2, rows), (100, collection(1, 17, [entry]))]))
+        self.assertEqual(c.MemoryListLoadFile(self.write("f.memlst", data)), (0, None))
         self.assertEqual(c.MemoryListGetDescription(), (0, "desc"))
+        self.assertEqual(c.MemoryGetDescription(0), (0, "kept"))
         # A newer instrument's member 21 in the receiver settings is skipped, and lost on save.
         vfo = vfo_body(dict(VFO_DEFAULTS, frequency=3e6))[:-1] + bytes([21]) + f64(1.0) + b"\xff"
         entry = body([(0, boolean(True)), (1, wstr("new")), (2, boolean(False)), (3, tc(17) + vfo)])
@@ -367,11 +371,16 @@ class MemoryFiles(FolderCase):
     def test_hostile_counts_and_nesting(self):
         cases = [
             ("entry count 2^31", list_file(body([(100, tc(18) + struct.pack("<I", 2**31) + tc(17))])), 54),
-            ("line count 2^30", list_file(body([(101, tc(18) + struct.pack("<I", 2**30) + tc(7))])), 54),
+            ("line count 2^30", list_file(body([(100, collection(0, 17, [])),
+                                                (101, tc(18) + struct.pack("<I", 2**30) + tc(7))])), 54),
+            ("1025 entries", list_file(body([(100, collection(1025, 17, [b"\xff"] * 1025))])), 54),
+            ("1025 line values", list_file(body([(100, collection(0, 17, [])),
+                                                 (101, collection(1025, 7, [struct.pack("<I", 0)] * 1025))])), 54),
             ("string of 4 GB", list_file(body([(0, tc(16) + struct.pack("<I", 0xFFFFFFFF))])), 54),
             ("deep foreign nesting", list_file(bytes([9]) + b"\x13\x11\x02" * 50000), 54),
             ("unknown type", list_file(bytes([9, 21]) + b"\xff"), 52),
-            ("line values typed as double", list_file(body([(101, collection(1, 13, [b"\0" * 8]))])), 52),
+            ("line values typed as double", list_file(body([(100, collection(0, 17, [])),
+                                                            (101, collection(1, 13, [b"\0" * 8]))])), 52),
         ]
         for what, data, code in cases:
             self.assertEqual(c.MemoryListLoadFile(self.write("h.memlst", data))[0], code, what)

@@ -229,7 +229,62 @@ TEST(Serialization, FailedSaveLeavesTheOldFile) {
     WriteListFile(target.string(), fine);
     ThreeDoubles back;
     back.a = 5;
-    ReadListFile(target.string(), back);
+    ReadListFile(target.string(), back, 0);
     EXPECT_EQ(back.a, -1);
     fs::remove_all(folder);
+}
+
+// A list file is taken only when its object holds the kind's rows member; the look for it
+// comes back to the object's start, also from past the first read-ahead, in a file and in a
+// stream. Without the member nothing is read into the object.
+TEST(Serialization, AListFileIsTakenOnlyWithItsRowsMember) {
+    namespace fs = std::filesystem;
+    struct Rows : Serializeable {
+        double a = 5, rows = -1;
+        void BuildMembers(MemberMap& m) override {
+            m.add(0, a);
+            m.add(5, rows);
+        }
+    };
+    const std::string header = Bytes().u8(15).str("Zephra").u8(15).str("Norvik").u8(17).s;
+    auto dbl = [](uint8_t id, double v) { return Bytes().u8(id).u8(13).f64(v).s; };
+    // A foreign member past the 64 KiB read-ahead.
+    const std::string big = Bytes().u8(3).u8(15).str(std::string(200 * 1024, 'x')).s;
+    struct Case {
+        const char* what;
+        std::string body;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"all members", dbl(0, 1) + dbl(5, 3) + "\xff", true},
+        {"only the rows", dbl(5, 3) + "\xff", true},
+        {"a large foreign member first", dbl(0, 1) + big + dbl(5, 3) + "\xff", true},
+        {"no rows member", dbl(0, 1) + "\xff", false},
+        {"a higher member instead", dbl(0, 1) + dbl(7, 2) + "\xff", false},
+        {"no rows after a large foreign member", big + dbl(6, 3) + "\xff", false},
+        {"empty object", "\xff", false},
+    };
+    const fs::path file = fs::temp_directory_path() / ("dorvane_rows_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(file, std::ios::binary) << header << c.body; }
+        std::istringstream stream(header + c.body);
+        for (int road = 0; road < 2; ++road) {
+            Rows t;
+            try {
+                if (road == 0) {
+                    ReadListFile(file.string(), t, 5);
+                } else {
+                    ReadListStream(stream, t, 5);
+                }
+                EXPECT_TRUE(c.taken);
+                EXPECT_EQ(t.rows, 3);
+            } catch (const TypeMismatch& e) {
+                EXPECT_FALSE(c.taken);
+                EXPECT_STREQ(e.what(), Text::OtherListKind);
+                EXPECT_EQ(t.a, 5);
+            }
+        }
+    }
+    fs::remove(file);
 }

@@ -1,8 +1,9 @@
 // A list file that cannot be read whole, opened with Open in the real editors offscreen: for
 // every kind with a CSV form, a CSV file bad at its header, at its first, a middle or its last
-// data line, and a list file cut short are refused with a message (naming the data line where
-// there is one), and the editor keeps the list it showed, its name, caption and changed mark,
-// with and without unsaved changes; so does the correction set editor for a set cut short.
+// data line, a list file cut short, and another kind's list file (under this kind's extension)
+// and CSV file are refused with a message that names the file (and the data line where there
+// is one), and the editor keeps the list it showed, its name, caption and changed mark, with and
+// without unsaved changes; so does the correction set editor for a set cut short.
 // Handed over from outside (File > Open, the command line, a file window's Edit), a refused
 // file opens no editor, and its message names it.
 #include "editors/antenna_list_model.h"
@@ -139,9 +140,29 @@ QString shownState(ListEditorWindow* ed) {
     return parts.join('\n');
 }
 
+// Each kind's good list file and CSV file, written in a folder of its own, for the other kinds
+// to be handed: a list file under the other kind's extension.
+std::vector<std::pair<FileKind, GoodList>> writeEveryKind(const std::pair<FileKind, const char*> (&kinds)[4], const QDir& dir) {
+    std::vector<std::pair<FileKind, GoodList>> all;
+    for (const auto& [kind, name] : kinds) {
+        const QDir folder(dir.filePath(QStringLiteral("every-%1").arg(name)));
+        EXPECT_TRUE(QDir().mkpath(folder.path()));
+        all.emplace_back(kind, writeGood(kind, folder));
+    }
+    return all;
+}
+
+// Another kind's list file under the extension of this one.
+QString renamedAs(const GoodList& other, const QString& suffix, const QDir& folder) {
+    const QString file = folder.filePath("other kind " + QFileInfo(other.listFile).completeBaseName() + suffix);
+    writeBytes(file, bytesOf(other.listFile));
+    return file;
+}
+
 TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
     const std::pair<FileKind, const char*> kinds[] = {
         {filekind::Memory, "memory"}, {filekind::Suppress, "suppress"}, {filekind::Antenna, "antenna"}, {filekind::Kfactor, "k-factor"}};
+    const auto every = writeEveryKind(kinds, QDir(dir.path()));
     int refusals = 0;
     for (const auto& [kind, name] : kinds) {
         const QDir good(dir.filePath(name));
@@ -215,6 +236,11 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
             writeBytes(file, listBytes.left(size));
             bads.push_back({what, file, 0});
         }
+        for (const auto& [other, otherList] : every) {
+            if (other == kind) continue;
+            bads.push_back({"another kind's list file", renamedAs(otherList, suffix, good), 0});
+            bads.push_back({"another kind's CSV", otherList.csvFile, 0});
+        }
 
         for (const bool changed : {false, true}) {
             for (const Bad& bad : bads) {
@@ -239,6 +265,7 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
                         shown.erase(shown.begin());
                     }
                     ASSERT_EQ(shown.size(), 1u);
+                    EXPECT_TRUE(shown[0].contains(QFileInfo(bad.file).fileName())) << shown[0].toStdString();
                     if (bad.line > 0) {
                         EXPECT_THAT(shown[0], Says("Error in reading data line %s"));
                         EXPECT_TRUE(shown[0].contains(QStringLiteral("line %1").arg(bad.line)) &&
@@ -349,6 +376,7 @@ TEST_F(RefusedFromOutside, ARefusedFileOpensNothingAndItsMessageNamesIt) {
     std::vector<File> files;
     const std::pair<FileKind, const char*> kinds[] = {
         {filekind::Memory, "memory"}, {filekind::Suppress, "suppress"}, {filekind::Antenna, "antenna"}, {filekind::Kfactor, "k-factor"}};
+    const auto every = writeEveryKind(kinds, QDir(dir.path()));
     for (const auto& [kind, name] : kinds) {
         const QDir folder(dir.filePath(name));
         ASSERT_TRUE(QDir().mkpath(folder.path()));
@@ -379,6 +407,8 @@ TEST_F(RefusedFromOutside, ARefusedFileOpensNothingAndItsMessageNamesIt) {
                                          {"list file cut short", listBytes.size() / 2},
                                          {"list file missing its last byte", listBytes.size() - 1}})
             files.push_back({kind, what, writeBytes(folder.filePath(QStringLiteral("Bad %1").arg(++n) + suffix), listBytes.left(size)), false});
+        for (const auto& [other, otherList] : every)
+            if (other != kind) files.push_back({kind, "another kind's list file", renamedAs(otherList, suffix, folder), false});
     }
     const QString set = writeSampleSet(dir.filePath("Mast.bin"));
     files.push_back({filekind::CorrectionSet, "good correction set", set, true});

@@ -230,7 +230,7 @@ LUMIVO_EXPORT void AntennaListSetDescription(int16_t* err, const char** text) {
 LUMIVO_EXPORT void AntennaListLoadFile(int16_t* err, const char** path) {
     *err = 0;
     std::string file = pathArgument(err, path);
-    guarded(err, kLoadHandlers, [&] { Sys::Serialization::ReadListFile(file, antennaList()); });
+    guarded(err, kLoadHandlers, [&] { Sys::Serialization::ReadListFile(file, antennaList(), Yol::NK::AntennaList::kRowsMember); });
 }
 
 LUMIVO_EXPORT void AntennaListSaveFile(int16_t* err, const char** path) {

@@ -249,7 +249,7 @@ LUMIVO_EXPORT void MemoryListSort(int16_t* err, int16_t type) {
 LUMIVO_EXPORT void MemoryListLoadFile(int16_t* err, const char** path) {
     *err = 0;
     std::string file = pathArgument(err, path);
-    guarded(err, kLoadHandlersKeepText, [&] { Sys::Serialization::ReadListFile(file, memoryList()); });
+    guarded(err, kLoadHandlersKeepText, [&] { Sys::Serialization::ReadListFile(file, memoryList(), Yol::NK::MemoryList::kRowsMember); });
 }
 
 LUMIVO_EXPORT void MemoryListSaveFile(int16_t* err, const char** path) {

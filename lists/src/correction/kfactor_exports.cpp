@@ -124,7 +124,7 @@ LUMIVO_EXPORT void KfactorTableSort(int16_t* err) {
 LUMIVO_EXPORT void KfactorTableLoadFile(int16_t* err, const char** path) {
     *err = 0;
     const std::string file = pathArgument(err, path);
-    guarded(err, kLoadHandlersKeepText, [&] { Sys::Serialization::ReadListFile(file, Table()); });
+    guarded(err, kLoadHandlersKeepText, [&] { Sys::Serialization::ReadListFile(file, Table(), Yol::NK::KFactorTable::kRowsMember); });
 }
 
 LUMIVO_EXPORT void KfactorTableSaveFile(int16_t* err, const char** path) {

@@ -8,7 +8,7 @@ namespace Yol::NK {
 void KFactorTable::BuildMembers(Sys::Serialization::MemberMap& map) {
     map.add(0, name_);
     map.add(1, description_);
-    map.add(2, rows_);
+    map.add(kRowsMember, rows_);
 }
 
 void KFactorTable::PreWrite() {

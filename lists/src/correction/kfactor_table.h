@@ -8,6 +8,9 @@ namespace Yol::NK {
 
 class KFactorTable : public KFactorTableBase, public Sys::Serialization::Serializeable {
 public:
+    // The rows: every k-factor table file holds them.
+    static constexpr uint8_t kRowsMember = 2;
+
     explicit KFactorTable(std::u16string name = u"") : KFactorTableBase(std::move(name)) {}
 
     void BuildMembers(Sys::Serialization::MemberMap& map) override;

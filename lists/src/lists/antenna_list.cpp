@@ -192,7 +192,7 @@ void AntennaList::InsertRead(AntennaItem antenna) {
 void AntennaList::BuildMembers(MemberMap& map) {
     map.add(0, name_);
     map.add(1, description_);
-    map.emplace<AntennaContainer>(10, *this);
+    map.emplace<AntennaContainer>(kRowsMember, *this);
 }
 
 }  // namespace Yol::NK

@@ -44,6 +44,9 @@ public:
 
 class AntennaList : public Sys::Serialization::Serializeable {
 public:
+    // The antennas: every antenna list file holds them (antenna 0 at least).
+    static constexpr uint8_t kRowsMember = 10;
+
     AntennaList();
 
     void Clear();

@@ -87,8 +87,8 @@ void MemoryList::Sort(int key, bool ascending) {
 void MemoryList::BuildMembers(MemberMap& map) {
     map.add(0, name_);
     map.add(1, description_);
-    // Entries and line values past the 1024 that PostRead keeps are read and dropped.
-    map.emplace<VectorMember<MemoryItem>>(100, entries_, kMemoryCount);
+    // More than 1024 entries or line values is no memory list this kind writes: refused.
+    map.emplace<VectorMember<MemoryItem>>(kRowsMember, entries_, kMemoryCount);
     map.emplace<VectorMember<uint32_t>>(101, lineIndex_, kMemoryCount);
 }
 

@@ -34,6 +34,8 @@ struct MemoryRecord {
 class MemoryList : public Sys::Serialization::Serializeable {
 public:
     enum class SortKey { Number = 0, Frequency = 1, Name = 2 };
+    // The entries: every memory list file holds them.
+    static constexpr uint8_t kRowsMember = 100;
 
     MemoryList();
 

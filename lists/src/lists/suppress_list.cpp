@@ -88,7 +88,7 @@ void SuppressList::SortAndMerge() {
 void SuppressList::BuildMembers(MemberMap& map) {
     map.add(0, name_);
     map.add(1, description_);
-    map.add(2, rows_);
+    map.add(kRowsMember, rows_);
 }
 
 void SuppressList::EndRead(bool ok) {

@@ -25,6 +25,9 @@ public:
 
 class SuppressList : public Sys::Serialization::Serializeable {
 public:
+    // The ranges: every suppress list file holds them.
+    static constexpr uint8_t kRowsMember = 2;
+
     void Clear();
     void SetName(const std::u16string& name);
     void SetDescription(const std::u16string& description);

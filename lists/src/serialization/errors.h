@@ -51,6 +51,7 @@ inline constexpr const char* TooManyItems = "Too many items for static array";
 inline constexpr const char* NotZephraFile = "File not recognized as an Zephra file";
 inline constexpr const char* NullPointer = "Can not serialize to or from null pointers";
 inline constexpr const char* NestedTooDeep = "Objects nested too deeply in the source";
+inline constexpr const char* OtherListKind = "File holds a list of another kind";
 }  // namespace Text
 
 }  // namespace Sys::Serialization

@@ -100,22 +100,22 @@ inline void writeCollectionHead(Destination& d, uint32_t count, TypeCode element
 }
 }  // namespace detail
 
-// A vector of plain values or objects. Elements past keepAtMost are read and dropped, so a
-// class that trims its vector after the read anyway does not have to hold them all first.
+// A vector of plain values or objects; a stored count above atMost is refused (ReadError)
+// once the vector is emptied.
 template <class T> class VectorMember : public Member {
 public:
-    explicit VectorMember(std::vector<T>& field,
-                          size_t keepAtMost = std::numeric_limits<size_t>::max())
-        : field_(field), keepAtMost_(keepAtMost) {}
+    explicit VectorMember(std::vector<T>& field, size_t atMost = std::numeric_limits<size_t>::max())
+        : field_(field), atMost_(atMost) {}
     void Read(Source& source) override {
         uint32_t count = detail::readCollectionHead(source, Codec<T>::code);
         field_.clear();
+        if (count > atMost_) throw ReadError(Text::TooManyItems);
         detail::checkCollectionCount(source, count, Codec<T>::code);
-        field_.reserve(count < keepAtMost_ ? count : keepAtMost_);
+        field_.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             T element{};
             Codec<T>::read(source, element);
-            if (field_.size() < keepAtMost_) field_.push_back(std::move(element));
+            field_.push_back(std::move(element));
         }
     }
     void Write(Destination& destination) override {
@@ -125,7 +125,7 @@ public:
 
 private:
     std::vector<T>& field_;
-    size_t keepAtMost_;
+    size_t atMost_;
 };
 
 template <class T> class MemberVar<std::vector<T>> : public VectorMember<T> {

@@ -40,7 +40,23 @@ StreamSource::StreamSource(std::istream& stream) : buffer_(stream.rdbuf()) {
     if (here != std::streampos(-1) && end != std::streampos(-1)) {
         buffer_->pubseekpos(here, std::ios_base::in);
         size_ = static_cast<uint64_t>(end - here);
+        start_ = here;
     }
+}
+
+void StreamSource::seekTo(uint64_t position) {
+    const uint64_t chunkStart = position_ - chunkPos_;
+    if (position >= chunkStart && position - chunkStart <= chunk_.size()) {
+        chunkPos_ = static_cast<size_t>(position - chunkStart);
+        position_ = position;
+        return;
+    }
+    if (start_ == std::streampos(-1) || position > size_ ||
+        buffer_->pubseekpos(start_ + std::streamoff(position), std::ios_base::in) == std::streampos(-1))
+        throw ReadError(Text::ReadingStream);
+    chunk_.clear();
+    chunkPos_ = 0;
+    position_ = position;
 }
 
 namespace {

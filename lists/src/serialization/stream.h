@@ -33,6 +33,12 @@ public:
     // Bytes not yet read; the stream's own size bounds every stored count.
     uint64_t bytesLeft() const { return size_ - position_; }
 
+    // Where the next byte comes from, and a return to such a place: a reader may look ahead
+    // and come back. A place still in the read-ahead costs nothing; one before it needs a
+    // seekable stream (ReadError otherwise).
+    uint64_t tell() const { return position_; }
+    void seekTo(uint64_t position);
+
 private:
     class Nesting;
     void readRaw(void* target, size_t n);
@@ -40,6 +46,7 @@ private:
     void skipBytes(uint64_t n);
 
     std::streambuf* buffer_;
+    std::streampos start_ = std::streampos(-1);  // where the stream stood; -1: not seekable
     uint64_t size_;
     uint64_t position_ = 0;
     int depth_ = 0;
