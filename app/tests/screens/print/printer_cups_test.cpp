@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 
@@ -381,6 +382,63 @@ TEST_F(CupsPrinter, APaperThePrinterCannotTakeIsRefusedWithAMessage) {
                                      "It keeps the paper A4 (210 x 297 mm)."));
         }
     }
+}
+
+// Print Setup confirmed keeps the paper chosen in Page Setup, whether or not its printer
+// properties were opened, and they open on that paper; a paper chosen there is taken.
+TEST_F(CupsPrinter, PrintSetupKeepsThePaperChosenInPageSetup) {
+    // The paper of the entry of the dialog's size list that shows, or that `key` chooses.
+    auto paperIn = [](QDialog* d, const QString& key = {}) {
+        auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        if (!sizes) {
+            ADD_FAILURE() << "no paper sizes";
+            return QString();
+        }
+        for (int k = 0; k < sizes->count() && !key.isEmpty(); ++k)
+            if (sizes->itemData(k).value<QPageSize>().key() == key) sizes->setCurrentIndex(k);
+        return sizes->currentData().value<QPageSize>().key();
+    };
+    // Print Setup with its printer properties opened, answered by `properties`, then OK.
+    auto printSetupWithProperties = [&](const std::function<void(QDialog*)>& properties) {
+        return answer(PrnPrintSetup, [&](QDialog* d) {
+            auto* button = child<QAbstractButton>(d, "properties");
+            if (!button) return d->reject();
+            // The properties run as a dialog of their own while the button's click lasts.
+            QTimer::singleShot(0, d, [&, d] {
+                const QList<QDialog*> opened = d->findChildren<QDialog*>();
+                EXPECT_EQ(opened.size(), 1);
+                for (QDialog* p : opened) properties(p);
+                QTimer::singleShot(0, d, [d] { d->accept(); });
+            });
+            button->click();
+        });
+    };
+    for (const char* key : {"ISOB5", "AnsiC", "8x10", "A3", "Letter"}) {
+        SCOPED_TRACE(key);
+        gdi::Printer::current().select(gdi::Printer::defaultName());
+        EXPECT_TRUE(answer([] { PpPageSetup(false); }, [&](QDialog* d) {
+            paperIn(d, QLatin1String(key));
+            if (auto* landscape = child<QAbstractButton>(d, "landscape")) landscape->click();
+            d->accept();
+        }));
+        ASSERT_EQ(gdi::Printer::current().paperKey(), QLatin1String(key));
+        EXPECT_TRUE(answer(PrnPrintSetup, [](QDialog* d) { d->accept(); }));
+        EXPECT_EQ(gdi::Printer::current().paperKey(), QLatin1String(key)) << "after Print Setup";
+        EXPECT_EQ(gdi::Printer::current().orientation(), 2);
+        QString shown;
+        EXPECT_TRUE(printSetupWithProperties([&](QDialog* p) {
+            shown = paperIn(p);
+            p->accept();
+        }));
+        EXPECT_EQ(shown, QLatin1String(key)) << "the printer properties";
+        EXPECT_EQ(gdi::Printer::current().paperKey(), QLatin1String(key)) << "after the printer properties";
+    }
+    printSetupWithProperties([&](QDialog* p) {
+        paperIn(p, QStringLiteral("A5"));
+        p->accept();
+    });
+    EXPECT_EQ(gdi::Printer::current().paperKey(), QStringLiteral("A5"));
+    EXPECT_TRUE(seam::messageLog().empty());
 }
 
 }  // namespace
