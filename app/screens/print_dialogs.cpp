@@ -9,6 +9,7 @@
 #include <QAbstractPrintDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -82,10 +83,11 @@ DialogRect fromLayout(const QMarginsF& m) {
 
 // The desktop's page setup dialog opens on its printer's default paper, whatever paper the
 // printer it is given has, and OK would then give that paper; it is set to the paper in
-// force. The dialog keeps the orientation and the margins it was given.
-void showPaperInForce(QPageSetupDialog& dialog, const QPageSize& paper) {
+// force. The dialog keeps the orientation and the margins it was given. False when the
+// dialog has no list of papers.
+bool showPaperInForce(QDialog& dialog, const QPageSize& paper) {
     auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-    if (!sizes) return;
+    if (!sizes) return false;
     // The entry of the paper itself, else one of its size (Letter before ANSI A).
     auto find = [&](auto&& same) {
         for (int k = 0; k < sizes->count(); ++k)
@@ -96,7 +98,31 @@ void showPaperInForce(QPageSetupDialog& dialog, const QPageSize& paper) {
     int at = find([&](const QPageSize& s) { return s == paper || s.key() == paper.key(); });
     if (at < 0) at = find([&](const QPageSize& s) { return s.isEquivalentTo(paper); });
     if (at >= 0 && at != sizes->currentIndex()) sizes->setCurrentIndex(at);
+    return true;
 }
+
+// The desktop's print dialog, confirmed, gives its printer that printer's default paper
+// unless the user chose one in its printer properties, which open on the default paper too.
+// The properties show the paper in force; where the user never opened them, the paper in
+// force stays.
+class PaperKept : public QObject {
+public:
+    PaperKept(QDialog& dialog, const QPageSize& paper) : paper_(paper) { dialog.installEventFilter(this); }
+    bool propertiesShown() const { return shown_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The properties are a dialog of their own inside the print dialog, made when asked for.
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* properties = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child()))
+                shown_ = showPaperInForce(*properties, paper_) || shown_;
+        return false;
+    }
+
+private:
+    QPageSize paper_;
+    bool shown_ = false;
+};
 
 }  // namespace
 
@@ -119,7 +145,12 @@ bool PrintDlgA(PrintDlgRecord& pd) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(LangGetString(txt::CaptionOk));
     }
+    const QString name = printer.deviceName();
+    const int16_t width = printer.paperWidth(), length = printer.paperLength();
+    const QString key = printer.paperKey();
+    const PaperKept kept(dialog, printer.device() ? printer.device()->pageLayout().pageSize() : QPageSize());
     if (!run(dialog)) return false;
+    if (!kept.propertiesShown() && printer.deviceName() == name) printer.setPaperDimensions(width, length, key, 0);
     // The dialog has changed its printer in place, another printer chosen included.
     takeDown(printer, pd.hDevMode, pd.hDevNames);
     return true;

@@ -19,10 +19,18 @@
 
 namespace {
 
-constexpr uint32_t kFilledFields =
-    DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX;
+constexpr uint32_t kFilledFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
+                                   DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_FORMNAME;
+constexpr uint32_t kPaperDimensions = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
 QByteArray ansiBytes(const QString& s) { return QByteArray::fromStdString(GnlToAnsi(s)); }
+
+// A text field of the block up to its first zero character.
+template <size_t N>
+QString fieldText(const char (&field)[N]) {
+    const char* end = static_cast<const char*>(std::memchr(field, 0, N));
+    return GnlFromAnsi(std::string_view(field, end ? size_t(end - field) : N));
+}
 
 // Copies a fixed-size record into a block; a block that cannot be locked stays unchanged.
 template <class Record>
@@ -35,6 +43,22 @@ GlobalBlock zeroBlock(size_t bytes) { return GlobalBlock(qsizetype(bytes), '\0')
 
 QWidget* mainWindow() { return MainWindowSide().window(); }
 
+// What the user is told of a paper that the printer refused, and of the paper it keeps.
+QString paperRefusedText(const gdi::Printer& printer, const DevModeType& dm) {
+    auto mm = [](int16_t width, int16_t length) {
+        return QStringLiteral("%1 x %2 mm").arg(QString::number(width / 10.0), QString::number(length / 10.0));
+    };
+    QString paper = QStringLiteral("of code ") + QString::number(dm.dmPaperSize);
+    if ((dm.dmFields & kPaperDimensions) == kPaperDimensions) {
+        paper = mm(dm.dmPaperWidth, dm.dmPaperLength);
+        if (const QString key = dm.dmFields & DM_FORMNAME ? fieldText(dm.dmFormName) : QString(); !key.isEmpty())
+            paper = QStringLiteral("%1 (%2)").arg(key, paper);
+    }
+    // One pass: a name holding "%1" stays as it is.
+    return QStringLiteral("The printer %1 cannot take the paper %2.\n\nIt keeps the paper %3 (%4).")
+        .arg(printer.deviceName(), paper, printer.paperKey(), mm(printer.paperWidth(), printer.paperLength()));
+}
+
 }  // namespace
 
 void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm) {
@@ -45,6 +69,12 @@ void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm) {
     dm.dmFields = kFilledFields;
     dm.dmOrientation = printer.orientation();
     dm.dmPaperSize = printer.paperSize();
+    dm.dmPaperWidth = printer.paperWidth();
+    dm.dmPaperLength = printer.paperLength();
+    // A size the block cannot hold goes by its code alone.
+    if (dm.dmPaperWidth == 0 || dm.dmPaperLength == 0) dm.dmFields &= ~kPaperDimensions;
+    const QByteArray form = ansiBytes(printer.paperKey()).left(sizeof(dm.dmFormName) - 1);
+    std::memcpy(dm.dmFormName, form.constData(), size_t(form.size()));
     dm.dmDefaultSource = printer.paperBin();
     dm.dmDuplex = printer.duplex();
     dm.dmColor = printer.colorMode();
@@ -71,22 +101,29 @@ void PrnDevNamesOf(const gdi::Printer& printer, DevNamesType& dn) {
     PrnMakeDevNames(printer.driverName(), printer.deviceName(), printer.port(), dn);
 }
 
-void PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm) {
+uint32_t PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm) {
+    uint32_t refused = 0;
+    auto apply = [&](uint32_t field, bool taken) {
+        if (!taken) refused |= field;
+    };
     // The order of the print dialogs: copies first, print quality last.
-    if (dm.dmFields & DM_COPIES) printer.setCopies(dm.dmCopies);
-    if (dm.dmFields & DM_ORIENTATION) printer.setOrientation(dm.dmOrientation);
-    if (dm.dmFields & DM_PAPERSIZE) printer.setPaperSize(dm.dmPaperSize);
-    if (dm.dmFields & DM_DEFAULTSOURCE) printer.setPaperBin(dm.dmDefaultSource);
-    if (dm.dmFields & DM_COLOR) printer.setColorMode(dm.dmColor);
-    if (dm.dmFields & DM_DUPLEX) printer.setDuplex(dm.dmDuplex);
-    if (dm.dmFields & DM_PRINTQUALITY) printer.setPrintQuality(dm.dmPrintQuality);
+    if (dm.dmFields & DM_COPIES) apply(DM_COPIES, printer.setCopies(dm.dmCopies));
+    if (dm.dmFields & DM_ORIENTATION) apply(DM_ORIENTATION, printer.setOrientation(dm.dmOrientation));
+    // The paper by its size where the block gives it: most papers have no code of their own.
+    if ((dm.dmFields & kPaperDimensions) == kPaperDimensions)
+        apply(DM_PAPERSIZE, printer.setPaperDimensions(dm.dmPaperWidth, dm.dmPaperLength,
+                                                       dm.dmFields & DM_FORMNAME ? fieldText(dm.dmFormName) : QString(),
+                                                       dm.dmFields & DM_PAPERSIZE ? dm.dmPaperSize : int16_t(0)));
+    else if (dm.dmFields & DM_PAPERSIZE)
+        apply(DM_PAPERSIZE, printer.setPaperSize(dm.dmPaperSize));
+    if (dm.dmFields & DM_DEFAULTSOURCE) apply(DM_DEFAULTSOURCE, printer.setPaperBin(dm.dmDefaultSource));
+    if (dm.dmFields & DM_COLOR) apply(DM_COLOR, printer.setColorMode(dm.dmColor));
+    if (dm.dmFields & DM_DUPLEX) apply(DM_DUPLEX, printer.setDuplex(dm.dmDuplex));
+    if (dm.dmFields & DM_PRINTQUALITY) apply(DM_PRINTQUALITY, printer.setPrintQuality(dm.dmPrintQuality));
+    return refused;
 }
 
-QString PrnDevModeName(const DevModeType& dm) {
-    const char* end = static_cast<const char*>(std::memchr(dm.dmDeviceName, 0, sizeof(dm.dmDeviceName)));
-    const qsizetype n = end ? end - dm.dmDeviceName : qsizetype(sizeof(dm.dmDeviceName));
-    return GnlFromAnsi(std::string_view(dm.dmDeviceName, size_t(n)));
-}
+QString PrnDevModeName(const DevModeType& dm) { return fieldText(dm.dmDeviceName); }
 
 void PrnDevModeFromPrinter(DevModeType& dm) { PrnDevModeOf(gdi::Printer::current(), dm); }
 
@@ -117,7 +154,11 @@ void PrnSelectPrinter(const DevModeType& dm) {
         if (name.toUpper() == wanted) printer.select(name);
 }
 
-void PrnApplyDevMode(const DevModeType& dm) { PrnApplyDevModeTo(gdi::Printer::current(), dm); }
+void PrnApplyDevMode(const DevModeType& dm) {
+    // Other refused values are skipped; paper other than the one chosen would print unseen.
+    gdi::Printer& printer = gdi::Printer::current();
+    if (PrnApplyDevModeTo(printer, dm) & DM_PAPERSIZE) MsgShowError(0, paperRefusedText(printer, dm));
+}
 
 namespace {
 

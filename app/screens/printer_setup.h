@@ -34,15 +34,19 @@ struct DevNamesType {
 };
 static_assert(sizeof(DevNamesType) == 108);
 
-// dmFields bits the program fills and applies.
+// dmFields bits the program fills and applies. The paper goes by its size and its key in
+// dmFormName too, as a code names only some papers.
 enum DevModeField : uint32_t {
     DM_ORIENTATION = 0x1,
     DM_PAPERSIZE = 0x2,
+    DM_PAPERLENGTH = 0x4,  // tenths of a millimetre
+    DM_PAPERWIDTH = 0x8,
     DM_COPIES = 0x100,
     DM_DEFAULTSOURCE = 0x200,
     DM_PRINTQUALITY = 0x400,
     DM_COLOR = 0x800,
     DM_DUPLEX = 0x1000,
+    DM_FORMNAME = 0x10000,
 };
 
 namespace gdi {
@@ -58,7 +62,8 @@ using GlobalBlock = QByteArray;
 void PrnDevModeOf(const gdi::Printer& printer, DevModeType& dm);
 void PrnDevNamesOf(const gdi::Printer& printer, DevNamesType& dn);
 void PrnMakeDevNames(const QString& driver, const QString& device, const QString& port, DevNamesType& dn);
-void PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm);
+// The dmFields bits whose values the printer refused (the paper as DM_PAPERSIZE).
+uint32_t PrnApplyDevModeTo(gdi::Printer& printer, const DevModeType& dm);
 QString PrnDevModeName(const DevModeType& dm);
 
 void PrnDevModeFromPrinter(DevModeType& dm);

@@ -16,7 +16,23 @@ namespace {
 // Paper bins in the driver interface's codes, in the order of QPrinter::PaperSource.
 constexpr int16_t kBins[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
 
-QPrinterInfo infoOf(const QPrinter& p) { return QPrinterInfo::printerInfo(p.printerName()); }
+// 0 for a length that tenths of a millimetre in 16 bits cannot hold.
+int16_t tenthsOfMm(double mm) {
+    const long tenths = std::lround(mm * 10);
+    return tenths > 0 && tenths <= 32767 ? int16_t(tenths) : int16_t(0);
+}
+
+// A paper's size in tenths of a millimetre, as it is defined (not turned).
+QSize sizeOf(const QPageSize& paper) {
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return {tenthsOfMm(mm.width()), tenthsOfMm(mm.height())};
+}
+
+// Sizes defined in points meet their tenths of a millimetre within a tenth.
+bool hasSize(const QPageSize& paper, int16_t width, int16_t length) {
+    const QSize size = sizeOf(paper);
+    return std::abs(size.width() - width) <= 1 && std::abs(size.height() - length) <= 1;
+}
 
 }  // namespace
 
@@ -59,14 +75,17 @@ void Printer::makeDevice(const QString& name) {
     const QPageLayout layout = p->pageLayout();
     p->setPageMargins(layout.minimumMargins(), layout.units());
     printer_ = std::move(p);
+    info_ = info;
 }
 
 bool Printer::select(const QString& name) {
     if (!installed().contains(name)) return false;
     auto kept = std::move(printer_);
+    const QPrinterInfo keptInfo = info_;
     makeDevice(name);
     if (!printer_) {
         printer_ = std::move(kept);
+        info_ = keptInfo;
         return false;
     }
     return true;
@@ -78,7 +97,7 @@ QPrinter* Printer::device() { return printer_.get(); }
 
 QString Printer::deviceName() const { return printer_ ? printer_->printerName() : QString(); }
 
-QString Printer::driverName() const { return printer_ ? infoOf(*printer_).makeAndModel() : QString(); }
+QString Printer::driverName() const { return printer_ ? info_.makeAndModel() : QString(); }
 
 QString Printer::port() const { return deviceName(); }
 
@@ -90,6 +109,16 @@ int16_t Printer::orientation() const {
 int16_t Printer::paperSize() const {
     return printer_ ? int16_t(printer_->pageLayout().pageSize().windowsId()) : 0;
 }
+
+int16_t Printer::paperWidth() const {
+    return printer_ ? int16_t(sizeOf(printer_->pageLayout().pageSize()).width()) : 0;
+}
+
+int16_t Printer::paperLength() const {
+    return printer_ ? int16_t(sizeOf(printer_->pageLayout().pageSize()).height()) : 0;
+}
+
+QString Printer::paperKey() const { return printer_ ? printer_->pageLayout().pageSize().key() : QString(); }
 
 int16_t Printer::paperBin() const {
     if (!printer_) return 0;
@@ -126,12 +155,52 @@ bool Printer::setPaperSize(int16_t value) {
     if (value <= 0 || !size.isValid() || size.windowsId() != value) return false;
     // The printer's own entry of the paper, by its name, else its entry of that size: Letter
     // and ANSI A are one size, and the first of the printer's entries for it is not Letter.
-    const QList<QPageSize> supported = infoOf(*printer_).supportedPageSizes();
+    const QList<QPageSize> supported = info_.supportedPageSizes();
     auto own = std::find_if(supported.begin(), supported.end(), [&](const QPageSize& s) { return s.key() == size.key(); });
     if (own == supported.end())
         own = std::find_if(supported.begin(), supported.end(), [&](const QPageSize& s) { return s.isEquivalentTo(size); });
     if (!supported.isEmpty() && own == supported.end()) return false;
-    if (!printer_->setPageSize(own != supported.end() ? *own : size)) return false;
+    return takePaper(own != supported.end() ? *own : size);
+}
+
+bool Printer::setPaperDimensions(int16_t width, int16_t length, const QString& key, int16_t code) {
+    if (!printer_ || width <= 0 || length <= 0) return false;
+    const QList<QPageSize> supported = info_.supportedPageSizes();
+    QList<QPageSize> same;
+    for (const QPageSize& paper : supported)
+        if (hasSize(paper, width, length)) same << paper;
+    // Letter and ANSI A, or C5 and its envelope, are one size: the key tells them apart (or
+    // the start of it, a key may come cut short), else the code.
+    auto pick = [&](auto&& fits) { return std::find_if(same.cbegin(), same.cend(), fits); };
+    auto own = pick([&](const QPageSize& paper) { return !key.isEmpty() && paper.key() == key; });
+    if (own == same.cend())
+        own = pick([&](const QPageSize& paper) { return !key.isEmpty() && paper.key().startsWith(key); });
+    if (own == same.cend()) own = pick([&](const QPageSize& paper) { return code > 0 && paper.windowsId() == code; });
+    if (own == same.cend()) own = same.cbegin();
+    if (own != same.cend()) return takePaper(*own);
+    // No paper of the printer has the size: a size of its own, where the printer takes one.
+    if (!supported.isEmpty() && !info_.supportsCustomPageSizes()) return false;
+    const QSizeF mm(width / 10.0, length / 10.0);
+    if (info_.supportsCustomPageSizes()) {
+        const QSizeF least = info_.minimumPhysicalPageSize().size(QPageSize::Millimeter);
+        const QSizeF most = info_.maximumPhysicalPageSize().size(QPageSize::Millimeter);
+        if (mm.width() < least.width() || mm.height() < least.height() || mm.width() > most.width() ||
+            mm.height() > most.height())
+            return false;
+    }
+    const QPageLayout before = printer_->pageLayout();
+    if (!takePaper(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch))) return false;
+    if (hasSize(printer_->pageLayout().pageSize(), width, length)) return true;
+    printer_->setPageLayout(before);
+    return false;
+}
+
+bool Printer::takePaper(const QPageSize& paper) {
+    const QPageLayout before = printer_->pageLayout();
+    if (!printer_->setPageSize(paper)) {
+        printer_->setPageLayout(before);
+        return false;
+    }
     // A new paper brings its own printable area.
     const QPageLayout layout = printer_->pageLayout();
     printer_->setPageMargins(layout.minimumMargins(), layout.units());
@@ -169,7 +238,7 @@ bool Printer::setCopies(int16_t value) {
 
 bool Printer::setPrintQuality(int16_t value) {
     if (!printer_ || value <= 0) return false;  // the draft-to-high codes name no resolution here
-    const QList<int> supported = infoOf(*printer_).supportedResolutions();
+    const QList<int> supported = info_.supportedResolutions();
     if (!supported.isEmpty() && !supported.contains(value)) return false;
     printer_->setResolution(value);
     return true;

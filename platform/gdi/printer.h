@@ -6,12 +6,14 @@
 // printer; with no printer installed it has no device context.
 //
 // Setters return false for a value the printer refuses; the old value stays.
+#include <QPrinterInfo>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
 
+class QPageSize;
 class QPrinter;
 
 namespace gdi {
@@ -49,6 +51,12 @@ public:
 
     int16_t orientation() const;  // 1 portrait, 2 landscape
     int16_t paperSize() const;    // paper code; 0 for a size without one
+    // The paper's own width and length (before the turn of the orientation) in tenths of a
+    // millimetre (0 beyond 3276.7 mm), and the printer's key of it: what names the paper
+    // where no code does.
+    int16_t paperWidth() const;
+    int16_t paperLength() const;
+    QString paperKey() const;
     int16_t paperBin() const;
     int16_t colorMode() const;    // 1 monochrome, 2 colour
     int16_t duplex() const;       // 1 simplex, 2 long edge, 3 short edge
@@ -56,6 +64,10 @@ public:
     int16_t printQuality() const;  // dots per inch
     bool setOrientation(int16_t value);
     bool setPaperSize(int16_t value);
+    // The printer's paper of that width and length (tenths of a millimetre); of several of
+    // that size the one of that key, else of that paper code. A size that none of its papers
+    // has is taken as a size of its own where the printer takes such sizes.
+    bool setPaperDimensions(int16_t width, int16_t length, const QString& key, int16_t code);
     bool setPaperBin(int16_t value);
     bool setColorMode(int16_t value);
     bool setDuplex(int16_t value);
@@ -71,7 +83,9 @@ public:
 
 private:
     void makeDevice(const QString& name);
+    bool takePaper(const QPageSize& paper);
     std::unique_ptr<QPrinter> printer_;
+    QPrinterInfo info_;  // what the print system said of it when it was chosen
 };
 
 }  // namespace gdi

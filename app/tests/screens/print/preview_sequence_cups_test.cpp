@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QPageSetupDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -126,22 +127,36 @@ Printed judge(const QString& pdf, const Colours& colours, bool turned = false) {
 }
 
 // What the user sets in Page Setup before OK, in the dialog's own boxes: the paper by the
-// start of its name in the size list, the orientation, and margins in millimetres (left, top,
-// right, bottom). An empty name, no orientation or a negative margin keeps what it shows.
+// start of its name in the size list (or by the key of the paper of that entry), the
+// orientation, and margins in millimetres (left, top, right, bottom). An empty name, no
+// orientation or a negative margin keeps what it shows.
 struct PaperSetup {
     QString size = {};
     std::optional<QPageLayout::Orientation> orientation = std::nullopt;
     std::array<double, 4> marginsMm = {-1, -1, -1, -1};
+    QString key = {};
 };
 
+// The paper of an entry of Page Setup's size list; an invalid one for its "Custom" entry.
+QPageSize paperOf(const QComboBox& sizes, int at) {
+    const QVariant data = sizes.itemData(at);
+    return data.canConvert<QPageSize>() ? data.value<QPageSize>() : QPageSize();
+}
+
 void answerPageSetup(QDialog* d, const PaperSetup& s) {
-    if (!s.size.isEmpty()) {
+    if (!s.size.isEmpty() || !s.key.isEmpty()) {
         auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
         ASSERT_TRUE(sizes);
-        const int at = sizes->findText(s.size, Qt::MatchStartsWith);
+        int at = sizes->findText(s.size, Qt::MatchStartsWith);
+        if (!s.key.isEmpty()) {
+            at = -1;
+            for (int k = 0; k < sizes->count() && at < 0; ++k)
+                if (paperOf(*sizes, k).key() == s.key) at = k;
+        }
         QStringList names;
         for (int k = 0; k < sizes->count(); ++k) names << sizes->itemText(k);
-        ASSERT_GE(at, 0) << "no paper " << s.size.toStdString() << " among " << names.join(", ").toStdString();
+        ASSERT_GE(at, 0) << "no paper " << (s.size + s.key).toStdString() << " among "
+                         << names.join(", ").toStdString();
         sizes->setCurrentIndex(at);
     }
     if (s.orientation) {
@@ -1437,6 +1452,159 @@ TEST_F(PreviewSequence, AfterARestartEveryRoadPrintsIntoTheKeptMarginsAndArrange
             limits);
         EXPECT_TRUE(next.ended) << next.answer;
         std::cout << c.name << ", after a restart:\n  " << next.answer << "\n";
+    }
+}
+
+// The paper that Page Setup shows as it opens, by its key, and its orientation.
+struct PaperShown {
+    QString key;
+    bool landscape = false;
+};
+
+PaperShown paperShown(QDialog* d) {
+    auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* landscape = d->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    if (!sizes || !landscape) {
+        ADD_FAILURE() << "Page Setup lacks its boxes";
+        return {};
+    }
+    return {paperOf(*sizes, sizes->currentIndex()).key(), landscape->isChecked()};
+}
+
+// A paper of the queue in one orientation.
+struct PaperChoice {
+    QPageSize paper;
+    bool landscape = false;
+    std::string said() const { return paper.name().toStdString() + (landscape ? " landscape" : " portrait"); }
+    QPageLayout::Orientation orientation() const { return landscape ? QPageLayout::Landscape : QPageLayout::Portrait; }
+    // The sheet in points as it lies.
+    QSize points() const { return landscape ? paper.sizePoints().transposed() : paper.sizePoints(); }
+};
+
+// The preview's page in the shape of a sheet of that many points, to the pixel its rounding
+// leaves.
+bool inShape(QSize view, QSize sheet) {
+    return std::abs(view.width() * sheet.height() - view.height() * sheet.width()) <= sheet.width() + sheet.height();
+}
+
+// What differs between the paper in force and `c` ("" when nothing).
+std::string paperInForceDiffers(const PaperChoice& c) {
+    const QPageLayout layout = gdi::Printer::current().device()->pageLayout();
+    if (layout.pageSize().key() == c.paper.key() && layout.orientation() == c.orientation()) return "";
+    const PaperChoice inForce{layout.pageSize(), layout.orientation() == QPageLayout::Landscape};
+    return c.said() + ": in force " + inForce.said();
+}
+
+// Every paper the queue offers, chosen in File > Page Setup and then in the preview's Page
+// Setup, each time in the other orientation, is the paper in force, and Page Setup opens on it
+// next time, on either road; the preview's page takes its shape. Most of them have no paper
+// code of their own (ANSI C, B5 (ISO), 8x10, A0, Arch A, RA and SRA, ...), some share their
+// size with another (ANSI A and US Letter, C5 and Envelope C5, 11x17, ANSI B and Tabloid).
+TEST_F(PreviewSequence, EveryPaperChosenInPageSetupIsThePaperInForceAndShownAgain) {
+    const QList<QPageSize> papers = QPrinterInfo::printerInfo(QStringLiteral("PDF")).supportedPageSizes();
+    ASSERT_GE(papers.size(), 60);
+    open("red");
+    std::vector<PaperChoice> choices;
+    // Each opening of Page Setup records what it shows and takes the next choice; the one after
+    // the last is cancelled.
+    std::vector<PaperShown> shown;
+    size_t next = 0;
+    auto answer = [&](QDialog* d) {
+        shown.push_back(paperShown(d));
+        if (next == choices.size()) return d->reject();
+        const PaperChoice& c = choices[next++];
+        answerPageSetup(d, {.orientation = c.orientation(), .key = c.paper.key()});
+    };
+    std::string wrong;
+    PaperChoice before{QPageSize(QPageSize::A4), false};  // the queue's own paper
+    for (const bool inPreview : {false, true}) {
+        const char* road = inPreview ? "the preview's Page Setup" : "File > Page Setup";
+        choices.clear();
+        for (qsizetype k = 0; k < papers.size(); ++k) choices.push_back({papers[k], (k % 2 == 1) != inPreview});
+        shown.clear();
+        next = 0;
+        // Opening k: the paper in force and the preview's page after it.
+        auto afterOpening = [&](size_t k, const QWidget* page) {
+            if (k == choices.size()) return;
+            if (const std::string differs = paperInForceDiffers(choices[k]); !differs.empty())
+                wrong += std::string(road) + ": " + differs + "\n";
+            if (page && !inShape(page->size(), choices[k].points()))
+                wrong += "the preview's page for " + choices[k].said() + " is " + std::to_string(page->width()) +
+                         " x " + std::to_string(page->height()) + "\n";
+        };
+        if (inPreview) {
+            preview(
+                [&](FmPreview& f) {
+                    for (size_t k = 0; k <= choices.size(); ++k) {
+                        f.BtSetup->click();
+                        afterOpening(k, f.findChild<QWidget*>(QStringLiteral("PbPreview")));
+                    }
+                },
+                answer);
+        } else {
+            seam::setDialogResponder(answer);
+            for (size_t k = 0; k <= choices.size(); ++k) {
+                PrintSide().pageSetup();
+                afterOpening(k, nullptr);
+            }
+            seam::setDialogResponder({});
+        }
+        // Opening k shows the choice before it.
+        ASSERT_EQ(shown.size(), choices.size() + 1) << road;
+        for (size_t k = 0; k < shown.size(); ++k) {
+            if (k > 0) before = choices[k - 1];
+            if (shown[k].key != before.paper.key() || shown[k].landscape != before.landscape)
+                wrong += std::string(road) + " after " + before.said() + " shows " + shown[k].key.toStdString() +
+                         (shown[k].landscape ? " landscape\n" : " portrait\n");
+        }
+    }
+    EXPECT_EQ(wrong, "") << "of " << papers.size() << " papers on two roads";
+}
+
+// Papers without a code of their own, chosen in File > Page Setup or in the preview's Page
+// Setup in either orientation, are the paper of the preview's page and of every print after:
+// File > Page Setup, the preview, the toolbar's print; the preview's Page Setup, its Print,
+// then File > Print.
+TEST_F(PreviewSequence, APaperWithoutACodePrintsAsChosenOnEveryRoad) {
+    PrintBorder = false;  // a frame would blend the picture's edges into other colours
+    const int16_t red = open("red");
+    const QList<QPageSize> offered = QPrinterInfo::printerInfo(QStringLiteral("PDF")).supportedPageSizes();
+    for (const char* key : {"AnsiC", "ISOB5", "8x10"}) {
+        const auto paper = std::find_if(offered.begin(), offered.end(),
+                                        [&](const QPageSize& p) { return p.key() == QLatin1String(key); });
+        ASSERT_NE(paper, offered.end()) << key;
+        for (const bool landscape : {false, true}) {
+            const PaperChoice c{*paper, landscape};
+            const PaperSetup setup{.orientation = c.orientation(), .key = c.paper.key()};
+            const QSize sheet = c.points();
+            auto expectShape = [&](const QSize& view) {
+                EXPECT_TRUE(inShape(view, sheet)) << "the preview's page is " << view.width() << " x " << view.height();
+            };
+            auto expectPrinted = [&](const Printed& p) {
+                expectPaper(p, sheet);
+                expectEachOnceAndWhole(p, {"red"});
+            };
+            auto viewOf = [](FmPreview& f) { return f.findChild<QWidget*>(QStringLiteral("PbPreview"))->size(); };
+            {
+                SCOPED_TRACE(c.said() + ", File > Page Setup");
+                gdi::Printer::current().select(gdi::Printer::defaultName());  // from the queue's own A4
+                filePageSetup(setup);
+                preview([&](FmPreview& f) { expectShape(viewOf(f)); });
+                expectPrinted(printing([&] { WinSetActive(red); MnToolCommand(3); }, {"red"}, landscape));
+            }
+            {
+                SCOPED_TRACE(c.said() + ", the preview's Page Setup");
+                gdi::Printer::current().select(gdi::Printer::defaultName());
+                preview(
+                    [&](FmPreview& f) {
+                        f.BtSetup->click();
+                        expectShape(viewOf(f));
+                        expectPrinted(printing([&] { f.BtPrint->click(); }, {"red"}, landscape));
+                    },
+                    [&](QDialog* d) { answerPageSetup(d, setup); });
+                expectPrinted(printing(printAllChosen, {"red"}, landscape));
+            }
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 
@@ -118,9 +120,13 @@ TEST_F(CupsPrinter, TheDefaultPrinterIsFoundAndMeasured) {
     PrnDevModeFromPrinter(dm);
     EXPECT_EQ(std::string(dm.dmDeviceName, 32), "PDF" + std::string(29, ' '));
     EXPECT_EQ(dm.dmSize, 148);
-    EXPECT_EQ(dm.dmFields, 0x1F03u);
+    // Orientation, paper code, length, width, copies, source, quality, colour, duplex, form.
+    EXPECT_EQ(dm.dmFields, 0x11F0Fu);
     EXPECT_EQ(dm.dmOrientation, 1);
     EXPECT_EQ(dm.dmPaperSize, 9);  // A4, the queue's default
+    EXPECT_EQ(dm.dmPaperWidth, 2100);
+    EXPECT_EQ(dm.dmPaperLength, 2970);
+    EXPECT_EQ(std::string(dm.dmFormName), "A4");
     EXPECT_EQ(dm.dmCopies, 1);
     EXPECT_EQ(dm.dmPrintQuality, PrnDpi(true));
     DevNamesType dn;
@@ -292,6 +298,147 @@ TEST_F(CupsPrinter, TheBlocksPrinterBecomesCurrentAndItsSettingsApplyEvenWithout
     dm.dmCopies = 9;
     PrnApplyDevMode(dm);
     EXPECT_EQ(gdi::Printer::current().copies(), 5);
+}
+
+// Every paper the queue offers, in either orientation, as the dialogs hand it back (the
+// dialog's own printer written into a DEVMODE) becomes the current printer's paper, and the
+// DEVMODE of the current printer gives the next dialog that paper again. Most have no paper
+// code of their own (ANSI C, B5 (ISO), 8x10, ...), some share a size with another (ANSI A
+// and US Letter, C5 and Envelope C5, 11x17, ANSI B and Tabloid).
+TEST_F(CupsPrinter, EveryPaperOfTheQueueGoesToThePrinterAndBackToTheDialogs) {
+    const QList<QPageSize> papers = QPrinterInfo::printerInfo(QStringLiteral("PDF")).supportedPageSizes();
+    ASSERT_GE(papers.size(), 60);
+    gdi::Printer chosen, next;  // the printer of the dialog the user answers, and of the next
+    ASSERT_TRUE(chosen.select(QStringLiteral("PDF")));
+    std::string wrong;
+    int cases = 0;
+    for (const QPageSize& paper : papers)
+        for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+            ++cases;
+            const bool landscape = orientation == QPageLayout::Landscape;
+            const std::string said = paper.name().toStdString() + (landscape ? " landscape" : " portrait");
+            ASSERT_TRUE(chosen.device()->setPageSize(paper)) << said;
+            chosen.device()->setPageOrientation(orientation);
+            DevModeType dm;
+            PrnDevModeOf(chosen, dm);
+            PrnSelectPrinter(dm);
+            PrnApplyDevMode(dm);
+            const QPageLayout inForce = gdi::Printer::current().device()->pageLayout();
+            const QSizeF inches = QSizeF(paper.sizePoints()) / 72;
+            const QSizeF measured(PrnPageSize(!landscape), PrnPageSize(landscape));  // the paper unturned
+            const QSizeF off = measured - inches;
+            if (inForce.pageSize().key() != paper.key() || inForce.orientation() != orientation ||
+                std::abs(off.width()) > 0.01 || std::abs(off.height()) > 0.01)
+                wrong += said + ": in force " + inForce.pageSize().name().toStdString() +
+                         (inForce.orientation() == QPageLayout::Landscape ? " landscape\n" : " portrait\n");
+            DevModeType again;
+            PrnDevModeFromPrinter(again);
+            EXPECT_EQ(PrnApplyDevModeTo(next, again), 0u) << said;
+            const QPageSize nextPaper = next.device()->pageLayout().pageSize();
+            if (nextPaper.key() != paper.key() || next.orientation() != (landscape ? 2 : 1))
+                wrong += said + ": the next dialog gets " + nextPaper.name().toStdString() + "\n";
+        }
+    EXPECT_EQ(wrong, "") << "of " << cases << " papers and orientations";
+    EXPECT_TRUE(seam::messageLog().empty());
+}
+
+// A paper the printer cannot take is refused with a message that names it, and the paper in
+// force stays; a size of its own that the printer takes is taken.
+TEST_F(CupsPrinter, APaperThePrinterCannotTakeIsRefusedWithAMessage) {
+    struct Case {
+        const char* said;
+        int16_t width, length;  // tenths of a millimetre
+        const char* key;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"smaller than the queue takes", 100, 100, "Tiny", false},
+        {"a size of its own", 1000, 1500, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        gdi::Printer::current().select(gdi::Printer::defaultName());
+        seam::messageLog().clear();
+        DevModeType dm;
+        PrnDevModeFromPrinter(dm);
+        dm.dmPaperSize = 256;  // a size of the user's
+        dm.dmPaperWidth = c.width;
+        dm.dmPaperLength = c.length;
+        std::memset(dm.dmFormName, 0, sizeof dm.dmFormName);
+        std::memcpy(dm.dmFormName, c.key, std::strlen(c.key));
+        PrnApplyDevMode(dm);
+        const gdi::Printer& printer = gdi::Printer::current();
+        if (c.taken) {
+            EXPECT_EQ(printer.paperWidth(), c.width);
+            EXPECT_EQ(printer.paperLength(), c.length);
+            EXPECT_NEAR(PrnPageSize(false), c.length / 254.0, 0.01);
+            EXPECT_TRUE(seam::messageLog().empty());
+        } else {
+            EXPECT_EQ(printer.paperKey(), QStringLiteral("A4"));
+            EXPECT_EQ(printer.paperWidth(), 2100);
+            ASSERT_EQ(seam::messageLog().size(), 1u);
+            EXPECT_EQ(seam::messageLog()[0].text,
+                      QStringLiteral("The printer PDF cannot take the paper Tiny (10 x 10 mm).\n\n"
+                                     "It keeps the paper A4 (210 x 297 mm)."));
+        }
+    }
+}
+
+// Print Setup confirmed keeps the paper chosen in Page Setup, whether or not its printer
+// properties were opened, and they open on that paper; a paper chosen there is taken.
+TEST_F(CupsPrinter, PrintSetupKeepsThePaperChosenInPageSetup) {
+    // The paper of the entry of the dialog's size list that shows, or that `key` chooses.
+    auto paperIn = [](QDialog* d, const QString& key = {}) {
+        auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        if (!sizes) {
+            ADD_FAILURE() << "no paper sizes";
+            return QString();
+        }
+        for (int k = 0; k < sizes->count() && !key.isEmpty(); ++k)
+            if (sizes->itemData(k).value<QPageSize>().key() == key) sizes->setCurrentIndex(k);
+        return sizes->currentData().value<QPageSize>().key();
+    };
+    // Print Setup with its printer properties opened, answered by `properties`, then OK.
+    auto printSetupWithProperties = [&](const std::function<void(QDialog*)>& properties) {
+        return answer(PrnPrintSetup, [&](QDialog* d) {
+            auto* button = child<QAbstractButton>(d, "properties");
+            if (!button) return d->reject();
+            // The properties run as a dialog of their own while the button's click lasts.
+            QTimer::singleShot(0, d, [&, d] {
+                const QList<QDialog*> opened = d->findChildren<QDialog*>();
+                EXPECT_EQ(opened.size(), 1);
+                for (QDialog* p : opened) properties(p);
+                QTimer::singleShot(0, d, [d] { d->accept(); });
+            });
+            button->click();
+        });
+    };
+    for (const char* key : {"ISOB5", "AnsiC", "8x10", "A3", "Letter"}) {
+        SCOPED_TRACE(key);
+        gdi::Printer::current().select(gdi::Printer::defaultName());
+        EXPECT_TRUE(answer([] { PpPageSetup(false); }, [&](QDialog* d) {
+            paperIn(d, QLatin1String(key));
+            if (auto* landscape = child<QAbstractButton>(d, "landscape")) landscape->click();
+            d->accept();
+        }));
+        ASSERT_EQ(gdi::Printer::current().paperKey(), QLatin1String(key));
+        EXPECT_TRUE(answer(PrnPrintSetup, [](QDialog* d) { d->accept(); }));
+        EXPECT_EQ(gdi::Printer::current().paperKey(), QLatin1String(key)) << "after Print Setup";
+        EXPECT_EQ(gdi::Printer::current().orientation(), 2);
+        QString shown;
+        EXPECT_TRUE(printSetupWithProperties([&](QDialog* p) {
+            shown = paperIn(p);
+            p->accept();
+        }));
+        EXPECT_EQ(shown, QLatin1String(key)) << "the printer properties";
+        EXPECT_EQ(gdi::Printer::current().paperKey(), QLatin1String(key)) << "after the printer properties";
+    }
+    printSetupWithProperties([&](QDialog* p) {
+        paperIn(p, QStringLiteral("A5"));
+        p->accept();
+    });
+    EXPECT_EQ(gdi::Printer::current().paperKey(), QStringLiteral("A5"));
+    EXPECT_TRUE(seam::messageLog().empty());
 }
 
 }  // namespace
