@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 
 namespace downloads {
@@ -116,18 +117,95 @@ bool inJournal(Put put) {
     return false;
 }
 
+// Takes the lock that says a writer runs: on the whole of its writer file, kept by the kernel
+// for the open file (not the process), so that it holds across PID namespaces and on network
+// file systems that lock, and ends with the last descriptor of it. 0, or the errno.
+int takeLock(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
+
+// The writer names' fields: boot, process, start and, for a writer that locks, six letters.
+std::vector<std::string> fieldsOf(const std::string& text, char between) {
+    std::vector<std::string> fields;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find(between, at), text.size());
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return fields;
+}
+
+// This process's writers, one for each journal it used, each with its file open and locked
+// for the rest of the process's life.
+struct Writer {
+    std::string name;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+struct Writers {
+    pid_t pid = 0;
+    std::map<std::string, Writer> byJournal;
+};
+Writers& writers() {
+    static Writers* const w = new Writers;  // never destroyed: the locks hold until the process ends
+    return *w;
+}
+
 // This process's writer file in the journal fd (the caller holds the lock): "" without one.
+// The file is locked and holds the writer's text before it is used for an entry.
 std::string writerEntry(int fd) {
-    static std::string made, madeIn;  // made once per process and journal
-    std::string name = "w_" + writerText();
-    std::replace(name.begin(), name.end(), ' ', '_');
-    if (name == made && journal().path == madeIn && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) return made;
-    const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return {};
-    ::close(file);
-    made = name;
-    madeIn = journal().path;
-    return made;
+    Writers& w = writers();
+    if (w.pid != ::getpid()) {
+        // A child of a fork: its parent's writers are not its own.
+        for (auto& [path, writer] : w.byJournal) ::close(writer.fd);
+        w.byJournal.clear();
+        w.pid = ::getpid();
+    }
+    struct stat st{};
+    if (const auto made = w.byJournal.find(journal().path); made != w.byJournal.end()) {
+        if (::fstatat(fd, made->second.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made->second.device &&
+            st.st_ino == made->second.inode)
+            return made->second.name;
+        ::close(made->second.fd);
+        w.byJournal.erase(made);
+    }
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string text = writerText() + ' ' + randomLetters(6);
+        std::string name = "w_" + text;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        const int file = ::openat(fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0 && errno == EEXIST) continue;
+        if (file < 0) return {};
+        // A start that took the lock first judged the file a killed writer's: another one. A
+        // volume without locks leaves the writer's text to tell.
+        if (const int error = takeLock(file); heldElsewhere(error)) {
+            ::close(file);
+            continue;
+        }
+        const std::string line = text + '\n';
+        struct stat named{};
+        if (::write(file, line.data(), line.size()) != ssize_t(line.size()) || ::fstat(file, &st) != 0 ||
+            ::fstatat(fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino) {
+            ::close(file);
+            continue;
+        }
+        w.byJournal[journal().path] = {name, file, st.st_dev, st.st_ino};
+        return name;
+    }
+    return {};
+}
+
+// The writer text a writer file's name holds.
+std::string textOfWriter(const std::string& name) {
+    std::string text = name.substr(2);
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
 }
 
 }  // namespace
@@ -143,12 +221,15 @@ int journalFd(bool make, std::string* why, bool anew) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && make) {
         // A level is made only in a folder of the user's own.
+        int unmade = 0;
         for (size_t slash = 1; slash != std::string::npos;) {
             slash = path.find('/', slash + 1);
             const std::string level = path.substr(0, slash);
-            if (ownerOfNearest(level) == ::geteuid()) ::mkdir(level.c_str(), 0700);
+            if (ownerOfNearest(level) != ::geteuid()) unmade = EACCES;
+            else if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) unmade = errno;
         }
         fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && unmade != 0) errno = unmade;
     }
     if (fd < 0) {
         if (why && errno != ENOENT)
@@ -197,6 +278,49 @@ bool writerRuns(const std::string& writer) {
     return startOf(pid) == start;
 }
 
+Judged judgeWriterFile(int journalFolder, const std::string& name, const std::map<ino_t, std::string>& before,
+                       struct stat* st) {
+    const int file = ::openat(journalFolder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return Judged::Unknown;
+    struct stat own{};
+    if (!st) st = &own;
+    char text[256] = {};
+    const ssize_t n = ::fstat(file, st) == 0 && S_ISREG(st->st_mode) ? ::pread(file, text, sizeof text - 1, 0) : -1;
+    const auto old = before.find(st->st_ino);
+    // The lock is taken and let go at once: an ended writer never comes back.
+    const int error = n < 0 || (n == 0 && old != before.end()) ? EBADF : takeLock(file);
+    ::close(file);
+    if (n < 0) return Judged::Unknown;
+    if (error == 0) return Judged::Ended;
+    if (heldElsewhere(error)) return Judged::Runs;
+    // A writer of before, or a volume that keeps no locks: the writer's process tells.
+    const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
+    if (writer.empty()) return Judged::Unknown;
+    return writerRuns(writer) ? Judged::Runs : Judged::Ended;
+}
+
+Judged judgeWriter(int journalFolder, const std::string& writer) {
+    const std::vector<std::string> fields = fieldsOf(writer, ' ');
+    if (fields.size() == 3) return writerRuns(writer) ? Judged::Runs : Judged::Ended;
+    if (fields.size() != 4) return Judged::Unknown;
+    const std::string name = "w_" + fields[0] + '_' + fields[1] + '_' + fields[2] + '_' + fields[3];
+    // A writer's file goes only once the writer ended.
+    if (::faccessat(journalFolder, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return Judged::Ended;
+    return judgeWriterFile(journalFolder, name, {});
+}
+
+std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vector<std::string>& names) {
+    std::map<ino_t, std::string> before;
+    for (const std::string& name : names) {
+        struct stat st{};
+        if (name.rfind("w_", 0) != 0 || fieldsOf(name, '_').size() != 4 ||
+            ::fstatat(journalFolder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        before[st.st_ino] = textOfWriter(name);
+    }
+    return before;
+}
+
 namespace {
 std::string number(unsigned long long n) { return std::to_string(n); }
 }  // namespace
@@ -224,8 +348,10 @@ bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string
 }
 
 bool putEntry(const std::string& name, const std::string& deed, bool sync) {
-    const std::string text = std::string(kHeader) + '\n' + writerText() + '\n' + deed;
     return inJournal([&](int fd) {
+        const std::string writer = writerEntry(fd);
+        if (writer.empty()) return false;
+        const std::string text = std::string(kHeader) + '\n' + textOfWriter(writer) + '\n' + deed;
         bool put = ::symlinkat(text.c_str(), fd, name.c_str()) == 0;
         if (!put && errno == EEXIST) {
             // An entry of that name is of a file gone since (its inode is ours now) or one
@@ -265,6 +391,10 @@ bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInod
                 put = ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
         }
         put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
+        // A start that found the folder's entry unused meanwhile dropped it: back, while the
+        // entry of the file is there for that start's second look to find.
+        if (put && ::faccessat(fd, folder.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0)
+            put = ::symlinkat(place.c_str(), fd, folder.c_str()) == 0 || errno == EEXIST;
         return put && (!sync || ::fsync(fd) == 0);
     });
 }

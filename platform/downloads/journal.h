@@ -3,18 +3,24 @@
 // clean-up (leftovers.cpp); no one else includes it.
 //
 // The journal's entries:
-// - "w_<boot>_<process>_<start>": a writer, an empty file of its own, made once per process
-//   (the process's start tells a running writer from an ended one of the same number);
+// - "w_<boot>_<process>_<start>_<letters>": a writer, a file of its own made once per process
+//   and journal, holding that text and kept open and locked by its process for its life:
+//   while the lock is held, the writer runs. Writers of before are named without letters and
+//   are empty: their process's start tells a running writer from an ended one of the same
+//   number (which another PID namespace or machine does not see);
 // - "p-<device>-<inode>": a folder files of ours were made in, a symbolic link whose text is
 //   the folder's absolute path;
 // - "t-<device>-<inode>-<folder device>-<folder inode>-<name>": a file of ours under name in
 //   that folder, a hard link of its writer's file (made and removed without giving or freeing
 //   an inode, which a save would pay for in its sync);
 // - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
-//   this header, the writer (boot, process, start) and the deed with its files.
+//   this header, the writer (as its file is named) and the deed with its files.
 // Symbolic links are made whole by one call, read by one, and never followed.
 #include <sys/types.h>
 
+#include <sys/stat.h>
+
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -46,6 +52,18 @@ int journalFd(bool make, std::string* why = nullptr, bool anew = false);
 std::string writerText();
 // True while the writer a text names runs: the same boot, and its process started then.
 bool writerRuns(const std::string& writer);
+
+// What is known of a writer at the moment it is asked.
+enum class Judged { Runs, Ended, Unknown };
+// The writer of a file in the journal, a writer's file or an entry linked to one, by the lock
+// it holds while it runs; before: the writers of before (known by their process alone) by
+// their files' inodes. st: the file's status, as it was judged.
+Judged judgeWriterFile(int journalFolder, const std::string& name, const std::map<ino_t, std::string>& before,
+                       struct stat* st = nullptr);
+// The writer a record's text names.
+Judged judgeWriter(int journalFolder, const std::string& writer);
+// The writers of before in the journal's names, by their files' inodes.
+std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vector<std::string>& names);
 
 std::string entryName(dev_t device, ino_t inode);
 std::string folderEntry(dev_t device, ino_t inode);
