@@ -172,7 +172,8 @@ std::string writerEntry(int fd) {
         if (::fstatat(fd, made->second.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made->second.device &&
             st.st_ino == made->second.inode)
             return made->second.name;
-        ::close(made->second.fd);
+        // Its name is gone (the journal moved away, say): the file stays open and locked, for
+        // the entries linked to it.
         w.byJournal.erase(made);
     }
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -189,9 +190,15 @@ std::string writerEntry(int fd) {
             continue;
         }
         const std::string line = text + '\n';
+        if (::write(file, line.data(), line.size()) != ssize_t(line.size()) || ::fstat(file, &st) != 0) {
+            const int error = errno;
+            ::unlinkat(fd, name.c_str(), 0);
+            ::close(file);
+            errno = error;
+            return {};
+        }
         struct stat named{};
-        if (::write(file, line.data(), line.size()) != ssize_t(line.size()) || ::fstat(file, &st) != 0 ||
-            ::fstatat(fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino) {
+        if (::fstatat(fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino) {
             ::close(file);
             continue;
         }
