@@ -16,9 +16,8 @@
 // - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
 //   this header, the writer (as its file is named) and the deed with its files.
 // Symbolic links are made whole by one call, read by one, and never followed.
-#include <sys/types.h>
-
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <map>
 #include <mutex>
@@ -48,7 +47,7 @@ Journal& journal();
 // anew: looked at again even when it is open.
 int journalFd(bool make, std::string* why = nullptr, bool anew = false);
 
-// The writer of this process's entries: its boot, process and the time it started.
+// This process as its writers name it: its boot, process number and the time it started.
 std::string writerText();
 // True while the writer a text names runs: the same boot, and its process started then.
 bool writerRuns(const std::string& writer);
