@@ -209,17 +209,12 @@ TEST(DownloadJournal, WhatTheStartsListingMissedTakesNothing) {
     ASSERT_TRUE(std::ranges::count(journalNames(), laterEntry));
     downloads::DownloadFile save;
     ASSERT_TRUE(save.create(running, 0644));
-    static downloads::DownloadFile* begunLater;
-    static std::string begunIn;
     downloads::DownloadFile late;
-    begunLater = &late;
-    begunIn = later;
-    static bool listed;
-    listed = false;
-    downloads::setAfterListing([](std::vector<std::string>& names) {
+    bool listed = false;
+    downloads::setAfterListing([&](std::vector<std::string>& names) {
         listed = true;
         std::erase_if(names, [](const std::string& name) { return name.rfind("w_", 0) == 0; });
-        ASSERT_TRUE(begunLater->create(begunIn, 0644));
+        EXPECT_TRUE(late.create(later, 0644));
     });
     const int removed = downloads::removeLeftovers();
     downloads::setAfterListing(nullptr);
