@@ -332,4 +332,25 @@ TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
     for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
 }
 
+// An entry the start cannot tie to a writer, here one put in the journal by hand, removes
+// nothing: the file it names stays.
+TEST(DownloadJournal, AnEntryOfNoWriterRemovesNothing) {
+    Scratch scratch;
+    const std::string file = scratch.path() + "/.download-kEeP01";
+    std::ofstream(file) << "the user's";
+    struct stat folder{}, st{};
+    ASSERT_EQ(::stat(scratch.path().c_str(), &folder), 0);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::string folderEntry = "p-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+    const std::string entry = "t-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+                              std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-.download-kEeP01";
+    downloads::removeLeftovers();  // makes the journal
+    ASSERT_EQ(::symlink((scratch.path() + "/").c_str(), (journalFolder() + "/" + folderEntry).c_str()), 0);
+    std::ofstream(journalFolder() + "/" + entry);
+    EXPECT_EQ(downloads::removeLeftovers(), 0);
+    EXPECT_EQ(testfiles::bytesOf(file), "the user's");
+    ::unlink((journalFolder() + "/" + entry).c_str());
+    downloads::removeLeftovers();
+}
+
 }  // namespace

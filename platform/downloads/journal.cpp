@@ -292,10 +292,14 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
     struct stat own{};
     if (!st) st = &own;
     char text[256] = {};
-    const ssize_t n = ::fstat(file, st) == 0 && S_ISREG(st->st_mode) ? ::pread(file, text, sizeof text - 1, 0) : -1;
+    ssize_t n = ::fstat(file, st) == 0 && S_ISREG(st->st_mode) ? ::pread(file, text, sizeof text - 1, 0) : -1;
     const auto old = before.find(st->st_ino);
+    // Empty: a writer of before, or a writer's own file not filled yet (its writer's lock then
+    // tells); an entry of neither is none this start can judge.
+    const bool unfilled = n == 0 && old == before.end();
+    if (unfilled && name.rfind("w_", 0) != 0) n = -1;
     // The lock is taken and let go at once: an ended writer never comes back.
-    const int error = n < 0 || (n == 0 && old != before.end()) ? EBADF : takeLock(file);
+    const int error = n < 0 || (n == 0 && !unfilled) ? EBADF : takeLock(file);
     ::close(file);
     if (n < 0) return Judged::Unknown;
     if (error == 0) return Judged::Ended;
