@@ -11,7 +11,9 @@
 // up, from the journal; a writer touches no folder but its own and lists none.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace downloads {
 
@@ -106,5 +108,8 @@ private:
 // a thread of its own. How many files were removed; refused gets why the journal is not used
 // (it is not the user's own), else "".
 int removeLeftovers(std::string* refused = nullptr);
+// For tests: called with the journal's names as the start listed them, before it judges any
+// (nullptr: none).
+void setAfterListing(std::function<void(std::vector<std::string>& names)> hook);
 
 }  // namespace downloads

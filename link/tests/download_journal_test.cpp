@@ -1,0 +1,356 @@
+// The journal of our own files and the start's judgement of it: the journal lies in the
+// user's own state folder, a running copy's files are never taken (whatever PID namespace the
+// start runs in, and whatever its listing of the journal saw), and an entry that cannot be
+// judged now (its volume absent) waits.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "download_children.h"
+#include "downloads/download_files.h"
+#include "downloads/replace_file.h"
+#include "file_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNoNamespace = 77;
+
+// Runs body in a child with mounts of its own (changes there vanish with it): body's exit
+// code, kNoNamespace where the system gives no such child (no root).
+int inOwnMounts(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(kNoNamespace);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every path below folder, sorted, relative to it.
+std::vector<std::string> everythingIn(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) paths.push_back(fs::relative(e.path(), folder).string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::string journalFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    return std::string(state && state[0] == '/' ? state : std::string(std::getenv("HOME")) + "/.local/state") +
+           "/lumivo/leftovers";
+}
+
+std::vector<std::string> journalNames() {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(journalFolder().c_str());
+    while (const dirent* e = d ? ::readdir(d) : nullptr)
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    if (d) ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Scratch {
+public:
+    Scratch() {
+        char made[] = "/tmp/lumivo-journal-XXXXXX";
+        if (::mkdtemp(made)) path_ = made;
+        ::chmod(made, 0755);
+    }
+    ~Scratch() {
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Run as root with HOME or XDG_STATE_HOME of another user (as sudo may keep them), a save
+// makes nothing in that user's folders: the journal lies below root's own home from the user
+// database (here a private folder over it, so that the test leaves root's home alone).
+TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's home needs root's test";
+    const passwd* root = ::getpwuid(0);
+    ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
+    const std::string rootHome = root->pw_dir;
+    const struct {
+        const char* what;
+        bool stateSet;         // XDG_STATE_HOME names the other user's state folder
+        bool stateExists;      // the other user's ~/.local/state exists
+    } cases[] = {
+        {"HOME without a state folder", false, false},
+        {"HOME with a state folder", false, true},
+        {"XDG_STATE_HOME", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        const std::string home = scratch.path() + "/home", saves = scratch.path() + "/saves/";
+        fs::create_directories(home + "/.local");
+        fs::create_directories(saves);
+        if (c.stateExists) fs::create_directories(home + "/.local/state");
+        for (const std::string& p : {home, home + "/.local", home + "/.local/state"})
+            if (fs::exists(p)) {
+                ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+            }
+        std::ofstream(saves + "list") << "old";
+        const std::vector<std::string> before = everythingIn(home);
+        const int result = inOwnMounts([&] {
+            if (::mount("tmpfs", rootHome.c_str(), "tmpfs", 0, "mode=0700") != 0) return kNoNamespace;
+            ::setenv("HOME", home.c_str(), 1);
+            if (c.stateSet) {
+                ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+            } else {
+                ::unsetenv("XDG_STATE_HOME");
+            }
+            // A replacing save keeps its spare in the journal, as a new download file does.
+            downloads::FileReplacement save;
+            if (save.open(saves + "list") != downloads::Replaced::Done) return 2;
+            std::string path;
+            const int fd = downloads::createDownloadFile(saves, path);
+            if (fd < 0) return 3;
+            ::close(fd);
+            struct stat st{};
+            const std::string ownJournal = rootHome + "/.local/state/lumivo/leftovers";
+            if (::lstat(ownJournal.c_str(), &st) != 0 || st.st_uid != 0) return 4;
+            if (save.commit() != downloads::Replaced::Done) return 5;
+            std::string refused;
+            downloads::removeLeftovers(&refused);
+            return refused.empty() ? 0 : 6;
+        });
+        if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        EXPECT_EQ(result, 0) << "2: no save, 3: no download file, 4: no journal in root's own home, 6: refused";
+        EXPECT_EQ(everythingIn(home), before);
+        EXPECT_EQ(testfiles::bytesOf(saves + "list"), "");
+    }
+}
+
+// A copy of the program in another PID namespace (a sandbox, a container) starts while this
+// one saves: it sees no process of this copy, yet its start leaves this copy's spare and new
+// file, and both saves end well.
+TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another PID namespace needs root's test";
+    Scratch scratch;
+    const std::string saves = scratch.path() + "/";
+    std::ofstream(saves + "list") << "old";
+    downloads::FileReplacement save;
+    ASSERT_EQ(save.open(saves + "list"), downloads::Replaced::Done);
+    downloads::DownloadFile download;
+    ASSERT_TRUE(download.create(saves, 0644));
+    const std::string spare = save.temporary(), fresh = download.path();
+    ASSERT_FALSE(spare.empty());
+    ASSERT_FALSE(fresh.empty());
+    const int result = inOwnMounts([] {
+        if (::unshare(CLONE_NEWPID) != 0) return kNoNamespace;
+        const pid_t start = ::fork();
+        if (start == 0) {
+            // The namespace's first process, with a /proc of its own and none of this copy's
+            // descriptors: a program started there.
+            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) ::_exit(kNoNamespace);
+            ::close_range(3, ~0U, 0);
+            ::_exit(downloads::removeLeftovers());
+        }
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    });
+    if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace of a child's own here";
+    EXPECT_EQ(result, 0) << "files the other start removed";
+    EXPECT_EQ(::access(spare.c_str(), F_OK), 0) << "the running save's spare was taken";
+    EXPECT_EQ(::access(fresh.c_str(), F_OK), 0) << "the running download's file was taken";
+    ASSERT_EQ(::write(save.fd(), "new", 3), 3);
+    EXPECT_EQ(save.commit(), downloads::Replaced::Done);
+    EXPECT_TRUE(download.renameOver(saves + "fresh", false));
+    EXPECT_EQ(testfiles::bytesOf(saves + "list"), "new");
+    EXPECT_EQ(::access((saves + "fresh").c_str(), F_OK), 0);
+}
+
+// What the start's listing of the journal missed takes nothing. A long journal is listed in
+// parts while it changes: the listing may hold a running save's entry but not its writer's
+// (here no writer at all), and a save may begin after the listing in a folder whose entry the
+// listing held. The running save's file stays, and so does the folder's entry, which a kill
+// of that save would need.
+TEST(DownloadJournal, WhatTheStartsListingMissedTakesNothing) {
+    Scratch scratch;
+    const std::string running = scratch.path() + "/running/", later = scratch.path() + "/later/";
+    fs::create_directories(running);
+    fs::create_directories(later);
+    {
+        // An earlier save in the later folder left its folder's entry.
+        downloads::DownloadFile earlier;
+        ASSERT_TRUE(earlier.create(later, 0644));
+        ASSERT_TRUE(earlier.renameOver(later + "earlier"));
+    }
+    struct stat laterFolder{};
+    ASSERT_EQ(::stat(later.c_str(), &laterFolder), 0);
+    const std::string laterEntry = "p-" + std::to_string(laterFolder.st_dev) + "-" + std::to_string(laterFolder.st_ino);
+    ASSERT_TRUE(std::ranges::count(journalNames(), laterEntry));
+    downloads::DownloadFile save;
+    ASSERT_TRUE(save.create(running, 0644));
+    downloads::DownloadFile late;
+    bool listed = false;
+    downloads::setAfterListing([&](std::vector<std::string>& names) {
+        listed = true;
+        std::erase_if(names, [](const std::string& name) { return name.rfind("w_", 0) == 0; });
+        EXPECT_TRUE(late.create(later, 0644));
+    });
+    const int removed = downloads::removeLeftovers();
+    downloads::setAfterListing(nullptr);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(::access(save.path().c_str(), F_OK), 0) << "the running save's file was taken";
+    EXPECT_EQ(::access(late.path().c_str(), F_OK), 0);
+    EXPECT_TRUE(std::ranges::count(journalNames(), laterEntry)) << "the folder of a save at work lost its entry";
+    EXPECT_TRUE(save.renameOver(running + "saved"));
+    EXPECT_TRUE(late.renameOver(later + "saved"));
+}
+
+// A journal that cannot be written (here on a volume made read-only) is said at the start:
+// the saves meanwhile leave what a kill would leave for good.
+TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only volume needs root's test";
+    Scratch scratch;
+    {
+        downloads::DownloadFile made;  // makes the journal
+        ASSERT_TRUE(made.create(scratch.path() + "/", 0644));
+    }
+    const std::string journal = journalFolder();
+    const int result = inOwnMounts([&] {
+        if (::mount(journal.c_str(), journal.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, journal.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return kNoNamespace;
+        std::string refused;
+        downloads::removeLeftovers(&refused);
+        if (refused.find(journal) == std::string::npos || refused.find("cannot be written") == std::string::npos) {
+            std::fprintf(stderr, "said: \"%s\"\n", refused.c_str());
+            return 1;
+        }
+        return 0;
+    });
+    if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+    EXPECT_EQ(result, 0);
+    std::string refused;
+    downloads::removeLeftovers(&refused);
+    EXPECT_EQ(refused, "");
+}
+
+// A killed writer's file on a volume that is absent at a start (a stick pulled out) keeps its
+// entry: once the volume is back, the next start removes the file.
+TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a volume that comes and goes needs root's test";
+    Scratch scratch;
+    const std::string store = scratch.path() + "/store", stick = scratch.path() + "/stick";
+    fs::create_directories(store);
+    fs::create_directories(stick);
+    const int result = inOwnMounts([&] {
+        if (::mount("tmpfs", store.c_str(), "tmpfs", 0, nullptr) != 0 || ::mkdir((store + "/lists").c_str(), 0755) != 0 ||
+            ::mount(store.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return kNoNamespace;
+        // A writer killed at work.
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            std::string path;
+            ::_exit(downloads::createDownloadFile(stick + "/lists/", path) >= 0 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || everythingIn(store + "/lists").size() != 1) return 2;
+        if (::umount(stick.c_str()) != 0) return kNoNamespace;
+        if (downloads::removeLeftovers() != 0) return 3;
+        if (::mount(store.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr) != 0) return kNoNamespace;
+        if (downloads::removeLeftovers() != 1) return 4;
+        return everythingIn(store + "/lists").empty() ? 0 : 5;
+    });
+    if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+    EXPECT_EQ(result, 0) << "2: no writer's file, 4: the file was not removed once back, 5: it is still there";
+    for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
+}
+
+// A file the user makes under a removed left-over's name after its writer was killed, that
+// the file system gave the left-over's freed inode, is the user's: the start leaves it.
+TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
+    Scratch scratch;
+    const std::string folder = scratch.path() + "/";
+    std::string left;
+    {
+        DownloadChild killed(folder, 4096, 16);
+        left = killed.path();
+        ASSERT_FALSE(left.empty());
+        killed.kill();
+    }
+    struct statx leftOver{};
+    ASSERT_EQ(::statx(AT_FDCWD, left.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &leftOver), 0);
+    if (!(leftOver.stx_mask & STATX_BTIME)) GTEST_SKIP() << "the file system keeps no birth times";
+    // The writer's last change of the journal is a tick of the file clock behind.
+    struct stat writer{};
+    for (const std::string& name : journalNames())
+        if (name.rfind("t-", 0) == 0 && name.ends_with(left.substr(folder.size()))) {
+            ASSERT_EQ(::stat((journalFolder() + "/" + name).c_str(), &writer), 0);
+        }
+    ASSERT_NE(writer.st_ctim.tv_sec, 0) << "the left-over has no entry";
+    for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                         (now.tv_sec < writer.st_ctim.tv_sec ||
+                          (now.tv_sec == writer.st_ctim.tv_sec && now.tv_nsec <= writer.st_ctim.tv_nsec));)
+        ::sched_yield();
+    // The user removes it, and makes files until one gets its inode (ext4 soon gives it again).
+    ASSERT_EQ(::unlink(left.c_str()), 0);
+    bool reused = false;
+    for (int i = 0; i < 200 && !reused; ++i) {
+        const std::string made = folder + "new-" + std::to_string(i);
+        std::ofstream(made) << "the user's";
+        struct stat st{};
+        reused = ::stat(made.c_str(), &st) == 0 && st.st_ino == leftOver.stx_ino;
+        if (reused) {
+            ASSERT_EQ(::rename(made.c_str(), left.c_str()), 0);
+        }
+    }
+    if (!reused) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    EXPECT_EQ(downloads::removeLeftovers(), 0);
+    EXPECT_EQ(testfiles::bytesOf(left), "the user's");
+    for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
+}
+
+// An entry the start cannot tie to a writer, here one put in the journal by hand, removes
+// nothing: the file it names stays.
+TEST(DownloadJournal, AnEntryOfNoWriterRemovesNothing) {
+    Scratch scratch;
+    const std::string file = scratch.path() + "/.download-kEeP01";
+    std::ofstream(file) << "the user's";
+    struct stat folder{}, st{};
+    ASSERT_EQ(::stat(scratch.path().c_str(), &folder), 0);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::string folderEntry = "p-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+    const std::string entry = "t-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+                              std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-.download-kEeP01";
+    downloads::removeLeftovers();  // makes the journal
+    ASSERT_EQ(::symlink((scratch.path() + "/").c_str(), (journalFolder() + "/" + folderEntry).c_str()), 0);
+    std::ofstream(journalFolder() + "/" + entry);
+    EXPECT_EQ(downloads::removeLeftovers(), 0);
+    EXPECT_EQ(testfiles::bytesOf(file), "the user's");
+    ::unlink((journalFolder() + "/" + entry).c_str());
+    downloads::removeLeftovers();
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+#include "downloads/journal.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+
+namespace downloads {
+
+std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string placeOf(int folder) {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink(selfPath(folder).c_str(), path, sizeof path - 1);
+    if (n <= 0 || path[0] != '/') return {};
+    std::string place(path, size_t(n));
+    if (place.back() != '/') place += '/';
+    return place;
+}
+
+std::string randomLetters(size_t count) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string letters;
+    for (size_t i = 0; i < count; ++i) letters += kLetters[pick(random)];
+    return letters;
+}
+
+Journal& journal() {
+    static Journal* const j = new Journal;  // never destroyed: writers may run while the process ends
+    return *j;
+}
+
+namespace {
+
+// The owner of path, or of the nearest folder above it that exists; -1 when none can be seen.
+uid_t ownerOfNearest(std::string path) {
+    for (struct stat st{};; path.erase(path.rfind('/') == 0 ? 1 : path.rfind('/'))) {
+        if (::lstat(path.c_str(), &st) == 0) return st.st_uid;
+        if (errno != ENOENT && errno != ENOTDIR) return uid_t(-1);
+        if (path == "/") return uid_t(-1);
+    }
+}
+
+// The user's state folder: the one the environment names while it (or, where missing, the
+// nearest folder above it) is the user's own, else the one below the home the user database
+// gives. A program run as root with another user's environment (as sudo may keep it) so makes
+// nothing in that user's home. Looked up once per environment and user (the caller holds
+// journal().lock).
+std::string journalPath() {
+    std::string state;
+    if (const char* s = std::getenv("XDG_STATE_HOME"); s && s[0] == '/') {
+        state = s;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        state = std::string(home) + "/.local/state";
+    }
+    while (state.size() > 1 && state.back() == '/') state.pop_back();
+    static std::string named, path;
+    static uid_t user = uid_t(-1);
+    if (state == named && ::geteuid() == user && !path.empty()) return path;
+    named = state;
+    user = ::geteuid();
+    if (state.empty() || ownerOfNearest(state) != user) {
+        const passwd* entry = ::getpwuid(user);
+        state = entry && entry->pw_dir && entry->pw_dir[0] == '/' ? std::string(entry->pw_dir) + "/.local/state" : "";
+    }
+    path = state.empty() ? state : state + "/lumivo/leftovers";
+    return path;
+}
+
+// A small file of the system read whole ("" when it cannot be).
+std::string systemText(const char* path) {
+    char text[1024] = {};
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return std::string(text, n > 0 ? size_t(n) : 0);
+}
+
+// The time a process started, field 22 of its stat line (after the name in parentheses): ""
+// where there is no such process.
+std::string startOf(pid_t pid) {
+    const std::string line = systemText(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos) return {};
+    size_t at = name;
+    for (int field = 2; at != std::string::npos && field < 22; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos) return {};
+    return line.substr(at + 1, line.find_first_of(" \n", at + 1) - at - 1);
+}
+
+// Runs put on the journal's descriptor, the journal made where missing, while holding its
+// lock: a journal taken away since it was opened (put fails with ENOENT) is opened anew once.
+template <class Put>
+bool inJournal(Put put) {
+    std::lock_guard hold(journal().lock);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = journalFd(true);
+        if (fd < 0) return false;
+        if (put(fd)) return true;
+        if (errno != ENOENT) return false;
+        ::close(journal().fd);
+        journal().fd = -1;
+    }
+    return false;
+}
+
+// Takes the lock that says a writer runs: on the whole of its writer file, kept by the kernel
+// for the open file (not the process), so that it holds across PID namespaces and on network
+// file systems that lock, and ends with the last descriptor of it. 0, or the errno.
+int takeLock(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
+
+// The writer names' fields: boot, process, start and, for a writer that locks, six letters.
+std::vector<std::string> fieldsOf(const std::string& text, char between) {
+    std::vector<std::string> fields;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find(between, at), text.size());
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return fields;
+}
+
+// This process's writers, one for each journal it used, each with its file open and locked
+// for the rest of the process's life.
+struct Writer {
+    std::string name;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+struct Writers {
+    pid_t pid = 0;
+    std::map<std::string, Writer> byJournal;
+};
+Writers& writers() {
+    static Writers* const w = new Writers;  // never destroyed: the locks hold until the process ends
+    return *w;
+}
+
+// This process's writer file in the journal fd (the caller holds the lock): "" without one.
+// The file is locked and holds the writer's text before it is used for an entry.
+std::string writerEntry(int fd) {
+    Writers& w = writers();
+    if (w.pid != ::getpid()) {
+        // A child of a fork: its parent's writers are not its own.
+        for (auto& [path, writer] : w.byJournal) ::close(writer.fd);
+        w.byJournal.clear();
+        w.pid = ::getpid();
+    }
+    struct stat st{};
+    if (const auto made = w.byJournal.find(journal().path); made != w.byJournal.end()) {
+        if (::fstatat(fd, made->second.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == made->second.device &&
+            st.st_ino == made->second.inode)
+            return made->second.name;
+        // Its name is gone (the journal moved away, say): the file stays open and locked, for
+        // the entries linked to it.
+        w.byJournal.erase(made);
+    }
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string text = writerText() + ' ' + randomLetters(6);
+        std::string name = "w_" + text;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        const int file = ::openat(fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0 && errno == EEXIST) continue;
+        if (file < 0) return {};
+        // A start that took the lock first judged the file a killed writer's: another one. A
+        // volume without locks leaves the writer's text to tell.
+        if (const int error = takeLock(file); heldElsewhere(error)) {
+            ::close(file);
+            continue;
+        }
+        const std::string line = text + '\n';
+        if (::write(file, line.data(), line.size()) != ssize_t(line.size()) || ::fstat(file, &st) != 0) {
+            const int error = errno;
+            ::unlinkat(fd, name.c_str(), 0);
+            ::close(file);
+            errno = error;
+            return {};
+        }
+        struct stat named{};
+        if (::fstatat(fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino) {
+            ::close(file);
+            continue;
+        }
+        w.byJournal[journal().path] = {name, file, st.st_dev, st.st_ino};
+        return name;
+    }
+    return {};
+}
+
+// The writer text a writer file's name holds.
+std::string textOfWriter(const std::string& name) {
+    std::string text = name.substr(2);
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+}
+
+}  // namespace
+
+int journalFd(bool make, std::string* why, bool anew) {
+    Journal& j = journal();
+    const std::string path = journalPath();
+    if (path.empty()) return -1;
+    if (j.fd >= 0 && path == j.path && !anew) return j.fd;
+    if (j.fd >= 0) ::close(j.fd);
+    j.fd = -1;
+    j.path = path;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && make) {
+        // A level is made only in a folder of the user's own.
+        int unmade = 0;
+        for (size_t slash = 1; slash != std::string::npos;) {
+            slash = path.find('/', slash + 1);
+            const std::string level = path.substr(0, slash);
+            if (ownerOfNearest(level) != ::geteuid()) unmade = EACCES;
+            else if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) unmade = errno;
+        }
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && unmade != 0) errno = unmade;
+    }
+    if (fd < 0) {
+        if (why && errno != ENOENT)
+            *why = "The journal of unfinished files " + path + " cannot be used: " +
+                   (errno == ELOOP || errno == ENOTDIR ? std::string("it is no folder but a link or a file")
+                                                       : std::string(std::strerror(errno))) +
+                   ".";
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (why)
+            *why = "The journal of unfinished files " + path + " is not the user's own (" +
+                   (st.st_uid != ::geteuid() ? "another user owns it" : "others may enter it") +
+                   "): what killed saves left is not removed.";
+        ::close(fd);
+        return -1;
+    }
+    j.fd = fd;
+    j.device = st.st_dev;
+    return fd;
+}
+
+std::string writerText() {
+    static const std::string boot = [] {
+        std::string text = systemText("/proc/sys/kernel/random/boot_id");
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return text.empty() ? std::string("-") : text;
+    }();
+    thread_local pid_t cachedPid = 0;
+    thread_local std::string cached;
+    if (const pid_t pid = ::getpid(); pid != cachedPid) {
+        cachedPid = pid;
+        const std::string start = startOf(pid);
+        cached = boot + ' ' + std::to_string(pid) + ' ' + (start.empty() ? std::string("0") : start);
+    }
+    return cached;
+}
+
+bool writerRuns(const std::string& writer) {
+    char boot[64] = {}, start[32] = {};
+    int pid = 0;
+    if (std::sscanf(writer.c_str(), "%63s %d %31s", boot, &pid, start) != 3) return false;
+    const std::string mine = writerText();
+    if (mine.substr(0, mine.find(' ')) != boot || pid <= 0) return false;
+    return startOf(pid) == start;
+}
+
+Judged judgeWriterFile(int journalFolder, const std::string& name, const std::map<ino_t, std::string>& before,
+                       struct stat* st) {
+    const int file = ::openat(journalFolder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return Judged::Unknown;
+    struct stat own{};
+    if (!st) st = &own;
+    char text[256] = {};
+    ssize_t n = ::fstat(file, st) == 0 && S_ISREG(st->st_mode) ? ::pread(file, text, sizeof text - 1, 0) : -1;
+    const auto old = before.find(st->st_ino);
+    // Empty: a writer of before, or a writer's own file not filled yet (its writer's lock then
+    // tells); an entry of neither is none this start can judge.
+    const bool unfilled = n == 0 && old == before.end();
+    if (unfilled && name.rfind("w_", 0) != 0) n = -1;
+    // The lock is taken and let go at once: an ended writer never comes back.
+    const int error = n < 0 || (n == 0 && !unfilled) ? EBADF : takeLock(file);
+    ::close(file);
+    if (n < 0) return Judged::Unknown;
+    if (error == 0) return Judged::Ended;
+    if (heldElsewhere(error)) return Judged::Runs;
+    // A writer of before, or a volume that keeps no locks: the writer's process tells.
+    const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
+    if (writer.empty()) return Judged::Unknown;
+    return writerRuns(writer) ? Judged::Runs : Judged::Ended;
+}
+
+Judged judgeWriter(int journalFolder, const std::string& writer) {
+    const std::vector<std::string> fields = fieldsOf(writer, ' ');
+    if (fields.size() == 3) return writerRuns(writer) ? Judged::Runs : Judged::Ended;
+    if (fields.size() != 4) return Judged::Unknown;
+    const std::string name = "w_" + fields[0] + '_' + fields[1] + '_' + fields[2] + '_' + fields[3];
+    // A writer's file goes only once the writer ended.
+    if (::faccessat(journalFolder, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return Judged::Ended;
+    return judgeWriterFile(journalFolder, name, {});
+}
+
+std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vector<std::string>& names) {
+    std::map<ino_t, std::string> before;
+    for (const std::string& name : names) {
+        struct stat st{};
+        if (name.rfind("w_", 0) != 0 || fieldsOf(name, '_').size() != 4 ||
+            ::fstatat(journalFolder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        before[st.st_ino] = textOfWriter(name);
+    }
+    return before;
+}
+
+namespace {
+std::string number(unsigned long long n) { return std::to_string(n); }
+}  // namespace
+
+std::string entryName(dev_t device, ino_t inode) { return "r-" + number(device) + '-' + number(inode); }
+
+std::string folderEntry(dev_t device, ino_t inode) { return "p-" + number(device) + '-' + number(inode); }
+
+std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name) {
+    return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
+}
+
+std::string fileLine(dev_t device, ino_t inode, const std::string& path) {
+    return number(device) + ' ' + number(inode) + ' ' + path;
+}
+
+bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string& path) {
+    unsigned long long d = 0, i = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%llu %llu %n", &d, &i, &used) != 2 || used <= 0) return false;
+    device = dev_t(d);
+    inode = ino_t(i);
+    path = line.substr(size_t(used));
+    return !path.empty();
+}
+
+bool putEntry(const std::string& name, const std::string& deed, bool sync) {
+    return inJournal([&](int fd) {
+        const std::string writer = writerEntry(fd);
+        if (writer.empty()) return false;
+        const std::string text = std::string(kHeader) + '\n' + textOfWriter(writer) + '\n' + deed;
+        bool put = ::symlinkat(text.c_str(), fd, name.c_str()) == 0;
+        if (!put && errno == EEXIST) {
+            // An entry of that name is of a file gone since (its inode is ours now) or one
+            // rewritten: the new one takes its name whole.
+            const std::string rewrite = name + kRewrite;
+            ::unlinkat(fd, rewrite.c_str(), 0);
+            put = ::symlinkat(text.c_str(), fd, rewrite.c_str()) == 0 && ::renameat(fd, rewrite.c_str(), fd, name.c_str()) == 0;
+        }
+        return put && (!sync || ::fsync(fd) == 0);
+    });
+}
+
+std::string entryText(int journalFolder, const char* name) {
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(journalFolder, name, text, sizeof text);
+    return n > 0 && size_t(n) < sizeof text ? std::string(text, size_t(n)) : std::string();
+}
+
+void dropEntry(const std::string& name) {
+    if (name.empty()) return;
+    std::lock_guard hold(journal().lock);
+    if (const int fd = journalFd(false); fd >= 0) ::unlinkat(fd, name.c_str(), 0);
+}
+
+bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
+    if (place.empty()) return false;
+    return inJournal([&](int fd) {
+        const std::string writer = writerEntry(fd), folder = folderEntry(folderDevice, folderInode);
+        bool put = !writer.empty();
+        if (put && ::symlinkat(place.c_str(), fd, folder.c_str()) != 0) {
+            // There already: as this folder, or left by a folder gone since whose inode this
+            // one has now.
+            const bool there = errno == EEXIST;
+            const std::string text = entryText(fd, folder.c_str());
+            put = there || !text.empty();
+            if (put && text != place)
+                put = ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
+        }
+        put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
+        // A start that found the folder's entry unused meanwhile dropped it: back, while the
+        // entry of the file is there for that start's second look to find.
+        if (put && ::faccessat(fd, folder.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0)
+            put = ::symlinkat(place.c_str(), fd, folder.c_str()) == 0 || errno == EEXIST;
+        return put && (!sync || ::fsync(fd) == 0);
+    });
+}
+
+bool hasEntry(const std::string& name) {
+    std::lock_guard hold(journal().lock);
+    const int fd = journalFd(false);
+    return fd >= 0 && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool syncCarriesEarlierChanges(int fd) {
+    struct statfs fs{};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    return fs.f_type == 0xEF53 || fs.f_type == 0x58465342;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace downloads

@@ -1,0 +1,97 @@
+#pragma once
+// The journal of our own files, shared by the writers (download_files.cpp) and the start's
+// clean-up (leftovers.cpp); no one else includes it.
+//
+// The journal's entries:
+// - "w_<boot>_<process>_<start>_<letters>": a writer, a file of its own made once per process
+//   and journal, holding that text and kept open and locked by its process for its life:
+//   while the lock is held, the writer runs. Writers of before are named without letters and
+//   are empty: their process's start tells a running writer from an ended one of the same
+//   number (which another PID namespace or machine does not see);
+// - "p-<device>-<inode>": a folder files of ours were made in, a symbolic link whose text is
+//   the folder's absolute path;
+// - "t-<device>-<inode>-<folder device>-<folder inode>-<name>": a file of ours under name in
+//   that folder, a hard link of its writer's file (made and removed without giving or freeing
+//   an inode, which a save would pay for in its sync);
+// - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
+//   this header, the writer (as its file is named) and the deed with its files.
+// Symbolic links are made whole by one call, read by one, and never followed.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace downloads {
+
+constexpr std::string_view kHeader = "lumivo-journal 1";
+constexpr std::string_view kRecord = "record";
+// A rewrite of an entry goes to this name first and takes the entry's by one rename.
+constexpr char kRewrite = '+';
+
+// The journal: opened once per place (tests and users may move the state folder) and kept
+// open; it must be a folder of the user, no link, that no one else may enter.
+struct Journal {
+    std::mutex lock;
+    std::string path;
+    int fd = -1;
+    dev_t device = 0;
+};
+Journal& journal();
+
+// The journal's descriptor (the caller holds journal().lock), -1 when there is none; make:
+// missing levels are made private to the user; why: the reason a journal there is refused;
+// anew: looked at again even when it is open.
+int journalFd(bool make, std::string* why = nullptr, bool anew = false);
+
+// This process as its writers name it: its boot, process number and the time it started.
+std::string writerText();
+// True while the writer a text names runs: the same boot, and its process started then.
+bool writerRuns(const std::string& writer);
+
+// What is known of a writer at the moment it is asked.
+enum class Judged { Runs, Ended, Unknown };
+// The writer of a file in the journal, a writer's file or an entry linked to one, by the lock
+// it holds while it runs; before: the writers of before (known by their process alone) by
+// their files' inodes. st: the file's status, as it was judged.
+Judged judgeWriterFile(int journalFolder, const std::string& name, const std::map<ino_t, std::string>& before,
+                       struct stat* st = nullptr);
+// The writer a record's text names.
+Judged judgeWriter(int journalFolder, const std::string& writer);
+// The writers of before in the journal's names, by their files' inodes.
+std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vector<std::string>& names);
+
+std::string entryName(dev_t device, ino_t inode);
+std::string folderEntry(dev_t device, ino_t inode);
+std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name);
+// "device inode path", as a deed names a file.
+std::string fileLine(dev_t device, ino_t inode, const std::string& path);
+bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string& path);
+
+// Puts an entry in the journal (in place of one of that name); sync: on the disk before it
+// returns. False when there is no journal, or it is refused.
+bool putEntry(const std::string& name, const std::string& deed, bool sync);
+// Puts the entry of a file of ours under name in a folder (its folder's entry first, where it
+// is not there yet); sync: on the disk before it returns.
+bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync);
+void dropEntry(const std::string& name);
+bool hasEntry(const std::string& name);
+// The text of an entry; "" when there is none.
+std::string entryText(int journalFolder, const char* name);
+std::vector<std::string> linesOf(const std::string& text);
+
+// A file system that writes its metadata to the disk in the order it came: a sync of a file
+// there also takes every earlier change of the volume to the disk.
+bool syncCarriesEarlierChanges(int fd);
+
+// The name of an open file that reaches it whatever its own names do meanwhile.
+std::string selfPath(int fd);
+// The absolute path of an open folder, ending in "/"; "" where the system gives none.
+std::string placeOf(int folder);
+// count letters and digits, each picked at random.
+std::string randomLetters(size_t count);
+
+}  // namespace downloads
