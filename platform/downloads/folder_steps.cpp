@@ -1,0 +1,172 @@
+#include "downloads/folder_steps.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "downloads/download_files.h"
+
+namespace downloads {
+namespace {
+
+constexpr int kPlace = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kMostLinks = 40;  // as the kernel allows
+constexpr std::string_view kOpenFolder = "/proc/self/fd/";
+
+// A link is followed where its owner is this user, the system or the owner of its folder.
+bool mayFollow(int folder, const struct stat& link) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
+    struct stat st{};
+    return ::fstat(folder, &st) == 0 && st.st_uid == link.st_uid;
+}
+
+// The text of the link name in folder; false with errno.
+bool linkText(int folder, const std::string& name, std::string& text) {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder, name.c_str(), buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (size_t(n) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    text.assign(buffer, size_t(n));
+    return true;
+}
+
+// The first folder of a path: "/", the folder open as N for "/proc/self/fd/N", or from (a
+// path without a leading "/"). rest gets what follows it. -1 with errno.
+int startOf(int from, std::string_view& rest) {
+    if (rest.empty() || rest[0] != '/') return ::openat(from, ".", kPlace);
+    if (rest.substr(0, kOpenFolder.size()) == kOpenFolder) {
+        std::string_view digits = rest.substr(kOpenFolder.size());
+        const size_t end = std::min(digits.find('/'), digits.size());
+        digits = digits.substr(0, end);
+        int fd = 0;
+        bool number = !digits.empty() && digits.size() < 10;
+        for (const char c : digits) {
+            number = number && c >= '0' && c <= '9';
+            fd = fd * 10 + (c - '0');
+        }
+        if (number) {
+            rest.remove_prefix(kOpenFolder.size() + end);
+            return ::openat(fd, ".", kPlace);
+        }
+    }
+    return ::open("/", kPlace);
+}
+
+// The folder path names from folder (taken, closed whatever comes), links counted in links:
+// -1 with errno.
+int walk(int folder, std::string_view path, int& links) {
+    const int start = startOf(folder, path);
+    const int error = errno;
+    ::close(folder);
+    if (start < 0) {
+        errno = error;
+        return -1;
+    }
+    folder = start;
+    while (!path.empty()) {
+        const size_t slash = std::min(path.find('/'), path.size());
+        const std::string step(path.substr(0, slash));
+        path.remove_prefix(std::min(slash + 1, path.size()));
+        if (step.empty() || step == ".") continue;
+        int next = ::openat(folder, step.c_str(), kPlace | O_NOFOLLOW);
+        if (next < 0) {
+            const int failure = errno;
+            struct stat st{};
+            std::string text;
+            if (::fstatat(folder, step.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+                ::close(folder);
+                errno = failure;
+                return -1;
+            }
+            const int refused = ++links > kMostLinks     ? ELOOP
+                                : !mayFollow(folder, st) ? EACCES
+                                : !linkText(folder, step, text) ? errno
+                                                                : 0;
+            if (refused != 0) {
+                ::close(folder);
+                errno = refused;
+                return -1;
+            }
+            // The link's text goes from the folder it stands in.
+            const int from = ::openat(folder, ".", kPlace);
+            next = from < 0 ? -1 : walk(from, text, links);
+        }
+        const int failure = errno;
+        ::close(folder);
+        if (next < 0) {
+            errno = failure;
+            return -1;
+        }
+        folder = next;
+    }
+    return folder;
+}
+
+// Splits a path into its folder's part and its last name.
+void split(std::string_view path, std::string& folder, std::string& name) {
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+    name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name.empty()) name = ".";
+}
+
+bool sameFile(int a, int b) {
+    struct stat x{}, y{};
+    return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+int openFolder(const std::string& path) {
+    int links = 0;
+    const int here = ::open(".", kPlace);
+    return here < 0 ? -1 : walk(here, path, links);
+}
+
+Spot::~Spot() {
+    if (folder_ >= 0) ::close(folder_);
+}
+
+int Spot::find(const std::string& path) {
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
+    std::string where;
+    split(path, where, name_);
+    int links = 0;
+    const int here = ::open(".", kPlace);
+    int folder = here < 0 ? -1 : walk(here, where, links);
+    for (;;) {
+        if (folder < 0) return errno;
+        struct stat st{};
+        std::string text;
+        if (::fstatat(folder, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+            isDownloadName(name_))
+            break;
+        const int refused = ++links > kMostLinks     ? ELOOP
+                            : !mayFollow(folder, st) ? EACCES
+                            : !linkText(folder, name_, text) ? errno
+                                                             : 0;
+        if (refused != 0) {
+            ::close(folder);
+            return refused;
+        }
+        split(text, where, name_);
+        folder = walk(folder, where, links);
+    }
+    folder_ = folder;
+    return 0;
+}
+
+bool Spot::stillAt(const std::string& path) const {
+    Spot now;
+    return folder_ >= 0 && now.find(path) == 0 && now.name_ == name_ && sameFile(now.folder_, folder_);
+}
+
+}  // namespace downloads
