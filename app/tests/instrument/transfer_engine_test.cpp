@@ -959,6 +959,49 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolume(), volumeTestName);
 
+// A file system that keeps no modes (a FAT volume in user space) refuses every fchmod, even of
+// the mode a file has. No writer refuses to replace a file there for it: the new file is given
+// a mode only where it differs, and where even that is refused it keeps the one it was made
+// with, which is the old file's owner's alone.
+TEST_F(TransferEngine, AFileSystemThatKeepsNoModesRefusesNoReplace) {
+    const struct {
+        int error;
+        mode_t mode;  // the old file's
+    } cases[] = {{ENOSYS, 0600}, {ENOSYS, 0644}, {EOPNOTSUPP, 0600}, {EPERM, 0600}, {EPERM, 0664}};
+    const QString folder = QDir::cleanPath(pc.path());
+    for (const auto& c : cases) {
+        for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+            const Writer w = everyWriter(list)[n];
+            SCOPED_TRACE(std::string(std::strerror(c.error)) + ", mode " + std::to_string(c.mode) + ", " + w.name);
+            const QString path = folder + "/" + w.name;
+            writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+            trftest::Sim sim;
+            sim.put("kfactor", "T.KFCTAB", "the new list");
+            connect(sim);
+            ModFileInit(2);
+            int refused = 0;
+            filesteps::gDeed = [&](const char* call, const char*, const char*) {
+                if (std::strcmp(call, "fchmod") != 0) return 0;
+                ++refused;
+                return c.error;
+            };
+            EXPECT_TRUE(everyWriter(list)[n].replace(path)) << messages().join('|').toStdString();
+            filesteps::gDeed = nullptr;
+            trftest::disconnect();
+            EXPECT_NE(read(path), QByteArray("[Window]\r\nToolbar=0\r\n"));
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+            // A mode that is already right is not given again.
+            if (c.mode == 0600) {
+                EXPECT_EQ(refused, 0);
+            }
+            EXPECT_EQ(QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+}
+
 // A folder on the path of a list is put aside for a link to a private folder (one only root
 // may enter, or the user's own 0700 one) while a writer is between two of its steps: by the
 // user who owns the folders, while root replaces that user's list, and by the user's own
