@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,7 +40,8 @@ bool linkText(int folder, const std::string& name, std::string& text) {
 }
 
 // The first folder of a path: "/", the folder open as N for "/proc/self/fd/N", or from (a
-// path without a leading "/"). rest gets what follows it. -1 with errno.
+// path without a leading "/"; AT_FDCWD for the current folder). rest gets what follows it.
+// -1 with errno.
 int startOf(int from, std::string_view& rest) {
     if (rest.empty() || rest[0] != '/') return ::openat(from, ".", kPlace);
     if (rest.substr(0, kOpenFolder.size()) == kOpenFolder) {
@@ -59,12 +62,28 @@ int startOf(int from, std::string_view& rest) {
     return ::open("/", kPlace);
 }
 
-// The folder path names from folder (taken, closed whatever comes), links counted in links:
-// -1 with errno.
+// The folder path names from folder (taken, closed whatever comes; AT_FDCWD for the current
+// one), links counted in links: -1 with errno.
 int walk(int folder, std::string_view path, int& links) {
+    // A path without links is opened in one call where the kernel can refuse every link on
+    // the way; one with links is walked name by name.
+    if (path.empty()) path = ".";
+    if (path.substr(0, kOpenFolder.size()) != kOpenFolder) {
+        const std::string text(path);
+        open_how how{};
+        how.flags = kPlace;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const int fd = int(::syscall(SYS_openat2, folder, text.c_str(), &how, sizeof how));
+        const int error = errno;
+        if (fd >= 0 || (error != ELOOP && error != ENOSYS && error != EPERM && error != EINVAL && error != E2BIG)) {
+            if (folder != AT_FDCWD) ::close(folder);
+            errno = error;
+            return fd;
+        }
+    }
     const int start = startOf(folder, path);
     const int error = errno;
-    ::close(folder);
+    if (folder != AT_FDCWD) ::close(folder);
     if (start < 0) {
         errno = error;
         return -1;
@@ -117,17 +136,11 @@ void split(std::string_view path, std::string& folder, std::string& name) {
     if (name.empty()) name = ".";
 }
 
-bool sameFile(int a, int b) {
-    struct stat x{}, y{};
-    return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
 }  // namespace
 
 int openFolder(const std::string& path) {
     int links = 0;
-    const int here = ::open(".", kPlace);
-    return here < 0 ? -1 : walk(here, path, links);
+    return walk(AT_FDCWD, path, links);
 }
 
 Spot::~Spot() {
@@ -140,8 +153,7 @@ int Spot::find(const std::string& path) {
     std::string where;
     split(path, where, name_);
     int links = 0;
-    const int here = ::open(".", kPlace);
-    int folder = here < 0 ? -1 : walk(here, where, links);
+    int folder = walk(AT_FDCWD, where, links);
     for (;;) {
         if (folder < 0) return errno;
         struct stat st{};
@@ -160,13 +172,32 @@ int Spot::find(const std::string& path) {
         split(text, where, name_);
         folder = walk(folder, where, links);
     }
+    struct stat st{};
+    if (::fstat(folder, &st) != 0) {
+        const int error = errno;
+        ::close(folder);
+        return error;
+    }
     folder_ = folder;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    followed_ = links > 0;
     return 0;
 }
 
 bool Spot::stillAt(const std::string& path) const {
+    if (folder_ < 0) return false;
     Spot now;
-    return folder_ >= 0 && now.find(path) == 0 && now.name_ == name_ && sameFile(now.folder_, folder_);
+    if (followed_) return now.find(path) == 0 && now.name_ == name_ && now.device_ == device_ && now.inode_ == inode_;
+    // No link was on the way: none may be now.
+    std::string where, name;
+    split(path, where, name);
+    int links = kMostLinks;  // a link on the way fails the walk
+    const int folder = walk(AT_FDCWD, where, links);
+    struct stat st{};
+    const bool same = folder >= 0 && ::fstat(folder, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    if (folder >= 0) ::close(folder);
+    return same && name == name_;
 }
 
 }  // namespace downloads

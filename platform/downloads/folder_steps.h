@@ -37,6 +37,9 @@ public:
 private:
     int folder_ = -1;
     std::string name_;
+    dev_t device_ = 0;  // the folder's
+    ino_t inode_ = 0;
+    bool followed_ = false;  // a link on the way was followed
 };
 
 }  // namespace downloads

@@ -132,6 +132,7 @@ Replaced FileReplacement::openFound(bool named) {
     struct stat made{};
     if (::fstat(fd_, &made) != 0) return fail(errno);
     int error = 0;
+    const bool owned = made.st_gid != old.st_gid || made.st_uid != old.st_uid;
     if (made.st_gid != old.st_gid && ::fchown(fd_, uid_t(-1), old.st_gid) != 0) error = errno;
     if (error == 0 && made.st_uid != old.st_uid && ::fchown(fd_, old.st_uid, gid_t(-1)) != 0) error = errno;
     if (error != 0 && !keepsNone(error)) {
@@ -150,7 +151,7 @@ Replaced FileReplacement::openFound(bool named) {
     }
     // A file system that keeps no modes may refuse even as the owner asks (EPERM): the new
     // file keeps the mode it was made with, no wider than the old file's owner alone.
-    if (::fstat(fd_, &made) != 0) return fail(errno);
+    if (owned && ::fstat(fd_, &made) != 0) return fail(errno);
     if ((made.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd_, old.st_mode & 07777) != 0 &&
         !keepsNone(errno) && errno != EPERM)
         return fail(errno);
