@@ -25,6 +25,7 @@
 
 #include <desktop/shell.h>
 #include <downloads/download_files.h>
+#include <downloads/replace_file.h>
 
 #include <gtest/gtest.h>
 
@@ -958,6 +959,48 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolume(), volumeTestName);
+
+// A symbolic link on the path of a save, or under the file's own name, is followed where its
+// owner is the user, the system or the owner of the folder it stands in; one that another user
+// put in a folder not theirs (a group folder without the sticky bit) is refused, as the kernel
+// refuses it in a shared sticky folder, and the file it leads to stays as it was.
+TEST_F(TransferEngine, ALinkOnThePathIsFollowedOnlyWhereItsOwnerMayPutIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root's test";
+    constexpr uid_t kUser = 61001;
+    const QString base = QDir::cleanPath(pc.path()), real = base + "/real", shared = base + "/shared", users = base + "/users";
+    for (const QString& f : {real, shared, users}) {
+        ASSERT_TRUE(QDir().mkpath(f));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(users).constData(), kUser, kUser), 0);
+    const struct {
+        const char* what;
+        QString link, linkedTo, saved;  // saved: the path the save is given
+        uid_t owner;                    // the link's
+        bool followed;
+    } cases[] = {
+        {"a folder's link of the system", shared + "/via", real, shared + "/via/list", 0, true},
+        {"a folder's link of another in a folder not theirs", shared + "/via", real, shared + "/via/list", kUser, false},
+        {"a folder's link of the folder's owner", users + "/via", real, users + "/via/list", kUser, true},
+        {"the file's link of the system", shared + "/list", real + "/list", shared + "/list", 0, true},
+        {"the file's link of another in a folder not theirs", shared + "/list", real + "/list", shared + "/list", kUser, false},
+        {"the file's link of the folder's owner", users + "/list", real + "/list", users + "/list", kUser, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(real + "/list", "old");
+        QFile::remove(c.link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkedTo).constData(), QFile::encodeName(c.link).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(c.link).constData(), c.owner, c.owner), 0);
+        int error = 0;
+        const downloads::Replaced result = downloads::replaceWhole(QFile::encodeName(c.saved).toStdString(), "new", &error);
+        EXPECT_EQ(result, c.followed ? downloads::Replaced::Done : downloads::Replaced::System);
+        EXPECT_EQ(error, c.followed ? 0 : EACCES);
+        EXPECT_EQ(read(real + "/list"), c.followed ? QByteArray("new") : QByteArray("old"));
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QFile::remove(c.link);
+    }
+}
 
 // A file system that keeps no modes (a FAT volume in user space) refuses every fchmod, even of
 // the mode a file has. No writer refuses to replace a file there for it: the new file is given
