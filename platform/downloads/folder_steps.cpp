@@ -39,6 +39,14 @@ bool linkText(int folder, const std::string& name, std::string& text) {
     return true;
 }
 
+// Whether the link name in folder (st: its own status) is followed, one more of links: 0 with
+// its text, or the errno that refuses it.
+int follow(int folder, const std::string& name, const struct stat& st, int& links, std::string& text) {
+    if (++links > kMostLinks) return ELOOP;
+    if (!mayFollow(folder, st)) return EACCES;
+    return linkText(folder, name, text) ? 0 : errno;
+}
+
 // The first folder of a path: "/", the folder open as N for "/proc/self/fd/N", or from (a
 // path without a leading "/"; AT_FDCWD for the current folder). rest gets what follows it.
 // -1 with errno.
@@ -104,11 +112,7 @@ int walk(int folder, std::string_view path, int& links) {
                 errno = failure;
                 return -1;
             }
-            const int refused = ++links > kMostLinks     ? ELOOP
-                                : !mayFollow(folder, st) ? EACCES
-                                : !linkText(folder, step, text) ? errno
-                                                                : 0;
-            if (refused != 0) {
+            if (const int refused = follow(folder, step, st, links, text); refused != 0) {
                 ::close(folder);
                 errno = refused;
                 return -1;
@@ -161,11 +165,7 @@ int Spot::find(const std::string& path) {
         if (::fstatat(folder, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
             isDownloadName(name_))
             break;
-        const int refused = ++links > kMostLinks     ? ELOOP
-                            : !mayFollow(folder, st) ? EACCES
-                            : !linkText(folder, name_, text) ? errno
-                                                             : 0;
-        if (refused != 0) {
+        if (const int refused = follow(folder, name_, st, links, text); refused != 0) {
             ::close(folder);
             return refused;
         }

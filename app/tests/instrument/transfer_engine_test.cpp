@@ -102,6 +102,12 @@ protected:
         ASSERT_EQ(trftest::connectTo(sim.port()), 0);
         sim.clearLog();
     }
+    // The instrument and the program as the download of everyWriter needs them.
+    void readyForEveryWriter(trftest::Sim& sim) {
+        sim.put("kfactor", "T.KFCTAB", "the new list");
+        connect(sim);
+        ModFileInit(2);
+    }
     void selectAll() {
         for (int i = 0; i < list->topLevelItemCount(); ++i) list->topLevelItem(i)->setSelected(true);
     }
@@ -883,9 +889,7 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
                 const auto run = [&, w] {
                     PcFolder = folder;
                     trftest::Sim sim;
-                    sim.put("kfactor", "T.KFCTAB", "the new list");
-                    connect(sim);
-                    ModFileInit(2);
+                    readyForEveryWriter(sim);
                     std::string swapped;
                     // The file a sync or an attribute is for is told by its folder: a file made
                     // without a name keeps its first path for the system. The folder then holds
@@ -1020,9 +1024,7 @@ TEST_F(TransferEngine, AFileSystemThatKeepsNoModesRefusesNoReplace) {
             writeBytes(path, "[Window]\r\nToolbar=0\r\n");
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
             trftest::Sim sim;
-            sim.put("kfactor", "T.KFCTAB", "the new list");
-            connect(sim);
-            ModFileInit(2);
+            readyForEveryWriter(sim);
             int refused = 0;
             filesteps::gDeed = [&](const char* call, const char*, const char*) {
                 if (std::strcmp(call, "fchmod") != 0) return 0;
@@ -1101,9 +1103,7 @@ TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElse
                     const auto run = [&, w] {
                         PcFolder = folder;
                         trftest::Sim sim;
-                        sim.put("kfactor", "T.KFCTAB", "the new list");
-                        connect(sim);
-                        ModFileInit(2);
+                        readyForEveryWriter(sim);
                         std::string swapped;
                         const QString inFolder = QFileInfo(folder).canonicalFilePath();
                         filesteps::gDeed = [&](const char* call, const char* from, const char*) {
@@ -1172,9 +1172,7 @@ TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
     ASSERT_TRUE(QDir().mkpath(folder));
     PcFolder = folder;
     trftest::Sim sim;
-    sim.put("kfactor", "T.KFCTAB", "the new list");
-    connect(sim);
-    ModFileInit(2);
+    readyForEveryWriter(sim);
     for (const Writer& w : everyWriter(list)) {
         SCOPED_TRACE(w.name);
         const QString path = folder + "/" + w.name;
@@ -1226,9 +1224,7 @@ TEST_P(AReplacedFileInAFolderWithADefaultAccessList, KeepsItsOwnAccessListAndTak
     ASSERT_EQ(QProcess::execute("setfacl", {"-m", "d:u:nobody:rw-,d:m::rw-", folder}), 0) << "no default access list";
     PcFolder = folder;
     trftest::Sim sim;
-    sim.put("kfactor", "T.KFCTAB", "the new list");
-    connect(sim);
-    ModFileInit(2);
+    readyForEveryWriter(sim);
     for (const bool ownList : {false, true}) {
         for (const Writer& w : everyWriter(list)) {
             SCOPED_TRACE(std::string(w.name) + (ownList ? ", with its own access list" : ", with none"));
