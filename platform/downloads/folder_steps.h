@@ -1,10 +1,11 @@
 #pragma once
 // The folder a writer works in, opened once: every later step of a save (make, fill, name,
 // rename, link, remove) goes through its descriptor, so that a folder on the path put aside
-// for a link meanwhile sends nothing anywhere else. The path is walked one name at a time;
-// a symbolic link met on the way is followed (once, by its text) only where its owner is this
-// user, the system or the owner of the folder it stands in: a link another user put in a
-// folder not theirs is the kernel's protected case of a shared sticky folder, on every folder.
+// for a link meanwhile sends nothing anywhere else. A path without links is opened by one
+// call that refuses any link; else it is walked one name at a time, and a symbolic link met on
+// the way is followed (once, by its text) only where its owner is this user, the system or the
+// owner of the folder it stands in: a link another user put in a folder not theirs is the
+// kernel's protected case of a shared sticky folder, on every folder.
 #include <sys/types.h>
 
 #include <string>
