@@ -109,7 +109,7 @@ Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, 
     const QString real = pathOf(spare.target());
     desktop::TrashKeeping trash;
     QString why;
-    if (!trash.keep(real, spare.temporary(), &why)) {
+    if (!trash.keep(real, spare.folder(), spare.name(), spare.temporary(), &why)) {
         DefaultToNo = -1;
         const QString question = why + QStringLiteral("\n\nReplace %1 without keeping the old file?").arg(real);
         if (MsgAskText(question, msgstyle::YesNo, txt::MsgOverwriteFile) != AnswerYes) return Replacing::Declined;
@@ -248,7 +248,8 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             int16_t status = 1;
             bool replaced = opened == downloads::Replaced::Done;
             if (replaced)
-                ombrix::getList(kind, status, name, old.isEmpty() ? local : pathOf(spare.temporary()),
+                // The library writes the spare through its folder's descriptor.
+                ombrix::getList(kind, status, name, old.isEmpty() ? local : pathOf(spare.temporaryInFolder()),
                                 transferTimeout(kTransferTimeoutMs));
             bool declined = false;
             if (!old.isEmpty() && status == 0) {

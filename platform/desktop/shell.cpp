@@ -1,6 +1,7 @@
 #include "desktop/shell.h"
 
 #include <downloads/download_files.h>
+#include <downloads/folder_steps.h>
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -276,19 +277,22 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
     return false;
 }
 
-// A copy of file as entry, for a file system that gives a file no second name; the journal
-// knows the copy before it is filled.
-int copyInto(const std::string& file, const std::string& entry, downloads::RecordEntry& journaled) {
-    const int from = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// A copy of the file name in folder as entry in the trash's files, for a file system that
+// gives a file no second name: written as a file of ours (no name, or a hidden one, in the
+// journal) and given the entry's name only once whole, the journal's record knowing its inode
+// first.
+int copyInto(int folder, const std::string& name, int files, const std::string& entry, downloads::RecordEntry& journaled) {
+    const int from = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0) return errno;
-    const int to = ::open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (to < 0) {
+    downloads::DownloadFile copy;
+    const int place = ::fcntl(files, F_DUPFD_CLOEXEC, 0);
+    if (place < 0 || !copy.create(place, 0600, false)) {
         const int error = errno;
         ::close(from);
         return error;
     }
+    const int to = copy.fd();
     int error = 0;
-    if (struct stat st{}; ::fstat(to, &st) == 0) journaled.setFileInode(st.st_ino);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(from, buffer, sizeof buffer);
@@ -302,15 +306,18 @@ int copyInto(const std::string& file, const std::string& entry, downloads::Recor
     }
     // The copy is the old file's as far as this user may make it so: its owner and group
     // (else its group alone), then its mode, which a change of owner may clear bits of.
-    struct stat old {};
-    if (error == 0 && ::fstat(from, &old) == 0) {
-        if (::fchown(to, old.st_uid, old.st_gid) != 0) (void)::fchown(to, uid_t(-1), old.st_gid);
-        if (::fchmod(to, old.st_mode & 07777) != 0) error = errno;
+    struct stat old {}, made {};
+    if (error == 0 && ::fstat(from, &old) == 0 && ::fstat(to, &made) == 0) {
+        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(to, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(to, uid_t(-1), old.st_gid);
+        if ((made.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(to, old.st_mode & 07777) != 0) error = errno;
     }
-    if (error == 0 && ::fsync(to) != 0) error = errno;
-    if (::close(to) != 0 && error == 0) error = errno;
     ::close(from);
-    if (error != 0) ::unlink(entry.c_str());
+    if (error == 0 && ::fsync(to) != 0) error = errno;
+    if (error == 0 && ::fstat(to, &made) == 0) journaled.setFileInode(made.st_ino);
+    if (error == 0 && !copy.name(true)) error = errno;
+    if (error == 0 && copy.close() != 0) error = errno;
+    if (error == 0 && !copy.renameOver(entry, false)) error = errno;
     return error;
 }
 
@@ -356,7 +363,7 @@ bool moveToTrash(const QString& path, QString* why) {
 
 TrashKeeping::~TrashKeeping() { undo(); }
 
-bool TrashKeeping::keep(const QString& file, const std::string& spare, QString* why) {
+bool TrashKeeping::keep(const QString& file, int folder, const std::string& name, const std::string& spare, QString* why) {
     undo();
     QString reason;
     const bool kept = [&] {
@@ -364,15 +371,23 @@ bool TrashKeeping::keep(const QString& file, const std::string& spare, QString* 
         TrashPlace place;
         if (!trashOf(absolute, place, reason, true)) return false;
         const std::string target = QFile::encodeName(absolute).toStdString();
+        const int files = downloads::openFolder(QFile::encodeName(place.folder + QStringLiteral("/files")).toStdString());
+        struct Close {
+            int fd;
+            ~Close() {
+                if (fd >= 0) ::close(fd);
+            }
+        } const hold{files};
         // The trash's file is a second name of the old one: the same inode.
         struct stat old{};
-        if (::stat(target.c_str(), &old) != 0) {
+        if (files < 0 || ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
             reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(errno));
             return false;
         }
         if (!claimRecord(place, absolute, old.st_ino, spare, target, journaled_, record_, entry_, reason)) return false;
-        int error = ::link(target.c_str(), entry_.c_str()) == 0 ? 0 : errno;
-        if (error != 0 && error != EEXIST) error = copyInto(target, entry_, journaled_);
+        const std::string entryName = entry_.substr(entry_.rfind('/') + 1);
+        int error = ::linkat(folder, name.c_str(), files, entryName.c_str(), 0) == 0 ? 0 : errno;
+        if (error != 0 && error != EEXIST) error = copyInto(folder, name, files, entryName, journaled_);
         if (error != 0) {
             reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(error));
             ::unlink(record_.c_str());

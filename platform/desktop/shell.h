@@ -49,9 +49,10 @@ public:
     ~TrashKeeping();
     TrashKeeping(const TrashKeeping&) = delete;
     TrashKeeping& operator=(const TrashKeeping&) = delete;
-    // file: the user's file (absolute), spare: the new file of ours. False, with why naming
-    // file, when the trash cannot take it.
-    bool keep(const QString& file, const std::string& spare, QString* why = nullptr);
+    // file: the user's file (absolute, for the record), found as name in folder (open: the
+    // trash's name or copy is made from it there); spare: the new file of ours. False, with
+    // why naming file, when the trash cannot take it.
+    bool keep(const QString& file, int folder, const std::string& name, const std::string& spare, QString* why = nullptr);
     // The new file took the name: the trash keeps the old one.
     void done();
     // It did not: the trash gives up what it got.

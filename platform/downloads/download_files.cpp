@@ -1,5 +1,7 @@
 #include "downloads/download_files.h"
 
+#include "downloads/folder_steps.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,6 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') 
 
 std::string randomName() { return std::string(kPrefix) + randomLetters(kRandomLetters); }
 
-std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 
@@ -45,16 +46,24 @@ bool DownloadFile::putOwnEntry(const std::string& name, bool sync, std::string& 
 }
 
 bool DownloadFile::create(const std::string& folder, mode_t mode, bool named) {
+    const int fd = openFolder(folder);
+    if (fd < 0) return false;
+    const bool made = create(fd, mode, named);
+    given_ = folder;
+    if (!path_.empty()) path_ = given_ + name_;
+    return made;
+}
+
+bool DownloadFile::create(int folder, mode_t mode, bool named) {
     remove();
     if (folder_ >= 0) ::close(folder_);
-    folder_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) return false;
+    folder_ = folder;
     struct stat st{};
     if (::fstat(folder_, &st) != 0) return false;
     folderDevice_ = st.st_dev;
     folderInode_ = st.st_ino;
     place_ = placeOf(folder_);
-    given_ = folder;
+    given_ = place_;
     fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
         if (::fstat(fd_, &st) != 0) {
@@ -143,19 +152,19 @@ namespace {
 // Gives a new file (name in folder) the name it is to have without replacing one that came
 // meanwhile, which is an existing file (EEXIST) the user is to be asked about: 0, or the errno.
 int nameNew(int folder, const std::string& name, const std::string& to) {
-    if (::renameat2(folder, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (::renameat2(folder, name.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     // A file system that renames only over: a second name, then ours goes.
-    if (::linkat(folder, name.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+    if (::linkat(folder, name.c_str(), folder, to.c_str(), 0) == 0) {
         ::unlinkat(folder, name.c_str(), 0);
         return 0;
     }
     if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return errno;
     // Nor links: the name is looked at just before the rename, the best such a one allows.
     struct stat st{};
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
-    return ::renameat(folder, name.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+    return ::renameat(folder, name.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -165,7 +174,7 @@ bool DownloadFile::renameOver(const std::string& target, bool replace) {
         errno = ENOENT;
         return false;
     }
-    const std::string targetName = baseName(target);
+    const std::string& targetName = target;
     // A file of ours that another of ours replaced meanwhile under our name.
     struct stat here{}, old{};
     if (::fstatat(folder_, name_.c_str(), &here, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(here.st_mode)) {
@@ -181,7 +190,7 @@ bool DownloadFile::renameOver(const std::string& target, bool replace) {
         putOwnEntry(targetName, true, waitingEntry);
         if (::fstatat(folder_, targetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) old = {};
     }
-    if (const int error = replace ? (::renameat(folder_, name_.c_str(), AT_FDCWD, target.c_str()) == 0 ? 0 : errno)
+    if (const int error = replace ? (::renameat(folder_, name_.c_str(), folder_, target.c_str()) == 0 ? 0 : errno)
                                   : nameNew(folder_, name_, target);
         error != 0) {
         errno = error;

@@ -33,11 +33,15 @@ public:
     DownloadFile(const DownloadFile&) = delete;
     DownloadFile& operator=(const DownloadFile&) = delete;
 
-    // folder: "" for the current folder, else ending in "/". The file is made with mode under
-    // the umask; named: it gets its hidden name now, filled under it (else name() gives it
-    // one). False, with errno, when none could be made.
+    // folder: "" for the current folder, else ending in "/" (opened by openFolder), or the
+    // folder open (its descriptor is taken for the file's own). The file is made with mode
+    // under the umask; named: it gets its hidden name now, filled under it (else name() gives
+    // it one). False, with errno, when none could be made.
     bool create(const std::string& folder, mode_t mode, bool named = true);
+    bool create(int folder, mode_t mode, bool named = true);
     int fd() const { return fd_; }
+    // The folder the file is in, open as a place while this lives: every step goes through it.
+    int folder() const { return folder_; }
     // The hidden name, "" while the file has none.
     const std::string& path() const { return path_; }
     // Gives the file its hidden name. synced: its data went to the disk after create(), so a
@@ -45,12 +49,12 @@ public:
     bool name(bool synced);
     // Closes the descriptor; the file stays.
     int close();
-    // Renames the file over target: its entry goes once the file took that name. A target of
-    // a download name is a file of ours waiting itself: the entry then names the file there
-    // too, before the rename, and stays for the step that waits (that file's entry goes).
-    // replace false: target is to be a new name, and one that came meanwhile is an existing
-    // file (EEXIST) the user is to be asked about. The name goes to a file, never to a link put
-    // in place of ours meanwhile (ENOENT).
+    // Renames the file over target, a name in its own folder: its entry goes once the file
+    // took that name. A target of a download name is a file of ours waiting itself: the entry
+    // then names the file there too, before the rename, and stays for the step that waits
+    // (that file's entry goes). replace false: target is to be a new name, and one that came
+    // meanwhile is an existing file (EEXIST) the user is to be asked about. The name goes to a
+    // file, never to a link put in place of ours meanwhile (ENOENT).
     bool renameOver(const std::string& target, bool replace = true);
     // Removes the file under its hidden name (and what took that name meanwhile, when ours)
     // with its entry.

@@ -20,15 +20,31 @@ constexpr char kAccessList[] = "system.posix_acl_access";
 // The name of an open file that reaches it whatever its own names do meanwhile.
 std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The absolute path the kernel reached fd by: 0, or the errno of the failure.
-int pathOf(int fd, std::string& path) {
+// The absolute path of an open folder, ending in "/": 0, or the errno of the failure.
+int placeOf(int folder, std::string& path) {
     char text[PATH_MAX];
-    const ssize_t n = ::readlink(selfPath(fd).c_str(), text, sizeof text);
+    const ssize_t n = ::readlink(selfPath(folder).c_str(), text, sizeof text);
     if (n < 0) return errno;
     if (size_t(n) == sizeof text) return ENAMETOOLONG;
     if (n == 0 || text[0] != '/') return ENOENT;
     path.assign(text, size_t(n));
+    if (path.back() != '/') path += '/';
     return 0;
+}
+
+// Errors of a file system that keeps no modes, owners or attributes at all (a FAT volume in
+// user space): nothing of the old file's is lost there by not giving it.
+bool keepsNone(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// The value of an extended attribute of an open file; false when it has none (or no such).
+bool valueOf(int fd, const char* name, std::string& value) {
+    ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(size_t(size));
+    size = ::fgetxattr(fd, name, value.data(), value.size());
+    if (size < 0) return false;
+    value.resize(size_t(size));
+    return true;
 }
 
 // Gives fd every extended attribute of file (its access list among them) as it is: 0, or the
@@ -44,7 +60,7 @@ int copyAttributes(const std::string& file, int fd) {
     }
     // A file system without extended attributes has none to keep.
     if (n < 0) return errno == ENOTSUP ? 0 : errno;
-    std::string value;
+    std::string value, now;
     for (size_t at = 0; at < size_t(n);) {
         const std::string name = names.c_str() + at;
         at += name.size() + 1;
@@ -54,25 +70,14 @@ int copyAttributes(const std::string& file, int fd) {
         value.resize(size_t(size));
         size = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0) return errno;
-        // A security label is the system's to give (by the folder's rules), not the user's.
-        if (::fsetxattr(fd, name.c_str(), value.data(), size_t(size), 0) != 0 && name.rfind("security.", 0) != 0)
+        value.resize(size_t(size));
+        // Given only where the new file differs. A security label is the system's to give (by
+        // the folder's rules), not the user's.
+        if (valueOf(fd, name.c_str(), now) && now == value) continue;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 && name.rfind("security.", 0) != 0)
             return errno;
     }
     return 0;
-}
-
-// The file a name stands for, open as a place only: the kernel follows the links (and refuses
-// those the system protects, as in a shared sticky folder). A name of ours is never a link: one
-// found there was put by another, and is not followed. A link to nothing gets its file where the
-// link names, made empty by the kernel as any new file: -1 with errno ENOENT where nothing stands
-// under the name.
-int openNamed(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const bool ours = isDownloadName(path.substr(slash == std::string::npos ? 0 : slash + 1));
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC | (ours ? O_NOFOLLOW : 0));
-    struct stat st{};
-    if (fd >= 0 || errno != ENOENT || ours || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fd;
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -88,25 +93,13 @@ Replaced FileReplacement::fail(int error) {
 Replaced FileReplacement::open(const std::string& path, bool named) {
     discard();
     error_ = 0;
+    path_ = path;
     if (path.empty() || path.back() == '/') return fail(EISDIR);
-    const int old_fd = openNamed(path);
-    if (old_fd < 0 && errno != ENOENT) return fail(errno);
-    replaces_ = old_fd >= 0;
-    struct stat old{};
-    int error = 0;
-    if (replaces_) {
-        // Absolute, as the kernel reached the file: the trash's record names it so.
-        error = ::fstat(old_fd, &old) != 0 ? errno : pathOf(old_fd, target_);
-    } else {
-        const size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        const int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (at < 0) return fail(errno);
-        error = pathOf(at, target_);
-        ::close(at);
-        if (target_.back() != '/') target_ += '/';
-        target_ += path.substr(slash + 1);
-    }
+    if (const int error = spot_.find(path); error != 0) return fail(error);
+    return openFound(named);
+}
+
+Replaced FileReplacement::openFound(bool named) {
     // The old file stays open as a place until its owner, mode and attributes are copied: its
     // name is not looked up again.
     struct Close {
@@ -114,48 +107,66 @@ Replaced FileReplacement::open(const std::string& path, bool named) {
         ~Close() {
             if (fd >= 0) ::close(fd);
         }
-    } const hold{old_fd};
-    if (error != 0) return fail(error);
+    } const old_fd{::openat(folder(), name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    if (old_fd.fd < 0 && errno != ENOENT) return fail(errno);
+    replaces_ = old_fd.fd >= 0;
+    struct stat old{};
+    if (replaces_ && ::fstat(old_fd.fd, &old) != 0) return fail(errno);
+    // Absolute, as the kernel reached the folder: the trash's record names it so.
+    if (const int error = placeOf(folder(), target_); error != 0) return fail(error);
+    target_ += name();
     if (replaces_ && !S_ISREG(old.st_mode)) return Replaced::NotAFile;
     // The owner-write bit is what the user made read-only; root may write anything else.
     if (replaces_ &&
-        ((old.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, selfPath(old_fd).c_str(), W_OK, AT_EACCESS) != 0))
+        ((old.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, selfPath(old_fd.fd).c_str(), W_OK, AT_EACCESS) != 0))
         return Replaced::ReadOnly;
 
-    const std::string folder = target_.substr(0, target_.rfind('/') + 1);
-    if (!file_.create(folder, replaces_ ? 0600 : 0666, named)) return fail(errno);
+    const int place = ::fcntl(folder(), F_DUPFD_CLOEXEC, 0);
+    if (place < 0 || !file_.create(place, replaces_ ? 0600 : 0666, named)) return fail(errno);
     fd_ = file_.fd();
     temp_ = file_.path();
-    if (replaces_) {
-        // Everything on the open file, before it takes the name: a name in a folder another
-        // may write can stand for another file by then. The group and owner first: a change
-        // of them may clear mode bits.
-        struct stat made{};
-        if (::fstat(fd_, &made) != 0) return fail(errno);
-        if (made.st_gid != old.st_gid && ::fchown(fd_, uid_t(-1), old.st_gid) != 0) error = errno;
-        if (error == 0 && made.st_uid != old.st_uid && ::fchown(fd_, old.st_uid, gid_t(-1)) != 0) error = errno;
-        if (error != 0) {
-            discard();
-            error_ = error;
-            return error == EPERM ? Replaced::OwnerNotKept : Replaced::System;
-        }
-        // The access list the folder's default gave the new file is none of the old file's,
-        // which gets its own back below.
-        if (::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) {
-            error = errno;
-            discard();
-            error_ = error;
-            return Replaced::AttributesNotKept;
-        }
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(errno);
-        // After the mode: an access list sets the group bits from its mask.
-        if (const int copied = copyAttributes(selfPath(old_fd), fd_); copied != 0) {
-            discard();
-            error_ = copied;
-            return Replaced::AttributesNotKept;
-        }
+    if (!replaces_) return Replaced::Done;
+    // Everything on the open file, before it takes the name: a name in a folder another may
+    // write can stand for another file by then. Each only where the new file differs. The
+    // group and owner first: a change of them may clear mode bits.
+    struct stat made{};
+    if (::fstat(fd_, &made) != 0) return fail(errno);
+    int error = 0;
+    const bool owned = made.st_gid != old.st_gid || made.st_uid != old.st_uid;
+    if (made.st_gid != old.st_gid && ::fchown(fd_, uid_t(-1), old.st_gid) != 0) error = errno;
+    if (error == 0 && made.st_uid != old.st_uid && ::fchown(fd_, old.st_uid, gid_t(-1)) != 0) error = errno;
+    if (error != 0 && !keepsNone(error)) {
+        discard();
+        error_ = error;
+        return error == EPERM ? Replaced::OwnerNotKept : Replaced::System;
+    }
+    // The access list the folder's default gave the new file is none of the old file's, which
+    // gets its own back below.
+    std::string list;
+    if (valueOf(fd_, kAccessList, list) && ::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && !keepsNone(errno)) {
+        error = errno;
+        discard();
+        error_ = error;
+        return Replaced::AttributesNotKept;
+    }
+    // A file system that keeps no modes may refuse even as the owner asks (EPERM): the new
+    // file keeps the mode it was made with, no wider than the old file's owner alone.
+    if (owned && ::fstat(fd_, &made) != 0) return fail(errno);
+    if ((made.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd_, old.st_mode & 07777) != 0 &&
+        !keepsNone(errno) && errno != EPERM)
+        return fail(errno);
+    // After the mode: an access list sets the group bits from its mask.
+    if (const int copied = copyAttributes(selfPath(old_fd.fd), fd_); copied != 0) {
+        discard();
+        error_ = copied;
+        return Replaced::AttributesNotKept;
     }
     return Replaced::Done;
+}
+
+std::string FileReplacement::temporaryInFolder() const {
+    if (temp_.empty() || file_.folder() < 0) return {};
+    return selfPath(file_.folder()) + temp_.substr(temp_.rfind('/'));
 }
 
 Replaced FileReplacement::close() {
@@ -172,9 +183,12 @@ Replaced FileReplacement::close() {
 
 Replaced FileReplacement::commit() {
     if (const Replaced closed = close(); closed != Replaced::Done) return closed;
+    // The path still leads to the folder the file was made in: one put aside meanwhile (for a
+    // link to another) is not where the user saves now. The rename stays inside the folder.
+    if (!spot_.stillAt(path_)) return fail(ENOENT);
     // Its journal entry goes with the step (a file that takes the name of a spare of ours stays
     // ours, for the step that waits for the spare). A new file takes a name still free only.
-    if (!file_.renameOver(target_, replaces_)) return fail(errno);
+    if (!file_.renameOver(name(), replaces_)) return fail(errno);
     temp_.clear();
     return Replaced::Done;
 }
@@ -198,24 +212,23 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// A file that does not exist yet (path was found free) is written whole without a name,
-// synced, and named by one link: a kill at any step leaves nothing, and there is no spare to
-// name and rename. A name that came meanwhile is not replaced: it is an existing file
-// (EEXIST). Nothing where the file system makes no files without a name: the spare's road then.
-std::optional<Replaced> createWhole(const std::string& path, std::string_view bytes, int* error) {
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+// A file that does not exist yet (its spot was found free) is written whole without a name,
+// synced, and named by one link in its folder: a kill at any step leaves nothing, and there is
+// no spare to name and rename. A name that came meanwhile is not replaced: it is an existing
+// file (EEXIST). Nothing where the file system makes no files without a name: the spare's road
+// then.
+std::optional<Replaced> createWhole(const Spot& spot, const std::string& path, std::string_view bytes, int* error) {
+    const int fd = ::openat(spot.folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     int failure = writeAll(fd, bytes);
     // The data reaches the disk before the name.
     if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
-    if (failure == 0) {
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) failure = errno;
-    }
+    const bool there = failure == 0 && spot.stillAt(path);
+    if (failure == 0 && !there) failure = ENOENT;
+    if (there && ::linkat(AT_FDCWD, selfPath(fd).c_str(), spot.folder(), spot.name().c_str(), AT_SYMLINK_FOLLOW) != 0)
+        failure = errno;
     ::close(fd);
-    if (failure == ENOENT || failure == EPERM || failure == EOPNOTSUPP) return std::nullopt;
+    if (there && (failure == ENOENT || failure == EPERM || failure == EOPNOTSUPP)) return std::nullopt;
     if (error) *error = failure;
     return failure == 0 ? Replaced::Done : Replaced::System;
 }
@@ -223,14 +236,20 @@ std::optional<Replaced> createWhole(const std::string& path, std::string_view by
 }  // namespace
 
 Replaced replaceWhole(const std::string& path, std::string_view bytes, int* error) {
+    // The folder is found once: both roads work in it.
+    FileReplacement file;
+    file.path_ = path;
+    if (const int failure = path.empty() || path.back() == '/' ? EISDIR : file.spot_.find(path); failure != 0) {
+        if (error) *error = failure;
+        return Replaced::System;
+    }
     struct stat st{};
-    const bool free = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    const bool free = ::fstatat(file.folder(), file.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     if (free) {
-        if (const std::optional<Replaced> made = createWhole(path, bytes, error)) return *made;
+        if (const std::optional<Replaced> made = createWhole(file.spot_, path, bytes, error)) return *made;
     }
     // Written without a name, and named only once on the disk, just before the rename.
-    FileReplacement file;
-    Replaced result = file.open(path, false);
+    Replaced result = file.openFound(false);
     // A file that came under the name since it was found free is one the caller did not ask about.
     if (result == Replaced::Done && free && file.replaces()) {
         if (error) *error = EEXIST;

@@ -6,7 +6,8 @@
 // and pass every call through unchanged; while a SyncLog lives, each sync is noted with the
 // file it synced and that file's length at the moment, and each rename or link with its two
 // names, in the order they came. Every step that changes a folder also passes the hook of
-// file_steps.h, and so does each entry put in the journal; every sync passes its deed. Include
+// file_steps.h, and so does each entry put in the journal; every sync and every fchmod passes
+// its deed. Include
 // this header in one source file of a test program only.
 #include <dlfcn.h>
 #include <errno.h>
@@ -238,6 +239,21 @@ SYNCORDER_EXPORT int linkat(int fromFolder, const char* from, int toFolder, cons
     syncorder::noteRename(a.c_str(), b.c_str(), flags & AT_SYMLINK_FOLLOW);
     static const auto real = syncorder::next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return real(fromFolder, from, toFolder, to, flags);
+}
+
+// A mode given to a file passes the deed, which may refuse it as a file system that keeps no
+// modes does; it is no step to end a process at.
+SYNCORDER_EXPORT int fchmod(int fd, mode_t mode) noexcept {
+    char link[64], path[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    if (const int refused = filesteps::deed("fchmod", path, "")) {
+        errno = refused;
+        return -1;
+    }
+    static const auto real = syncorder::next<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
 }
 
 // A mark set on a file of ours is a step too: killed before it, the file stays unmarked.

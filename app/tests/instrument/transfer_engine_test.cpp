@@ -25,6 +25,7 @@
 
 #include <desktop/shell.h>
 #include <downloads/download_files.h>
+#include <downloads/replace_file.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,12 @@ protected:
         ASSERT_GT(sim.port(), 0);
         ASSERT_EQ(trftest::connectTo(sim.port()), 0);
         sim.clearLog();
+    }
+    // The instrument and the program as the download of everyWriter needs them.
+    void readyForEveryWriter(trftest::Sim& sim) {
+        sim.put("kfactor", "T.KFCTAB", "the new list");
+        connect(sim);
+        ModFileInit(2);
     }
     void selectAll() {
         for (int i = 0; i < list->topLevelItemCount(); ++i) list->topLevelItem(i)->setSelected(true);
@@ -882,9 +889,7 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
                 const auto run = [&, w] {
                     PcFolder = folder;
                     trftest::Sim sim;
-                    sim.put("kfactor", "T.KFCTAB", "the new list");
-                    connect(sim);
-                    ModFileInit(2);
+                    readyForEveryWriter(sim);
                     std::string swapped;
                     // The file a sync or an attribute is for is told by its folder: a file made
                     // without a name keeps its first path for the system. The folder then holds
@@ -959,6 +964,200 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolume(), volumeTestName);
 
+// A symbolic link on the path of a save, or under the file's own name, is followed where its
+// owner is the user, the system or the owner of the folder it stands in; one that another user
+// put in a folder not theirs (a group folder without the sticky bit) is refused, as the kernel
+// refuses it in a shared sticky folder, and the file it leads to stays as it was.
+TEST_F(TransferEngine, ALinkOnThePathIsFollowedOnlyWhereItsOwnerMayPutIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root's test";
+    constexpr uid_t kUser = 61001;
+    const QString base = QDir::cleanPath(pc.path()), real = base + "/real", shared = base + "/shared", users = base + "/users";
+    for (const QString& f : {real, shared, users}) {
+        ASSERT_TRUE(QDir().mkpath(f));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(users).constData(), kUser, kUser), 0);
+    const struct {
+        const char* what;
+        QString link, linkedTo, saved;  // saved: the path the save is given
+        uid_t owner;                    // the link's
+        bool followed;
+    } cases[] = {
+        {"a folder's link of the system", shared + "/via", real, shared + "/via/list", 0, true},
+        {"a folder's link of another in a folder not theirs", shared + "/via", real, shared + "/via/list", kUser, false},
+        {"a folder's link of the folder's owner", users + "/via", real, users + "/via/list", kUser, true},
+        {"the file's link of the system", shared + "/list", real + "/list", shared + "/list", 0, true},
+        {"the file's link of another in a folder not theirs", shared + "/list", real + "/list", shared + "/list", kUser, false},
+        {"the file's link of the folder's owner", users + "/list", real + "/list", users + "/list", kUser, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(real + "/list", "old");
+        QFile::remove(c.link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkedTo).constData(), QFile::encodeName(c.link).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(c.link).constData(), c.owner, c.owner), 0);
+        int error = 0;
+        const downloads::Replaced result = downloads::replaceWhole(QFile::encodeName(c.saved).toStdString(), "new", &error);
+        EXPECT_EQ(result, c.followed ? downloads::Replaced::Done : downloads::Replaced::System);
+        EXPECT_EQ(error, c.followed ? 0 : EACCES);
+        EXPECT_EQ(read(real + "/list"), c.followed ? QByteArray("new") : QByteArray("old"));
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QFile::remove(c.link);
+    }
+}
+
+// A file system that keeps no modes (a FAT volume in user space) refuses every fchmod, even of
+// the mode a file has. No writer refuses to replace a file there for it: the new file is given
+// a mode only where it differs, and where even that is refused it keeps the one it was made
+// with, which is the old file's owner's alone.
+TEST_F(TransferEngine, AFileSystemThatKeepsNoModesRefusesNoReplace) {
+    const struct {
+        int error;
+        mode_t mode;  // the old file's
+    } cases[] = {{ENOSYS, 0600}, {ENOSYS, 0644}, {EOPNOTSUPP, 0600}, {EPERM, 0600}, {EPERM, 0664}};
+    const QString folder = QDir::cleanPath(pc.path());
+    for (const auto& c : cases) {
+        for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+            const Writer w = everyWriter(list)[n];
+            SCOPED_TRACE(std::string(std::strerror(c.error)) + ", mode " + std::to_string(c.mode) + ", " + w.name);
+            const QString path = folder + "/" + w.name;
+            writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+            trftest::Sim sim;
+            readyForEveryWriter(sim);
+            int refused = 0;
+            filesteps::gDeed = [&](const char* call, const char*, const char*) {
+                if (std::strcmp(call, "fchmod") != 0) return 0;
+                ++refused;
+                return c.error;
+            };
+            EXPECT_TRUE(everyWriter(list)[n].replace(path)) << messages().join('|').toStdString();
+            filesteps::gDeed = nullptr;
+            trftest::disconnect();
+            EXPECT_NE(read(path), QByteArray("[Window]\r\nToolbar=0\r\n"));
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+            // A mode that is already right is not given again.
+            if (c.mode == 0600) {
+                EXPECT_EQ(refused, 0);
+            }
+            EXPECT_EQ(QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+}
+
+// A folder on the path of a list is put aside for a link to a private folder (one only root
+// may enter, or the user's own 0700 one) while a writer is between two of its steps: by the
+// user who owns the folders, while root replaces that user's list, and by the user's own
+// process (to the same effect as another user in a group folder without the sticky bit) while
+// the user saves. The file of the list's name in the private folder stays as it was, and a
+// writer that met the swap before its last step says it failed; one that met it at the rename
+// itself (past its last look) has put the list where it began.
+TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElsewhere) {
+    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "the swaps need root's test";
+    constexpr uid_t kUser = 61001;
+    constexpr gid_t kGroup = 61000;
+    QTemporaryDir ownFolder;
+    const QString own = childrun::sharedFolder(ownFolder.path());
+    const QString top = own + "/shared/top", folder = top + "/sub", privateTop = own + "/private/top";
+    if (!childrun::inChild()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(privateTop + "/sub"));
+        for (const QString& f : {own + "/shared", top, folder}) {
+            ASSERT_EQ(::chown(QFile::encodeName(f).constData(), kUser, kGroup), 0);
+        }
+    }
+    const struct {
+        const char* what;
+        const char* call;  // the step or sync of the writer in the folder the swap comes before
+        bool last;         // the rename itself: past the writer's last look
+    } moments[] = {{"before the new file's sync", "fdatasync", false}, {"at the rename", "rename", true}};
+    const struct {
+        const char* what;
+        QString swapped, linkedTo;
+    } levels[] = {{"the list's folder", folder, privateTop + "/sub"}, {"the folder above it", top, privateTop}};
+    for (const bool asUser : {false, true}) {
+        const uid_t secretOwner = asUser ? kUser : 0;
+        for (const auto& m : moments) {
+            for (const auto& level : levels) {
+                // The user's own runs: one moment and level tell it, each a process of its own.
+                if (asUser && (m.last || &level != &levels[0])) continue;
+                for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+                    const Writer w = everyWriter(list)[n];
+                    SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + level.what + ", " + w.name);
+                    const QString path = folder + "/" + w.name, secret = privateTop + "/sub/" + w.name;
+                    const QString movedAway = QFileInfo(level.swapped).absolutePath() + "/moved-away";
+                    if (!childrun::inChild()) {
+                        writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+                        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
+                        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+                        writeBytes(secret, "private");
+                        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                        ASSERT_EQ(::chmod(QFile::encodeName(own + "/private").constData(), 0700), 0);
+                        for (const QString& f : {own + "/private", privateTop, privateTop + "/sub", secret}) {
+                            ASSERT_EQ(::chown(QFile::encodeName(f).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
+                        }
+                    }
+                    const auto run = [&, w] {
+                        PcFolder = folder;
+                        trftest::Sim sim;
+                        readyForEveryWriter(sim);
+                        std::string swapped;
+                        const QString inFolder = QFileInfo(folder).canonicalFilePath();
+                        filesteps::gDeed = [&](const char* call, const char* from, const char*) {
+                            if (!swapped.empty() || std::strcmp(call, m.call) != 0 ||
+                                QFileInfo(QFile::decodeName(from)).absolutePath() != inFolder)
+                                return 0;
+                            // As the user who owns the folders.
+                            const bool root = ::geteuid() == 0;
+                            if (root) {
+                                ::setfsgid(kGroup);
+                                ::setfsuid(kUser);
+                            }
+                            const bool moved = ::rename(QFile::encodeName(level.swapped).constData(),
+                                                        QFile::encodeName(movedAway).constData()) == 0 &&
+                                               ::symlink(QFile::encodeName(level.linkedTo).constData(),
+                                                         QFile::encodeName(level.swapped).constData()) == 0;
+                            if (root) {
+                                ::setfsuid(0);
+                                ::setfsgid(0);
+                            }
+                            swapped = moved ? "swapped" : "failed: " + std::string(std::strerror(errno));
+                            return 0;
+                        };
+                        const bool said = everyWriter(list)[n].replace(path);
+                        filesteps::gDeed = nullptr;
+                        trftest::disconnect();
+                        return swapped + (said ? " and done" : " and failed");
+                    };
+                    const std::string outcome = asUser                ? childrun::runInChild(run, {60, 0, false, {kUser, kGroup}}).answer
+                                                : childrun::inChild() ? std::string()
+                                                                      : run();
+                    if (childrun::inChild()) continue;
+                    EXPECT_TRUE(outcome.starts_with("swapped")) << outcome;
+                    if (!m.last) {
+                        EXPECT_EQ(outcome, "swapped and failed");
+                    }
+                    struct stat st {};
+                    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+                    EXPECT_EQ(read(secret), QByteArray("private"));
+                    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                    EXPECT_EQ(st.st_uid, secretOwner);
+                    EXPECT_EQ(QDir(privateTop + "/sub").entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                              QStringList());
+                    // The folders as they were, for the next writer.
+                    QFile::remove(level.swapped);
+                    ::rename(QFile::encodeName(movedAway).constData(), QFile::encodeName(level.swapped).constData());
+                    for (const QString& left : QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden | QDir::System))
+                        QFile::remove(folder + "/" + left);
+                }
+            }
+        }
+    }
+}
+
 // A file that another program saves under the name while a writer makes a new file of it
 // (just before the new file takes the name) is an existing file: no writer puts the new one
 // in its place, on file systems that make files without a name and exchange names and on ones
@@ -973,9 +1172,7 @@ TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
     ASSERT_TRUE(QDir().mkpath(folder));
     PcFolder = folder;
     trftest::Sim sim;
-    sim.put("kfactor", "T.KFCTAB", "the new list");
-    connect(sim);
-    ModFileInit(2);
+    readyForEveryWriter(sim);
     for (const Writer& w : everyWriter(list)) {
         SCOPED_TRACE(w.name);
         const QString path = folder + "/" + w.name;
@@ -1027,9 +1224,7 @@ TEST_P(AReplacedFileInAFolderWithADefaultAccessList, KeepsItsOwnAccessListAndTak
     ASSERT_EQ(QProcess::execute("setfacl", {"-m", "d:u:nobody:rw-,d:m::rw-", folder}), 0) << "no default access list";
     PcFolder = folder;
     trftest::Sim sim;
-    sim.put("kfactor", "T.KFCTAB", "the new list");
-    connect(sim);
-    ModFileInit(2);
+    readyForEveryWriter(sim);
     for (const bool ownList : {false, true}) {
         for (const Writer& w : everyWriter(list)) {
             SCOPED_TRACE(std::string(w.name) + (ownList ? ", with its own access list" : ", with none"));
@@ -1084,10 +1279,17 @@ TEST_F(TransferEngine, WithoutHardLinksTheTrashKeepsACopyOfTheOldListAsItWas) {
         struct stat old {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
         bool refused = false;
-        filesteps::gDeed = [&](const char* call, const char*, const char* to) {
-            if (std::strcmp(call, "link") != 0 || !QFile::decodeName(to).startsWith(files)) return 0;
-            refused = true;
-            return EPERM;
+        // The old list's second name is refused; the copy, a file of ours, gets its name, and
+        // only once whole (a kill before leaves no empty copy under it).
+        QByteArray copyAtItsName = "never named";
+        filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+            if (std::strcmp(call, "linkat") == 0 && QFile::decodeName(to).startsWith(files) &&
+                !std::string_view(from).starts_with("/proc/self/fd/")) {
+                refused = true;
+                return EPERM;
+            }
+            if (QFile::decodeName(to) == files + c.name) copyAtItsName = read(QFile::decodeName(from));
+            return 0;
         };
         TrfListInstrument(list, ModelInfo.KindMask, true);
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -1097,6 +1299,7 @@ TEST_F(TransferEngine, WithoutHardLinksTheTrashKeepsACopyOfTheOldListAsItWas) {
         TrfDownload(list, nullptr);
         filesteps::gDeed = nullptr;
         EXPECT_TRUE(refused) << "the trash never asked for a second name";
+        EXPECT_EQ(copyAtItsName, QByteArray("old"));
         EXPECT_EQ(messages().size(), 1) << messages().join('|').toStdString();  // the question alone
         EXPECT_EQ(read(path), QByteArray("new ") + c.name);
         struct stat kept {};

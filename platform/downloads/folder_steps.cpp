@@ -1,0 +1,203 @@
+#include "downloads/folder_steps.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "downloads/download_files.h"
+
+namespace downloads {
+namespace {
+
+constexpr int kPlace = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kMostLinks = 40;  // as the kernel allows
+constexpr std::string_view kOpenFolder = "/proc/self/fd/";
+
+// A link is followed where its owner is this user, the system or the owner of its folder.
+bool mayFollow(int folder, const struct stat& link) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
+    struct stat st{};
+    return ::fstat(folder, &st) == 0 && st.st_uid == link.st_uid;
+}
+
+// The text of the link name in folder; false with errno.
+bool linkText(int folder, const std::string& name, std::string& text) {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder, name.c_str(), buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (size_t(n) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    text.assign(buffer, size_t(n));
+    return true;
+}
+
+// Whether the link name in folder (st: its own status) is followed, one more of links: 0 with
+// its text, or the errno that refuses it.
+int follow(int folder, const std::string& name, const struct stat& st, int& links, std::string& text) {
+    if (++links > kMostLinks) return ELOOP;
+    if (!mayFollow(folder, st)) return EACCES;
+    return linkText(folder, name, text) ? 0 : errno;
+}
+
+// The first folder of a path: "/", the folder open as N for "/proc/self/fd/N", or from (a
+// path without a leading "/"; AT_FDCWD for the current folder). rest gets what follows it.
+// -1 with errno.
+int startOf(int from, std::string_view& rest) {
+    if (rest.empty() || rest[0] != '/') return ::openat(from, ".", kPlace);
+    if (rest.substr(0, kOpenFolder.size()) == kOpenFolder) {
+        std::string_view digits = rest.substr(kOpenFolder.size());
+        const size_t end = std::min(digits.find('/'), digits.size());
+        digits = digits.substr(0, end);
+        int fd = 0;
+        bool number = !digits.empty() && digits.size() < 10;
+        for (const char c : digits) {
+            number = number && c >= '0' && c <= '9';
+            fd = fd * 10 + (c - '0');
+        }
+        if (number) {
+            rest.remove_prefix(kOpenFolder.size() + end);
+            return ::openat(fd, ".", kPlace);
+        }
+    }
+    return ::open("/", kPlace);
+}
+
+// The folder path names from folder (taken, closed whatever comes; AT_FDCWD for the current
+// one), links counted in links: -1 with errno.
+int walk(int folder, std::string_view path, int& links) {
+    // A path without links is opened in one call where the kernel can refuse every link on
+    // the way; one with links is walked name by name.
+    if (path.empty()) path = ".";
+    if (path.substr(0, kOpenFolder.size()) != kOpenFolder) {
+        const std::string text(path);
+        open_how how{};
+        how.flags = kPlace;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const int fd = int(::syscall(SYS_openat2, folder, text.c_str(), &how, sizeof how));
+        const int error = errno;
+        if (fd >= 0 || (error != ELOOP && error != ENOSYS && error != EPERM && error != EINVAL && error != E2BIG)) {
+            if (folder != AT_FDCWD) ::close(folder);
+            errno = error;
+            return fd;
+        }
+    }
+    const int start = startOf(folder, path);
+    const int error = errno;
+    if (folder != AT_FDCWD) ::close(folder);
+    if (start < 0) {
+        errno = error;
+        return -1;
+    }
+    folder = start;
+    while (!path.empty()) {
+        const size_t slash = std::min(path.find('/'), path.size());
+        const std::string step(path.substr(0, slash));
+        path.remove_prefix(std::min(slash + 1, path.size()));
+        if (step.empty() || step == ".") continue;
+        int next = ::openat(folder, step.c_str(), kPlace | O_NOFOLLOW);
+        if (next < 0) {
+            const int failure = errno;
+            struct stat st{};
+            std::string text;
+            if (::fstatat(folder, step.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+                ::close(folder);
+                errno = failure;
+                return -1;
+            }
+            if (const int refused = follow(folder, step, st, links, text); refused != 0) {
+                ::close(folder);
+                errno = refused;
+                return -1;
+            }
+            // The link's text goes from the folder it stands in.
+            const int from = ::openat(folder, ".", kPlace);
+            next = from < 0 ? -1 : walk(from, text, links);
+        }
+        const int failure = errno;
+        ::close(folder);
+        if (next < 0) {
+            errno = failure;
+            return -1;
+        }
+        folder = next;
+    }
+    return folder;
+}
+
+// Splits a path into its folder's part and its last name.
+void split(std::string_view path, std::string& folder, std::string& name) {
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+    name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name.empty()) name = ".";
+}
+
+}  // namespace
+
+int openFolder(const std::string& path) {
+    int links = 0;
+    return walk(AT_FDCWD, path, links);
+}
+
+Spot::~Spot() {
+    if (folder_ >= 0) ::close(folder_);
+}
+
+int Spot::find(const std::string& path) {
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
+    std::string where;
+    split(path, where, name_);
+    int links = 0;
+    int folder = walk(AT_FDCWD, where, links);
+    for (;;) {
+        if (folder < 0) return errno;
+        struct stat st{};
+        std::string text;
+        if (::fstatat(folder, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+            isDownloadName(name_))
+            break;
+        if (const int refused = follow(folder, name_, st, links, text); refused != 0) {
+            ::close(folder);
+            return refused;
+        }
+        split(text, where, name_);
+        folder = walk(folder, where, links);
+    }
+    struct stat st{};
+    if (::fstat(folder, &st) != 0) {
+        const int error = errno;
+        ::close(folder);
+        return error;
+    }
+    folder_ = folder;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    followed_ = links > 0;
+    return 0;
+}
+
+bool Spot::stillAt(const std::string& path) const {
+    if (folder_ < 0) return false;
+    Spot now;
+    if (followed_) return now.find(path) == 0 && now.name_ == name_ && now.device_ == device_ && now.inode_ == inode_;
+    // No link was on the way: none may be now.
+    std::string where, name;
+    split(path, where, name);
+    int links = kMostLinks;  // a link on the way fails the walk
+    const int folder = walk(AT_FDCWD, where, links);
+    struct stat st{};
+    const bool same = folder >= 0 && ::fstat(folder, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    if (folder >= 0) ::close(folder);
+    return same && name == name_;
+}
+
+}  // namespace downloads

@@ -1,0 +1,46 @@
+#pragma once
+// The folder a writer works in, opened once: every later step of a save (make, fill, name,
+// rename, link, remove) goes through its descriptor, so that a folder on the path put aside
+// for a link meanwhile sends nothing anywhere else. A path without links is opened by one
+// call that refuses any link; else it is walked one name at a time, and a symbolic link met on
+// the way is followed (once, by its text) only where its owner is this user, the system or the
+// owner of the folder it stands in: a link another user put in a folder not theirs is the
+// kernel's protected case of a shared sticky folder, on every folder.
+#include <sys/types.h>
+
+#include <string>
+
+namespace downloads {
+
+// The folder path names ("" for the current one), open as a place (O_PATH): -1 with errno.
+// "/proc/self/fd/N" stands for the folder open as N, as the kernel has it.
+int openFolder(const std::string& path);
+
+// Where the last name of a path stands: its folder, open, and the name in it. A symbolic link
+// under the name is followed to the folder and name its text gives (the link stays a link, as
+// when the kernel writes through it); a name of ours (isDownloadName) never is. The name may
+// be free.
+class Spot {
+public:
+    Spot() = default;
+    ~Spot();
+    Spot(const Spot&) = delete;
+    Spot& operator=(const Spot&) = delete;
+
+    // 0, or the errno of the failure.
+    int find(const std::string& path);
+    int folder() const { return folder_; }
+    const std::string& name() const { return name_; }
+    // True while path still leads to this folder and name: a folder on it put aside meanwhile
+    // (for a link, say) is not where the save was to go.
+    bool stillAt(const std::string& path) const;
+
+private:
+    int folder_ = -1;
+    std::string name_;
+    dev_t device_ = 0;  // the folder's
+    ino_t inode_ = 0;
+    bool followed_ = false;  // a link on the way was followed
+};
+
+}  // namespace downloads
