@@ -2,6 +2,7 @@
 
 #include <downloads/download_files.h>
 #include <downloads/folder_steps.h>
+#include <downloads/open_files.h>
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -208,13 +209,9 @@ QByteArray recordText(const TrashPlace& place, const QString& original) {
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
+    const int error = downloads::writeAll(fd, std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (error != 0) errno = error;
+    return error == 0;
 }
 
 // A free name in the trash, claimed by its record: written whole, and in the journal as a
@@ -239,12 +236,11 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
         if (struct stat st{}; ::lstat(entry.c_str(), &st) == 0) continue;
         int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            char self[64];
-            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            const std::string self = downloads::selfPath(fd);
             // Without a journal the move goes on all the same: only a kill then leaves the record.
             const bool ready = writeAll(fd, text);
             if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
-            if (ready && ::linkat(AT_FDCWD, self, AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (ready && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 ::close(fd);
                 return true;
             }

@@ -1,6 +1,7 @@
 #include "downloads/download_files.h"
 
 #include "downloads/folder_steps.h"
+#include "downloads/open_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,10 +125,9 @@ bool DownloadFile::name(bool synced) {
             if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
         }
     }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    const std::string self = selfPath(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (::linkat(AT_FDCWD, self, folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             path_ = given_ + name_;
             return true;
         }

@@ -1,5 +1,7 @@
 #include "downloads/journal.h"
 
+#include "downloads/open_files.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,17 +18,6 @@
 #include <random>
 
 namespace downloads {
-
-std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-std::string placeOf(int folder) {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink(selfPath(folder).c_str(), path, sizeof path - 1);
-    if (n <= 0 || path[0] != '/') return {};
-    std::string place(path, size_t(n));
-    if (place.back() != '/') place += '/';
-    return place;
-}
 
 std::string randomLetters(size_t count) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

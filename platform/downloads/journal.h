@@ -87,10 +87,6 @@ std::vector<std::string> linesOf(const std::string& text);
 // there also takes every earlier change of the volume to the disk.
 bool syncCarriesEarlierChanges(int fd);
 
-// The name of an open file that reaches it whatever its own names do meanwhile.
-std::string selfPath(int fd);
-// The absolute path of an open folder, ending in "/"; "" where the system gives none.
-std::string placeOf(int folder);
 // count letters and digits, each picked at random.
 std::string randomLetters(size_t count);
 

@@ -1,5 +1,7 @@
 #include "downloads/replace_file.h"
 
+#include "downloads/open_files.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -16,21 +18,6 @@ namespace downloads {
 namespace {
 
 constexpr char kAccessList[] = "system.posix_acl_access";
-
-// The name of an open file that reaches it whatever its own names do meanwhile.
-std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// The absolute path of an open folder, ending in "/": 0, or the errno of the failure.
-int placeOf(int folder, std::string& path) {
-    char text[PATH_MAX];
-    const ssize_t n = ::readlink(selfPath(folder).c_str(), text, sizeof text);
-    if (n < 0) return errno;
-    if (size_t(n) == sizeof text) return ENAMETOOLONG;
-    if (n == 0 || text[0] != '/') return ENOENT;
-    path.assign(text, size_t(n));
-    if (path.back() != '/') path += '/';
-    return 0;
-}
 
 // Errors of a file system that keeps no modes, owners or attributes at all (a FAT volume in
 // user space): nothing of the old file's is lost there by not giving it.
@@ -200,17 +187,6 @@ void FileReplacement::discard() {
 }
 
 namespace {
-
-// 0, or the errno of the write that failed.
-int writeAll(int fd, std::string_view bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 ? EIO : errno;
-        done += size_t(n);
-    }
-    return 0;
-}
 
 // A file that does not exist yet (its spot was found free) is written whole without a name,
 // synced, and named by one link in its folder: a kill at any step leaves nothing, and there is

@@ -12,6 +12,8 @@
 
 #include "serialization/errors.h"
 
+#include <downloads/open_files.h>
+
 namespace Sys::Serialization {
 
 int OpenRegularFile(const std::string& path) {
@@ -93,7 +95,7 @@ FileDestinationBase::FileDestinationBase(const std::string& path) {
     if (replacement_.open(path) != downloads::Replaced::Done) throw WriteError(Text::OpenForWriting);
     // Through the open file, not its name: in a folder another may write, the name can stand
     // for a link to someone else's file by now.
-    file_.open("/proc/self/fd/" + std::to_string(replacement_.fd()), std::ios::out | std::ios::binary | std::ios::trunc);
+    file_.open(downloads::selfPath(replacement_.fd()), std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file_.is_open()) throw WriteError(Text::OpenForWriting);
 }
 
