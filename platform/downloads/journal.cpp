@@ -1,8 +1,10 @@
 #include "downloads/journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string_view>
+#include <tuple>
 
 namespace downloads {
 
@@ -416,10 +420,48 @@ bool hasEntry(const std::string& name) {
     return fd >= 0 && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+namespace {
+
+// Whether the ext volume on device keeps a journal: its block device's name, as the kernel
+// names it under /sys/dev/block, is among the journals /proc/fs/jbd2 lists ("<name>-<inode>").
+// An ext volume without one (ext2, ext4 made without) writes its metadata in no set order.
+bool keepsAJournal(dev_t device) {
+    char link[PATH_MAX];
+    const std::string block = "/sys/dev/block/" + std::to_string(major(device)) + ':' + std::to_string(minor(device));
+    const ssize_t n = ::readlink(block.c_str(), link, sizeof link - 1);
+    if (n <= 0) return false;
+    const std::string_view path(link, size_t(n));
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    DIR* const journals = ::opendir("/proc/fs/jbd2");
+    if (!journals) return false;
+    bool kept = false;
+    while (const dirent* entry = ::readdir(journals)) {
+        const std::string_view listed = entry->d_name;
+        if (listed.size() <= name.size() + 1 || listed.substr(0, name.size()) != name || listed[name.size()] != '-') continue;
+        const std::string_view inode = listed.substr(name.size() + 1);
+        if (std::all_of(inode.begin(), inode.end(), [](char c) { return c >= '0' && c <= '9'; })) kept = true;
+    }
+    ::closedir(journals);
+    return kept;
+}
+
+}  // namespace
+
 bool syncCarriesEarlierChanges(int fd) {
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342;
     struct statfs fs{};
     if (::fstatfs(fd, &fs) != 0) return false;
-    return fs.f_type == 0xEF53 || fs.f_type == 0x58465342;
+    if (fs.f_type == kXfs) return true;
+    struct stat st{};
+    if (fs.f_type != kExt || ::fstat(fd, &st) != 0) return false;
+    // Asked once per volume: by its device and its file system's id, which a volume made anew
+    // on the same device does not share.
+    static std::mutex lock;
+    static std::map<std::tuple<dev_t, int, int>, bool> known;
+    const std::tuple<dev_t, int, int> volume{st.st_dev, fs.f_fsid.__val[0], fs.f_fsid.__val[1]};
+    std::lock_guard hold(lock);
+    const auto found = known.find(volume);
+    return found != known.end() ? found->second : known[volume] = keepsAJournal(st.st_dev);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

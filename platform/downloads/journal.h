@@ -84,7 +84,8 @@ std::string entryText(int journalFolder, const char* name);
 std::vector<std::string> linesOf(const std::string& text);
 
 // A file system that writes its metadata to the disk in the order it came: a sync of a file
-// there also takes every earlier change of the volume to the disk.
+// there also takes every earlier change of the volume to the disk. Only where that is known:
+// XFS, and an ext volume that keeps a journal.
 bool syncCarriesEarlierChanges(int fd);
 
 // The name of an open file that reaches it whatever its own names do meanwhile.

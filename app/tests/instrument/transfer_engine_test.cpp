@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -1701,6 +1702,90 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
     EXPECT_TRUE(removing) << "the new file never waited under a download name";
     EXPECT_EQ(read(pc.filePath("T.KFCTAB")), data);
     EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+}
+
+// An ext4 volume of the test's own, loop-mounted from an image, with or without a journal;
+// mounting needs root and a loop device: ready() says whether it is there.
+class Ext4Volume {
+public:
+    Ext4Volume(const QString& place, bool journal) : root_(place + "/volume") {
+        if (::geteuid() != 0) {
+            why_ = "mounting needs root";
+            return;
+        }
+        const QString image = place + "/image";
+        QDir().mkpath(root_);
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(16 << 20)) {
+            why_ = "no room for an image";
+            return;
+        }
+        file.close();
+        QStringList make{"-q", "-F"};
+        if (!journal) make << "-O" << "^has_journal";
+        make << image;
+        if (QProcess::execute("mkfs.ext4", make) != 0) {
+            why_ = "mkfs.ext4 failed";
+            return;
+        }
+        if (QProcess::execute("mount", {"-o", "loop", image, root_}) != 0) {
+            why_ = "no loop mount";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~Ext4Volume() {
+        if (mounted_) ::umount2(QFile::encodeName(root_).constData(), MNT_DETACH);
+    }
+    bool ready() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const QString& root() const { return root_; }
+
+private:
+    QString root_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A replacing save writes its new file without a name and names it (hidden) only once its
+// data and its journal entry are on the disk. The file's data sync takes the entry along only
+// on a volume that writes its metadata in order: an ext4 with a journal, not one without
+// (which shares its magic number), where the journal is synced again before the name.
+TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
+    const struct Restore {
+        QByteArray state = qgetenv("XDG_STATE_HOME");
+        ~Restore() {
+            if (state.isNull()) qunsetenv("XDG_STATE_HOME");
+            else qputenv("XDG_STATE_HOME", state);
+        }
+    } restore;
+    for (const bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "ext4 with a journal" : "ext4 without a journal");
+        QTemporaryDir own;
+        const Ext4Volume volume(own.path(), journal);
+        if (!volume.ready()) GTEST_SKIP() << volume.why();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(volume.root() + "/state"));
+        const QString list = volume.root() + "/T.KFCTAB";
+        writeBytes(list, "the old list");
+        // The journal's syncs and the hidden name's link, in their order.
+        std::vector<std::string> steps;
+        filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+            if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers"))
+                steps.push_back("journal synced");
+            if (std::strcmp(call, "fdatasync") == 0) steps.push_back("data synced");
+            if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
+                steps.push_back("named");
+            return 0;
+        };
+        int error = 0;
+        const downloads::Replaced replaced = downloads::replaceWhole(QFile::encodeName(list).toStdString(), payload(3000).toStdString(), &error);
+        filesteps::gDeed = nullptr;
+        EXPECT_EQ(replaced, downloads::Replaced::Done) << std::strerror(error);
+        EXPECT_EQ(read(list), payload(3000));
+        const std::vector<std::string> expected = journal ? std::vector<std::string>{"data synced", "named"}
+                                                          : std::vector<std::string>{"data synced", "journal synced", "named"};
+        EXPECT_EQ(steps, expected);
+    }
 }
 
 TEST_F(TransferEngine, HostileCatalogNamesAreNeitherListedNorWritten) {
