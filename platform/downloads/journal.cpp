@@ -391,20 +391,36 @@ void dropEntry(const std::string& name) {
     if (const int fd = journalFd(false); fd >= 0) ::unlinkat(fd, name.c_str(), 0);
 }
 
+namespace {
+
+// The entry of a folder files of ours are made in, put where missing (the caller holds the
+// lock). One that names another place was left by a folder gone since whose inode this one
+// has now: it names this one from now on.
+bool putFolder(int fd, const std::string& folder, const std::string& place) {
+    const std::string text = entryText(fd, folder.c_str());
+    if (text == place) return true;
+    if (!text.empty()) ::unlinkat(fd, folder.c_str(), 0);
+    if (::symlinkat(place.c_str(), fd, folder.c_str()) == 0) return true;
+    if (errno != EEXIST) return false;
+    // Something that is no link under its name, or put by another copy meanwhile.
+    if (entryText(fd, folder.c_str()) == place) return true;
+    return ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
+}
+
+}  // namespace
+
+bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place) {
+    if (place.empty()) return false;
+    return inJournal([&](int fd) {
+        return !writerEntry(fd).empty() && putFolder(fd, folderEntry(folderDevice, folderInode), place);
+    });
+}
+
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
     if (place.empty()) return false;
     return inJournal([&](int fd) {
         const std::string writer = writerEntry(fd), folder = folderEntry(folderDevice, folderInode);
-        bool put = !writer.empty();
-        if (put && ::symlinkat(place.c_str(), fd, folder.c_str()) != 0) {
-            // There already: as this folder, or left by a folder gone since whose inode this
-            // one has now.
-            const bool there = errno == EEXIST;
-            const std::string text = entryText(fd, folder.c_str());
-            put = there || !text.empty();
-            if (put && text != place)
-                put = ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
-        }
+        bool put = !writer.empty() && putFolder(fd, folder, place);
         put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
         // A start that found the folder's entry unused meanwhile dropped it: back, while the
         // entry of the file is there for that start's second look to find.

@@ -292,9 +292,10 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
 
         // Where files cannot be made without a name, a kill between making one and its entry
         // in the journal (not one made without a name) leaves it empty and unknown to the
-        // journal: nothing of it tells it from the user's.
+        // journal: nothing of it tells it from the user's. That is the one call that puts the
+        // entry; the journal is ready before the file is made, even for the process's first.
         if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.startsWith("unlinkat") &&
-            killedAt.contains("/lumivo/leftovers/")) {
+            (killedAt.contains("/lumivo/leftovers/t-") || killedAt.contains("/lumivo/leftovers/r-"))) {
             QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
             made += QDir(trashPath + "/info").entryInfoList(QDir::Files | QDir::Hidden);
             int empty = 0;
