@@ -477,7 +477,7 @@ bool syncCarriesEarlierChanges(int fd) {
     const std::tuple<dev_t, int, int> volume{st.st_dev, fs.f_fsid.__val[0], fs.f_fsid.__val[1]};
     std::lock_guard hold(lock);
     const auto found = known.find(volume);
-    return found != known.end() ? found->second : known[volume] = keepsAJournal(st.st_dev);
+    return found != known.end() ? found->second : known.emplace(volume, keepsAJournal(st.st_dev)).first->second;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -36,7 +36,6 @@
 #include <vector>
 
 #include <sys/fsuid.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -1705,49 +1704,6 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
     EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
 }
 
-// An ext4 volume of the test's own, loop-mounted from an image, with or without a journal;
-// mounting needs root and a loop device: ready() says whether it is there.
-class Ext4Volume {
-public:
-    Ext4Volume(const QString& place, bool journal) : root_(place + "/volume") {
-        if (::geteuid() != 0) {
-            why_ = "mounting needs root";
-            return;
-        }
-        const QString image = place + "/image";
-        QDir().mkpath(root_);
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(16 << 20)) {
-            why_ = "no room for an image";
-            return;
-        }
-        file.close();
-        QStringList make{"-q", "-F"};
-        if (!journal) make << "-O" << "^has_journal";
-        make << image;
-        if (QProcess::execute("mkfs.ext4", make) != 0) {
-            why_ = "mkfs.ext4 failed";
-            return;
-        }
-        if (QProcess::execute("mount", {"-o", "loop", image, root_}) != 0) {
-            why_ = "no loop mount";
-            return;
-        }
-        mounted_ = true;
-    }
-    ~Ext4Volume() {
-        if (mounted_) ::umount2(QFile::encodeName(root_).constData(), MNT_DETACH);
-    }
-    bool ready() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    const QString& root() const { return root_; }
-
-private:
-    QString root_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
 // A replacing save writes its new file without a name and names it (hidden) only once its
 // data and its journal entry are on the disk. The file's data sync takes the entry along only
 // on a volume that writes its metadata in order: an ext4 with a journal, not one without
@@ -1763,7 +1719,7 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
     for (const bool journal : {true, false}) {
         SCOPED_TRACE(journal ? "ext4 with a journal" : "ext4 without a journal");
         QTemporaryDir own;
-        const Ext4Volume volume(own.path(), journal);
+        const TestVolume volume(journal ? VolumeKind::Ext4 : VolumeKind::Ext4NoJournal, own.path());
         if (!volume.ready()) GTEST_SKIP() << volume.why();
         qputenv("XDG_STATE_HOME", QFile::encodeName(volume.root() + "/state"));
         const QString list = volume.root() + "/T.KFCTAB";
