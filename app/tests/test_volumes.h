@@ -1,11 +1,12 @@
 #pragma once
 // Folders on file systems of their own, mounted by the test and taken off when it ends: a
 // tmpfs (exchanges names, makes files without a name, keeps user attributes and access
-// lists) and a user-space mount by bindfs over a folder of the test (neither of those two,
-// with its attributes passed through or with none). A test that runs a part in a child
+// lists), a user-space mount by bindfs over a folder of the test (neither of those two,
+// with its attributes passed through or with none), and an ext4 image of the test's own on a
+// loop device, with a journal or without (which writes its metadata in no set order). A test that runs a part in a child
 // (child_run.h) mounts in the parent only; the child finds the mount where the parent made it.
-// Mounting needs root (and /dev/fuse and bindfs for the user-space one): ready() says whether
-// the folder is there, why() why not.
+// Mounting needs root (and /dev/fuse and bindfs for the user-space one, a loop device for the
+// image): ready() says whether the folder is there, why() why not.
 #include "child_run.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 #include <ostream>
 #include <string>
 
-enum class VolumeKind { Own, Tmpfs, Fuse, FuseNoAttributes };
+enum class VolumeKind { Own, Tmpfs, Fuse, FuseNoAttributes, Ext4, Ext4NoJournal };
 
 inline const char* volumeName(VolumeKind kind) {
     switch (kind) {
@@ -29,6 +30,8 @@ inline const char* volumeName(VolumeKind kind) {
     case VolumeKind::Tmpfs: return "tmpfs";
     case VolumeKind::Fuse: return "bindfs";
     case VolumeKind::FuseNoAttributes: return "bindfs-no-xattr";
+    case VolumeKind::Ext4: return "ext4";
+    case VolumeKind::Ext4NoJournal: return "ext4-no-journal";
     }
     return "?";
 }
@@ -81,6 +84,24 @@ public:
         if (kind == VolumeKind::Tmpfs) {
             if (::mount("lumivo-test", point.constData(), "tmpfs", 0, "mode=0755,size=64m") != 0) {
                 why_ = "no tmpfs mount";
+                return;
+            }
+        } else if (kind == VolumeKind::Ext4 || kind == VolumeKind::Ext4NoJournal) {
+            const QString image = place + QStringLiteral("/image");
+            QFile file(image);
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(16 << 20)) {
+                why_ = "no room for an image";
+                return;
+            }
+            file.close();
+            QStringList make{QStringLiteral("-q"), QStringLiteral("-F")};
+            if (kind == VolumeKind::Ext4NoJournal) make << QStringLiteral("-O") << QStringLiteral("^has_journal");
+            if (QProcess::execute(QStringLiteral("mkfs.ext4"), make << image) != 0) {
+                why_ = "mkfs.ext4 failed";
+                return;
+            }
+            if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, root_}) != 0) {
+                why_ = "no loop device to mount an image on";
                 return;
             }
         } else {

@@ -66,31 +66,23 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     place_ = placeOf(folder_);
     given_ = place_;
     fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd_ >= 0) {
-        if (::fstat(fd_, &st) != 0) {
-            const int error = errno;
-            remove();
-            errno = error;
-            return false;
+    const bool nameless = fd_ >= 0;
+    if (nameless) {
+        name_ = randomName();
+    } else {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        // A file system without files that have no name: the file is named at once, empty. The
+        // journal is made ready first, so that only one call (its entry's link) lies between
+        // the named file and its entry.
+        readyForFolder(folderDevice_, folderInode_, place_);
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            name_ = randomName();
+            fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd_ < 0 && errno != EEXIST) return false;
         }
-        device_ = st.st_dev;
-        inode_ = st.st_ino;
-        name_ = randomName();
-        // Without a name the file is no left-over: the entry has to be on the disk only
-        // before it gets one. Put now, the file's own sync takes it there where it can.
-        putOwnEntry(name_, false, entry_);
-        return !named || name(false);
+        if (fd_ < 0) return false;
+        path_ = given_ + name_;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-    // A file system without files that have no name: the file is named at once, empty, and
-    // its entry is on the disk before anything is written to it.
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        name_ = randomName();
-        fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd_ < 0 && errno != EEXIST) return false;
-    }
-    if (fd_ < 0) return false;
-    path_ = given_ + name_;
     if (::fstat(fd_, &st) != 0) {
         const int error = errno;
         remove();
@@ -99,8 +91,11 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     }
     device_ = st.st_dev;
     inode_ = st.st_ino;
-    putOwnEntry(name_, true, entry_);
-    return true;
+    // Named, the file's entry is on the disk before anything is written to it. Without a name
+    // the file is no left-over: the entry has to be on the disk only before it gets one, and
+    // put now, the file's own sync takes it there where it can.
+    putOwnEntry(name_, !nameless, entry_);
+    return !nameless || !named || name(false);
 }
 
 bool DownloadFile::name(bool synced) {

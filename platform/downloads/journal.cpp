@@ -2,9 +2,11 @@
 
 #include "downloads/open_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string_view>
+#include <tuple>
 
 namespace downloads {
 
@@ -378,20 +382,36 @@ void dropEntry(const std::string& name) {
     if (const int fd = journalFd(false); fd >= 0) ::unlinkat(fd, name.c_str(), 0);
 }
 
+namespace {
+
+// The entry of a folder files of ours are made in, put where missing (the caller holds the
+// lock). One that names another place was left by a folder gone since whose inode this one
+// has now: it names this one from now on.
+bool putFolder(int fd, const std::string& folder, const std::string& place) {
+    const std::string text = entryText(fd, folder.c_str());
+    if (text == place) return true;
+    if (!text.empty()) ::unlinkat(fd, folder.c_str(), 0);
+    if (::symlinkat(place.c_str(), fd, folder.c_str()) == 0) return true;
+    if (errno != EEXIST) return false;
+    // Something that is no link under its name, or put by another copy meanwhile.
+    if (entryText(fd, folder.c_str()) == place) return true;
+    return ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
+}
+
+}  // namespace
+
+bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place) {
+    if (place.empty()) return false;
+    return inJournal([&](int fd) {
+        return !writerEntry(fd).empty() && putFolder(fd, folderEntry(folderDevice, folderInode), place);
+    });
+}
+
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
     if (place.empty()) return false;
     return inJournal([&](int fd) {
         const std::string writer = writerEntry(fd), folder = folderEntry(folderDevice, folderInode);
-        bool put = !writer.empty();
-        if (put && ::symlinkat(place.c_str(), fd, folder.c_str()) != 0) {
-            // There already: as this folder, or left by a folder gone since whose inode this
-            // one has now.
-            const bool there = errno == EEXIST;
-            const std::string text = entryText(fd, folder.c_str());
-            put = there || !text.empty();
-            if (put && text != place)
-                put = ::unlinkat(fd, folder.c_str(), 0) == 0 && ::symlinkat(place.c_str(), fd, folder.c_str()) == 0;
-        }
+        bool put = !writer.empty() && putFolder(fd, folder, place);
         put = put && (::linkat(fd, writer.c_str(), fd, entry.c_str(), 0) == 0 || errno == EEXIST);
         // A start that found the folder's entry unused meanwhile dropped it: back, while the
         // entry of the file is there for that start's second look to find.
@@ -407,10 +427,48 @@ bool hasEntry(const std::string& name) {
     return fd >= 0 && ::faccessat(fd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+namespace {
+
+// Whether the ext volume on device keeps a journal: its block device's name, as the kernel
+// names it under /sys/dev/block, is among the journals /proc/fs/jbd2 lists ("<name>-<inode>").
+// An ext volume without one (ext2, ext4 made without) writes its metadata in no set order.
+bool keepsAJournal(dev_t device) {
+    char link[PATH_MAX];
+    const std::string block = "/sys/dev/block/" + std::to_string(major(device)) + ':' + std::to_string(minor(device));
+    const ssize_t n = ::readlink(block.c_str(), link, sizeof link - 1);
+    if (n <= 0) return false;
+    const std::string_view path(link, size_t(n));
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    DIR* const journals = ::opendir("/proc/fs/jbd2");
+    if (!journals) return false;
+    bool kept = false;
+    while (const dirent* entry = ::readdir(journals)) {
+        const std::string_view listed = entry->d_name;
+        if (listed.size() <= name.size() + 1 || listed.substr(0, name.size()) != name || listed[name.size()] != '-') continue;
+        const std::string_view inode = listed.substr(name.size() + 1);
+        if (std::all_of(inode.begin(), inode.end(), [](char c) { return c >= '0' && c <= '9'; })) kept = true;
+    }
+    ::closedir(journals);
+    return kept;
+}
+
+}  // namespace
+
 bool syncCarriesEarlierChanges(int fd) {
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342;
     struct statfs fs{};
     if (::fstatfs(fd, &fs) != 0) return false;
-    return fs.f_type == 0xEF53 || fs.f_type == 0x58465342;
+    if (fs.f_type == kXfs) return true;
+    struct stat st{};
+    if (fs.f_type != kExt || ::fstat(fd, &st) != 0) return false;
+    // Asked once per volume: by its device and its file system's id, which a volume made anew
+    // on the same device does not share.
+    static std::mutex lock;
+    static std::map<std::tuple<dev_t, int, int>, bool> known;
+    const std::tuple<dev_t, int, int> volume{st.st_dev, fs.f_fsid.__val[0], fs.f_fsid.__val[1]};
+    std::lock_guard hold(lock);
+    const auto found = known.find(volume);
+    return found != known.end() ? found->second : known.emplace(volume, keepsAJournal(st.st_dev)).first->second;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -77,6 +77,10 @@ bool putEntry(const std::string& name, const std::string& deed, bool sync);
 // Puts the entry of a file of ours under name in a folder (its folder's entry first, where it
 // is not there yet); sync: on the disk before it returns.
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync);
+// Makes the journal ready for a file of ours in a folder, where it is not yet: this process's
+// writer file and the folder's entry. The file's own entry is then one link, which is all that
+// lies between a file made under a name and its entry. False when there is no journal.
+bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place);
 void dropEntry(const std::string& name);
 bool hasEntry(const std::string& name);
 // The text of an entry; "" when there is none.
@@ -84,7 +88,8 @@ std::string entryText(int journalFolder, const char* name);
 std::vector<std::string> linesOf(const std::string& text);
 
 // A file system that writes its metadata to the disk in the order it came: a sync of a file
-// there also takes every earlier change of the volume to the disk.
+// there also takes every earlier change of the volume to the disk. Only where that is known:
+// XFS, and an ext volume that keeps a journal.
 bool syncCarriesEarlierChanges(int fd);
 
 // count letters and digits, each picked at random.

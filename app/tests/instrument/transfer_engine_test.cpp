@@ -291,9 +291,10 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
 
         // Where files cannot be made without a name, a kill between making one and its entry
         // in the journal (not one made without a name) leaves it empty and unknown to the
-        // journal: nothing of it tells it from the user's.
+        // journal: nothing of it tells it from the user's. That is the one call that puts the
+        // entry; the journal is ready before the file is made, even for the process's first.
         if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.startsWith("unlinkat") &&
-            killedAt.contains("/lumivo/leftovers/")) {
+            (killedAt.contains("/lumivo/leftovers/t-") || killedAt.contains("/lumivo/leftovers/r-"))) {
             QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
             made += QDir(trashPath + "/info").entryInfoList(QDir::Files | QDir::Hidden);
             int empty = 0;
@@ -1701,6 +1702,47 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
     EXPECT_TRUE(removing) << "the new file never waited under a download name";
     EXPECT_EQ(read(pc.filePath("T.KFCTAB")), data);
     EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+}
+
+// A replacing save writes its new file without a name and names it (hidden) only once its
+// data and its journal entry are on the disk. The file's data sync takes the entry along only
+// on a volume that writes its metadata in order: an ext4 with a journal, not one without
+// (which shares its magic number), where the journal is synced again before the name.
+TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
+    const struct Restore {
+        QByteArray state = qgetenv("XDG_STATE_HOME");
+        ~Restore() {
+            if (state.isNull()) qunsetenv("XDG_STATE_HOME");
+            else qputenv("XDG_STATE_HOME", state);
+        }
+    } restore;
+    for (const bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "ext4 with a journal" : "ext4 without a journal");
+        QTemporaryDir own;
+        const TestVolume volume(journal ? VolumeKind::Ext4 : VolumeKind::Ext4NoJournal, own.path());
+        if (!volume.ready()) GTEST_SKIP() << volume.why();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(volume.root() + "/state"));
+        const QString list = volume.root() + "/T.KFCTAB";
+        writeBytes(list, "the old list");
+        // The journal's syncs and the hidden name's link, in their order.
+        std::vector<std::string> steps;
+        filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+            if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers"))
+                steps.push_back("journal synced");
+            if (std::strcmp(call, "fdatasync") == 0) steps.push_back("data synced");
+            if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
+                steps.push_back("named");
+            return 0;
+        };
+        int error = 0;
+        const downloads::Replaced replaced = downloads::replaceWhole(QFile::encodeName(list).toStdString(), payload(3000).toStdString(), &error);
+        filesteps::gDeed = nullptr;
+        EXPECT_EQ(replaced, downloads::Replaced::Done) << std::strerror(error);
+        EXPECT_EQ(read(list), payload(3000));
+        const std::vector<std::string> expected = journal ? std::vector<std::string>{"data synced", "named"}
+                                                          : std::vector<std::string>{"data synced", "journal synced", "named"};
+        EXPECT_EQ(steps, expected);
+    }
 }
 
 TEST_F(TransferEngine, HostileCatalogNamesAreNeitherListedNorWritten) {

@@ -657,9 +657,10 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
         for (const QString& name : users) ours.removeAll(name);
         // Where files cannot be made without a name, a kill between making one and its entry
         // in the journal (not one made without a name) leaves it empty and unknown to the
-        // journal: nothing of it tells it from the user's.
+        // journal: nothing of it tells it from the user's. That is the one call that puts the
+        // entry; the journal is ready before the file is made, even for the process's first.
         if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.starts_with("unlinkat") &&
-            killedAt.find("/lumivo/leftovers/") != std::string::npos) {
+            killedAt.find("/lumivo/leftovers/t-") != std::string::npos) {
             const QStringList made = ours.filter(QRegularExpression("^\\.download-"));
             ASSERT_LE(made.size(), 1);
             for (const QString& name : made) {
