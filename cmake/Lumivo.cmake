@@ -70,7 +70,7 @@ endfunction()
 # ENV entries override the common test environment; every test requires the FIXTURES (one).
 # WHOLE_PARTS splits the program's shuffled whole run into that many parts (default 1).
 # WHOLE_ONLY: the program's tests run in those parts only, each once, not also one process a
-# test: a program of hundreds of window tests pays a sanitized start and exit per process, and
+# test (but for those that only root can run, below): a program of hundreds of window tests pays a sanitized start and exit per process, and
 # its turns on a shared service add up, which doubled its share of a test run.
 function(lumivo_gtest name)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
@@ -99,8 +99,20 @@ function(lumivo_gtest name)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-*AsRoot:*AsRoot/*"
+      TEST_LIST ${name}_TESTS
       PROPERTIES ${props})
   endif()
+  # Tests that only root can run end their names in AsRoot (parameters may follow): each runs
+  # in a process of its own (for WHOLE_ONLY programs too), labelled "root", so that a run as
+  # root can take just them (ctest -L root); for an ordinary user each is skipped with its
+  # reason. The shuffled parts below hold them too, as every test.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*AsRoot:*AsRoot/*"
+    TEST_LIST ${name}_ROOT_TESTS
+    PROPERTIES ${props} LABELS root)
   # The whole program (once more, but for WHOLE_ONLY), its tests run one after another in few
   # processes, each in an order of its own every run (the seed is printed at the top of its
   # output): a test that leans on what another left behind fails here. A long program runs in

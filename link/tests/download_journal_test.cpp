@@ -25,6 +25,8 @@
 #include "downloads/download_files.h"
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
+#include "root_namespace.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -71,27 +73,11 @@ std::vector<std::string> journalNames() {
     return names;
 }
 
-class Scratch {
-public:
-    Scratch() {
-        char made[] = "/tmp/lumivo-journal-XXXXXX";
-        if (::mkdtemp(made)) path_ = made;
-        ::chmod(made, 0755);
-    }
-    ~Scratch() {
-        if (!path_.empty()) fs::remove_all(path_);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // Run as root with HOME or XDG_STATE_HOME of another user (as sudo may keep them), a save
 // makes nothing in that user's folders: the journal lies below root's own home from the user
 // database (here a private folder over it, so that the test leaves root's home alone).
-TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHome) {
-    if (::geteuid() != 0) GTEST_SKIP() << "another user's home needs root's test";
+TEST(DownloadJournal, ARootSaveMakesNothingInAnotherUsersHome) {
+    if (!rootns::runHere(rootns::Needs::Owners, "root's test with another user's home")) return;
     const passwd* root = ::getpwuid(0);
     ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
     const std::string rootHome = root->pw_dir;
@@ -106,7 +92,7 @@ TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch scratch;
+        Scratch scratch("/tmp/lumivo-journal-XXXXXX");
         const std::string home = scratch.path() + "/home", saves = scratch.path() + "/saves/";
         fs::create_directories(home + "/.local");
         fs::create_directories(saves);
@@ -151,8 +137,8 @@ TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHome) {
 // one saves: it sees no process of this copy, yet its start leaves this copy's spare and new
 // file, and both saves end well.
 TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
-    if (::geteuid() != 0) GTEST_SKIP() << "another PID namespace needs root's test";
-    Scratch scratch;
+    if (!rootns::runHere(rootns::Needs::Mounts, "a PID namespace with a /proc of its own")) return;
+    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
     const std::string saves = scratch.path() + "/";
     std::ofstream(saves + "list") << "old";
     downloads::FileReplacement save;
@@ -193,7 +179,7 @@ TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
 // listing held. The running save's file stays, and so does the folder's entry, which a kill
 // of that save would need.
 TEST(DownloadJournal, WhatTheStartsListingMissedTakesNothing) {
-    Scratch scratch;
+    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
     const std::string running = scratch.path() + "/running/", later = scratch.path() + "/later/";
     fs::create_directories(running);
     fs::create_directories(later);
@@ -230,8 +216,8 @@ TEST(DownloadJournal, WhatTheStartsListingMissedTakesNothing) {
 // A journal that cannot be written (here on a volume made read-only) is said at the start:
 // the saves meanwhile leave what a kill would leave for good.
 TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a read-only volume needs root's test";
-    Scratch scratch;
+    if (!rootns::runHere(rootns::Needs::Mounts, "a read-only bind mount")) return;
+    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
     {
         downloads::DownloadFile made;  // makes the journal
         ASSERT_TRUE(made.create(scratch.path() + "/", 0644));
@@ -259,8 +245,8 @@ TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
 // A killed writer's file on a volume that is absent at a start (a stick pulled out) keeps its
 // entry: once the volume is back, the next start removes the file.
 TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a volume that comes and goes needs root's test";
-    Scratch scratch;
+    if (!rootns::runHere(rootns::Needs::Mounts, "a tmpfs mounted and unmounted")) return;
+    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
     const std::string store = scratch.path() + "/store", stick = scratch.path() + "/stick";
     fs::create_directories(store);
     fs::create_directories(stick);
@@ -291,7 +277,7 @@ TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
 // A file the user makes under a removed left-over's name after its writer was killed, that
 // the file system gave the left-over's freed inode, is the user's: the start leaves it.
 TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
-    Scratch scratch;
+    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
     const std::string folder = scratch.path() + "/";
     std::string left;
     {
@@ -335,7 +321,7 @@ TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
 // An entry the start cannot tie to a writer, here one put in the journal by hand, removes
 // nothing: the file it names stays.
 TEST(DownloadJournal, AnEntryOfNoWriterRemovesNothing) {
-    Scratch scratch;
+    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
     const std::string file = scratch.path() + "/.download-kEeP01";
     std::ofstream(file) << "the user's";
     struct stat folder{}, st{};

@@ -23,6 +23,8 @@
 #include "file_bytes.h"
 #include "local_file.h"
 #include "peer.h"
+#include "root_namespace.h"
+#include "scratch_folder.h"
 #include "scpi_link.h"
 
 namespace {
@@ -82,9 +84,11 @@ bool downloadInto(const std::string& path, const std::string& bytes) {
 }
 
 TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextStart) {
-    char made[] = "/tmp/ombrix-killed-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(made));
-    const std::string folder = std::string(made) + "/";
+    if (!rootns::runHere(rootns::Needs::Owners, "a file of another user")) return;
+    // Declared first, so that it goes last, with whatever a failure left in it.
+    const Scratch scratch("/tmp/ombrix-killed-XXXXXX");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string folder = scratch.path() + "/";
     const uint64_t length = ombrix::BlockReader::kMaxLength;
     // A download of another process runs in the folder all along, until it is told to finish.
     DownloadChild other(folder, 1024 * 1024, 1024 * 1024);
@@ -92,7 +96,7 @@ TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextStart) {
     const std::string otherName = other.path().substr(folder.size());
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, made, IN_CREATE), 0);
+    ASSERT_GE(::inotify_add_watch(watch, scratch.path().c_str(), IN_CREATE), 0);
 
     // A download of the largest file, announced whole and sent in part, then killed once the
     // first of it reached its file.
@@ -154,12 +158,6 @@ TEST(DownloadLeftovers, AKilledDownloadHoldsNoSpacePastTheNextStart) {
     EXPECT_LT(spaceHeldIn(folder), 2 * 1024 * 1024) << "space is still held";
     EXPECT_EQ(testfiles::bytesOf(folder + "target"), "linked");
     EXPECT_EQ(testfiles::bytesOf(folder + "other.bin"), std::string(1024 * 1024, 'd'));
-
-    for (const std::string& name : namesInFolder(folder)) {
-        if (name == ".download-Folder") ::rmdir((folder + name).c_str());
-        else ::unlink((folder + name).c_str());
-    }
-    ::rmdir(made);
 }
 
 }  // namespace

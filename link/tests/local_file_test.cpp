@@ -12,6 +12,7 @@
 #include "file_bytes.h"
 #include "full_disk.h"
 #include "local_file.h"
+#include "root_namespace.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(LocalFileWriter, PiecesOfAnySizeGiveTheSameFile) {
 // A file too large for the disk fails at its reservation, before any of it is written: later
 // writes are dropped, the commit fails, and the disk is left as empty as it was.
 TEST(LocalFileWriter, AFileTooLargeForTheDiskFailsAtItsReservation) {
+    if (!rootns::runHere(rootns::Needs::Mounts, "a small tmpfs to fill")) return;
     fulldisk::SmallDisk disk(1024);
     ASSERT_TRUE(disk.ready()) << disk.why();
     struct statvfs empty{};

@@ -7,9 +7,11 @@ with a PDF queue "PDF" set as the default printer and a second one, "Draft", to 
     cups_sandbox.py stop <dir>    stops it by the process id it recorded, removes <dir>
 
 Tests reach it with CUPS_SERVER=<dir>/cups.sock and find each job's PDF in <dir>/pdf.
-The daemon runs as root (cupsd needs it to start) and drops to the lp user for filters
-and the backend, as a desktop's does.
+Started by root, the daemon drops to the lp user for filters and the backend, as a desktop's
+does; started by an ordinary user, it runs as that user, filters and backend included (a
+daemon that is no root changes no user and checks no owners of its programs).
 """
+import grp
 import os
 import pwd
 import shutil
@@ -69,15 +71,24 @@ def write_programs(folder):
             os.symlink(os.path.join(SERVER_BIN, name), os.path.join(bin_dir, name))
     backend = os.path.join(bin_dir, "backend", BACKEND)
     shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pdf_folder_backend.py"), backend)
-    # The daemon runs only programs that root owns and nobody else may change; readable by
-    # all, the backend runs as the lp user.
+    # A daemon of root runs only programs that root owns and nobody else may change; readable
+    # by all, the backend runs as the daemon's user.
     for path, mode in ((folder, 0o755), (bin_dir, 0o755), (os.path.dirname(backend), 0o755), (backend, 0o755)):
-        os.chown(path, 0, 0)
+        if os.geteuid() == 0:
+            os.chown(path, 0, 0)
         os.chmod(path, mode)
-    lp = pwd.getpwnam("lp")
+    user, group = daemon_user()
     os.makedirs(pdf_folder(folder))
-    os.chown(pdf_folder(folder), lp.pw_uid, lp.pw_gid)
+    os.chown(pdf_folder(folder), pwd.getpwnam(user).pw_uid, grp.getgrnam(group).gr_gid)
     os.chmod(pdf_folder(folder), 0o755)
+
+
+def daemon_user():
+    """The user and group the filters and the backend run as: lp for a daemon of root, else the
+    user who starts it (cupsd that is no root refuses any other)."""
+    if os.geteuid() == 0:
+        return "lp", "lp"
+    return pwd.getpwuid(os.geteuid()).pw_name, grp.getgrgid(os.getegid()).gr_name
 
 
 def write_config(folder):
@@ -100,10 +111,11 @@ DefaultAuthType None
   </Limit>
 </Policy>
 """)
+    user, group = daemon_user()
     with open(os.path.join(folder, "cups-files.conf"), "w") as f:
-        f.write(f"""User lp
-Group lp
-SystemGroup root
+        f.write(f"""User {user}
+Group {group}
+SystemGroup {"root" if os.geteuid() == 0 else group}
 ServerRoot {folder}
 ServerBin {folder}/bin
 RequestRoot {folder}/spool
@@ -131,9 +143,6 @@ def run(env, *argv):
 
 
 def start(folder):
-    if os.geteuid() != 0:
-        sys.exit("cups_sandbox: the print system must be started as root (cupsd starts, and runs its "
-                 "filters as another user, only as root)")
     folder = os.path.abspath(folder)
     stop(folder)
     write_config(folder)
