@@ -6,8 +6,11 @@
 // loop device, with a journal or without (which writes its metadata in no set order). A test that runs a part in a child
 // (child_run.h) mounts in the parent only; the child finds the mount where the parent made it.
 // Mounting needs root (and /dev/fuse and bindfs for the user-space one, a loop device for the
-// image): ready() says whether the folder is there, why() why not.
+// image): ready() says whether the folder is there, why() why not. An ordinary user's test
+// gets its tmpfs in a user namespace of its own (volumeHere); the user-space mounts and the
+// images take root, and their tests' names end in AsRoot.
 #include "child_run.h"
+#include "root_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +46,24 @@ inline void PrintTo(VolumeKind kind, std::ostream* out) { *out << volumeName(kin
 inline auto everyVolume() {
     return ::testing::Values(VolumeKind::Own, VolumeKind::Tmpfs, VolumeKind::Fuse, VolumeKind::FuseNoAttributes);
 }
+inline bool volumeNeedsRoot(VolumeKind kind) { return kind != VolumeKind::Own && kind != VolumeKind::Tmpfs; }
 inline std::string volumeTestName(const ::testing::TestParamInfo<VolumeKind>& info) {
     std::string name = volumeName(info.param);
     std::erase(name, '-');
-    return name;
+    return volumeNeedsRoot(info.param) ? name + "AsRoot" : name;
+}
+
+// Whether a test on a volume of this kind runs on in this process. A tmpfs of an ordinary
+// user's test is mounted in a user namespace of its own, where the test runs again (with the
+// other users it may need); the other kinds are skipped for the user.
+inline bool volumeHere(VolumeKind kind) {
+    if (kind == VolumeKind::Own) return true;
+    if (!volumeNeedsRoot(kind)) return rootns::runHere(rootns::Needs::Owners, "a tmpfs mounted for the test");
+    if (::geteuid() == 0 || childrun::inChild()) return true;
+    const bool image = kind == VolumeKind::Ext4 || kind == VolumeKind::Ext4NoJournal;
+    rootns::skip(std::string("needs root: ") + (image ? "an ext4 image mounted on a loop device"
+                                                      : "a user-space mount (bindfs on /dev/fuse)"));
+    return false;
 }
 
 // The journal of the files of ours in the test's own state folder.

@@ -10,20 +10,25 @@
 //         if (!rootns::runHere(rootns::Needs::Owners, "files of other users")) return;
 //         ...
 //
-// Call it first in the test: what the test did before runs twice.
+// Call it first in the test: what the test did before runs twice. A test that starts itself
+// again in a child (child_run.h, which marks the child with LUMIVO_CHILD_CALL) runs on there:
+// its parent has the privilege, the child is whoever the test made it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -38,12 +43,13 @@ enum class Needs {
 namespace detail {
 
 // The environment for the test alone: none of what tells gtest to run a share of the tests,
-// to repeat or shuffle them, or to write this run's reports.
+// to repeat or shuffle them, or to write this run's reports; no home (it gets its own).
 inline std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("GTEST_", 0) == 0 || entry.rfind("XML_OUTPUT_FILE=", 0) == 0 ||
+        if (entry.rfind("GTEST_", 0) == 0 || entry.rfind("XML_OUTPUT_FILE=", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("XDG_", 0) == 0 ||
             entry.rfind("TEST_PREMATURE_EXIT_FILE=", 0) == 0 || entry.rfind("TEST_WARNINGS_OUTPUT_FILE=", 0) == 0)
             continue;
         env.push_back(entry);
@@ -51,13 +57,29 @@ inline std::vector<std::string> childEnvironment() {
     return env;
 }
 
+// A home and XDG folders of the test's own, as every test has (tests/support/own_home): the
+// journal of its saves and its trash hold nothing of this process's other tests. Returns the
+// folder that holds them (empty: none made) and adds their names to env.
+inline std::string freshHome(std::vector<std::string>& env) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string top = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/lumivo-namespace-XXXXXX";
+    if (!::mkdtemp(top.data())) return {};
+    for (const auto& [name, sub] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                                    {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
+        const std::string folder = top + "/" + sub;
+        if (::mkdir(folder.c_str(), 0700) != 0) return {};
+        env.push_back(std::string(name) + "=" + folder);
+    }
+    return top;
+}
+
 struct Run {
     int status = -1;  // as waitpid gives it; -1: not started
     std::string output;
 };
 
-// Runs argv with this environment, its standard output read here (standard error stays ours).
-inline Run run(const std::vector<std::string>& argv, bool quiet) {
+// Runs argv with this environment and the extra entries, its standard output read here (standard error stays ours).
+inline Run run(const std::vector<std::string>& argv, bool quiet, const std::vector<std::string>& extra = {}) {
     Run result;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return result;
@@ -69,6 +91,7 @@ inline Run run(const std::vector<std::string>& argv, bool quiet) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> env = childEnvironment();
+    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -116,20 +139,21 @@ inline std::string skipReason(const std::string& output) {
     return output.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-inline void skip(const std::string& reason) { GTEST_SKIP() << reason; }
-
 }  // namespace detail
+
+// GTEST_SKIP for a helper that returns a value: the test still returns itself.
+inline void skip(const std::string& reason) { GTEST_SKIP() << reason; }
 
 // True where the test runs on in this process (as root); false once it ran in its namespace,
 // its outcome reported here, or was skipped for want of one ("what" names what it needs).
 inline bool runHere(Needs needs, const char* what) {
-    if (::geteuid() == 0) return true;
+    if (::geteuid() == 0 || std::getenv("LUMIVO_CHILD_CALL")) return true;
     if (!detail::available(needs)) {
         const std::string how = needs == Needs::Owners
                                     ? "or a user namespace with the user's subordinate ids (package uidmap, "
                                       "entries in /etc/subuid and /etc/subgid)"
                                     : "or a user namespace with a mount namespace of its own (unshare --user --mount)";
-        detail::skip("needs root, " + how + ": " + what);
+        skip("needs root, " + how + ": " + what);
         return false;
     }
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -140,14 +164,23 @@ inline bool runHere(Needs needs, const char* what) {
         ADD_FAILURE() << "no path of this program to start again";
         return false;
     }
+    std::vector<std::string> home;
+    const std::string top = detail::freshHome(home);
+    if (top.empty()) {
+        ADD_FAILURE() << "no home for the test in its user namespace";
+        return false;
+    }
+    // The home goes inside the namespace, where its root may remove what the test's other
+    // users left there.
     std::vector<std::string> argv = detail::unshareArguments(needs);
-    argv.insert(argv.end(), {"--", std::string(self, size_t(length)), "--gtest_filter=" + name});
-    const detail::Run child = detail::run(argv, false);
+    argv.insert(argv.end(), {"--", "/bin/sh", "-c", "top=$1; shift; \"$@\"; s=$?; rm -rf \"$top\"; exit $s", "sh", top,
+                             std::string(self, size_t(length)), "--gtest_filter=" + name});
+    const detail::Run child = detail::run(argv, false, home);
     std::cout << "--- " << name << " as root in a user namespace of its own:\n" << child.output << "--- end of the child\n";
     if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) {
         ADD_FAILURE() << "the test failed in its user namespace (its output above)";
     } else if (child.output.find("[  SKIPPED ] " + name) != std::string::npos) {
-        detail::skip("in its user namespace: " + detail::skipReason(child.output));
+        skip("in its user namespace: " + detail::skipReason(child.output));
     } else if (child.output.find("[       OK ] " + name) == std::string::npos) {
         ADD_FAILURE() << "the test did not run in its user namespace (its output above)";
     }

@@ -6,6 +6,7 @@
 #include "editor_test_support.h"
 #include "full_disk.h"
 #include "list_csv_expect.h"
+#include "root_namespace.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -220,6 +221,7 @@ namespace {
 // A CSV save over an existing table on a full disk: a file this small is only buffered until
 // the end, where the disk refuses it. The old file stays whole and the save says so.
 TEST_F(KFactorTableFiles, CsvSaveOnAFullDiskKeepsTheOldFileAndSaysSo) {
+    if (!rootns::runHere(rootns::Needs::Mounts, "a small tmpfs to fill")) return;
     fulldisk::SmallDisk disk;
     ASSERT_TRUE(disk.ready()) << disk.why();
     const QString file = QString::fromStdString(disk.path("ANT1.csv"));

@@ -19,6 +19,7 @@
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/utilities.h"
+#include "root_namespace.h"
 
 #include <gdi/picture_io.h>
 #include <profile/profile.h>
@@ -230,6 +231,7 @@ class KilledReplacingDownload : public TransferEngine, public ::testing::WithPar
 // record once the new one stands; nothing of ours is left in the folder, the trash or the
 // journal.
 TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost) {
+    if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const QString shared = childrun::sharedFolder(own.path());
     const TestVolume volume(GetParam(), shared);
@@ -349,6 +351,7 @@ std::string attributeOf(const QString& path, const char* name) {
 class ReplaceOnEveryVolume : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList) {
+    if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), own.path());
     if (!volume.ready()) GTEST_SKIP() << volume.why();
@@ -427,6 +430,7 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, ReplaceOnEveryVolume, everyVolume(), vo
 // names the file relative to the top folder. Where the user's ".Trash-<uid>" is another's,
 // there is no trash, and the reason says so.
 TEST_F(TransferEngine, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
+    if (!volumeHere(VolumeKind::Tmpfs)) return;
     QTemporaryDir own;
     const TestVolume volume(VolumeKind::Tmpfs, own.path());
     if (!volume.ready()) GTEST_SKIP() << volume.why();
@@ -455,7 +459,6 @@ TEST_F(TransferEngine, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
             ASSERT_EQ(::mkdir(dotTrash.constData(), 0777), 0);
             ASSERT_EQ(::chmod(dotTrash.constData(), shared == "not sticky" ? 0777 : 01777), 0);
             if (shared.ends_with("another user's")) {
-                if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root's test";
                 ASSERT_EQ(::chown(dotTrash.constData(), kOther, kOther), 0);
             }
         } else if (shared.starts_with("link")) {
@@ -463,7 +466,6 @@ TEST_F(TransferEngine, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
             ASSERT_EQ(::chmod(QFile::encodeName(top + "/elsewhere").constData(), 01777), 0);
             ASSERT_EQ(::symlink("elsewhere", dotTrash.constData()), 0);
         } else if (shared != "none") {
-            if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root's test";
             ASSERT_TRUE(QDir().mkpath(top + "/.Trash-" + uid));
             ASSERT_EQ(::chown(QFile::encodeName(top + "/.Trash-" + uid).constData(), kOther, kOther), 0);
         }
@@ -535,6 +537,7 @@ void setMark(const QString& path, const std::string& deedAndRest) {
 // place of one, and one reached only through a link now stay too; the real left-over of a
 // killed download goes, with its entry. The folders are ones the start once cleaned.
 TEST_F(TransferEngine, TheStartTakesOnlyWhatTheJournalNames) {
+    if (!rootns::runHere(rootns::Needs::Owners, "files of another user")) return;
     constexpr uid_t kStranger = 61002;
     QTemporaryDir own;
     const QString shared = own.path() + "/shared", info = shared + "/info", files = shared + "/files";
@@ -617,6 +620,7 @@ TEST_F(TransferEngine, TheStartTakesOnlyWhatTheJournalNames) {
 // enter: else the start leaves everything and says why; once it is again, the start removes
 // what a killed writer left, and drops the entries of files and folders that are gone.
 TEST_F(TransferEngine, AJournalThatIsNotTheUsersOwnIsRefusedAndSaid) {
+    if (!rootns::runHere(rootns::Needs::Owners, "a journal another user owns")) return;
     const auto leave = [&](const QString& folder) {
         DownloadChild killed(QFile::encodeName(folder + "/").toStdString(), 1 << 16, 4096);
         EXPECT_FALSE(killed.path().empty());
@@ -670,6 +674,7 @@ TEST_F(TransferEngine, AJournalThatIsNotTheUsersOwnIsRefusedAndSaid) {
 // run as root, as a user's own program may), a link that named it stays a link to it, and a
 // read-only list is refused with the message of the editors, the old bytes kept.
 TEST_F(TransferEngine, AReplacingDownloadKeepsTheOldFilesNature) {
+    if (!rootns::runHere(rootns::Needs::Owners, "a list another user owns")) return;
     QTemporaryDir elsewhere;
     const QString kept = elsewhere.filePath("kept.KFCTAB");
     const struct {
@@ -736,6 +741,7 @@ TEST_F(TransferEngine, AReplacingDownloadKeepsTheOldFilesNature) {
 // and it stays theirs, with its mode; the other member's download cannot give a file to its
 // owner and leaves it as it was, saying so. Each runs as an ordinary user, as the program does.
 TEST_F(TransferEngine, AListSharedInAGroupStaysItsOwners) {
+    if (!rootns::runHere(rootns::Needs::Owners, "files of other users, and children run as them")) return;
     constexpr uid_t kOwner = 61001, kMember = 61002;
     constexpr gid_t kGroup = 61000;
     QTemporaryDir own;
@@ -838,7 +844,7 @@ std::vector<Writer> everyWriter(QTreeWidget* list) {
 class ALinkPutInPlaceOfTheNewFile : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
-    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "the user's swap needs root's test";
+    if (!volumeHere(GetParam()) || !rootns::runHere(rootns::Needs::Owners, "another user's swap")) return;
     constexpr uid_t kUser = 61001;
     constexpr gid_t kGroup = 61000;
     QTemporaryDir ownFolder;
@@ -970,7 +976,7 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolum
 // put in a folder not theirs (a group folder without the sticky bit) is refused, as the kernel
 // refuses it in a shared sticky folder, and the file it leads to stays as it was.
 TEST_F(TransferEngine, ALinkOnThePathIsFollowedOnlyWhereItsOwnerMayPutIt) {
-    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root's test";
+    if (!rootns::runHere(rootns::Needs::Owners, "links of other users")) return;
     constexpr uid_t kUser = 61001;
     const QString base = QDir::cleanPath(pc.path()), real = base + "/real", shared = base + "/shared", users = base + "/users";
     for (const QString& f : {real, shared, users}) {
@@ -1056,7 +1062,7 @@ TEST_F(TransferEngine, AFileSystemThatKeepsNoModesRefusesNoReplace) {
 // writer that met the swap before its last step says it failed; one that met it at the rename
 // itself (past its last look) has put the list where it began.
 TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElsewhere) {
-    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "the swaps need root's test";
+    if (!rootns::runHere(rootns::Needs::Owners, "another user's swaps")) return;
     constexpr uid_t kUser = 61001;
     constexpr gid_t kGroup = 61000;
     QTemporaryDir ownFolder;
@@ -1166,6 +1172,7 @@ TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElse
 class ANameThatComesMeanwhile : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
+    if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), own.path());
     if (!volume.ready()) GTEST_SKIP() << volume.why();
@@ -1217,6 +1224,7 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, ANameThatComesMeanwhile, everyVolume(),
 class AReplacedFileInAFolderWithADefaultAccessList : public TransferEngine, public ::testing::WithParamInterface<VolumeKind> {};
 
 TEST_P(AReplacedFileInAFolderWithADefaultAccessList, KeepsItsOwnAccessListAndTakesNoneOfTheFolders) {
+    if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), own.path());
     if (!volume.ready()) GTEST_SKIP() << volume.why();
@@ -1255,6 +1263,7 @@ INSTANTIATE_TEST_SUITE_P(EachFileSystem, AReplacedFileInAFolderWithADefaultAcces
 // the trash keeps a copy of it as it was: its bytes, its mode, and its owner and group, which
 // the tests (run as root, as under sudo) may give; the new list takes the name.
 TEST_F(TransferEngine, WithoutHardLinksTheTrashKeepsACopyOfTheOldListAsItWas) {
+    if (!rootns::runHere(rootns::Needs::Owners, "a list another user owns")) return;
     const struct {
         const char* name;
         mode_t mode;
@@ -1271,7 +1280,6 @@ TEST_F(TransferEngine, WithoutHardLinksTheTrashKeepsACopyOfTheOldListAsItWas) {
     const QString files = trash.filePath("Trash/files/");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.owner && ::geteuid() != 0) continue;
         const QString path = pcFile(c.name, "old");
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
         if (c.owner) {
@@ -1708,7 +1716,8 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
 // data and its journal entry are on the disk. The file's data sync takes the entry along only
 // on a volume that writes its metadata in order: an ext4 with a journal, not one without
 // (which shares its magic number), where the journal is synced again before the name.
-TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
+TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesANameAsRoot) {
+    if (!volumeHere(VolumeKind::Ext4)) return;
     const struct Restore {
         QByteArray state = qgetenv("XDG_STATE_HOME");
         ~Restore() {

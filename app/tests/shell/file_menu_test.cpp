@@ -18,6 +18,7 @@
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
+#include "root_namespace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -305,6 +306,7 @@ TEST_F(FileMenuTest, WholeWritesKeepWhatTheTargetIs) {
 // On a full disk every whole-file writer keeps the old file and says it failed: small files
 // that only fill a buffer until the end, and larger ones that fail on the way.
 TEST_F(FileMenuTest, WritersOnAFullDiskKeepTheOldFile) {
+    if (!rootns::runHere(rootns::Needs::Mounts, "a small tmpfs to fill")) return;
     fulldisk::SmallDisk disk;
     ASSERT_TRUE(disk.ready()) << disk.why();
     QImage picture(40, 30, QImage::Format_RGB32);

@@ -72,8 +72,8 @@ bool placeProgram(const QString& from, const QString& to) {
 
 // The real program, started with a file on its command line: it opens that file right after
 // its main window has shown, and the open is what the test waits for.
-TEST(RememberedFolder, TheProgramShowsItsWindowWhileAFolderItRemembersDoesNotAnswer) {
-    if (!canMount()) GTEST_SKIP() << "mounting a user-space file system needs root and /dev/fuse";
+TEST(RememberedFolder, TheProgramShowsItsWindowWhileAFolderItRemembersDoesNotAnswerAsRoot) {
+    if (!canMount()) GTEST_SKIP() << "needs root (and /dev/fuse): a user-space file system mounted for the test";
     const QString built = QString::fromStdString(dynlib::programFolder());
     if (!QFileInfo::exists(built + "/Lumivo")) GTEST_SKIP() << "the program is not built beside the tests";
     StoppableMount mount;
@@ -126,7 +126,7 @@ TEST(RememberedFolder, TheProgramShowsItsWindowWhileAFolderItRemembersDoesNotAns
 class RememberedFolderInProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!canMount()) GTEST_SKIP() << "mounting a user-space file system needs root and /dev/fuse";
+        if (!canMount()) GTEST_SKIP() << "needs root (and /dev/fuse): a user-space file system mounted for the test";
         ASSERT_TRUE(mount.ready()) << mount.why();
         ASSERT_TRUE(program.isValid());
         before = ModelInfo;
@@ -152,7 +152,7 @@ protected:
 // The whole start-up in this process, the remembered folders read: the one that does not
 // answer reads as missing (the program folder stands in, as for a folder that is gone), the
 // one that answers stays, and the start is over while the mount still does not answer.
-TEST_F(RememberedFolderInProgram, AFolderThatDoesNotAnswerReadsAsMissingAtTheStart) {
+TEST_F(RememberedFolderInProgram, AFolderThatDoesNotAnswerReadsAsMissingAtTheStartAsRoot) {
     std::ofstream(program.filePath("Lumivo.ini").toStdString()) << settingsRemembering(mount.folder(), live.path());
     IniSetAppFolder(program.path() + "/");
     PrjSetSplashInterval(0);
@@ -177,7 +177,7 @@ TEST_F(RememberedFolderInProgram, AFolderThatDoesNotAnswerReadsAsMissingAtTheSta
 
 // The folder stops answering after the start: the file window opened on it starts in the
 // current folder, as for a folder that is gone, and keeps that folder when it closes.
-TEST_F(RememberedFolderInProgram, AFileWindowOnAFolderThatStoppedAnsweringOpensElsewhere) {
+TEST_F(RememberedFolderInProgram, AFileWindowOnAFolderThatStoppedAnsweringOpensElsewhereAsRoot) {
     ModelInfo.PcPath[size_t(filekind::Memory)] = mount.folder();
     ASSERT_TRUE(FolderAnswers(mount.folder()));
     mount.stop();
@@ -197,7 +197,7 @@ TEST_F(RememberedFolderInProgram, AFileWindowOnAFolderThatStoppedAnsweringOpensE
 // The folder combo of a file window while a volume does not answer: the drive list shows it
 // as a drive that is not ready, choosing that drive says so, and opening its mount point from
 // the folder above leaves the window where it was; nothing waits on the volume.
-TEST_F(RememberedFolderInProgram, TheFolderComboPassesByAVolumeThatDoesNotAnswer) {
+TEST_F(RememberedFolderInProgram, TheFolderComboPassesByAVolumeThatDoesNotAnswerAsRoot) {
     const QString volume = QDir::cleanPath(mount.folder() + "/..");
     const QString above = QDir::cleanPath(volume + "/..");
     PcFolder = above;
@@ -226,7 +226,7 @@ TEST_F(RememberedFolderInProgram, TheFolderComboPassesByAVolumeThatDoesNotAnswer
 // The folder the File menu's dialogs start in (the last file's) stops answering: File >
 // Open, File > Convert Files and File > Save As start in the program folder instead, and none
 // waits on the folder before its dialog shows.
-TEST_F(RememberedFolderInProgram, TheFileDialogsStartElsewhereWhenTheLastFoldersVolumeStops) {
+TEST_F(RememberedFolderInProgram, TheFileDialogsStartElsewhereWhenTheLastFoldersVolumeStopsAsRoot) {
     IniSetAppFolder(program.path() + "/");
     const SplitPathType lastBefore = LastFile;
     FileSetLastFile(mount.folder() + "/screen.png");
@@ -252,7 +252,7 @@ TEST_F(RememberedFolderInProgram, TheFileDialogsStartElsewhereWhenTheLastFolders
 
 // The Memory List Control's PC folder stops answering: Refresh and a download say "Drive not
 // ready" and wait on it no longer than the bound.
-TEST_F(RememberedFolderInProgram, RefreshAndDownloadInAFolderThatStoppedSayDriveNotReady) {
+TEST_F(RememberedFolderInProgram, RefreshAndDownloadInAFolderThatStoppedSayDriveNotReadyAsRoot) {
     PcFolder = mount.folder();
     QTreeWidget pcList, instrumentList;
     ASSERT_TRUE(FolderAnswers(mount.folder()));
@@ -295,8 +295,8 @@ TEST(FolderAnswer, AFolderRemovedAfterItAnsweredReadsAsMissing) {
 
 // A remembered folder that answers at the start and stops in the middle of the start's
 // clean-up (its listing): the start is over and the window shows all the same.
-TEST(RememberedFolderScan, AFolderThatStopsDuringTheStartsCleanUpDoesNotHoldTheStart) {
-    if (!canMount()) GTEST_SKIP() << "mounting a user-space file system needs root and /dev/fuse";
+TEST(RememberedFolderScan, AFolderThatStopsDuringTheStartsCleanUpDoesNotHoldTheStartAsRoot) {
+    if (!canMount()) GTEST_SKIP() << "needs root (and /dev/fuse): a user-space file system mounted for the test";
     StoppableMount mount(true);
     ASSERT_TRUE(mount.ready()) << mount.why();
     QTemporaryDir program;

@@ -26,6 +26,7 @@
 #include "file_bytes.h"
 #include "ini_judge.h"
 #include "test_volumes.h"
+#include "root_namespace.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -505,6 +506,7 @@ TEST_F(StartupTest, SettingsFileKeepsItsLinkAndPermissionsOverAStartAndAClose) {
 // the group): whoever of them, or root, saves it, it stays the owner's with its mode; a member
 // who cannot give it to its owner leaves it as it was and says so at the close.
 TEST_F(StartupTest, AGroupSharedSettingsFileStaysItsOwners) {
+    if (!rootns::runHere(rootns::Needs::Owners, "files of other users, and children run as them")) return;
     constexpr uid_t kOwner = 61001, kMember = 61002;
     constexpr gid_t kGroup = 61000;
     QTemporaryDir own;
@@ -611,6 +613,7 @@ class KilledSettingsWrite : public StartupTest, public ::testing::WithParamInter
 // then the next start: a whole settings file stands under its name (the old one until the
 // new one took the name), and nothing of ours is left in the folder or the journal.
 TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
+    if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), childrun::sharedFolder(own.path()));
     if (!volume.ready()) GTEST_SKIP() << volume.why();
