@@ -14,12 +14,12 @@
 #include "download_children.h"
 #include "file_steps.h"
 #include "ordinary_user.h"
+#include "root_namespace.h"
 #include "test_volumes.h"
 #include "shell/startup.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/utilities.h"
-#include "root_namespace.h"
 
 #include <gdi/picture_io.h>
 #include <profile/profile.h>

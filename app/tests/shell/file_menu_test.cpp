@@ -6,6 +6,7 @@
 #include "fifo_swap.h"
 #include "sync_order.h"
 #include "full_disk.h"
+#include "root_namespace.h"
 #include "gdi/bitmap_file.h"
 #include "gdi/metafile.h"
 #include "oleaut/bstr.h"
@@ -18,7 +19,6 @@
 #include "shell/test_seam.h"
 #include "shell/text_service.h"
 #include "text_ids.h"
-#include "root_namespace.h"
 
 #include <QApplication>
 #include <QDir>
