@@ -16,15 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
@@ -48,9 +47,9 @@ inline std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("GTEST_", 0) == 0 || entry.rfind("XML_OUTPUT_FILE=", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-            entry.rfind("XDG_", 0) == 0 ||
-            entry.rfind("TEST_PREMATURE_EXIT_FILE=", 0) == 0 || entry.rfind("TEST_WARNINGS_OUTPUT_FILE=", 0) == 0)
+        if (entry.rfind("GTEST_", 0) == 0 || entry.rfind("XML_OUTPUT_FILE=", 0) == 0 ||
+            entry.rfind("TEST_PREMATURE_EXIT_FILE=", 0) == 0 || entry.rfind("TEST_WARNINGS_OUTPUT_FILE=", 0) == 0 ||
+            entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0)
             continue;
         env.push_back(entry);
     }
@@ -78,7 +77,8 @@ struct Run {
     std::string output;
 };
 
-// Runs argv with this environment and the extra entries, its standard output read here (standard error stays ours).
+// Runs argv with this environment and the extra entries; its standard output is read here,
+// its standard error stays ours (or goes nowhere, quiet).
 inline Run run(const std::vector<std::string>& argv, bool quiet, const std::vector<std::string>& extra = {}) {
     Run result;
     int out[2];
