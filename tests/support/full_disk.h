@@ -1,7 +1,7 @@
 #pragma once
 // A full file system for the tests of what a write does when the disk is full: a small tmpfs
-// mounted on a fresh folder (the tests run as root, as CI does), filled up to the last block
-// once the files the test needs are in place.
+// mounted on a fresh folder (by root, or by an ordinary user's test in a user namespace of its
+// own: root_namespace.h), filled up to the last block once the files the test needs are in place.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,7 +1,8 @@
 #pragma once
-// An ordinary user for the tests of what file permissions stop: the tests run as root, as CI
-// does, and root writes a read-only file all the same. A child process of such a test drops
-// to this user between its fork and its exec, before it runs anything of the test.
+// An ordinary user for the tests of what file permissions stop, where a test runs as root (or
+// as root in a user namespace of its own, root_namespace.h), which writes a read-only file all
+// the same. A child process of such a test drops to this user between its fork and its exec,
+// before it runs anything of the test.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/types.h>
