@@ -3,6 +3,7 @@
 #include <downloads/download_files.h>
 #include <downloads/folder_steps.h>
 #include <downloads/open_files.h>
+#include <downloads/own_folders.h>
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -75,14 +76,9 @@ long startHidden(const std::vector<std::string>& argv) {
 }
 
 QString trashFolder() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    // A relative value is invalid by the base-directory rules and is ignored.
-    if (data.isEmpty() || !QDir::isAbsolutePath(data)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty() || !QDir::isAbsolutePath(home)) return QString();
-        data = home + QStringLiteral("/.local/share");
-    }
-    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+    // The home trash is the user's own, like the journal: never one in another user's home.
+    const std::string data = downloads::ownBaseFolder("XDG_DATA_HOME", "/.local/share");
+    return data.empty() ? QString() : QDir::cleanPath(QFile::decodeName(data.c_str()) + QStringLiteral("/Trash"));
 }
 
 namespace {
@@ -103,26 +99,15 @@ QString parentOf(const QString& path) {
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Each missing level is made private to the user.
+// Each missing level is made private to the user, only inside a folder of the user's own.
 bool makeFolder(const QString& folder, QString& why) {
-    const QByteArray path = QFile::encodeName(folder);
-    for (qsizetype i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        const std::string level(path.constData(), size_t(i));
-        struct stat st {};
-        if (::stat(level.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) {
-                why = QStringLiteral("%1 is not a folder.").arg(QFile::decodeName(level.c_str()));
-                return false;
-            }
-            continue;
-        }
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(level.c_str()), errnoText(errno));
-            return false;
-        }
-    }
-    return true;
+    std::string level;
+    const int error = downloads::makeOwnLevels(QFile::encodeName(folder).toStdString(), &level);
+    if (error == 0) return true;
+    const QString name = QFile::decodeName(level.c_str());
+    why = error == ENOTDIR ? QStringLiteral("%1 is not a folder.").arg(name)
+                           : QStringLiteral("Cannot create %1: %2").arg(name, errnoText(error));
+    return false;
 }
 
 // A folder of a top folder's trash: made private where missing, and then it must be a folder
@@ -160,7 +145,7 @@ bool trashOf(const QString& file, TrashPlace& place, QString& why, bool make) {
     const QString home = trashFolder();
     // Without a home, which volume is the home's is not known either.
     if (home.isEmpty()) {
-        why = QStringLiteral("No trash folder: neither XDG_DATA_HOME nor HOME names a folder.");
+        why = QStringLiteral("No trash folder: no home is known for the user.");
         return false;
     }
     const QString folder = parentOf(file);

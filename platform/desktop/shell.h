@@ -24,7 +24,8 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener);
 long startHidden(const std::vector<std::string>& argv);
 
 // The trash of the volume that holds a file, as the desktop's trash rules place it: the home
-// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash) for a file on the home trash's
+// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash, while that is the user's own;
+// else the one under the user's home from the user database) for a file on the home trash's
 // mount; else, at the top folder of the file's mount, ".Trash/<uid>" where ".Trash" is a
 // folder (no link) with the sticky bit that the system or the user owns, or else
 // ".Trash-<uid>". Every level made is private to the user, and a trash folder must be the
@@ -63,7 +64,8 @@ private:
     downloads::RecordEntry journaled_;
 };
 
-// The home trash folder, or an empty text when no home is known.
+// The home trash folder, the user's own (never one in another user's home), or an empty text
+// when no home is known.
 QString trashFolder();
 
 }  // namespace desktop
