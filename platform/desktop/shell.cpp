@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -308,7 +309,63 @@ QString absolutePath(const QString& path) {
     return QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
 }
 
+// Removes name in folder: a folder after everything in it, anything else as itself. 0, or
+// the errno of the first step that failed, with the path of what stays in failed.
+int removeEntry(int folder, const std::string& name, const std::string& path, std::string& failed) {
+    const auto fail = [&](int error, const std::string& what) {
+        if (failed.empty()) failed = what;
+        return error;
+    };
+    struct stat st{};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(errno, path);
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : fail(errno, path);
+    const int inside = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside < 0) {
+        // No folder any more: what took its name (a link, say) goes as itself.
+        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : fail(errno, path);
+        return fail(errno, path);
+    }
+    // The names first, then each removed: a folder changed while it is listed lists unreliably.
+    std::vector<std::string> names;
+    const int listing = ::dup(inside);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        const int error = errno;
+        if (listing >= 0) ::close(listing);
+        ::close(inside);
+        return fail(error, path);
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    ::closedir(entries);
+    int error = 0;
+    for (const std::string& held : names)
+        if (const int e = removeEntry(inside, held, path + '/' + held, failed); e != 0 && error == 0) error = e;
+    ::close(inside);
+    if (error != 0) return error;
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : fail(errno, path);
+}
+
 }  // namespace
+
+bool deleteForGood(const QString& path, QString* why) {
+    const QString absolute = absolutePath(path);
+    const QByteArray encoded = QFile::encodeName(absolute);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const std::string name = encoded.mid(slash + 1).toStdString();
+    std::string failed;
+    int error = EINVAL;
+    if (!name.empty() && name != "." && name != "..") {
+        const int folder = downloads::openFolder(slash == 0 ? std::string("/") : encoded.left(slash).toStdString() + '/');
+        error = folder < 0 ? errno : removeEntry(folder, name, encoded.toStdString(), failed);
+        if (folder >= 0) ::close(folder);
+    }
+    if (why)
+        *why = error == 0 ? QString()
+                          : QStringLiteral("Cannot delete %1: %2").arg(failed.empty() ? path : QFile::decodeName(failed.c_str()),
+                                                                       errnoText(error));
+    return error == 0;
+}
 
 bool moveToTrash(const QString& path, QString* why) {
     QString reason;

@@ -37,6 +37,13 @@ long startHidden(const std::vector<std::string>& argv);
 // killed before the file followed is removed by the start's clean-up, from the journal.
 bool moveToTrash(const QString& path, QString* why = nullptr);
 
+// Deletes a file or folder for good (no trash): a folder with everything it holds, anything
+// else, a symbolic link included, as itself. No link is ever followed, at any depth: a link
+// goes as a link, and what it points to stays. Every step goes through the open folder it is
+// in, so a folder swapped for a link meanwhile sends nothing elsewhere. What cannot go stays,
+// and why names the first such.
+bool deleteForGood(const QString& path, QString* why = nullptr);
+
 // Keeps a file that a new one is about to replace in the trash of its volume, while the file
 // stays under its name: the trash gets a second name of it (where the file system gives none,
 // a copy with the file's mode, and its owner and group as far as this user may give them) with

@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 
 #include <QAccessible>
@@ -37,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -612,6 +615,85 @@ TEST_F(FileWindow, DeletedFilesGoToTheHomeTrashOrStay) {
     });
     qputenv("HOME", oldHome);
     EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+}
+
+// Delete of a PC row that is a symbolic link, with Shift held (for good) and without (the
+// trash), driven by the keys as the user presses them: the link goes as a link, and the folder
+// or file it points to stays whole. A real folder goes with everything it holds; a link in it
+// goes as a link too.
+TEST_F(FileWindow, ShiftDeleteOfALinkRowRemovesTheLinkAndNothingItPointsTo) {
+    ASSERT_GT(sim.port(), 0);
+    const struct {
+        const char* what;
+        const char* row;
+        bool shift;
+    } cases[] = {
+        {"a link to a folder, Shift held", "archive", true},
+        {"a link to a folder, to the trash", "archive", false},
+        {"a folder holding links, Shift held", "real", true},
+        {"a link to a list, Shift held", "linked.memlst", true},
+    };
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    PrjHookKeyboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        const QString lists = top.filePath("lists"), keep = top.filePath("keep");
+        for (const QString& folder : {lists, keep + "/sub", lists + "/real/inner"}) ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(keep + "/kept.memlst", "kept");
+        writeBytes(keep + "/sub/deep.memlst", "deep");
+        writeBytes(lists + "/real/own.memlst", "own");
+        writeBytes(lists + "/real/inner/own.memlst", "own");
+        // The user's own shortcuts: beside the lists, and inside a folder of them.
+        ASSERT_TRUE(QFile::link("../keep", lists + "/archive"));
+        ASSERT_TRUE(QFile::link("../keep/kept.memlst", lists + "/linked.memlst"));
+        ASSERT_TRUE(QFile::link("../../keep", lists + "/real/inner/shortcut"));
+        ASSERT_TRUE(QFile::link("../../keep/kept.memlst", lists + "/real/listed.memlst"));
+        const auto everything = [&](const QString& folder) {
+            QStringList found;
+            QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+            found.sort();
+            return found;
+        };
+        const QStringList kept = everything(keep), trashedBefore = everything(trash.filePath("Trash/files"));
+        ModelInfo.PcPath[3] = lists;
+        open(3, [&](FmControlGeneral* w) {
+            QTreeWidgetItem* chosen = row(w->LvPc, c.row);
+            ASSERT_TRUE(chosen) << rows(w->LvPc).join('|').toStdString();
+            w->LvPc->clearSelection();
+            chosen->setSelected(true);
+            w->LvPc->setFocus();
+            seam::messageLog().clear();
+            seam::scriptMessages({seam::Press::Yes});
+            if (c.shift) QTest::keyPress(w->LvPc, Qt::Key_Shift, Qt::ShiftModifier);
+            QTest::keyClick(w->LvPc, Qt::Key_Delete, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+            if (c.shift) QTest::keyRelease(w->LvPc, Qt::Key_Shift);
+            QStringList texts;
+            for (const auto& m : seam::messageLog()) texts << m.text;
+            EXPECT_EQ(texts.join('|').toStdString(), "Are you sure you want to delete the selected item(s)?");
+            EXPECT_FALSE(row(w->LvPc, c.row)) << rows(w->LvPc).join('|').toStdString();
+        });
+        struct stat st{};
+        EXPECT_NE(::lstat(QFile::encodeName(lists + "/" + c.row).constData(), &st), 0) << c.row << " is still there";
+        EXPECT_EQ(everything(keep), kept) << "what the link points to changed";
+        EXPECT_EQ(bytesOf(keep + "/kept.memlst"), QByteArray("kept"));
+        QStringList trashed = everything(trash.filePath("Trash/files"));
+        if (!c.shift) {
+            // The link itself, still a link.
+            EXPECT_EQ(trashed.size(), trashedBefore.size() + 1);
+            const QFileInfo inTrash(trash.filePath(QStringLiteral("Trash/files/") + c.row));
+            char text[64] = {};
+            EXPECT_EQ(::readlink(QFile::encodeName(inTrash.filePath()).constData(), text, sizeof text - 1), 7);
+            EXPECT_STREQ(text, "../keep");
+            QFile::remove(inTrash.filePath());
+            QFile::remove(trash.filePath(QStringLiteral("Trash/info/") + c.row + ".trashinfo"));
+        } else {
+            EXPECT_EQ(trashed, trashedBefore);
+        }
+    }
+    PrjUnhookKeyboard();
 }
 
 // Date and time show whole in the kinds that have them, without a sideways scroll bar.
