@@ -35,11 +35,15 @@
 #include <ostream>
 #include <vector>
 
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QDirIterator>
 #include <QLocale>
 #include <QProcess>
 #include <QTimer>
@@ -512,6 +516,88 @@ TEST_F(TransferEngine, AReplaceWithNoTrashToKeepTheOldListAsksFirst) {
         EXPECT_FALSE(said[1].contains(".download-")) << said[1].toStdString();
         EXPECT_EQ(read(listPath), answer == seam::Press::Yes ? QByteArray("new") : QByteArray("old"));
         EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+    }
+}
+
+// Run as root with HOME, or XDG_DATA_HOME, of another user (as sudo -E keeps them), a
+// replacing download that keeps the old list in the trash and a PC delete use root's own
+// home trash, under root's home from the user database, never a trash in that user's home:
+// that home holds nothing new, and its owner's trash stays free for the owner's programs.
+// The other user's home lies on the volume of root's (as /home and /root often share one): a
+// tmpfs over root's home, in mounts of the child's own, so that root's real home stays as it is.
+TEST_F(TransferEngine, RootsTrashIsNeverMadeInAnotherUsersHomeAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: another user's home, and root's own covered in mounts of its own";
+    constexpr uid_t kOther = 65534;
+    const passwd* root = ::getpwuid(0);
+    ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
+    const std::string rootHome = root->pw_dir;
+    const struct {
+        const char* what;
+        bool dataSet;      // XDG_DATA_HOME names the other user's data folder
+        bool dataExists;   // the other user's ~/.local/share exists
+    } cases[] = {
+        {"HOME without a data folder", false, false},
+        {"HOME with a data folder", false, true},
+        {"XDG_DATA_HOME", true, true},
+        {"XDG_DATA_HOME not made yet", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                // Mounts of this thread's own, where every step of the body runs.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", rootHome.c_str(), "tmpfs", 0, "mode=0700") != 0)
+                    return std::string("no mounts of its own: ") + std::strerror(errno);
+                const QString other = QFile::decodeName(rootHome.c_str()) + "/other", lists = other + "/lists";
+                QStringList made{other, other + "/.local", lists};
+                if (c.dataExists) made << other + "/.local/share";
+                for (const QString& folder : made) {
+                    QDir().mkpath(folder);
+                    ::chmod(QFile::encodeName(folder).constData(), 0755);
+                }
+                writeBytes(lists + "/T.KFCTAB", "the old list");
+                writeBytes(lists + "/A.KFCTAB", "a list deleted");
+                QDirIterator all(other, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+                for (::chown(QFile::encodeName(other).constData(), kOther, kOther); all.hasNext();)
+                    ::chown(QFile::encodeName(all.next()).constData(), kOther, kOther);
+                qputenv("HOME", QFile::encodeName(other));
+                if (c.dataSet) qputenv("XDG_DATA_HOME", QFile::encodeName(other + "/.local/share"));
+                else qunsetenv("XDG_DATA_HOME");
+                qunsetenv("XDG_STATE_HOME");
+                trftest::Sim sim;
+                sim.put("kfactor", "T.KFCTAB", "the new list");
+                connect(sim);
+                ModFileInit(2);
+                PcFolder = lists;
+                TrfListInstrument(list, ModelInfo.KindMask, true);
+                selectAll();
+                seam::scriptMessages({seam::Press::Yes});
+                TrfDownload(list, nullptr);
+                TrfListPc(list, ModelInfo.KindMask, true);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == "A.KFCTAB");
+                TrfDeletePc(list, nullptr);
+                // What the other user's home holds, and root's own trash.
+                QStringList seen;
+                QDirIterator after(other, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                   QDirIterator::Subdirectories);
+                while (after.hasNext()) seen << QDir(other).relativeFilePath(after.next());
+                seen.sort();
+                const QString trash = QFile::decodeName(rootHome.c_str()) + "/.local/share/Trash";
+                QStringList trashed = QDir(trash + "/files").entryList(QDir::Files);
+                trashed.sort();
+                return (seen.join(' ') + " | " + read(lists + "/T.KFCTAB") + " | " + trashed.join(' ') + " | " +
+                        read(trash + "/files/T.KFCTAB") + " | " + messages().join('|'))
+                    .toStdString();
+            },
+            {60});
+        if (childrun::inChild()) continue;
+        ASSERT_TRUE(run.ended);
+        const QString data = c.dataExists ? ".local .local/share" : ".local";
+        EXPECT_EQ(run.answer, (data + " lists lists/T.KFCTAB | the new list | A.KFCTAB T.KFCTAB | the old list | " +
+                               QFile::decodeName(rootHome.c_str()) + "/other/lists/T.KFCTAB Exists\n\nOverwrite?")
+                                  .toStdString());
     }
 }
 
