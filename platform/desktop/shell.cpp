@@ -201,15 +201,19 @@ bool writeAll(int fd, const QByteArray& bytes) {
 }
 
 // A free name in the trash, claimed by its record: written whole, and in the journal as a
-// record whose file is to hold fileInode, before it takes its name where the file system makes
-// files without one, else made empty and in the journal before it is written. The record's
-// path and its file's in record and entry; false with why.
+// record whose file is to hold fileInode, before it takes its name. Where the file system makes
+// files without one, the record has none until then; else it is written as a file of ours
+// under a hidden name (in the journal from before it is made), and takes the record's name,
+// never one taken meanwhile, once whole: a kill at any step leaves no record without its
+// file that the start does not remove. The record's path and its file's in record and entry;
+// false with why.
 bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileInode, const std::string& spare,
                  const std::string& target, downloads::RecordEntry& journaled, std::string& record, std::string& entry,
                  QString& why) {
     const QString name = QFileInfo(original).fileName();
     const QString info = place.folder + QStringLiteral("/info/"), files = place.folder + QStringLiteral("/files/");
     const QByteArray text = recordText(place, original);
+    downloads::DownloadFile named;
     for (int n = 1; n < 10000; ++n) {
         QString candidate = name;
         if (n > 1) {
@@ -220,40 +224,38 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
         entry = QFile::encodeName(files + candidate).toStdString();
         // A file of that name without its record (another program's) keeps its name too.
         if (struct stat st{}; ::lstat(entry.c_str(), &st) == 0) continue;
-        int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const std::string self = downloads::selfPath(fd);
-            // Without a journal the move goes on all the same: only a kill then leaves the record.
-            const bool ready = writeAll(fd, text);
-            if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
-            if (ready && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (named.path().empty()) {
+            int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                const std::string self = downloads::selfPath(fd);
+                // Without a journal the move goes on all the same: only a kill then leaves the record.
+                const bool ready = writeAll(fd, text);
+                if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
+                if (ready && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    ::close(fd);
+                    return true;
+                }
+                const int error = errno;
                 ::close(fd);
-                return true;
+                journaled.forget();
+                if (ready && error == EEXIST) continue;
+                if (ready && error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
+                    why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+                    return false;
+                }
             }
-            const int error = errno;
-            ::close(fd);
-            journaled.forget();
-            if (ready && error == EEXIST) continue;
-            if (ready && error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
-                why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+            if (!named.create(QFile::encodeName(info).toStdString(), 0600, true) || !writeAll(named.fd(), text)) {
+                why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
                 return false;
             }
         }
-        fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
-            return false;
-        }
-        journaled.write(fd, record, entry, fileInode, spare, target);
-        const bool written = writeAll(fd, text);
-        if (::close(fd) != 0 || !written) {
-            why = QStringLiteral("Cannot write to the trash %1.").arg(place.folder);
-            ::unlink(record.c_str());
-            journaled.forget();
-            return false;
-        }
-        return true;
+        journaled.write(named.fd(), record, entry, fileInode, spare, target);
+        if (named.renameOver(QFile::encodeName(candidate + QStringLiteral(".trashinfo")).toStdString(), false)) return true;
+        const int error = errno;
+        journaled.forget();
+        if (error == EEXIST) continue;
+        why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+        return false;
     }
     why = QStringLiteral("The trash %1 holds too many entries named %2.").arg(place.folder, name);
     return false;

@@ -303,6 +303,10 @@ std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t 
     return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
 }
 
+std::string pendingEntry(dev_t folderDevice, ino_t folderInode, const std::string& name) {
+    return "n-" + number(folderDevice) + '-' + number(folderInode) + '-' + name;
+}
+
 std::string fileLine(dev_t device, ino_t inode, const std::string& path) {
     return number(device) + ' ' + number(inode) + ' ' + path;
 }
@@ -363,13 +367,6 @@ bool putFolder(int fd, const std::string& folder, const std::string& place) {
 }
 
 }  // namespace
-
-bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place) {
-    if (place.empty()) return false;
-    return inJournal([&](int fd) {
-        return !writerEntry(fd).empty() && putFolder(fd, folderEntry(folderDevice, folderInode), place);
-    });
-}
 
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
     if (place.empty()) return false;

@@ -232,7 +232,8 @@ class KilledReplacingDownload : public TransferEngine, public ::testing::WithPar
 // without a name and on ones that do not, with attributes or without, then the next start: the folder holds a list under its name at every step, of
 // the old one's private mode; the old list is there, or in its volume's trash with its
 // record once the new one stands; nothing of ours is left in the folder, the trash or the
-// journal.
+// journal: not even a file made under a name at once and killed before its own entry, nor a
+// trash record without its file.
 TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost) {
     QTemporaryDir own;
     const QString shared = childrun::sharedFolder(own.path());
@@ -293,19 +294,6 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         ModelInfo = models;
         AppInfo.AppFolder = appFolder;
 
-        // Where files cannot be made without a name, a kill between making one and its entry
-        // in the journal (not one made without a name) leaves it empty and unknown to the
-        // journal: nothing of it tells it from the user's. That is the one call that puts the
-        // entry; the journal is ready before the file is made, even for the process's first.
-        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.startsWith("unlinkat") &&
-            (killedAt.contains("/lumivo/leftovers/t-") || killedAt.contains("/lumivo/leftovers/r-"))) {
-            QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
-            made += QDir(trashPath + "/info").entryInfoList(QDir::Files | QDir::Hidden);
-            int empty = 0;
-            for (const QFileInfo& f : made)
-                if (f.size() == 0 && QFile::remove(f.filePath())) ++empty;
-            EXPECT_LE(empty, 1);
-        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
         EXPECT_EQ(journalEntries(), QStringList());
         EXPECT_EQ(read(listPath), replaced ? after : before);
@@ -1759,6 +1747,53 @@ TEST_F(TransferEngine, TheStartRemovesWhatAKilledDownloadLeftInItsFolder) {
     EXPECT_EQ(journalEntries(), QStringList());
     for (const std::string& name : kUserFilesNamedLikeLeftovers)
         EXPECT_EQ(read(pc.filePath(QString::fromStdString(name))), QByteArray("mine: ") + name.c_str());
+}
+
+// Where files cannot be made without a name, a file of ours is made under its name at once. A
+// writer killed after that but before the file's own entry leaves it to the start, known by
+// the name the journal held before the file was made: removed while it is as it was made
+// (empty, the user's); a file under that name that holds data is no longer only ours, and
+// stays. The journal keeps nothing of it either way.
+TEST_F(TransferEngine, AFileMadeAtOnceAndKilledBeforeItsEntryGoesOnlyAsItWasMadeAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a volume that makes no file without a name (bindfs)";
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const TestVolume volume(VolumeKind::Fuse, shared);
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const struct {
+        const char* what;
+        QByteArray data;  // written to it after the kill
+        bool removed;
+    } cases[] = {
+        {"as it was made", "", true},
+        {"holding data", "the user's", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = volume.root() + "/pc" + QString::number(++n), report = shared + "/killed-at" + QString::number(n);
+        if (!childrun::inChild()) ASSERT_TRUE(QDir().mkpath(folder));
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                // The first link is the name's entry, the second the file's own.
+                filesteps::killBeforeStep(2, report.toStdString(), "linkat");
+                std::string path;
+                const int fd = downloads::createDownloadFile(QFile::encodeName(folder + "/").toStdString(), path);
+                return "not killed: " + std::to_string(fd);
+            },
+            {60});
+        if (childrun::inChild()) continue;
+        EXPECT_FALSE(run.ended) << run.answer;
+        EXPECT_TRUE(read(report).contains("/lumivo/leftovers/t-")) << read(report).toStdString();
+        const QStringList made = QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(made.size(), 1) << "no file made under its name at once";
+        const QString file = folder + "/" + made[0];
+        if (!c.data.isEmpty()) writeBytes(file, c.data);
+        downloads::removeLeftovers();
+        EXPECT_EQ(QFileInfo::exists(file), !c.removed);
+        if (!c.removed) EXPECT_EQ(read(file), c.data);
+        EXPECT_EQ(journalEntries(), QStringList());
+    }
 }
 
 // A replacing download keeps the new file under a download name until the old one is in the
