@@ -90,8 +90,8 @@ private:
 // Run as root with HOME or XDG_STATE_HOME of another user (as sudo may keep them), a save
 // makes nothing in that user's folders: the journal lies below root's own home from the user
 // database (here a private folder over it, so that the test leaves root's home alone).
-TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHome) {
-    if (::geteuid() != 0) GTEST_SKIP() << "another user's home needs root's test";
+TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHomeAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: another user's home, and root's own covered in mounts of its own";
     const passwd* root = ::getpwuid(0);
     ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
     const std::string rootHome = root->pw_dir;
