@@ -26,6 +26,7 @@
 #include "transfer_sim.h"
 #include "entry_spies.h"
 #include "accessible_walk.h"
+#include "file_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <set>
+#include <string_view>
 
 #include <QAccessible>
 #include <QComboBox>
@@ -620,18 +622,20 @@ TEST_F(FileWindow, DeletedFilesGoToTheHomeTrashOrStay) {
 // Delete of a PC row that is a symbolic link, with Shift held (for good) and without (the
 // trash), driven by the keys as the user presses them: the link goes as a link, and the folder
 // or file it points to stays whole. A real folder goes with everything it holds; a link in it
-// goes as a link too.
+// goes as a link too. What cannot go stays, and the user is told which it is and why.
 TEST_F(FileWindow, ShiftDeleteOfALinkRowRemovesTheLinkAndNothingItPointsTo) {
     ASSERT_GT(sim.port(), 0);
     const struct {
         const char* what;
         const char* row;
         bool shift;
+        const char* refused;  // in lists: the file system refuses to remove it (nullptr: none)
     } cases[] = {
-        {"a link to a folder, Shift held", "archive", true},
-        {"a link to a folder, to the trash", "archive", false},
-        {"a folder holding links, Shift held", "real", true},
-        {"a link to a list, Shift held", "linked.memlst", true},
+        {"a link to a folder, Shift held", "archive", true, nullptr},
+        {"a link to a folder, to the trash", "archive", false, nullptr},
+        {"a folder holding links, Shift held", "real", true, nullptr},
+        {"a link to a list, Shift held", "linked.memlst", true, nullptr},
+        {"a folder with a file that cannot go, Shift held", "real", true, "real/inner/own.memlst"},
     };
     ASSERT_EQ(trftest::connectTo(sim.port()), 0);
     PrjHookKeyboard();
@@ -667,15 +671,27 @@ TEST_F(FileWindow, ShiftDeleteOfALinkRowRemovesTheLinkAndNothingItPointsTo) {
             w->LvPc->setFocus();
             seam::messageLog().clear();
             seam::scriptMessages({seam::Press::Yes});
+            const QString refused = c.refused ? lists + "/" + c.refused : QString();
+            filesteps::gDeed = [&](const char* call, const char* from, const char*) {
+                return std::string_view(call) == "unlinkat" && QFile::decodeName(from) == refused ? EACCES : 0;
+            };
             if (c.shift) QTest::keyPress(w->LvPc, Qt::Key_Shift, Qt::ShiftModifier);
             QTest::keyClick(w->LvPc, Qt::Key_Delete, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
             if (c.shift) QTest::keyRelease(w->LvPc, Qt::Key_Shift);
+            filesteps::gDeed = nullptr;
             QStringList texts;
             for (const auto& m : seam::messageLog()) texts << m.text;
-            EXPECT_EQ(texts.join('|').toStdString(), "Are you sure you want to delete the selected item(s)?");
-            EXPECT_FALSE(row(w->LvPc, c.row)) << rows(w->LvPc).join('|').toStdString();
+            QStringList said{"Are you sure you want to delete the selected item(s)?"};
+            if (c.refused) said << "Cannot delete " + refused + ": Permission denied";
+            EXPECT_EQ(texts, said);
+            EXPECT_EQ(row(w->LvPc, c.row) != nullptr, c.refused != nullptr) << rows(w->LvPc).join('|').toStdString();
         });
         struct stat st{};
+        if (c.refused) {
+            // Only what could not go, and the folders it stands in, stay.
+            EXPECT_EQ(everything(lists + "/" + c.row), QStringList({"inner", "inner/own.memlst"}));
+            QDir(lists + "/" + c.row).removeRecursively();
+        }
         EXPECT_NE(::lstat(QFile::encodeName(lists + "/" + c.row).constData(), &st), 0) << c.row << " is still there";
         EXPECT_EQ(everything(keep), kept) << "what the link points to changed";
         EXPECT_EQ(bytesOf(keep + "/kept.memlst"), QByteArray("kept"));
