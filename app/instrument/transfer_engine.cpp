@@ -306,9 +306,10 @@ void TrfDeletePc(QTreeWidget* pcList, TransferProgress* progress) {
         if (!(info.permissions() & QFileDevice::WriteOwner)) {
             MsgShow1(txt::MsgReadOnly, name);
         } else if (shiftDown()) {
-            // Shift held: deleted for good, as the user asked.
-            if (folder) QDir(path).removeRecursively();
-            else QFile::remove(path);
+            // Shift held: deleted for good, as the user asked. A row that is a link goes as a
+            // link: what it points to stays.
+            QString why;
+            if (!desktop::deleteForGood(path, &why)) MsgShowError(0, why);
         } else {
             GnlRecycleFile(path);
             pump();

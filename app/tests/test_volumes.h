@@ -73,14 +73,15 @@ inline QString journalFolder() {
     return state + QStringLiteral("/lumivo/leftovers");
 }
 // Every name in the journal, and the entries that name files of ours: a file of a writer at
-// work ("t-") or a trash record ("r-").
+// work ("t-"), one about to be made ("n-") or a trash record ("r-").
 inline QStringList journalNames() {
     return QDir(journalFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 inline QStringList journalEntries() {
     QStringList entries;
     for (const QString& name : journalNames())
-        if (name.startsWith(QLatin1String("t-")) || name.startsWith(QLatin1String("r-"))) entries << name;
+        if (name.startsWith(QLatin1String("t-")) || name.startsWith(QLatin1String("n-")) || name.startsWith(QLatin1String("r-")))
+            entries << name;
     return entries;
 }
 

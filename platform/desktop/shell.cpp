@@ -3,6 +3,7 @@
 #include <downloads/download_files.h>
 #include <downloads/folder_steps.h>
 #include <downloads/open_files.h>
+#include <downloads/own_folders.h>
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -75,14 +77,9 @@ long startHidden(const std::vector<std::string>& argv) {
 }
 
 QString trashFolder() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    // A relative value is invalid by the base-directory rules and is ignored.
-    if (data.isEmpty() || !QDir::isAbsolutePath(data)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty() || !QDir::isAbsolutePath(home)) return QString();
-        data = home + QStringLiteral("/.local/share");
-    }
-    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+    // The home trash is the user's own, like the journal: never one in another user's home.
+    const std::string data = downloads::ownBaseFolder("XDG_DATA_HOME", "/.local/share");
+    return data.empty() ? QString() : QDir::cleanPath(QFile::decodeName(data.c_str()) + QStringLiteral("/Trash"));
 }
 
 namespace {
@@ -103,26 +100,15 @@ QString parentOf(const QString& path) {
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Each missing level is made private to the user.
+// Each missing level is made private to the user, only inside a folder of the user's own.
 bool makeFolder(const QString& folder, QString& why) {
-    const QByteArray path = QFile::encodeName(folder);
-    for (qsizetype i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        const std::string level(path.constData(), size_t(i));
-        struct stat st {};
-        if (::stat(level.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) {
-                why = QStringLiteral("%1 is not a folder.").arg(QFile::decodeName(level.c_str()));
-                return false;
-            }
-            continue;
-        }
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = QStringLiteral("Cannot create %1: %2").arg(QFile::decodeName(level.c_str()), errnoText(errno));
-            return false;
-        }
-    }
-    return true;
+    std::string level;
+    const int error = downloads::makeOwnLevels(QFile::encodeName(folder).toStdString(), &level);
+    if (error == 0) return true;
+    const QString name = QFile::decodeName(level.c_str());
+    why = error == ENOTDIR ? QStringLiteral("%1 is not a folder.").arg(name)
+                           : QStringLiteral("Cannot create %1: %2").arg(name, errnoText(error));
+    return false;
 }
 
 // A folder of a top folder's trash: made private where missing, and then it must be a folder
@@ -160,7 +146,7 @@ bool trashOf(const QString& file, TrashPlace& place, QString& why, bool make) {
     const QString home = trashFolder();
     // Without a home, which volume is the home's is not known either.
     if (home.isEmpty()) {
-        why = QStringLiteral("No trash folder: neither XDG_DATA_HOME nor HOME names a folder.");
+        why = QStringLiteral("No trash folder: no home is known for the user.");
         return false;
     }
     const QString folder = parentOf(file);
@@ -215,15 +201,19 @@ bool writeAll(int fd, const QByteArray& bytes) {
 }
 
 // A free name in the trash, claimed by its record: written whole, and in the journal as a
-// record whose file is to hold fileInode, before it takes its name where the file system makes
-// files without one, else made empty and in the journal before it is written. The record's
-// path and its file's in record and entry; false with why.
+// record whose file is to hold fileInode, before it takes its name. Where the file system makes
+// files without one, the record has none until then; else it is written as a file of ours
+// under a hidden name (in the journal from before it is made), and takes the record's name,
+// never one taken meanwhile, once whole: a kill at any step leaves no record without its
+// file that the start does not remove. The record's path and its file's in record and entry;
+// false with why.
 bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileInode, const std::string& spare,
                  const std::string& target, downloads::RecordEntry& journaled, std::string& record, std::string& entry,
                  QString& why) {
     const QString name = QFileInfo(original).fileName();
     const QString info = place.folder + QStringLiteral("/info/"), files = place.folder + QStringLiteral("/files/");
     const QByteArray text = recordText(place, original);
+    downloads::DownloadFile named;
     for (int n = 1; n < 10000; ++n) {
         QString candidate = name;
         if (n > 1) {
@@ -234,40 +224,38 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
         entry = QFile::encodeName(files + candidate).toStdString();
         // A file of that name without its record (another program's) keeps its name too.
         if (struct stat st{}; ::lstat(entry.c_str(), &st) == 0) continue;
-        int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const std::string self = downloads::selfPath(fd);
-            // Without a journal the move goes on all the same: only a kill then leaves the record.
-            const bool ready = writeAll(fd, text);
-            if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
-            if (ready && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (named.path().empty()) {
+            int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                const std::string self = downloads::selfPath(fd);
+                // Without a journal the move goes on all the same: only a kill then leaves the record.
+                const bool ready = writeAll(fd, text);
+                if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
+                if (ready && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    ::close(fd);
+                    return true;
+                }
+                const int error = errno;
                 ::close(fd);
-                return true;
+                journaled.forget();
+                if (ready && error == EEXIST) continue;
+                if (ready && error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
+                    why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+                    return false;
+                }
             }
-            const int error = errno;
-            ::close(fd);
-            journaled.forget();
-            if (ready && error == EEXIST) continue;
-            if (ready && error != ENOENT && error != EPERM && error != EOPNOTSUPP) {
-                why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+            if (!named.create(QFile::encodeName(info).toStdString(), 0600, true) || !writeAll(named.fd(), text)) {
+                why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
                 return false;
             }
         }
-        fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
-            return false;
-        }
-        journaled.write(fd, record, entry, fileInode, spare, target);
-        const bool written = writeAll(fd, text);
-        if (::close(fd) != 0 || !written) {
-            why = QStringLiteral("Cannot write to the trash %1.").arg(place.folder);
-            ::unlink(record.c_str());
-            journaled.forget();
-            return false;
-        }
-        return true;
+        journaled.write(named.fd(), record, entry, fileInode, spare, target);
+        if (named.renameOver(QFile::encodeName(candidate + QStringLiteral(".trashinfo")).toStdString(), false)) return true;
+        const int error = errno;
+        journaled.forget();
+        if (error == EEXIST) continue;
+        why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
+        return false;
     }
     why = QStringLiteral("The trash %1 holds too many entries named %2.").arg(place.folder, name);
     return false;
@@ -323,7 +311,63 @@ QString absolutePath(const QString& path) {
     return QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
 }
 
+// Removes name in folder: a folder after everything in it, anything else as itself. 0, or
+// the errno of the first step that failed, with the path of what stays in failed.
+int removeEntry(int folder, const std::string& name, const std::string& path, std::string& failed) {
+    const auto fail = [&](int error, const std::string& what) {
+        if (failed.empty()) failed = what;
+        return error;
+    };
+    struct stat st{};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(errno, path);
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : fail(errno, path);
+    const int inside = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside < 0) {
+        // No folder any more: what took its name (a link, say) goes as itself.
+        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : fail(errno, path);
+        return fail(errno, path);
+    }
+    // The names first, then each removed: a folder changed while it is listed lists unreliably.
+    std::vector<std::string> names;
+    const int listing = ::dup(inside);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        const int error = errno;
+        if (listing >= 0) ::close(listing);
+        ::close(inside);
+        return fail(error, path);
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    ::closedir(entries);
+    int error = 0;
+    for (const std::string& held : names)
+        if (const int e = removeEntry(inside, held, path + '/' + held, failed); e != 0 && error == 0) error = e;
+    ::close(inside);
+    if (error != 0) return error;
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : fail(errno, path);
+}
+
 }  // namespace
+
+bool deleteForGood(const QString& path, QString* why) {
+    const QString absolute = absolutePath(path);
+    const QByteArray encoded = QFile::encodeName(absolute);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const std::string name = encoded.mid(slash + 1).toStdString();
+    std::string failed;
+    int error = EINVAL;
+    if (!name.empty() && name != "." && name != "..") {
+        const int folder = downloads::openFolder(slash == 0 ? std::string("/") : encoded.left(slash).toStdString() + '/');
+        error = folder < 0 ? errno : removeEntry(folder, name, encoded.toStdString(), failed);
+        if (folder >= 0) ::close(folder);
+    }
+    if (why)
+        *why = error == 0 ? QString()
+                          : QStringLiteral("Cannot delete %1: %2").arg(failed.empty() ? path : QFile::decodeName(failed.c_str()),
+                                                                       errnoText(error));
+    return error == 0;
+}
 
 bool moveToTrash(const QString& path, QString* why) {
     QString reason;

@@ -24,7 +24,8 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener);
 long startHidden(const std::vector<std::string>& argv);
 
 // The trash of the volume that holds a file, as the desktop's trash rules place it: the home
-// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash) for a file on the home trash's
+// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash, while that is the user's own;
+// else the one under the user's home from the user database) for a file on the home trash's
 // mount; else, at the top folder of the file's mount, ".Trash/<uid>" where ".Trash" is a
 // folder (no link) with the sticky bit that the system or the user owns, or else
 // ".Trash-<uid>". Every level made is private to the user, and a trash folder must be the
@@ -35,6 +36,13 @@ long startHidden(const std::vector<std::string>& argv);
 // or the move fails, nothing changes and why says so. A record written by a move that was
 // killed before the file followed is removed by the start's clean-up, from the journal.
 bool moveToTrash(const QString& path, QString* why = nullptr);
+
+// Deletes a file or folder for good (no trash): a folder with everything it holds, anything
+// else, a symbolic link included, as itself. No link is ever followed, at any depth: a link
+// goes as a link, and what it points to stays. Every step goes through the open folder it is
+// in, so a folder swapped for a link meanwhile sends nothing elsewhere. What cannot go stays,
+// and why names the first such.
+bool deleteForGood(const QString& path, QString* why = nullptr);
 
 // Keeps a file that a new one is about to replace in the trash of its volume, while the file
 // stays under its name: the trash gets a second name of it (where the file system gives none,
@@ -63,7 +71,8 @@ private:
     downloads::RecordEntry journaled_;
 };
 
-// The home trash folder, or an empty text when no home is known.
+// The home trash folder, the user's own (never one in another user's home), or an empty text
+// when no home is known.
 QString trashFolder();
 
 }  // namespace desktop

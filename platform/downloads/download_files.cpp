@@ -67,18 +67,24 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     given_ = place_;
     fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     const bool nameless = fd_ >= 0;
+    std::string pending;
     if (nameless) {
         name_ = randomName();
     } else {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-        // A file system without files that have no name: the file is named at once, empty. The
-        // journal is made ready first, so that only one call (its entry's link) lies between
-        // the named file and its entry.
-        readyForFolder(folderDevice_, folderInode_, place_);
+        // A file system without files that have no name: the file is named at once, empty. Its
+        // name is in the journal, on the disk, before the file is made: a kill before the file's
+        // own entry leaves nothing the start does not know.
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             name_ = randomName();
+            pending = pendingEntry(folderDevice_, folderInode_, name_);
+            if (!putTemporary(pending, folderDevice_, folderInode_, place_, true)) pending.clear();
             fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd_ < 0 && errno != EEXIST) return false;
+            if (fd_ >= 0) break;
+            const int error = errno;
+            dropEntry(pending);
+            errno = error;
+            if (error != EEXIST) return false;
         }
         if (fd_ < 0) return false;
         path_ = given_ + name_;
@@ -86,6 +92,7 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     if (::fstat(fd_, &st) != 0) {
         const int error = errno;
         remove();
+        dropEntry(pending);
         errno = error;
         return false;
     }
@@ -95,6 +102,7 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     // the file is no left-over: the entry has to be on the disk only before it gets one, and
     // put now, the file's own sync takes it there where it can.
     putOwnEntry(name_, !nameless, entry_);
+    dropEntry(pending);
     return !nameless || !named || name(false);
 }
 

@@ -1,10 +1,10 @@
 #include "downloads/journal.h"
 
 #include "downloads/open_files.h"
+#include "downloads/own_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -39,39 +39,10 @@ Journal& journal() {
 
 namespace {
 
-// The owner of path, or of the nearest folder above it that exists; -1 when none can be seen.
-uid_t ownerOfNearest(std::string path) {
-    for (struct stat st{};; path.erase(path.rfind('/') == 0 ? 1 : path.rfind('/'))) {
-        if (::lstat(path.c_str(), &st) == 0) return st.st_uid;
-        if (errno != ENOENT && errno != ENOTDIR) return uid_t(-1);
-        if (path == "/") return uid_t(-1);
-    }
-}
-
-// The user's state folder: the one the environment names while it (or, where missing, the
-// nearest folder above it) is the user's own, else the one below the home the user database
-// gives. A program run as root with another user's environment (as sudo may keep it) so makes
-// nothing in that user's home. Looked up once per environment and user (the caller holds
-// journal().lock).
+// The journal, in the user's own state folder (own_folders.h).
 std::string journalPath() {
-    std::string state;
-    if (const char* s = std::getenv("XDG_STATE_HOME"); s && s[0] == '/') {
-        state = s;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        state = std::string(home) + "/.local/state";
-    }
-    while (state.size() > 1 && state.back() == '/') state.pop_back();
-    static std::string named, path;
-    static uid_t user = uid_t(-1);
-    if (state == named && ::geteuid() == user && !path.empty()) return path;
-    named = state;
-    user = ::geteuid();
-    if (state.empty() || ownerOfNearest(state) != user) {
-        const passwd* entry = ::getpwuid(user);
-        state = entry && entry->pw_dir && entry->pw_dir[0] == '/' ? std::string(entry->pw_dir) + "/.local/state" : "";
-    }
-    path = state.empty() ? state : state + "/lumivo/leftovers";
-    return path;
+    const std::string state = ownBaseFolder("XDG_STATE_HOME", "/.local/state");
+    return state.empty() ? state : state + "/lumivo/leftovers";
 }
 
 // A small file of the system read whole ("" when it cannot be).
@@ -222,14 +193,7 @@ int journalFd(bool make, std::string* why, bool anew) {
     j.path = path;
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && make) {
-        // A level is made only in a folder of the user's own.
-        int unmade = 0;
-        for (size_t slash = 1; slash != std::string::npos;) {
-            slash = path.find('/', slash + 1);
-            const std::string level = path.substr(0, slash);
-            if (ownerOfNearest(level) != ::geteuid()) unmade = EACCES;
-            else if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) unmade = errno;
-        }
+        const int unmade = makeOwnLevels(path);
         fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT && unmade != 0) errno = unmade;
     }
@@ -339,6 +303,10 @@ std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t 
     return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
 }
 
+std::string pendingEntry(dev_t folderDevice, ino_t folderInode, const std::string& name) {
+    return "n-" + number(folderDevice) + '-' + number(folderInode) + '-' + name;
+}
+
 std::string fileLine(dev_t device, ino_t inode, const std::string& path) {
     return number(device) + ' ' + number(inode) + ' ' + path;
 }
@@ -399,13 +367,6 @@ bool putFolder(int fd, const std::string& folder, const std::string& place) {
 }
 
 }  // namespace
-
-bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place) {
-    if (place.empty()) return false;
-    return inJournal([&](int fd) {
-        return !writerEntry(fd).empty() && putFolder(fd, folderEntry(folderDevice, folderInode), place);
-    });
-}
 
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync) {
     if (place.empty()) return false;

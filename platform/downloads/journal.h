@@ -13,6 +13,10 @@
 // - "t-<device>-<inode>-<folder device>-<folder inode>-<name>": a file of ours under name in
 //   that folder, a hard link of its writer's file (made and removed without giving or freeing
 //   an inode, which a save would pay for in its sync);
+// - "n-<folder device>-<folder inode>-<name>": a file of ours about to be made under name in
+//   that folder at once (where the file system makes no file without a name), a hard link of
+//   its writer's file put before the file is made: a kill before the file's own entry leaves
+//   the start a file it knows by its name alone while it is empty and the user's;
 // - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
 //   this header, the writer (as its file is named) and the deed with its files.
 // Symbolic links are made whole by one call, read by one, and never followed.
@@ -67,6 +71,7 @@ std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vecto
 std::string entryName(dev_t device, ino_t inode);
 std::string folderEntry(dev_t device, ino_t inode);
 std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name);
+std::string pendingEntry(dev_t folderDevice, ino_t folderInode, const std::string& name);
 // "device inode path", as a deed names a file.
 std::string fileLine(dev_t device, ino_t inode, const std::string& path);
 bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string& path);
@@ -74,13 +79,9 @@ bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string
 // Puts an entry in the journal (in place of one of that name); sync: on the disk before it
 // returns. False when there is no journal, or it is refused.
 bool putEntry(const std::string& name, const std::string& deed, bool sync);
-// Puts the entry of a file of ours under name in a folder (its folder's entry first, where it
-// is not there yet); sync: on the disk before it returns.
+// Puts the entry of a file of ours under name in a folder, or of one about to be made there
+// (its folder's entry first, where it is not there yet); sync: on the disk before it returns.
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync);
-// Makes the journal ready for a file of ours in a folder, where it is not yet: this process's
-// writer file and the folder's entry. The file's own entry is then one link, which is all that
-// lies between a file made under a name and its entry. False when there is no journal.
-bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place);
 void dropEntry(const std::string& name);
 bool hasEntry(const std::string& name);
 // The text of an entry; "" when there is none.

@@ -151,6 +151,20 @@ int journalTakesEntries(int journalFolder) {
     return error;
 }
 
+// Whether a file entry ("t-") among names is of the file named made in the folder of device
+// and inode.
+bool fileEntryNames(const std::vector<std::string>& names, unsigned long long device, unsigned long long inode,
+                    const std::string& made) {
+    for (const std::string& name : names) {
+        unsigned long long d = 0, i = 0, folderDevice = 0, folderInode = 0;
+        int used = 0;
+        if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &d, &i, &folderDevice, &folderInode, &used) == 4 &&
+            used > 0 && folderDevice == device && folderInode == inode && name.compare(size_t(used), std::string::npos, made) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The names in the journal, listed anew.
 std::vector<std::string> namesIn(int journalFolder) {
     std::vector<std::string> names;
@@ -223,6 +237,29 @@ int removeLeftovers(std::string* refused) {
             ::unlinkat(folder, name.c_str(), 0);
             continue;
         }
+        if (name.rfind("n-", 0) == 0) {
+            if (std::sscanf(name.c_str(), "n-%llu-%llu-%n", &folderDevice, &folderInode, &used) != 2 || used <= 0) continue;
+            const std::string folderName = folderEntry(dev_t(folderDevice), ino_t(folderInode)), made = name.substr(size_t(used));
+            if (judgeWriterFile(folder, name, before) != Judged::Ended) {
+                usedFolders.insert(folderName);
+                continue;
+            }
+            const std::string place = folderPath(folderDevice, folderInode);
+            Place file;
+            if (!place.empty()) reach(place + made, file);
+            if (file.waits(dev_t(folderDevice))) {
+                usedFolders.insert(folderName);
+                continue;
+            }
+            // Made at once under the name the entry gave first, and killed before its own entry
+            // (which, where there, knows it better): still empty and the user's.
+            if (file.reach == Reach::There && file.st.st_dev == dev_t(folderDevice) && S_ISREG(file.st.st_mode) &&
+                file.st.st_size == 0 && file.st.st_uid == ::geteuid() &&
+                !fileEntryNames(names, folderDevice, folderInode, made) && file.remove())
+                ++removed;
+            ::unlinkat(folder, name.c_str(), 0);
+            continue;
+        }
         if (name.rfind("r-", 0) != 0 && name.back() != kRewrite) continue;
         const std::vector<std::string> lines = linesOf(entryText(folder, name.c_str()));
         if (lines.size() < 3 || lines[0] != kHeader || judgeWriter(folder, lines[1]) != Judged::Ended) continue;
@@ -258,7 +295,9 @@ int removeLeftovers(std::string* refused) {
     if (!dropped.empty()) {
         for (const std::string& name : namesIn(folder)) {
             unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
-            if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-", &device, &inode, &folderDevice, &folderInode) != 4) continue;
+            if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-", &device, &inode, &folderDevice, &folderInode) != 4 &&
+                std::sscanf(name.c_str(), "n-%llu-%llu-", &folderDevice, &folderInode) != 2)
+                continue;
             if (const auto was = dropped.find(folderEntry(dev_t(folderDevice), ino_t(folderInode))); was != dropped.end())
                 ::symlinkat(was->second.c_str(), folder, was->first.c_str());
         }

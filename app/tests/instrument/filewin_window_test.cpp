@@ -26,17 +26,22 @@
 #include "transfer_sim.h"
 #include "entry_spies.h"
 #include "accessible_walk.h"
+#include "file_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
+#include <string_view>
 
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -612,6 +617,99 @@ TEST_F(FileWindow, DeletedFilesGoToTheHomeTrashOrStay) {
     });
     qputenv("HOME", oldHome);
     EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), workBefore);
+}
+
+// Delete of a PC row that is a symbolic link, with Shift held (for good) and without (the
+// trash), driven by the keys as the user presses them: the link goes as a link, and the folder
+// or file it points to stays whole. A real folder goes with everything it holds; a link in it
+// goes as a link too. What cannot go stays, and the user is told which it is and why.
+TEST_F(FileWindow, ShiftDeleteOfALinkRowRemovesTheLinkAndNothingItPointsTo) {
+    ASSERT_GT(sim.port(), 0);
+    const struct {
+        const char* what;
+        const char* row;
+        bool shift;
+        const char* refused;  // in lists: the file system refuses to remove it (nullptr: none)
+    } cases[] = {
+        {"a link to a folder, Shift held", "archive", true, nullptr},
+        {"a link to a folder, to the trash", "archive", false, nullptr},
+        {"a folder holding links, Shift held", "real", true, nullptr},
+        {"a link to a list, Shift held", "linked.memlst", true, nullptr},
+        {"a folder with a file that cannot go, Shift held", "real", true, "real/inner/own.memlst"},
+    };
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    PrjHookKeyboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir top;
+        const QString lists = top.filePath("lists"), keep = top.filePath("keep");
+        for (const QString& folder : {lists, keep + "/sub", lists + "/real/inner"}) ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(keep + "/kept.memlst", "kept");
+        writeBytes(keep + "/sub/deep.memlst", "deep");
+        writeBytes(lists + "/real/own.memlst", "own");
+        writeBytes(lists + "/real/inner/own.memlst", "own");
+        // The user's own shortcuts: beside the lists, and inside a folder of them.
+        ASSERT_TRUE(QFile::link("../keep", lists + "/archive"));
+        ASSERT_TRUE(QFile::link("../keep/kept.memlst", lists + "/linked.memlst"));
+        ASSERT_TRUE(QFile::link("../../keep", lists + "/real/inner/shortcut"));
+        ASSERT_TRUE(QFile::link("../../keep/kept.memlst", lists + "/real/listed.memlst"));
+        const auto everything = [&](const QString& folder) {
+            QStringList found;
+            QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+            found.sort();
+            return found;
+        };
+        const QStringList kept = everything(keep), trashedBefore = everything(trash.filePath("Trash/files"));
+        ModelInfo.PcPath[3] = lists;
+        open(3, [&](FmControlGeneral* w) {
+            QTreeWidgetItem* chosen = row(w->LvPc, c.row);
+            ASSERT_TRUE(chosen) << rows(w->LvPc).join('|').toStdString();
+            w->LvPc->clearSelection();
+            chosen->setSelected(true);
+            w->LvPc->setFocus();
+            seam::messageLog().clear();
+            seam::scriptMessages({seam::Press::Yes});
+            const QString refused = c.refused ? lists + "/" + c.refused : QString();
+            filesteps::gDeed = [&](const char* call, const char* from, const char*) {
+                return std::string_view(call) == "unlinkat" && QFile::decodeName(from) == refused ? EACCES : 0;
+            };
+            if (c.shift) QTest::keyPress(w->LvPc, Qt::Key_Shift, Qt::ShiftModifier);
+            QTest::keyClick(w->LvPc, Qt::Key_Delete, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+            if (c.shift) QTest::keyRelease(w->LvPc, Qt::Key_Shift);
+            filesteps::gDeed = nullptr;
+            QStringList texts;
+            for (const auto& m : seam::messageLog()) texts << m.text;
+            QStringList said{"Are you sure you want to delete the selected item(s)?"};
+            if (c.refused) said << "Cannot delete " + refused + ": Permission denied";
+            EXPECT_EQ(texts, said);
+            EXPECT_EQ(row(w->LvPc, c.row) != nullptr, c.refused != nullptr) << rows(w->LvPc).join('|').toStdString();
+        });
+        struct stat st{};
+        if (c.refused) {
+            // Only what could not go, and the folders it stands in, stay.
+            EXPECT_EQ(everything(lists + "/" + c.row), QStringList({"inner", "inner/own.memlst"}));
+            QDir(lists + "/" + c.row).removeRecursively();
+        }
+        EXPECT_NE(::lstat(QFile::encodeName(lists + "/" + c.row).constData(), &st), 0) << c.row << " is still there";
+        EXPECT_EQ(everything(keep), kept) << "what the link points to changed";
+        EXPECT_EQ(bytesOf(keep + "/kept.memlst"), QByteArray("kept"));
+        QStringList trashed = everything(trash.filePath("Trash/files"));
+        if (!c.shift) {
+            // The link itself, still a link.
+            EXPECT_EQ(trashed.size(), trashedBefore.size() + 1);
+            const QFileInfo inTrash(trash.filePath(QStringLiteral("Trash/files/") + c.row));
+            char text[64] = {};
+            EXPECT_EQ(::readlink(QFile::encodeName(inTrash.filePath()).constData(), text, sizeof text - 1), 7);
+            EXPECT_STREQ(text, "../keep");
+            QFile::remove(inTrash.filePath());
+            QFile::remove(trash.filePath(QStringLiteral("Trash/info/") + c.row + ".trashinfo"));
+        } else {
+            EXPECT_EQ(trashed, trashedBefore);
+        }
+    }
+    PrjUnhookKeyboard();
 }
 
 // Date and time show whole in the kinds that have them, without a sideways scroll bar.

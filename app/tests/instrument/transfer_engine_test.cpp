@@ -36,11 +36,15 @@
 #include <ostream>
 #include <vector>
 
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QDirIterator>
 #include <QLocale>
 #include <QProcess>
 #include <QTimer>
@@ -229,7 +233,8 @@ class KilledReplacingDownload : public TransferEngine, public ::testing::WithPar
 // without a name and on ones that do not, with attributes or without, then the next start: the folder holds a list under its name at every step, of
 // the old one's private mode; the old list is there, or in its volume's trash with its
 // record once the new one stands; nothing of ours is left in the folder, the trash or the
-// journal.
+// journal: not even a file made under a name at once and killed before its own entry, nor a
+// trash record without its file.
 TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost) {
     if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
@@ -291,19 +296,6 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         ModelInfo = models;
         AppInfo.AppFolder = appFolder;
 
-        // Where files cannot be made without a name, a kill between making one and its entry
-        // in the journal (not one made without a name) leaves it empty and unknown to the
-        // journal: nothing of it tells it from the user's. That is the one call that puts the
-        // entry; the journal is ready before the file is made, even for the process's first.
-        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.startsWith("unlinkat") &&
-            (killedAt.contains("/lumivo/leftovers/t-") || killedAt.contains("/lumivo/leftovers/r-"))) {
-            QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
-            made += QDir(trashPath + "/info").entryInfoList(QDir::Files | QDir::Hidden);
-            int empty = 0;
-            for (const QFileInfo& f : made)
-                if (f.size() == 0 && QFile::remove(f.filePath())) ++empty;
-            EXPECT_LE(empty, 1);
-        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
         EXPECT_EQ(journalEntries(), QStringList());
         EXPECT_EQ(read(listPath), replaced ? after : before);
@@ -514,6 +506,88 @@ TEST_F(TransferEngine, AReplaceWithNoTrashToKeepTheOldListAsksFirst) {
         EXPECT_FALSE(said[1].contains(".download-")) << said[1].toStdString();
         EXPECT_EQ(read(listPath), answer == seam::Press::Yes ? QByteArray("new") : QByteArray("old"));
         EXPECT_EQ(QDir(pc.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.KFCTAB"});
+    }
+}
+
+// Run as root with HOME, or XDG_DATA_HOME, of another user (as sudo -E keeps them), a
+// replacing download that keeps the old list in the trash and a PC delete use root's own
+// home trash, under root's home from the user database, never a trash in that user's home:
+// that home holds nothing new, and its owner's trash stays free for the owner's programs.
+// The other user's home lies on the volume of root's (as /home and /root often share one): a
+// tmpfs over root's home, in mounts of the child's own, so that root's real home stays as it is.
+TEST_F(TransferEngine, RootsTrashIsNeverMadeInAnotherUsersHomeAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: another user's home, and root's own covered in mounts of its own";
+    constexpr uid_t kOther = 65534;
+    const passwd* root = ::getpwuid(0);
+    ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
+    const std::string rootHome = root->pw_dir;
+    const struct {
+        const char* what;
+        bool dataSet;      // XDG_DATA_HOME names the other user's data folder
+        bool dataExists;   // the other user's ~/.local/share exists
+    } cases[] = {
+        {"HOME without a data folder", false, false},
+        {"HOME with a data folder", false, true},
+        {"XDG_DATA_HOME", true, true},
+        {"XDG_DATA_HOME not made yet", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                // Mounts of this thread's own, where every step of the body runs.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", rootHome.c_str(), "tmpfs", 0, "mode=0700") != 0)
+                    return std::string("no mounts of its own: ") + std::strerror(errno);
+                const QString other = QFile::decodeName(rootHome.c_str()) + "/other", lists = other + "/lists";
+                QStringList made{other, other + "/.local", lists};
+                if (c.dataExists) made << other + "/.local/share";
+                for (const QString& folder : made) {
+                    QDir().mkpath(folder);
+                    ::chmod(QFile::encodeName(folder).constData(), 0755);
+                }
+                writeBytes(lists + "/T.KFCTAB", "the old list");
+                writeBytes(lists + "/A.KFCTAB", "a list deleted");
+                QDirIterator all(other, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+                for (::chown(QFile::encodeName(other).constData(), kOther, kOther); all.hasNext();)
+                    ::chown(QFile::encodeName(all.next()).constData(), kOther, kOther);
+                qputenv("HOME", QFile::encodeName(other));
+                if (c.dataSet) qputenv("XDG_DATA_HOME", QFile::encodeName(other + "/.local/share"));
+                else qunsetenv("XDG_DATA_HOME");
+                qunsetenv("XDG_STATE_HOME");
+                trftest::Sim sim;
+                sim.put("kfactor", "T.KFCTAB", "the new list");
+                connect(sim);
+                ModFileInit(2);
+                PcFolder = lists;
+                TrfListInstrument(list, ModelInfo.KindMask, true);
+                selectAll();
+                seam::scriptMessages({seam::Press::Yes});
+                TrfDownload(list, nullptr);
+                TrfListPc(list, ModelInfo.KindMask, true);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == "A.KFCTAB");
+                TrfDeletePc(list, nullptr);
+                // What the other user's home holds, and root's own trash.
+                QStringList seen;
+                QDirIterator after(other, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                   QDirIterator::Subdirectories);
+                while (after.hasNext()) seen << QDir(other).relativeFilePath(after.next());
+                seen.sort();
+                const QString trash = QFile::decodeName(rootHome.c_str()) + "/.local/share/Trash";
+                QStringList trashed = QDir(trash + "/files").entryList(QDir::Files);
+                trashed.sort();
+                return (seen.join(' ') + " | " + read(lists + "/T.KFCTAB") + " | " + trashed.join(' ') + " | " +
+                        read(trash + "/files/T.KFCTAB") + " | " + messages().join('|'))
+                    .toStdString();
+            },
+            {60});
+        if (childrun::inChild()) continue;
+        ASSERT_TRUE(run.ended);
+        const QString data = c.dataExists ? ".local .local/share" : ".local";
+        EXPECT_EQ(run.answer, (data + " lists lists/T.KFCTAB | the new list | A.KFCTAB T.KFCTAB | the old list | " +
+                               QFile::decodeName(rootHome.c_str()) + "/other/lists/T.KFCTAB Exists\n\nOverwrite?")
+                                  .toStdString());
     }
 }
 
@@ -1681,6 +1755,53 @@ TEST_F(TransferEngine, TheStartRemovesWhatAKilledDownloadLeftInItsFolder) {
     EXPECT_EQ(journalEntries(), QStringList());
     for (const std::string& name : kUserFilesNamedLikeLeftovers)
         EXPECT_EQ(read(pc.filePath(QString::fromStdString(name))), QByteArray("mine: ") + name.c_str());
+}
+
+// Where files cannot be made without a name, a file of ours is made under its name at once. A
+// writer killed after that but before the file's own entry leaves it to the start, known by
+// the name the journal held before the file was made: removed while it is as it was made
+// (empty, the user's); a file under that name that holds data is no longer only ours, and
+// stays. The journal keeps nothing of it either way.
+TEST_F(TransferEngine, AFileMadeAtOnceAndKilledBeforeItsEntryGoesOnlyAsItWasMadeAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a volume that makes no file without a name (bindfs)";
+    QTemporaryDir own;
+    const QString shared = childrun::sharedFolder(own.path());
+    const TestVolume volume(VolumeKind::Fuse, shared);
+    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    const struct {
+        const char* what;
+        QByteArray data;  // written to it after the kill
+        bool removed;
+    } cases[] = {
+        {"as it was made", "", true},
+        {"holding data", "the user's", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = volume.root() + "/pc" + QString::number(++n), report = shared + "/killed-at" + QString::number(n);
+        if (!childrun::inChild()) ASSERT_TRUE(QDir().mkpath(folder));
+        const childrun::Outcome run = childrun::runInChild(
+            [&] {
+                // The first link is the name's entry, the second the file's own.
+                filesteps::killBeforeStep(2, report.toStdString(), "linkat");
+                std::string path;
+                const int fd = downloads::createDownloadFile(QFile::encodeName(folder + "/").toStdString(), path);
+                return "not killed: " + std::to_string(fd);
+            },
+            {60});
+        if (childrun::inChild()) continue;
+        EXPECT_FALSE(run.ended) << run.answer;
+        EXPECT_TRUE(read(report).contains("/lumivo/leftovers/t-")) << read(report).toStdString();
+        const QStringList made = QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(made.size(), 1) << "no file made under its name at once";
+        const QString file = folder + "/" + made[0];
+        if (!c.data.isEmpty()) writeBytes(file, c.data);
+        downloads::removeLeftovers();
+        EXPECT_EQ(QFileInfo::exists(file), !c.removed);
+        if (!c.removed) EXPECT_EQ(read(file), c.data);
+        EXPECT_EQ(journalEntries(), QStringList());
+    }
 }
 
 // A replacing download keeps the new file under a download name until the old one is in the

@@ -29,7 +29,6 @@
 #include "root_namespace.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -611,7 +610,8 @@ class KilledSettingsWrite : public StartupTest, public ::testing::WithParamInter
 // rename, unlink and entry put in the journal), with the program folder on a file system that
 // makes files without a name and on ones that do not, with attributes or without,
 // then the next start: a whole settings file stands under its name (the old one until the
-// new one took the name), and nothing of ours is left in the folder or the journal.
+// new one took the name), and nothing of ours is left in the folder or the journal, not even
+// a file made under a name at once and killed before its own entry.
 TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
     if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
@@ -658,20 +658,6 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
         ASSERT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
         QStringList ours = QDir(program).entryList({".download-*", "Lumivo.ini*"}, QDir::Files | QDir::Hidden);
         for (const QString& name : users) ours.removeAll(name);
-        // Where files cannot be made without a name, a kill between making one and its entry
-        // in the journal (not one made without a name) leaves it empty and unknown to the
-        // journal: nothing of it tells it from the user's. That is the one call that puts the
-        // entry; the journal is ready before the file is made, even for the process's first.
-        if (GetParam() != VolumeKind::Own && GetParam() != VolumeKind::Tmpfs && !killedAt.starts_with("unlinkat") &&
-            killedAt.find("/lumivo/leftovers/t-") != std::string::npos) {
-            const QStringList made = ours.filter(QRegularExpression("^\\.download-"));
-            ASSERT_LE(made.size(), 1);
-            for (const QString& name : made) {
-                EXPECT_EQ(QFileInfo(QDir(program).filePath(name)).size(), 0);
-                QFile::remove(QDir(program).filePath(name));
-                ours.removeAll(name);
-            }
-        }
         EXPECT_EQ(ours, QStringList{"Lumivo.ini"});
         EXPECT_EQ(journalEntries(), QStringList());
         for (const QString& name : users) EXPECT_EQ(testfiles::bytesOf(QDir(program).filePath(name).toStdString()), "mine");

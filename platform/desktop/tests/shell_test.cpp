@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/mount.h>
+
+#include "own_mounts.h"
+
 #include <chrono>
 #include <tuple>
 #include <vector>
@@ -112,14 +117,53 @@ TEST_F(TrashHome, WithoutATrashNothingIsDeletedAndTheReasonIsGiven) {
     EXPECT_FALSE(desktop::moveToTrash(a, &why));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(why.contains("Trash")) << why.toStdString();
-    // No home at all: no trash, nothing deleted.
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("HOME");
-    EXPECT_FALSE(desktop::moveToTrash(a, &why));
-    EXPECT_TRUE(QFileInfo::exists(a));
-    EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"keep.txt"});
     EXPECT_FALSE(QFileInfo::exists(home.filePath("unused")));
+}
+
+// Where neither XDG_DATA_HOME nor HOME names a folder, or what they name is not the user's own,
+// the home trash is the one under the user's home from the user database (a tmpfs over it
+// here, in mounts of the test's own).
+TEST_F(TrashHome, WithoutAHomeOfItsOwnTheTrashIsUnderTheUsersHomeFromTheUserDatabase) {
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_TRUE(user && user->pw_dir && user->pw_dir[0] == '/');
+    const std::string own = user->pw_dir;
+    const struct {
+        const char* what;
+        const char* home;  // "": unset
+        const char* data;
+    } cases[] = {
+        {"neither named", "", ""},
+        {"relative folders", "home", "data"},
+        {"HOME another user's", "@", ""},
+        {"XDG_DATA_HOME another user's", "", "@/share"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int result = ownmounts::inOwnMounts([&] {
+            if (::mount("tmpfs", own.c_str(), "tmpfs", 0, "mode=0700") != 0) return ownmounts::kNone;
+            // Another user's folder ("@"): one of the system's for a user, one given away for root.
+            std::string other = "/usr";
+            if (::geteuid() == 0) {
+                other = own + "/other";
+                for (const std::string& folder : {other, other + "/share"})
+                    if (::mkdir(folder.c_str(), 0777) != 0 || ::chown(folder.c_str(), 65534, 65534) != 0) return 6;
+            }
+            for (const auto& [name, value] : {std::pair{"HOME", c.home}, {"XDG_DATA_HOME", c.data}}) {
+                if (value[0]) qputenv(name, QByteArray::fromStdString(value[0] == '@' ? other + (value + 1) : std::string(value)));
+                else qunsetenv(name);
+            }
+            const QString work = QFile::decodeName(own.c_str()) + "/work", file = work + "/a.txt";
+            if (!QDir().mkpath(work) || !QFile(file).open(QIODevice::WriteOnly)) return 2;
+            QString why;
+            if (!desktop::moveToTrash(file, &why)) return 3;
+            const QString trash = QFile::decodeName(own.c_str()) + "/.local/share/Trash";
+            if (desktop::trashFolder() != trash) return 4;
+            return QFileInfo::exists(trash + "/files/a.txt") && QFileInfo::exists(trash + "/info/a.txt.trashinfo") ? 0 : 5;
+        });
+        if (result == ownmounts::kNone) GTEST_SKIP() << "no mounts of a child's own here (a tmpfs over " << own << ")";
+        EXPECT_EQ(result, 0) << "2: no file, 3: no trash, 4: another trash folder, 5: not in the trash, 6: no other's folder";
+    }
 }
 
 TEST(ShellOpen, UsesTheOpener) {
