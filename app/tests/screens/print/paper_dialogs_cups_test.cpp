@@ -200,6 +200,20 @@ TEST_F(PaperDialogs, ACustomPaperIsShownAgainAndAMarginChangedAloneKeepsIt) {
         EXPECT_NEAR(printed.height(), 150 * kMm, 0.5);
         EXPECT_EQ(gdi::Printer::current().paperWidth(), 1000);
         EXPECT_EQ(gdi::Printer::current().paperLength(), 1500);
+        // In inches, whose boxes show the paper rounded to a hundredth, it stays as it was.
+        const QLocale inches(QLocale::English, QLocale::UnitedStates);
+        plat_locale::setLocaleForTest(&inches);
+        ASSERT_TRUE(road.setup([&](QPageSetupDialog& d) {
+            shown = shownPaper(d);
+            typeNumber(d, "leftMargin", 1);
+            clickOk(d);
+        }));
+        plat_locale::setLocaleForTest(&metric_);
+        EXPECT_EQ(shown.paper, QStringLiteral("Custom"));
+        EXPECT_DOUBLE_EQ(shown.width, 3.94);
+        EXPECT_EQ(gdi::Printer::current().paperWidth(), 1000);
+        EXPECT_EQ(gdi::Printer::current().paperLength(), 1500);
+        EXPECT_NEAR(PrintPages[0].MarginLeft, 1, 0.001);
     }
     EXPECT_TRUE(seam::messageLog().empty());
 }
