@@ -113,20 +113,22 @@ bool showsCustomPaper(const QDialog& dialog, const QPageSize& paper) {
 // dialog) open on their printer's default paper, whatever paper the printer they are given
 // has, and OK would then give that paper. They are set to the paper in force: its entry of
 // the list of papers, else Custom at its size. The entries of papers that the print system
-// gives another size than the toolkit offer the print system's. False when the dialog has
-// no list of papers.
-bool showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageSize& paper) {
+// gives another size than the toolkit offer the print system's.
+void showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageSize& paper) {
     auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-    if (!sizes) return false;
+    if (!sizes) return;
     int custom = -1;
+    QList<int> resized;
     for (int k = 0; k < sizes->count(); ++k) {
         const QVariant data = sizes->itemData(k);
         if (!data.canConvert<QPageSize>()) {
             custom = k;  // the entry of a size of the user's own
             continue;
         }
-        if (const QPageSize own = printer.ownPaper(data.value<QPageSize>()); own != data.value<QPageSize>())
+        if (const QPageSize own = printer.ownPaper(data.value<QPageSize>()); own != data.value<QPageSize>()) {
             sizes->setItemData(k, QVariant::fromValue(own));
+            resized << k;
+        }
     }
     // The entry of the paper itself, else one of its size (Letter before ANSI A).
     auto find = [&](auto&& same) {
@@ -137,20 +139,20 @@ bool showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageS
     };
     int at = find([&](const QPageSize& s) { return s == paper || s.key() == paper.key(); });
     if (at < 0) at = find([&](const QPageSize& s) { return s.isEquivalentTo(paper); });
-    if (at < 0) at = custom;
-    if (at < 0) return true;
-    // Chosen afresh even where it is the entry shown: the dialog takes an entry's paper only
-    // as it is chosen, and the entry's paper may have just changed.
-    if (at == sizes->currentIndex()) sizes->setCurrentIndex(at > 0 ? 0 : sizes->count() - 1);
+    // A paper the printer takes only as a size of its own shows as Custom; one it cannot take
+    // leaves the dialog on the printer's default paper, which the user sees.
+    if (at < 0 && printer.takesSizeOfItsOwn(paper.size(QPageSize::Millimeter))) at = custom;
+    if (at < 0) return;
+    // The dialog takes an entry's paper only as it is chosen: the entry shown whose paper has
+    // just changed is chosen afresh, by way of Custom, which keeps the size shown.
+    if (at == sizes->currentIndex() && resized.contains(at) && custom >= 0) sizes->setCurrentIndex(custom);
     sizes->setCurrentIndex(at);
-    if (at != custom) return true;
     auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
     auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
-    if (!width || !height) return true;
+    if (at != custom || !width || !height) return;
     const QSizeF size = shownSize(dialog, paper);
     width->setValue(size.width());
     height->setValue(size.height());
-    return true;
 }
 
 // The paper the user confirmed in the printer properties of the print dialog, if any: the

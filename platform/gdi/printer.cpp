@@ -254,21 +254,22 @@ bool Printer::setPaperDimensions(int16_t width, int16_t length, const QString& k
     if (own == same.cend()) own = same.cbegin();
     if (own != same.cend()) return takePaper(own->page, own->key);
     // No paper of the printer has the size: a size of its own, where the printer takes one.
-    if (!papers_.isEmpty() && !info_.supportsCustomPageSizes()) return false;
     const QSizeF mm(width / 10.0, length / 10.0);
-    if (info_.supportsCustomPageSizes()) {
-        const QSizeF least = info_.minimumPhysicalPageSize().size(QPageSize::Millimeter);
-        const QSizeF most = info_.maximumPhysicalPageSize().size(QPageSize::Millimeter);
-        if (mm.width() < least.width() || mm.height() < least.height() || mm.width() > most.width() ||
-            mm.height() > most.height())
-            return false;
-    }
+    if (!takesSizeOfItsOwn(mm)) return false;
     const QPageLayout before = printer_->pageLayout();
     const QPageSize custom(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     if (!takePaper(custom, custom.key())) return false;
     if (hasSize(printer_->pageLayout().pageSize(), width, length)) return true;
     printer_->setPageLayout(before);
     return false;
+}
+
+bool Printer::takesSizeOfItsOwn(const QSizeF& mm) const {
+    if (!info_.supportsCustomPageSizes()) return printer_ && papers_.isEmpty();
+    const QSizeF least = info_.minimumPhysicalPageSize().size(QPageSize::Millimeter);
+    const QSizeF most = info_.maximumPhysicalPageSize().size(QPageSize::Millimeter);
+    return printer_ && mm.width() >= least.width() && mm.height() >= least.height() && mm.width() <= most.width() &&
+           mm.height() <= most.height();
 }
 
 bool Printer::setPaper(const QPageSize& paper) {

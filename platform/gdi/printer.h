@@ -80,6 +80,9 @@ public:
     // The printer's paper that `paper` is (an entry of its list, or the print system's size
     // of one), else its paper or size of its own of that size, as setPaperDimensions takes it.
     bool setPaper(const QPageSize& paper);
+    // The printer takes paper of that size (millimetres, unturned) as a size of its own: one
+    // within its least and largest where it takes such sizes, any where it lists no paper.
+    bool takesSizeOfItsOwn(const QSizeF& mm) const;
     bool setPaperBin(int16_t value);
     bool setColorMode(int16_t value);
     bool setDuplex(int16_t value);

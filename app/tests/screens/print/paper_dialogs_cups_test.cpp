@@ -31,16 +31,16 @@ namespace {
 using cupsq::finishedJobs;
 using cupsq::newPdf;
 
-// Works the next dialog of kind D that the program shows, once it is the modal window, with
-// `steps`: from the event loop that the dialog runs.
+// Works the next dialog of kind D that the program shows (one besides `besides`), once it is
+// the modal window, with `steps`: from the event loop that the dialog runs.
 template <class D>
 class Works {
 public:
-    explicit Works(std::function<void(D&)> steps) : steps_(std::move(steps)) {
+    explicit Works(std::function<void(D&)> steps, const QWidget* besides = nullptr) : steps_(std::move(steps)) {
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, besides] {
             auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
+            if (!dialog || dialog == besides || !dialog->isVisible()) return;
             timer_.stop();
             worked_ = true;
             steps_(*dialog);
@@ -251,38 +251,58 @@ TEST_F(PaperDialogs, SuperBIsThePrintSystemsSuperB) {
 }
 
 // Another printer chosen in Print Setup keeps the paper in force where it takes it; where it
-// does not, a message says so and the paper that stands is what prints.
+// does not, a message says so and the paper that stands is what prints. Its printer properties
+// opened show the paper in force where the printer takes it, and what they show is confirmed.
 TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
     struct Case {
         const char* queue;
         int16_t width, length;  // the paper in force, tenths of a millimetre
         const char* key;
         bool landscape;
-        const char* kept;  // the paper afterwards
+        bool properties;   // opened and confirmed
+        const char* kept;  // the paper afterwards (and what the properties show)
         QSizeF points;     // that paper, the shorter side first
         const char* message;
     };
+    const QSizeF a3(842, 1191), a4(595, 842), ansiC(1224, 1584);
+    const char* deskA3 = "The printer Desk cannot take the paper A3 (297 x 420 mm).\n\nIt keeps the paper A4 (210 x 297 mm).";
     const Case cases[] = {
-        {"Office", 2970, 4200, "A3", false, "A3", {842, 1191}, ""},
-        {"Office", 4318, 5588, "AnsiC", true, "AnsiC", {1224, 1584}, ""},
-        {"Desk", 2970, 4200, "A3", false, "A4", {595, 842},
-         "The printer Desk cannot take the paper A3 (297 x 420 mm).\n\nIt keeps the paper A4 (210 x 297 mm)."},
-        {"Desk", 4318, 5588, "AnsiC", true, "A4", {595, 842},
+        {"Office", 2970, 4200, "A3", false, false, "A3", a3, ""},
+        {"Office", 4318, 5588, "AnsiC", true, false, "AnsiC", ansiC, ""},
+        {"Desk", 2970, 4200, "A3", false, false, "A4", a4, deskA3},
+        {"Desk", 4318, 5588, "AnsiC", true, false, "A4", a4,
          "The printer Desk cannot take the paper AnsiC (431.8 x 558.8 mm).\n\nIt keeps the paper A4 (210 x 297 mm)."},
+        {"Office", 2970, 4200, "A3", false, true, "A3", a3, ""},
+        {"Desk", 2970, 4200, "A3", false, true, "A4", a4, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.queue) + " " + c.key);
+        SCOPED_TRACE(std::string(c.queue) + " " + c.key + (c.properties ? " with its properties" : ""));
         gdi::Printer& printer = gdi::Printer::current();
         printer.select(gdi::Printer::defaultName());
         ASSERT_TRUE(printer.setPaperDimensions(c.width, c.length, QLatin1String(c.key), 0));
         ASSERT_TRUE(printer.setOrientation(c.landscape ? 2 : 1));
         seam::messageLog().clear();
+        QString shown;
+        bool propertiesWorked = false;
         const Works<QPrintDialog> works([&](QPrintDialog& d) {
             typeInto(d, "printers", QLatin1String(c.queue));
+            if (c.properties) {
+                const Works<QDialog> properties(
+                    [&](QDialog& p) {
+                        if (auto* sizes = widgetIn<QComboBox>(p, "pageSizeCombo"))
+                            shown = sizes->currentData().value<QPageSize>().key();
+                        clickOk(p);
+                    },
+                    &d);
+                if (auto* button = widgetIn<QAbstractButton>(d, "properties")) QTest::mouseClick(button, Qt::LeftButton);
+                propertiesWorked = properties.worked();
+            }
             clickOk(d);
         });
         PrintSide().printSetup();
         ASSERT_TRUE(works.worked());
+        EXPECT_EQ(propertiesWorked, c.properties);
+        if (c.properties) EXPECT_EQ(shown, QLatin1String(c.kept)) << "the printer properties";
         EXPECT_EQ(printer.deviceName(), QLatin1String(c.queue));
         EXPECT_EQ(printer.paperKey(), QLatin1String(c.kept));
         EXPECT_EQ(printer.orientation(), c.landscape ? 2 : 1);
