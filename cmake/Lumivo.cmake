@@ -38,7 +38,9 @@ set(LUMIVO_TEST_HOME ${CMAKE_SOURCE_DIR}/tests/support/own_home ${CMAKE_BINARY_D
 string(MD5 _tree_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_tree_hash}" 0 10 _tree_hash)
 set(LUMIVO_CUPS_DIR "/tmp/lumivo-cups-${_tree_hash}")
-set(LUMIVO_CUPS_ENV "CUPS_SERVER=${LUMIVO_CUPS_DIR}/cups.sock")
+# Its folder is the client's server root too: the client reads a queue's PPD file from the
+# daemon's folder, never from a queue of the same name that the machine has.
+set(LUMIVO_CUPS_ENV "CUPS_SERVER=${LUMIVO_CUPS_DIR}/cups.sock" "CUPS_SERVERROOT=${LUMIVO_CUPS_DIR}")
 
 # Python tests load our sanitized libraries through ctypes: the sanitizer runtime must come first.
 set(LUMIVO_PY_PRELOAD "")

@@ -6,8 +6,10 @@
 #include "text_ids.h"
 #include "shell/utilities.h"
 
+#include <QAbstractButton>
 #include <QAbstractPrintDialog>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QPageLayout>
@@ -81,13 +83,53 @@ DialogRect fromLayout(const QMarginsF& m) {
     return {units(m.left()), units(m.top()), units(m.right()), units(m.bottom())};
 }
 
-// The desktop's page setup dialog opens on its printer's default paper, whatever paper the
-// printer it is given has, and OK would then give that paper; it is set to the paper in
-// force. The dialog keeps the orientation and the margins it was given. False when the
-// dialog has no list of papers.
-bool showPaperInForce(QDialog& dialog, const QPageSize& paper) {
+// A paper's size as a page setup dialog shows it: in the unit it shows, turned as it shows.
+QSizeF shownSize(const QDialog& dialog, const QPageSize& paper) {
+    QPageLayout::Unit unit = QPageLayout::Millimeter;
+    if (const auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitCombo")))
+        unit = units->currentData().value<QPageLayout::Unit>();
+    QSizeF size = paper.size(QPageSize::Unit(unit));
+    if (const auto* landscape = dialog.findChild<QAbstractButton*>(QStringLiteral("landscape")); landscape && landscape->isChecked())
+        size.transpose();
+    return size;
+}
+
+// The dialog is on Custom at the size of `paper`, as near as its boxes show it: a custom
+// paper left as it was, which the dialog itself would give back rounded to its boxes.
+bool showsCustomPaper(const QDialog& dialog, const QPageSize& paper) {
+    const auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    const auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    const auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (!sizes || !width || !height || sizes->currentIndex() < 0 || sizes->currentData().canConvert<QPageSize>())
+        return false;
+    const QSizeF size = shownSize(dialog, paper);
+    auto shows = [](const QDoubleSpinBox* box, double value) {
+        return std::abs(box->value() - value) <= 0.5 * std::pow(10.0, -box->decimals()) + 1e-9;
+    };
+    return shows(width, size.width()) && shows(height, size.height());
+}
+
+// The desktop's page setup dialogs (Page Setup, and the printer properties of the print
+// dialog) open on their printer's default paper, whatever paper the printer they are given
+// has, and OK would then give that paper. They are set to the paper in force: its entry of
+// the list of papers, else Custom at its size. The entries of papers that the print system
+// gives another size than the toolkit offer the print system's.
+void showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageSize& paper) {
     auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-    if (!sizes) return false;
+    if (!sizes) return;
+    int custom = -1;
+    QList<int> resized;
+    for (int k = 0; k < sizes->count(); ++k) {
+        const QVariant data = sizes->itemData(k);
+        if (!data.canConvert<QPageSize>()) {
+            custom = k;  // the entry of a size of the user's own
+            continue;
+        }
+        if (const QPageSize own = printer.ownPaper(data.value<QPageSize>()); own != data.value<QPageSize>()) {
+            sizes->setItemData(k, QVariant::fromValue(own));
+            resized << k;
+        }
+    }
     // The entry of the paper itself, else one of its size (Letter before ANSI A).
     auto find = [&](auto&& same) {
         for (int k = 0; k < sizes->count(); ++k)
@@ -97,32 +139,80 @@ bool showPaperInForce(QDialog& dialog, const QPageSize& paper) {
     };
     int at = find([&](const QPageSize& s) { return s == paper || s.key() == paper.key(); });
     if (at < 0) at = find([&](const QPageSize& s) { return s.isEquivalentTo(paper); });
-    if (at >= 0 && at != sizes->currentIndex()) sizes->setCurrentIndex(at);
-    return true;
+    // A paper the printer takes only as a size of its own shows as Custom; one it cannot take
+    // leaves the dialog on the printer's default paper, which the user sees.
+    if (at < 0 && printer.takesSizeOfItsOwn(paper.size(QPageSize::Millimeter))) at = custom;
+    if (at < 0) return;
+    // The dialog takes an entry's paper only as it is chosen: the entry shown whose paper has
+    // just changed is chosen afresh, by way of Custom, which keeps the size shown.
+    if (at == sizes->currentIndex() && resized.contains(at) && custom >= 0) sizes->setCurrentIndex(custom);
+    sizes->setCurrentIndex(at);
+    auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (at != custom || !width || !height) return;
+    const QSizeF size = shownSize(dialog, paper);
+    width->setValue(size.width());
+    height->setValue(size.height());
 }
 
-// The desktop's print dialog, confirmed, gives its printer that printer's default paper
-// unless the user chose one in its printer properties, which open on the default paper too.
-// The properties show the paper in force; where the user never opened them, the paper in
-// force stays.
+// The paper the user confirmed in the printer properties of the print dialog, if any: the
+// properties are a dialog of their own inside the print dialog, made when asked for and
+// dropped when cancelled or when another printer is chosen. They show the paper in force.
 class PaperKept : public QObject {
 public:
-    PaperKept(QDialog& dialog, const QPageSize& paper) : paper_(paper) { dialog.installEventFilter(this); }
-    bool propertiesShown() const { return shown_; }
+    PaperKept(QPrintDialog& dialog, const QPageSize& paper) : dialog_(dialog), paper_(paper) {
+        dialog.installEventFilter(this);
+    }
+    // The properties the user confirmed; null where the user confirmed none.
+    const QDialog* confirmed() const {
+        for (const QDialog* properties : dialog_.findChildren<QDialog*>())
+            if (properties->result() == QDialog::Accepted) return properties;
+        return nullptr;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        // The properties are a dialog of their own inside the print dialog, made when asked for.
         if (event->type() == QEvent::ChildPolished)
-            if (auto* properties = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child()))
-                shown_ = showPaperInForce(*properties, paper_) || shown_;
+            if (auto* properties = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child())) {
+                // The papers of the printer chosen in the dialog.
+                gdi::Printer chosen;
+                chosen.select(dialog_.printer()->printerName());
+                showPaperInForce(*properties, chosen, paper_);
+            }
         return false;
     }
 
 private:
+    QPrintDialog& dialog_;
     QPageSize paper_;
-    bool shown_ = false;
 };
+
+// The paper chosen in a page setup dialog, taken by the dialog's printer as the user chose
+// it: the printer holds a paper of that size, maybe another one of the same size, and a custom
+// paper left as it was rounded to the dialog's boxes.
+void takeChosenPaper(const QDialog& dialog, gdi::Printer& printer, const QPageSize& inForce) {
+    if (showsCustomPaper(dialog, inForce)) {
+        printer.setPaper(inForce);
+        return;
+    }
+    const auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    if (sizes && sizes->currentData().canConvert<QPageSize>()) printer.setPaper(sizes->currentData().value<QPageSize>());
+}
+
+// The paper and its turn of the block `from` replace those of `to`.
+void keepPaper(const GlobalBlock& from, GlobalBlock& to) {
+    DevModeType given, out;
+    PrnDevModeFromGlobal(from, given);
+    PrnDevModeFromGlobal(to, out);
+    constexpr uint32_t kKept = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
+    out.dmFields = (out.dmFields & ~kKept) | (given.dmFields & kKept);
+    out.dmOrientation = given.dmOrientation;
+    out.dmPaperSize = given.dmPaperSize;
+    out.dmPaperLength = given.dmPaperLength;
+    out.dmPaperWidth = given.dmPaperWidth;
+    std::memcpy(out.dmFormName, given.dmFormName, sizeof out.dmFormName);
+    PrnDevModeToGlobal(out, to);
+}
 
 }  // namespace
 
@@ -145,14 +235,18 @@ bool PrintDlgA(PrintDlgRecord& pd) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(LangGetString(txt::CaptionOk));
     }
-    const QString name = printer.deviceName();
-    const int16_t width = printer.paperWidth(), length = printer.paperLength();
-    const QString key = printer.paperKey();
-    const PaperKept kept(dialog, printer.device() ? printer.device()->pageLayout().pageSize() : QPageSize());
+    const GlobalBlock given = pd.hDevMode;
+    const QPageSize paper = printer.paper();
+    const PaperKept kept(dialog, paper);
     if (!run(dialog)) return false;
-    if (!kept.propertiesShown() && printer.deviceName() == name) printer.setPaperDimensions(width, length, key, 0);
     // The dialog has changed its printer in place, another printer chosen included.
+    printer.deviceChanged();
+    const QDialog* properties = kept.confirmed();
+    if (properties) takeChosenPaper(*properties, printer, paper);
     takeDown(printer, pd.hDevMode, pd.hDevNames);
+    // The dialog gives its printer's default paper where the user chose none. The paper in
+    // force stays, on another printer too: applying the block takes it there or says why not.
+    if (!properties) keepPaper(given, pd.hDevMode);
     return true;
 }
 
@@ -179,11 +273,13 @@ bool PageSetupDlgA(PageSetupDlgRecord& psd) {
     }
     device->setPageLayout(layout);
     QPageSetupDialog dialog(device, psd.hwndOwner);
-    showPaperInForce(dialog, layout.pageSize());
+    const QPageSize paper = printer.paper();
+    showPaperInForce(dialog, printer, paper);
     if (!run(dialog)) return false;
     QPageLayout chosen = device->pageLayout();
     chosen.setUnits(dialogUnit());
     psd.rtMargin = fromLayout(chosen.margins());
+    takeChosenPaper(dialog, printer, paper);
     takeDown(printer, psd.hDevMode, psd.hDevNames);
     return true;
 }

@@ -45,18 +45,20 @@ QWidget* mainWindow() { return MainWindowSide().window(); }
 
 // What the user is told of a paper that the printer refused, and of the paper it keeps.
 QString paperRefusedText(const gdi::Printer& printer, const DevModeType& dm) {
-    auto mm = [](int16_t width, int16_t length) {
-        return QStringLiteral("%1 x %2 mm").arg(QString::number(width / 10.0), QString::number(length / 10.0));
+    // A paper by its key and size; one of the user's own size, whose key the toolkit made
+    // of its size ("Custom.5x5mm"), by its size alone.
+    auto inWords = [](const QString& key, int16_t width, int16_t length) {
+        const QString mm =
+            QStringLiteral("%1 x %2 mm").arg(QString::number(width / 10.0), QString::number(length / 10.0));
+        return key.isEmpty() || key.startsWith(QLatin1String("Custom.")) ? mm : QStringLiteral("%1 (%2)").arg(key, mm);
     };
     QString paper = QStringLiteral("of code ") + QString::number(dm.dmPaperSize);
-    if ((dm.dmFields & kPaperDimensions) == kPaperDimensions) {
-        paper = mm(dm.dmPaperWidth, dm.dmPaperLength);
-        if (const QString key = dm.dmFields & DM_FORMNAME ? fieldText(dm.dmFormName) : QString(); !key.isEmpty())
-            paper = QStringLiteral("%1 (%2)").arg(key, paper);
-    }
+    if ((dm.dmFields & kPaperDimensions) == kPaperDimensions)
+        paper = inWords(dm.dmFields & DM_FORMNAME ? fieldText(dm.dmFormName) : QString(), dm.dmPaperWidth,
+                        dm.dmPaperLength);
     // One pass: a name holding "%1" stays as it is.
-    return QStringLiteral("The printer %1 cannot take the paper %2.\n\nIt keeps the paper %3 (%4).")
-        .arg(printer.deviceName(), paper, printer.paperKey(), mm(printer.paperWidth(), printer.paperLength()));
+    return QStringLiteral("The printer %1 cannot take the paper %2.\n\nIt keeps the paper %3.")
+        .arg(printer.deviceName(), paper, inWords(printer.paperKey(), printer.paperWidth(), printer.paperLength()));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "gdi/printer.h"
 
+#include <QFile>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +37,37 @@ bool hasSize(const QPageSize& paper, int16_t width, int16_t length) {
     return std::abs(size.width() - width) <= 1 && std::abs(size.height() - length) <= 1;
 }
 
+// The libcups the toolkit loaded for its print support, or null.
+void* loadedCups() { return ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD); }
+
+// The sizes in points that the print system gives the printer's paper keys: the paper
+// dimensions of its PPD file (none for a printer without one).
+QHash<QString, QSizeF> printSystemSizes(const QString& name) {
+    QHash<QString, QSizeF> sizes;
+    void* cups = loadedCups();
+    if (!cups) return sizes;
+    using GetPpd = const char* (*)(const char*);
+    const auto getPpd = reinterpret_cast<GetPpd>(::dlsym(cups, "cupsGetPPD"));
+    // A copy of the file that the caller removes.
+    if (const char* path = getPpd ? getPpd(name.toLocal8Bit().constData()) : nullptr) {
+        QFile ppd(QFile::decodeName(path));
+        if (ppd.open(QIODevice::ReadOnly)) {
+            static const QRegularExpression line(
+                QStringLiteral(R"(^\*PaperDimension\s+([^/:\s]+)[^:\n]*:\s*"\s*([0-9.]+)\s+([0-9.]+)\s*")"),
+                QRegularExpression::MultilineOption);
+            const QString text = QString::fromLatin1(ppd.readAll());
+            for (auto it = line.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QSizeF points(m.captured(2).toDouble(), m.captured(3).toDouble());
+                if (!points.isEmpty()) sizes.insert(m.captured(1), points);
+            }
+        }
+        ppd.remove();
+    }
+    ::dlclose(cups);
+    return sizes;
+}
+
 }  // namespace
 
 Printer& Printer::current() {
@@ -45,7 +79,7 @@ bool Printer::jobRefused(QString* why) {
     // The toolkit hands the finished document to CUPS and drops the answer; CUPS keeps the
     // status of its last request for the thread, so it is read from the library the toolkit
     // loaded. Statuses from 0x0400 on are the client and server errors of IPP.
-    void* cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    void* cups = loadedCups();
     if (!cups) return false;
     using Status = int (*)();
     using Text = const char* (*)();
@@ -75,7 +109,32 @@ void Printer::makeDevice(const QString& name) {
     const QPageLayout layout = p->pageLayout();
     p->setPageMargins(layout.minimumMargins(), layout.units());
     printer_ = std::move(p);
+    describe(info);
+    // The printer's default paper may be one of them.
+    const QPageSize paper = printer_->pageLayout().pageSize();
+    key_ = paper.key();
+    if (const QPageSize own = ownPaper(paper); own != paper) takePaper(own, paper.key());
+}
+
+void Printer::describe(const QPrinterInfo& info) {
+    // The papers at the print system's sizes, where the toolkit's size of the key is another
+    // paper: more than the rounding of either to whole points apart.
+    const QHash<QString, QSizeF> given = printSystemSizes(info.printerName());
+    papers_.clear();
+    for (const QPageSize& paper : info.supportedPageSizes()) {
+        const QSizeF points = given.value(paper.key());
+        const QSizeF toolkit = paper.size(QPageSize::Point);
+        const bool other = !points.isEmpty() && (std::abs(points.width() - toolkit.width()) > 1.5 ||
+                                                 std::abs(points.height() - toolkit.height()) > 1.5);
+        papers_.append({other ? QPageSize(points, QPageSize::Point, paper.name(), QPageSize::ExactMatch) : paper,
+                        paper.key()});
+    }
     info_ = info;
+}
+
+void Printer::deviceChanged() {
+    if (printer_ && printer_->printerName() != info_.printerName())
+        describe(QPrinterInfo::printerInfo(printer_->printerName()));
 }
 
 bool Printer::select(const QString& name) {
@@ -106,19 +165,36 @@ int16_t Printer::orientation() const {
     return printer_->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
 }
 
-int16_t Printer::paperSize() const {
-    return printer_ ? int16_t(printer_->pageLayout().pageSize().windowsId()) : 0;
+QPageSize Printer::ownPaper(const QPageSize& paper) const {
+    for (const Paper& own : papers_)
+        if (own.key == paper.key()) return own.page;
+    return paper;
 }
 
-int16_t Printer::paperWidth() const {
-    return printer_ ? int16_t(sizeOf(printer_->pageLayout().pageSize()).width()) : 0;
+QPageSize Printer::inForce() const { return printer_ ? ownPaper(printer_->pageLayout().pageSize()) : QPageSize(); }
+
+QPageSize Printer::paper() const {
+    if (!printer_) return {};
+    const QPageSize page = inForce();
+    const QSize size = sizeOf(page);
+    for (const Paper& own : papers_)
+        if (own.key == key_ && hasSize(own.page, int16_t(size.width()), int16_t(size.height()))) return own.page;
+    return page;
 }
 
-int16_t Printer::paperLength() const {
-    return printer_ ? int16_t(sizeOf(printer_->pageLayout().pageSize()).height()) : 0;
-}
+int16_t Printer::paperSize() const { return printer_ ? int16_t(paper().windowsId()) : 0; }
 
-QString Printer::paperKey() const { return printer_ ? printer_->pageLayout().pageSize().key() : QString(); }
+int16_t Printer::paperWidth() const { return printer_ ? int16_t(sizeOf(paper()).width()) : 0; }
+
+int16_t Printer::paperLength() const { return printer_ ? int16_t(sizeOf(paper()).height()) : 0; }
+
+QString Printer::paperKey() const {
+    if (!printer_) return {};
+    const QPageSize page = paper();
+    for (const Paper& own : papers_)
+        if (own.page == page) return own.key;
+    return page.key();
+}
 
 int16_t Printer::paperBin() const {
     if (!printer_) return 0;
@@ -155,52 +231,62 @@ bool Printer::setPaperSize(int16_t value) {
     if (value <= 0 || !size.isValid() || size.windowsId() != value) return false;
     // The printer's own entry of the paper, by its name, else its entry of that size: Letter
     // and ANSI A are one size, and the first of the printer's entries for it is not Letter.
-    const QList<QPageSize> supported = info_.supportedPageSizes();
-    auto own = std::find_if(supported.begin(), supported.end(), [&](const QPageSize& s) { return s.key() == size.key(); });
-    if (own == supported.end())
-        own = std::find_if(supported.begin(), supported.end(), [&](const QPageSize& s) { return s.isEquivalentTo(size); });
-    if (!supported.isEmpty() && own == supported.end()) return false;
-    return takePaper(own != supported.end() ? *own : size);
+    // A key the print system gives another size is not that paper.
+    auto own = std::find_if(papers_.cbegin(), papers_.cend(),
+                            [&](const Paper& p) { return p.key == size.key() && p.page.isEquivalentTo(size); });
+    if (own == papers_.cend())
+        own = std::find_if(papers_.cbegin(), papers_.cend(), [&](const Paper& p) { return p.page.isEquivalentTo(size); });
+    if (!papers_.isEmpty() && own == papers_.cend()) return false;
+    return own != papers_.cend() ? takePaper(own->page, own->key) : takePaper(size, size.key());
 }
 
 bool Printer::setPaperDimensions(int16_t width, int16_t length, const QString& key, int16_t code) {
     if (!printer_ || width <= 0 || length <= 0) return false;
-    const QList<QPageSize> supported = info_.supportedPageSizes();
-    QList<QPageSize> same;
-    for (const QPageSize& paper : supported)
-        if (hasSize(paper, width, length)) same << paper;
+    QList<Paper> same;
+    for (const Paper& paper : papers_)
+        if (hasSize(paper.page, width, length)) same << paper;
     // Letter and ANSI A, or C5 and its envelope, are one size: the key tells them apart (or
     // the start of it, a key may come cut short), else the code.
     auto pick = [&](auto&& fits) { return std::find_if(same.cbegin(), same.cend(), fits); };
-    auto own = pick([&](const QPageSize& paper) { return !key.isEmpty() && paper.key() == key; });
-    if (own == same.cend())
-        own = pick([&](const QPageSize& paper) { return !key.isEmpty() && paper.key().startsWith(key); });
-    if (own == same.cend()) own = pick([&](const QPageSize& paper) { return code > 0 && paper.windowsId() == code; });
+    auto own = pick([&](const Paper& paper) { return !key.isEmpty() && paper.key == key; });
+    if (own == same.cend()) own = pick([&](const Paper& paper) { return !key.isEmpty() && paper.key.startsWith(key); });
+    if (own == same.cend()) own = pick([&](const Paper& paper) { return code > 0 && paper.page.windowsId() == code; });
     if (own == same.cend()) own = same.cbegin();
-    if (own != same.cend()) return takePaper(*own);
+    if (own != same.cend()) return takePaper(own->page, own->key);
     // No paper of the printer has the size: a size of its own, where the printer takes one.
-    if (!supported.isEmpty() && !info_.supportsCustomPageSizes()) return false;
     const QSizeF mm(width / 10.0, length / 10.0);
-    if (info_.supportsCustomPageSizes()) {
-        const QSizeF least = info_.minimumPhysicalPageSize().size(QPageSize::Millimeter);
-        const QSizeF most = info_.maximumPhysicalPageSize().size(QPageSize::Millimeter);
-        if (mm.width() < least.width() || mm.height() < least.height() || mm.width() > most.width() ||
-            mm.height() > most.height())
-            return false;
-    }
+    if (!takesSizeOfItsOwn(mm)) return false;
     const QPageLayout before = printer_->pageLayout();
-    if (!takePaper(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch))) return false;
+    const QPageSize custom(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    if (!takePaper(custom, custom.key())) return false;
     if (hasSize(printer_->pageLayout().pageSize(), width, length)) return true;
     printer_->setPageLayout(before);
     return false;
 }
 
-bool Printer::takePaper(const QPageSize& paper) {
+bool Printer::takesSizeOfItsOwn(const QSizeF& mm) const {
+    if (!info_.supportsCustomPageSizes()) return printer_ && papers_.isEmpty();
+    const QSizeF least = info_.minimumPhysicalPageSize().size(QPageSize::Millimeter);
+    const QSizeF most = info_.maximumPhysicalPageSize().size(QPageSize::Millimeter);
+    return printer_ && mm.width() >= least.width() && mm.height() >= least.height() && mm.width() <= most.width() &&
+           mm.height() <= most.height();
+}
+
+bool Printer::setPaper(const QPageSize& paper) {
+    if (!printer_) return false;
+    for (const Paper& own : papers_)
+        if (own.page == paper) return takePaper(own.page, own.key);
+    const QSize size = sizeOf(paper);
+    return setPaperDimensions(int16_t(size.width()), int16_t(size.height()), paper.key(), int16_t(paper.windowsId()));
+}
+
+bool Printer::takePaper(const QPageSize& paper, const QString& key) {
     const QPageLayout before = printer_->pageLayout();
     if (!printer_->setPageSize(paper)) {
         printer_->setPageLayout(before);
         return false;
     }
+    key_ = key;
     // A new paper brings its own printable area.
     const QPageLayout layout = printer_->pageLayout();
     printer_->setPageMargins(layout.minimumMargins(), layout.units());

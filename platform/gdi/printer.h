@@ -6,6 +6,8 @@
 // printer; with no printer installed it has no device context.
 //
 // Setters return false for a value the printer refuses; the old value stays.
+#include <QList>
+#include <QPageSize>
 #include <QPrinterInfo>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 
-class QPageSize;
 class QPrinter;
 
 namespace gdi {
@@ -44,6 +45,9 @@ public:
     bool select(const QString& name);
     bool hasDc() const;   // a printer is selected and can be drawn on
     QPrinter* device();   // null without a device context
+    // A dialog has made the device print on another printer: the printer's description
+    // (its make and model, its papers) follows.
+    void deviceChanged();
 
     QString deviceName() const;
     QString driverName() const;  // the printer's make and model
@@ -57,6 +61,11 @@ public:
     int16_t paperWidth() const;
     int16_t paperLength() const;
     QString paperKey() const;
+    QPageSize paper() const;  // the paper in force at the print system's size
+    // The paper of the toolkit's paper of that key at the size the print system gives that
+    // key on this printer: the toolkit knows some keys at a size of its own (Super B at 305 x
+    // 487 mm where the print system has 13 x 19 in). Any other paper comes back as it is.
+    QPageSize ownPaper(const QPageSize& paper) const;
     int16_t paperBin() const;
     int16_t colorMode() const;    // 1 monochrome, 2 colour
     int16_t duplex() const;       // 1 simplex, 2 long edge, 3 short edge
@@ -68,6 +77,12 @@ public:
     // that size the one of that key, else of that paper code. A size that none of its papers
     // has is taken as a size of its own where the printer takes such sizes.
     bool setPaperDimensions(int16_t width, int16_t length, const QString& key, int16_t code);
+    // The printer's paper that `paper` is (an entry of its list, or the print system's size
+    // of one), else its paper or size of its own of that size, as setPaperDimensions takes it.
+    bool setPaper(const QPageSize& paper);
+    // The printer takes paper of that size (millimetres, unturned) as a size of its own: one
+    // within its least and largest where it takes such sizes, any where it lists no paper.
+    bool takesSizeOfItsOwn(const QSizeF& mm) const;
     bool setPaperBin(int16_t value);
     bool setColorMode(int16_t value);
     bool setDuplex(int16_t value);
@@ -82,10 +97,21 @@ public:
     static bool jobRefused(QString* why = nullptr);
 
 private:
+    // A paper of the printer at the print system's size, and the print system's key of it.
+    struct Paper {
+        QPageSize page;
+        QString key;
+    };
     void makeDevice(const QString& name);
-    bool takePaper(const QPageSize& paper);
+    void describe(const QPrinterInfo& info);
+    bool takePaper(const QPageSize& paper, const QString& key);
+    QPageSize inForce() const;
     std::unique_ptr<QPrinter> printer_;
     QPrinterInfo info_;  // what the print system said of it when it was chosen
+    QList<Paper> papers_;
+    // The key of the paper last taken: the device takes a paper of the print system's size as
+    // the first of its papers of that size (Super B as 13x19).
+    QString key_;
 };
 
 }  // namespace gdi

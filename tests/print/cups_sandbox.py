@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A private CUPS daemon for the printing tests: its own configuration, spool, cache,
 state, logs, programs and output in one folder, listening only on a socket in that folder,
-with a PDF queue "PDF" set as the default printer and a second one, "Draft", to choose.
+with a PDF queue "PDF" set as the default printer and a second one, "Draft", to choose;
+"Office" differs only in its default paper, US Letter, and "Desk" takes no paper beyond
+US Legal (no A3), not even as a size of its own.
 
     cups_sandbox.py start <dir>   starts it (stopping one an earlier run left behind)
     cups_sandbox.py stop <dir>    stops it by the process id it recorded, removes <dir>
@@ -23,6 +25,9 @@ import time
 QUEUE = "PDF"
 OTHER_QUEUE = "Draft"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+# Queues of the same PDF printer with other papers: their PPD is written from PPD by
+# variant_ppd, as name -> (default paper, the largest paper in points).
+VARIANTS = {"Office": ("Letter", None), "Desk": (None, (612, 1008))}
 SERVER_BIN = "/usr/lib/cups"
 BACKEND = "pdf-folder"
 CUPSD = "/usr/sbin/cupsd"
@@ -128,6 +133,40 @@ PageLog {folder}/log/page_log
 """)
 
 
+def variant_ppd(folder, name):
+    """PPD with another default paper, or without the papers beyond a largest size (in
+    either orientation), its largest size of its own brought down to that."""
+    default, largest = VARIANTS[name]
+    with open(PPD, encoding="latin-1") as f:
+        lines = f.read().split("\n")
+    dropped = set()
+    if largest:
+        for line in lines:
+            if line.startswith("*PaperDimension "):
+                key = line.split()[1].split("/")[0].rstrip(":")
+                size = sorted(float(v) for v in line.split('"')[1].split())
+                if size[0] > min(largest) or size[1] > max(largest):
+                    dropped.add(key)
+    kept = []
+    for line in lines:
+        words = line.split()
+        if words and words[0] in ("*PageSize", "*PageRegion", "*ImageableArea", "*PaperDimension") and \
+                len(words) > 1 and words[1].split("/")[0].rstrip(":") in dropped:
+            continue
+        if default and words and words[0] in ("*DefaultPageSize:", "*DefaultPageRegion:", "*DefaultImageableArea:",
+                                              "*DefaultPaperDimension:"):
+            line = f"{words[0]} {default}"
+        if largest and line.startswith(("*MaxMediaWidth:", "*MaxMediaHeight:")):
+            line = f"{words[0]} {largest[0] if 'Width' in words[0] else largest[1]}"
+        if largest and line.startswith(("*ParamCustomPageSize Width:", "*ParamCustomPageSize Height:")):
+            line = " ".join(words[:-1] + [str(largest[0] if "Width" in words[1] else largest[1])])
+        kept.append(line)
+    path = os.path.join(folder, f"{name}.ppd")
+    with open(path, "w", encoding="latin-1") as f:
+        f.write("\n".join(kept))
+    return path
+
+
 def wait_for(test, seconds):
     """Polls test until it holds; seconds bound a hang, far above a start on a busy machine."""
     end = time.monotonic() + seconds
@@ -162,8 +201,9 @@ def start(folder):
         sys.exit("cups_sandbox: the daemon did not start")
     # The PPD is a PostScript printer's: the job's PDF goes through PostScript to the backend.
     # Rendered by pdftocairo, text keeps its Unicode map, so pdftotext can read it back.
-    queues = [[LPADMIN, "-p", name, "-v", f"{BACKEND}:{pdf_folder(folder)}", "-E", "-P", PPD, "-o", "pdftops-renderer-default=pdftocairo"]
-              for name in (QUEUE, OTHER_QUEUE)]
+    ppds = {QUEUE: PPD, OTHER_QUEUE: PPD} | {name: variant_ppd(folder, name) for name in VARIANTS}
+    queues = [[LPADMIN, "-p", name, "-v", f"{BACKEND}:{pdf_folder(folder)}", "-E", "-P", ppd, "-o", "pdftops-renderer-default=pdftocairo"]
+              for name, ppd in ppds.items()]
     for argv in queues + [[LPADMIN, "-d", QUEUE]]:
         r = run(env, *argv)
         if r.returncode != 0:

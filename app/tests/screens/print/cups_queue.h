@@ -38,6 +38,18 @@ inline QDir sandboxFolder() { return QFileInfo(qEnvironmentVariable("CUPS_SERVER
 // own, so the job ids of no other print system meet ours there.
 inline QDir pdfFolder() { return QDir(sandboxFolder().filePath(QStringLiteral("pdf"))); }
 
+// The size in points that the PPD file of the PDF queue gives a paper key; empty without one.
+inline QSize ppdPaperPoints(const QString& key) {
+    QFile f(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^\\*PaperDimension %1/[^:]*:\\s*\"(\\d+) (\\d+)\"")
+                               .arg(QRegularExpression::escape(key)),
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
 // The PDF that job `id` left, or an empty string.
 inline QString jobPdf(const QString& id) {
     const QStringList found = pdfFolder().entryList({QStringLiteral("*-job_%1.pdf").arg(id)}, QDir::Files);

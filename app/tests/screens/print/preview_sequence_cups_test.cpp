@@ -143,6 +143,14 @@ QPageSize paperOf(const QComboBox& sizes, int at) {
     return data.canConvert<QPageSize>() ? data.value<QPageSize>() : QPageSize();
 }
 
+// The queue's key of an entry of Page Setup's size list: an entry of a paper that the print
+// system gives another size than the toolkit holds a size of its own, named as the paper.
+QString keyOf(const QComboBox& sizes, int at) {
+    for (const QPageSize& paper : QPrinterInfo::printerInfo(QStringLiteral("PDF")).supportedPageSizes())
+        if (paper.name() == sizes.itemText(at) && sizes.itemData(at).canConvert<QPageSize>()) return paper.key();
+    return paperOf(sizes, at).key();
+}
+
 void answerPageSetup(QDialog* d, const PaperSetup& s) {
     if (!s.size.isEmpty() || !s.key.isEmpty()) {
         auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
@@ -151,7 +159,7 @@ void answerPageSetup(QDialog* d, const PaperSetup& s) {
         if (!s.key.isEmpty()) {
             at = -1;
             for (int k = 0; k < sizes->count() && at < 0; ++k)
-                if (paperOf(*sizes, k).key() == s.key) at = k;
+                if (keyOf(*sizes, k) == s.key) at = k;
         }
         QStringList names;
         for (int k = 0; k < sizes->count(); ++k) names << sizes->itemText(k);
@@ -1468,7 +1476,7 @@ PaperShown paperShown(QDialog* d) {
         ADD_FAILURE() << "Page Setup lacks its boxes";
         return {};
     }
-    return {paperOf(*sizes, sizes->currentIndex()).key(), landscape->isChecked()};
+    return {keyOf(*sizes, sizes->currentIndex()), landscape->isChecked()};
 }
 
 // A paper of the queue in one orientation.
@@ -1477,8 +1485,16 @@ struct PaperChoice {
     bool landscape = false;
     std::string said() const { return paper.name().toStdString() + (landscape ? " landscape" : " portrait"); }
     QPageLayout::Orientation orientation() const { return landscape ? QPageLayout::Landscape : QPageLayout::Portrait; }
-    // The sheet in points as it lies.
-    QSize points() const { return landscape ? paper.sizePoints().transposed() : paper.sizePoints(); }
+    // The sheet in points as it lies: the size of the queue's PPD file where the toolkit knows
+    // the key as another paper (beyond the rounding of whole points), else the toolkit's.
+    QSize points() const {
+        const QSize ppd = cupsq::ppdPaperPoints(paper.key());
+        const QSizeF toolkit = paper.size(QPageSize::Point);
+        const bool other = ppd.isValid() && (std::abs(ppd.width() - toolkit.width()) > 1.5 ||
+                                             std::abs(ppd.height() - toolkit.height()) > 1.5);
+        const QSize size = other ? ppd : paper.sizePoints();
+        return landscape ? size.transposed() : size;
+    }
 };
 
 // The preview's page in the shape of a sheet of that many points, to the pixel its rounding
@@ -1489,10 +1505,10 @@ bool inShape(QSize view, QSize sheet) {
 
 // What differs between the paper in force and `c` ("" when nothing).
 std::string paperInForceDiffers(const PaperChoice& c) {
-    const QPageLayout layout = gdi::Printer::current().device()->pageLayout();
-    if (layout.pageSize().key() == c.paper.key() && layout.orientation() == c.orientation()) return "";
-    const PaperChoice inForce{layout.pageSize(), layout.orientation() == QPageLayout::Landscape};
-    return c.said() + ": in force " + inForce.said();
+    const gdi::Printer& printer = gdi::Printer::current();
+    const QString key = printer.paperKey();
+    if (key == c.paper.key() && printer.orientation() == (c.landscape ? 2 : 1)) return "";
+    return c.said() + ": in force " + key.toStdString() + (printer.orientation() == 2 ? " landscape" : " portrait");
 }
 
 // Every paper the queue offers, chosen in File > Page Setup and then in the preview's Page

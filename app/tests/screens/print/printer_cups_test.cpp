@@ -301,10 +301,11 @@ TEST_F(CupsPrinter, TheBlocksPrinterBecomesCurrentAndItsSettingsApplyEvenWithout
 }
 
 // Every paper the queue offers, in either orientation, as the dialogs hand it back (the
-// dialog's own printer written into a DEVMODE) becomes the current printer's paper, and the
-// DEVMODE of the current printer gives the next dialog that paper again. Most have no paper
-// code of their own (ANSI C, B5 (ISO), 8x10, ...), some share a size with another (ANSI A
-// and US Letter, C5 and Envelope C5, 11x17, ANSI B and Tabloid).
+// dialog's own printer written into a DEVMODE) becomes the current printer's paper at the size
+// of the queue's PPD file, and the DEVMODE of the current printer gives the next dialog that
+// paper again. Most have no paper code of their own (ANSI C, B5 (ISO), 8x10, ...), some share
+// a size with another (ANSI A and US Letter, C5 and Envelope C5, 11x17, ANSI B and Tabloid,
+// 13x19 and Super B, which the toolkit knows at another size).
 TEST_F(CupsPrinter, EveryPaperOfTheQueueGoesToThePrinterAndBackToTheDialogs) {
     const QList<QPageSize> papers = QPrinterInfo::printerInfo(QStringLiteral("PDF")).supportedPageSizes();
     ASSERT_GE(papers.size(), 60);
@@ -317,43 +318,50 @@ TEST_F(CupsPrinter, EveryPaperOfTheQueueGoesToThePrinterAndBackToTheDialogs) {
             ++cases;
             const bool landscape = orientation == QPageLayout::Landscape;
             const std::string said = paper.name().toStdString() + (landscape ? " landscape" : " portrait");
+            const QStringList dim = ppdValue(QStringLiteral("PaperDimension %1/%2").arg(paper.key(), paper.name())).split(' ');
+            ASSERT_EQ(dim.size(), 2) << said << ": no size in the PPD file";
+            const QSizeF inches(dim[0].toDouble() / 72, dim[1].toDouble() / 72);
             ASSERT_TRUE(chosen.device()->setPageSize(paper)) << said;
             chosen.device()->setPageOrientation(orientation);
             DevModeType dm;
             PrnDevModeOf(chosen, dm);
             PrnSelectPrinter(dm);
             PrnApplyDevMode(dm);
-            const QPageLayout inForce = gdi::Printer::current().device()->pageLayout();
-            const QSizeF inches = QSizeF(paper.sizePoints()) / 72;
+            const gdi::Printer& current = gdi::Printer::current();
             const QSizeF measured(PrnPageSize(!landscape), PrnPageSize(landscape));  // the paper unturned
             const QSizeF off = measured - inches;
-            if (inForce.pageSize().key() != paper.key() || inForce.orientation() != orientation ||
-                std::abs(off.width()) > 0.01 || std::abs(off.height()) > 0.01)
-                wrong += said + ": in force " + inForce.pageSize().name().toStdString() +
-                         (inForce.orientation() == QPageLayout::Landscape ? " landscape\n" : " portrait\n");
+            // The PPD file's sizes are whole points; the toolkit's may lie a point from them.
+            if (current.paperKey() != paper.key() || current.orientation() != (landscape ? 2 : 1) ||
+                std::abs(off.width()) > 1.5 / 72 || std::abs(off.height()) > 1.5 / 72)
+                wrong += said + ": in force " + current.paperKey().toStdString() + " " +
+                         std::to_string(measured.width() * 25.4) + " x " + std::to_string(measured.height() * 25.4) +
+                         " mm" + (current.orientation() == 2 ? " landscape\n" : " portrait\n");
             DevModeType again;
             PrnDevModeFromPrinter(again);
             EXPECT_EQ(PrnApplyDevModeTo(next, again), 0u) << said;
-            const QPageSize nextPaper = next.device()->pageLayout().pageSize();
-            if (nextPaper.key() != paper.key() || next.orientation() != (landscape ? 2 : 1))
-                wrong += said + ": the next dialog gets " + nextPaper.name().toStdString() + "\n";
+            if (next.paperKey() != paper.key() || next.orientation() != (landscape ? 2 : 1))
+                wrong += said + ": the next dialog gets " + next.paperKey().toStdString() + "\n";
         }
     EXPECT_EQ(wrong, "") << "of " << cases << " papers and orientations";
     EXPECT_TRUE(seam::messageLog().empty());
 }
 
-// A paper the printer cannot take is refused with a message that names it, and the paper in
-// force stays; a size of its own that the printer takes is taken.
+// A paper the printer cannot take is refused with a message that names it (a size of the
+// user's own by its size, not by the key the toolkit makes of it), and the paper in force
+// stays; a size of its own that the printer takes is taken.
 TEST_F(CupsPrinter, APaperThePrinterCannotTakeIsRefusedWithAMessage) {
     struct Case {
         const char* said;
         int16_t width, length;  // tenths of a millimetre
         const char* key;
-        bool taken;
+        const char* message;  // none where the paper is taken
     };
     const Case cases[] = {
-        {"smaller than the queue takes", 100, 100, "Tiny", false},
-        {"a size of its own", 1000, 1500, "", true},
+        {"smaller than the queue takes", 100, 100, "Tiny",
+         "The printer PDF cannot take the paper Tiny (10 x 10 mm).\n\nIt keeps the paper A4 (210 x 297 mm)."},
+        {"a size of its own, smaller than the queue takes", 50, 50, "Custom.5x5mm",
+         "The printer PDF cannot take the paper 5 x 5 mm.\n\nIt keeps the paper A4 (210 x 297 mm)."},
+        {"a size of its own", 1000, 1500, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -368,7 +376,7 @@ TEST_F(CupsPrinter, APaperThePrinterCannotTakeIsRefusedWithAMessage) {
         std::memcpy(dm.dmFormName, c.key, std::strlen(c.key));
         PrnApplyDevMode(dm);
         const gdi::Printer& printer = gdi::Printer::current();
-        if (c.taken) {
+        if (!c.message) {
             EXPECT_EQ(printer.paperWidth(), c.width);
             EXPECT_EQ(printer.paperLength(), c.length);
             EXPECT_NEAR(PrnPageSize(false), c.length / 254.0, 0.01);
@@ -377,9 +385,7 @@ TEST_F(CupsPrinter, APaperThePrinterCannotTakeIsRefusedWithAMessage) {
             EXPECT_EQ(printer.paperKey(), QStringLiteral("A4"));
             EXPECT_EQ(printer.paperWidth(), 2100);
             ASSERT_EQ(seam::messageLog().size(), 1u);
-            EXPECT_EQ(seam::messageLog()[0].text,
-                      QStringLiteral("The printer PDF cannot take the paper Tiny (10 x 10 mm).\n\n"
-                                     "It keeps the paper A4 (210 x 297 mm)."));
+            EXPECT_EQ(seam::messageLog()[0].text, QLatin1String(c.message));
         }
     }
 }
