@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/openat2.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "downloads/download_files.h"
+#include "downloads/open_files.h"
 
 namespace downloads {
 namespace {
@@ -19,11 +21,25 @@ constexpr int kPlace = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kMostLinks = 40;  // as the kernel allows
 constexpr std::string_view kOpenFolder = "/proc/self/fd/";
 
-// A link is followed where its owner is this user, the system or the owner of its folder.
-bool mayFollow(int folder, const struct stat& link) {
-    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
-    struct stat st{};
-    return ::fstat(folder, &st) == 0 && st.st_uid == link.st_uid;
+// A link of this user or of the system is followed as it is. One of another user sends a
+// save only to what that user owns: never to the system's files or this user's own.
+bool trusted(const struct stat& link) { return link.st_uid == ::geteuid() || link.st_uid == 0; }
+
+std::string userName(uid_t uid) {
+    struct passwd entry{}, *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+// Refuses the link name in folder (st: its own status) that leads to what owner owns: EACCES,
+// with a note that names the link and why.
+int refuse(int folder, const std::string& name, const struct stat& st, uid_t owner) {
+    std::string place;
+    if (placeOf(folder, place) != 0) place.clear();
+    noteFailure(EACCES, "the link " + place + name + " is " + userName(st.st_uid) + "'s and leads to " +
+                            userName(owner) + "'s: a link of another user is followed only to what that user owns");
+    return EACCES;
 }
 
 // The text of the link name in folder; false with errno.
@@ -39,11 +55,9 @@ bool linkText(int folder, const std::string& name, std::string& text) {
     return true;
 }
 
-// Whether the link name in folder (st: its own status) is followed, one more of links: 0 with
-// its text, or the errno that refuses it.
-int follow(int folder, const std::string& name, const struct stat& st, int& links, std::string& text) {
+// The text of the link name in folder, one more of links: 0, or the errno that stops it.
+int follow(int folder, const std::string& name, int& links, std::string& text) {
     if (++links > kMostLinks) return ELOOP;
-    if (!mayFollow(folder, st)) return EACCES;
     return linkText(folder, name, text) ? 0 : errno;
 }
 
@@ -112,7 +126,7 @@ int walk(int folder, std::string_view path, int& links) {
                 errno = failure;
                 return -1;
             }
-            if (const int refused = follow(folder, step, st, links, text); refused != 0) {
+            if (const int refused = follow(folder, step, links, text); refused != 0) {
                 ::close(folder);
                 errno = refused;
                 return -1;
@@ -120,6 +134,13 @@ int walk(int folder, std::string_view path, int& links) {
             // The link's text goes from the folder it stands in.
             const int from = ::openat(folder, ".", kPlace);
             next = from < 0 ? -1 : walk(from, text, links);
+            struct stat reached{};
+            if (next >= 0 && !trusted(st) && (::fstat(next, &reached) != 0 || reached.st_uid != st.st_uid)) {
+                const int refused = refuse(folder, step, st, reached.st_uid);
+                ::close(next);
+                next = -1;
+                errno = refused;
+            }
         }
         const int failure = errno;
         ::close(folder);
@@ -143,8 +164,18 @@ void split(std::string_view path, std::string& folder, std::string& name) {
 }  // namespace
 
 int openFolder(const std::string& path) {
+    clearFailureNote();
     int links = 0;
     return walk(AT_FDCWD, path, links);
+}
+
+int openToRead(const std::string& path) {
+    Spot spot;
+    if (const int error = spot.find(path); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return ::openat(spot.folder(), spot.name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 Spot::~Spot() {
@@ -154,6 +185,7 @@ Spot::~Spot() {
 int Spot::find(const std::string& path) {
     if (folder_ >= 0) ::close(folder_);
     folder_ = -1;
+    clearFailureNote();
     std::string where;
     split(path, where, name_);
     int links = 0;
@@ -165,12 +197,29 @@ int Spot::find(const std::string& path) {
         if (::fstatat(folder, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
             isDownloadName(name_))
             break;
-        if (const int refused = follow(folder, name_, st, links, text); refused != 0) {
+        if (const int refused = follow(folder, name_, links, text); refused != 0) {
             ::close(folder);
             return refused;
         }
+        const std::string link = name_;
+        const int from = ::openat(folder, ".", kPlace);
         split(text, where, name_);
-        folder = walk(folder, where, links);
+        const int next = from < 0 ? -1 : walk(from, where, links);
+        const int error = errno;
+        // What the link leads to: the file of its name there, else (a name still free) its
+        // folder.
+        struct stat reached{};
+        if (next >= 0 && !trusted(st) &&
+            (::fstatat(next, name_.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0 || ::fstat(next, &reached) == 0) &&
+            reached.st_uid != st.st_uid) {
+            const int refused = refuse(folder, link, st, reached.st_uid);
+            ::close(next);
+            ::close(folder);
+            return refused;
+        }
+        ::close(folder);
+        folder = next;
+        errno = error;
     }
     struct stat st{};
     if (::fstat(folder, &st) != 0) {

@@ -6,6 +6,7 @@
 #include "instrument/file_listing.h"
 #include "instrument/list_names.h"
 #include "instrument/transfer_engine.h"
+#include "editors/editor_window.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
@@ -25,6 +26,7 @@
 
 #include <desktop/shell.h>
 #include <downloads/download_files.h>
+#include <downloads/open_files.h>
 #include <downloads/replace_file.h>
 
 #include <gtest/gtest.h>
@@ -965,45 +967,182 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolume(), volumeTestName);
 
-// A symbolic link on the path of a save, or under the file's own name, is followed where its
-// owner is the user, the system or the owner of the folder it stands in; one that another user
-// put in a folder not theirs (a group folder without the sticky bit) is refused, as the kernel
-// refuses it in a shared sticky folder, and the file it leads to stays as it was.
-TEST_F(TransferEngine, ALinkOnThePathIsFollowedOnlyWhereItsOwnerMayPutIt) {
-    if (::geteuid() != 0) GTEST_SKIP() << "links of other users need root's test";
-    constexpr uid_t kUser = 61001;
-    const QString base = QDir::cleanPath(pc.path()), real = base + "/real", shared = base + "/shared", users = base + "/users";
-    for (const QString& f : {real, shared, users}) {
-        ASSERT_TRUE(QDir().mkpath(f));
+// A symbolic link on the path of a save, or under the file's own name, is followed where it is
+// the saving user's own or the system's; one of another user only where it leads to what that
+// user owns. Root's save and user A's, through every writer, along each road: refused ones
+// leave the file the link leads to as it was and say which link and why; followed ones save
+// there.
+TEST_F(TransferEngine, ALinkOfAnotherUserLeadsASaveOnlyToWhatThatUserOwnsAsRoot) {
+    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "needs root: links and files of three users";
+    constexpr uid_t kA = 61001, kB = 61002;
+    constexpr gid_t kGroup = 61000;
+    QTemporaryDir ownFolder;
+    const QString base = childrun::sharedFolder(ownFolder.path());
+    const QString rootOnly = base + "/root-only", folderB = base + "/b", ownB = base + "/b-own", drop = base + "/drop",
+                  privateA = base + "/a-private", group = base + "/group";
+    if (!childrun::inChild()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+        const struct {
+            QString folder;
+            uid_t owner;
+            mode_t mode;
+        } folders[] = {{rootOnly, 0, 0700}, {folderB, kB, 0755},  {ownB, kB, 0755},
+                       {drop, kB, 0777},    {privateA, kA, 0700}, {group, 0, 02775}};
+        for (const auto& f : folders) {
+            ASSERT_TRUE(QDir().mkpath(f.folder));
+            ASSERT_EQ(::chown(QFile::encodeName(f.folder).constData(), f.owner, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(f.folder).constData(), f.mode), 0);
+        }
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(users).constData(), kUser, kUser), 0);
     const struct {
         const char* what;
-        QString link, linkedTo, saved;  // saved: the path the save is given
-        uid_t owner;                    // the link's
+        uid_t saver;
+        QString link, linkedTo;  // the link (owned by B) and its text
+        QString at;              // the folder the save reaches when followed
+        bool name;               // the link stands for the file's own name (else for its folder)
         bool followed;
-    } cases[] = {
-        {"a folder's link of the system", shared + "/via", real, shared + "/via/list", 0, true},
-        {"a folder's link of another in a folder not theirs", shared + "/via", real, shared + "/via/list", kUser, false},
-        {"a folder's link of the folder's owner", users + "/via", real, users + "/via/list", kUser, true},
-        {"the file's link of the system", shared + "/list", real + "/list", shared + "/list", 0, true},
-        {"the file's link of another in a folder not theirs", shared + "/list", real + "/list", shared + "/list", kUser, false},
-        {"the file's link of the folder's owner", users + "/list", real + "/list", users + "/list", kUser, true},
+    } roads[] = {
+        {"root's save into B's folder through B's link to root's file", 0, folderB + "/%1", rootOnly + "/%1", rootOnly, true,
+         false},
+        {"A's save into B's drop folder through B's link to A's private file", kA, drop + "/%1", privateA + "/%1", privateA,
+         true, false},
+        {"root's save through B's link of a folder to root's", 0, folderB + "/via", rootOnly, rootOnly, false, false},
+        {"root's save through B's link to B's own file", 0, folderB + "/%1", ownB + "/%1", ownB, true, true},
+        {"A's save through a colleague's link in a shared group folder", kA, group + "/current", group + "/run42",
+         group + "/run42", false, true},
     };
+    for (const auto& road : roads) {
+        for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+            const Writer w = everyWriter(list)[n];
+            SCOPED_TRACE(std::string(road.what) + ", " + w.name);
+            const QString link = road.name ? QString(road.link).arg(w.name) : road.link, file = road.at + "/" + w.name;
+            const QString path = road.name ? link : link + "/" + w.name;
+            // A file of the link's own target is there to be replaced, but for the group's
+            // new run, where A makes it.
+            const bool existing = road.at != group + "/run42";
+            const uid_t fileOwner = road.at == rootOnly ? 0 : road.at == privateA ? kA : kB;
+            if (!childrun::inChild()) {
+                QFile::remove(link);
+                QFile::remove(file);
+                if (road.at == group + "/run42") {
+                    ASSERT_TRUE(QDir().mkpath(road.at));
+                    ASSERT_EQ(::chown(QFile::encodeName(road.at).constData(), kB, kGroup), 0);
+                    ASSERT_EQ(::chmod(QFile::encodeName(road.at).constData(), 02775), 0);
+                }
+                if (existing) {
+                    writeBytes(file, "[Window]\r\nToolbar=0\r\n");
+                    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), fileOwner, kGroup), 0);
+                    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+                }
+                const QString text = road.name ? QString(road.linkedTo).arg(w.name) : road.linkedTo;
+                ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
+                ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kB, kGroup), 0);
+            }
+            const auto run = [&, w] {
+                PcFolder = QFileInfo(path).absolutePath();
+                trftest::Sim sim;
+                readyForEveryWriter(sim);
+                const bool said = everyWriter(list)[n].replace(path);
+                trftest::disconnect();
+                return std::string(said ? "done" : "failed") + "|" + downloads::failureNote(EACCES) + "|" +
+                       messages().join('|').toStdString();
+            };
+            const std::string outcome = road.saver != 0        ? childrun::runInChild(run, {60, 0, false, {kA, kGroup}}).answer
+                                        : childrun::inChild() ? std::string()
+                                                              : run();
+            if (childrun::inChild()) continue;
+            const QByteArray now = QFileInfo::exists(file) ? read(file) : QByteArray("<none>");
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            if (road.followed) {
+                EXPECT_TRUE(outcome.starts_with("done|")) << outcome;
+                EXPECT_NE(now, QByteArray("<none>"));
+                EXPECT_NE(now, QByteArray("[Window]\r\nToolbar=0\r\n"));
+            } else {
+                EXPECT_EQ(now, QByteArray("[Window]\r\nToolbar=0\r\n"));
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_uid, fileOwner);
+                EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                // Said, with the link named: the note the writer left, and the download's
+                // message.
+                const std::string named = QFile::encodeName(QFileInfo(link).absoluteFilePath()).toStdString();
+                // The list library keeps its note to itself (its codes cannot carry it): the
+                // editor's save says it, below.
+                const bool noted = std::strcmp(w.name, "saved.MEMLST") != 0;
+                EXPECT_TRUE(outcome.starts_with(noted ? "failed|the link " + named + " is user 61002's" : "failed|"))
+                    << outcome;
+                if (std::strcmp(w.name, "T.KFCTAB") == 0) {
+                    EXPECT_NE(outcome.find("|Could not overwrite file T.KFCTAB\n\nthe link " + named), std::string::npos)
+                        << outcome;
+                }
+                if (!noted && road.saver == 0) {
+                    seam::messageLog().clear();
+                    EXPECT_FALSE(EdSaveLibraryListFile(path, 3, -1));
+                    const QStringList said = messages();
+                    EXPECT_EQ(said.size(), 1);
+                    EXPECT_TRUE(said.value(0).startsWith("Error writing to file " + path + "\n\nthe link " + QFileInfo(link).absoluteFilePath()))
+                        << said.join('|').toStdString();
+                    EXPECT_EQ(read(file), QByteArray("[Window]\r\nToolbar=0\r\n"));
+                }
+            }
+            EXPECT_EQ(QDir(road.at).entryList({".download-*"}, QDir::Files | QDir::Hidden), QStringList());
+            QFile::remove(link);
+        }
+    }
+}
+
+// An upload reads its file as a save finds it: root's upload from B's folder through B's link
+// to a file only root may read sends nothing and says which link and why; through B's link to
+// B's own file it sends that file.
+TEST_F(TransferEngine, AnUploadReadsThroughAnotherUsersLinkOnlyWhatThatUserOwnsAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: links and files of another user";
+    constexpr uid_t kB = 61002;
+    const QString base = QDir::cleanPath(pc.path()), folderB = base + "/b", rootOnly = base + "/root-only",
+                  ownB = base + "/b-own";
+    for (const QString& f : {folderB, rootOnly, ownB}) {
+        ASSERT_TRUE(QDir().mkpath(f));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(rootOnly).constData(), 0700), 0);
+    for (const QString& f : {folderB, ownB}) {
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), kB, kB), 0);
+    }
+    const struct {
+        const char* what;
+        QString target;
+        uid_t owner;  // the target's
+        bool sent;
+    } cases[] = {
+        {"to a root-only file", rootOnly + "/U.KFCTAB", 0, false},
+        {"to B's own file", ownB + "/U.KFCTAB", kB, true},
+    };
+    trftest::Sim sim;
+    connect(sim);
+    ModFileInit(2);
+    PcFolder = folderB;
+    const QString link = folderB + "/U.KFCTAB";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(real + "/list", "old");
-        QFile::remove(c.link);
-        ASSERT_EQ(::symlink(QFile::encodeName(c.linkedTo).constData(), QFile::encodeName(c.link).constData()), 0);
-        ASSERT_EQ(::lchown(QFile::encodeName(c.link).constData(), c.owner, c.owner), 0);
-        int error = 0;
-        const downloads::Replaced result = downloads::replaceWhole(QFile::encodeName(c.saved).toStdString(), "new", &error);
-        EXPECT_EQ(result, c.followed ? downloads::Replaced::Done : downloads::Replaced::System);
-        EXPECT_EQ(error, c.followed ? 0 : EACCES);
-        EXPECT_EQ(read(real + "/list"), c.followed ? QByteArray("new") : QByteArray("old"));
-        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
-        QFile::remove(c.link);
+        writeBytes(c.target, "the list");
+        ASSERT_EQ(::chown(QFile::encodeName(c.target).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.target).constData(), 0600), 0);
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.target).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kB, kB), 0);
+        sim.clearLog();
+        seam::messageLog().clear();
+        list->clear();
+        TrfAddFileItem(list, "U.KFCTAB", 2020, 1, 1, 0, 0, 0);
+        selectAll();
+        seam::scriptMessages({seam::Press::Yes});
+        TrfUpload(list, nullptr);
+        EXPECT_EQ(sim.get("kfactor", "U.KFCTAB"), c.sent ? QByteArray("the list") : QByteArray());
+        if (c.sent) {
+            EXPECT_EQ(messages(), QStringList());
+        } else {
+            EXPECT_EQ(messages(), QStringList{"Could not open file " + link + ".\n\nthe link " + link +
+                                              " is user 61002's and leads to root's: a link of another user is "
+                                              "followed only to what that user owns"});
+        }
     }
 }
 
@@ -1523,6 +1662,60 @@ TEST_F(TransferEngine, DownloadedTablesCarryTheCatalogTimeInEveryLocale) {
         }
     }
     QLocale::setDefault(saved);
+}
+
+// The catalog's time goes to the downloaded table before it takes its name: a link to a
+// private file that is renamed over the new name as soon as it has it (by another user of a
+// folder both may write, or by anything of the user's own) does not get the instrument's time,
+// whether the download makes a new file or replaces one. The file that had the name at that
+// moment already had the time.
+TEST_F(TransferEngine, ADownloadsTimeGoesToItsOwnFileNotToALinkRenamedOverItsName) {
+    trftest::Sim sim;
+    const QString onInstrument = sim.put("kfactor", "T.KFCTAB", "table");
+    trftest::setTime(onInstrument, 2001, 1, 1, 0, 0, 0);
+    connect(sim);
+    ModFileInit(2);
+    const QString folder = QDir::cleanPath(pc.path()), local = folder + "/T.KFCTAB";
+    QTemporaryDir privateFolder;
+    const QString secret = privateFolder.filePath("secret"), link = folder + "/swap";
+    const QDateTime instrumentTime(QDate(2001, 1, 1), QTime(0, 0));
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a table" : "a new table");
+        QFile::remove(local);
+        if (replacing) writeBytes(local, "old table");
+        writeBytes(secret, "private");
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        trftest::setTime(secret, 2015, 6, 1, 12, 0, 0);
+        const QString secretTime = QFileInfo(secret).lastModified().toString(Qt::ISODate);
+        ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+        // The step after the one that gives the table its name: the swap comes then.
+        bool named = false;
+        QString swapped;
+        filesteps::gDeed = [&](const char*, const char*, const char* to) {
+            if (!swapped.isEmpty()) return 0;
+            if (!named) {
+                named = QFileInfo(QFile::decodeName(to)).absoluteFilePath() == QFileInfo(local).absoluteFilePath();
+                return 0;
+            }
+            const QFileInfo had(local);
+            swapped = !had.isFile() || had.isSymLink() ? QStringLiteral("no file under the name")
+                                                       : had.lastModified().toString(Qt::ISODate);
+            if (::rename(QFile::encodeName(link).constData(), QFile::encodeName(local).constData()) != 0)
+                swapped = "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+            return 0;
+        };
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        selectAll();
+        seam::scriptMessages({seam::Press::Yes, seam::Press::Yes});
+        TrfDownload(list, nullptr);
+        filesteps::gDeed = nullptr;
+        // The file that took the name had the instrument's time already.
+        EXPECT_EQ(swapped, instrumentTime.toString(Qt::ISODate));
+        EXPECT_EQ(QFileInfo(secret).lastModified().toString(Qt::ISODate), secretTime);
+        EXPECT_EQ(read(secret), QByteArray("private"));
+        QFile::remove(local);
+        QFile::remove(link);
+    }
 }
 
 TEST_F(TransferEngine, DownloadAsksBeforeReplacingAPcFileInAnyLetterCase) {
