@@ -805,8 +805,10 @@ std::vector<Writer> everyWriter(QTreeWidget* list) {
                  list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == QFileInfo(path).fileName());
              seam::messageLog().clear();
              seam::scriptMessages({seam::Press::Yes, seam::Press::Yes});
+             // A file of the name is asked about; anything more says the download failed.
+             const qsizetype asked = QFileInfo::exists(path) ? 1 : 0;
              TrfDownload(list, nullptr);
-             return seam::messageLog().size() <= 1;
+             return seam::messageLog().size() <= asked;
          }},
         {"page.txt", [](const QString& path) { return FileWriteWhole(path, "File-menu bytes"); }, true},
         {"screen.png",
@@ -1193,7 +1195,8 @@ TEST_F(TransferEngine, AFileSystemThatKeepsNoModesRefusesNoReplace) {
 // process (to the same effect as another user in a group folder without the sticky bit) while
 // the user saves. The file of the list's name in the private folder stays as it was, and a
 // writer that met the swap before its last step says it failed; one that met it at the rename
-// itself (past its last look) has put the list where it began.
+// itself (past its last look) has put the list where it began. A list saved new, swapped before
+// its sync, is neither in the private folder nor, said done, in the folder put aside.
 TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElsewhere) {
     if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "the swaps need root's test";
     constexpr uid_t kUser = 61001;
@@ -1224,20 +1227,34 @@ TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElse
             for (const auto& level : levels) {
                 // The user's own runs: one moment and level tell it, each a process of its own.
                 if (asUser && (m.last || &level != &levels[0])) continue;
+                // A list replaced, and one saved new (the moment before its sync only: the
+                // new file's last step is no rename).
+                for (const bool existing : {true, false}) {
+                if (!existing && m.last) continue;
                 for (size_t n = 0; n < everyWriter(list).size(); ++n) {
                     const Writer w = everyWriter(list)[n];
-                    SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + level.what + ", " + w.name);
+                    SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + level.what + ", " + w.name +
+                                 (existing ? ", replacing" : ", new"));
                     const QString path = folder + "/" + w.name, secret = privateTop + "/sub/" + w.name;
                     const QString movedAway = QFileInfo(level.swapped).absolutePath() + "/moved-away";
+                    // Where the list's folder is while the swap stands.
+                    const QString putAside = level.swapped == folder ? movedAway : movedAway + "/sub";
                     if (!childrun::inChild()) {
-                        writeBytes(path, "[Window]\r\nToolbar=0\r\n");
-                        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
-                        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-                        writeBytes(secret, "private");
-                        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                        QFile::remove(path);
+                        QFile::remove(secret);
+                        if (existing) {
+                            writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+                            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
+                            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+                            writeBytes(secret, "private");
+                            ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                        }
                         ASSERT_EQ(::chmod(QFile::encodeName(own + "/private").constData(), 0700), 0);
-                        for (const QString& f : {own + "/private", privateTop, privateTop + "/sub", secret}) {
+                        for (const QString& f : {own + "/private", privateTop, privateTop + "/sub"}) {
                             ASSERT_EQ(::chown(QFile::encodeName(f).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
+                        }
+                        if (existing) {
+                            ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
                         }
                     }
                     const auto run = [&, w] {
@@ -1280,18 +1297,25 @@ TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElse
                     if (!m.last) {
                         EXPECT_EQ(outcome, "swapped and failed");
                     }
-                    struct stat st {};
-                    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
-                    EXPECT_EQ(read(secret), QByteArray("private"));
-                    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
-                    EXPECT_EQ(st.st_uid, secretOwner);
-                    EXPECT_EQ(QDir(privateTop + "/sub").entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                              QStringList());
+                    if (existing) {
+                        struct stat st {};
+                        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+                        EXPECT_EQ(read(secret), QByteArray("private"));
+                        EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                        EXPECT_EQ(st.st_uid, secretOwner);
+                        EXPECT_EQ(QDir(privateTop + "/sub").entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  QStringList());
+                    } else {
+                        // Neither in the private folder nor, said done, in the folder put aside.
+                        EXPECT_FALSE(QFileInfo::exists(secret));
+                        EXPECT_FALSE(QFileInfo::exists(putAside + "/" + w.name));
+                    }
                     // The folders as they were, for the next writer.
                     QFile::remove(level.swapped);
                     ::rename(QFile::encodeName(movedAway).constData(), QFile::encodeName(level.swapped).constData());
                     for (const QString& left : QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden | QDir::System))
                         QFile::remove(folder + "/" + left);
+                }
                 }
             }
         }
