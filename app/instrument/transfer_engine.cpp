@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 bool TransferCancel = false;
 
@@ -122,7 +123,16 @@ Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, 
         return Replacing::Failed;
     }
     trash.done();
-    return old == local || ::rename(pathOf(old).c_str(), pathOf(local).c_str()) == 0 ? Replacing::Done : Replacing::Failed;
+    if (old == local) return Replacing::Done;
+    // The twin was the list itself (no link on the way): it takes the list's name in the folder
+    // the list went to, through that folder's descriptor. A twin that is a link is renamed as
+    // the link it is.
+    const std::string from = pathOf(QFileInfo(old).fileName()), to = pathOf(QFileInfo(local).fileName());
+    const bool own = spare.name() == from &&
+                     spare.target() == pathOf(QFileInfo(QFileInfo(old).absolutePath()).canonicalFilePath()) + "/" + from;
+    const int renamed = own ? ::renameat(spare.folder(), from.c_str(), spare.folder(), to.c_str())
+                            : ::rename(pathOf(old).c_str(), pathOf(local).c_str());
+    return renamed == 0 ? Replacing::Done : Replacing::Failed;
 }
 
 }  // namespace

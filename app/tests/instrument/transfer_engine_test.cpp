@@ -1742,6 +1742,43 @@ TEST_F(TransferEngine, ADownloadsTimeGoesToItsOwnFileNotToALinkRenamedOverItsNam
     }
 }
 
+// A list replaced under a twin's name (the same name in another letter case) then takes its own
+// name in the folder it went to: the list's folder put aside for a link to a private folder
+// just before, the private folder's file of the twin's name keeps its name.
+TEST_F(TransferEngine, ATwinTakesTheListsNameInTheFolderTheListWentTo) {
+    trftest::Sim sim;
+    sim.put("memory", "M.MEMLST", "from instrument");
+    connect(sim);
+    const QString base = QDir::cleanPath(pc.path()), folder = base + "/sub", movedAway = base + "/moved-away";
+    QTemporaryDir privateFolder;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString secret = privateFolder.filePath("m.memlst");
+    writeBytes(secret, "private");
+    writeBytes(folder + "/m.memlst", "old memory");
+    PcFolder = folder;
+    ModFileInit(3);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    QString swapped;
+    filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+        if (!swapped.isEmpty() || std::strcmp(call, "rename") != 0 || QFileInfo(QFile::decodeName(from)).fileName() != "m.memlst" ||
+            QFileInfo(QFile::decodeName(to)).fileName() != "M.MEMLST")
+            return 0;
+        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
+                           ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
+        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+        return 0;
+    };
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    filesteps::gDeed = nullptr;
+    EXPECT_EQ(swapped, "swapped");
+    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::Files), QStringList{"m.memlst"});
+    EXPECT_EQ(read(secret), QByteArray("private"));
+    EXPECT_EQ(QDir(movedAway).entryList(QDir::Files), QStringList{"M.MEMLST"});
+    EXPECT_EQ(read(movedAway + "/M.MEMLST"), QByteArray("from instrument"));
+}
+
 TEST_F(TransferEngine, DownloadAsksBeforeReplacingAPcFileInAnyLetterCase) {
     trftest::Sim sim;
     sim.put("memory", "M.MEMLST", "from instrument");
