@@ -197,3 +197,69 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
                         "root's upload through B's link to root's file: " + refused("/b/MEMORY.MEMLST", "root's") +
                         " -> old\n" + "root's upload through B's link to B's own file: read new -> new\n");
 }
+
+// A volume in user space shows the owners its daemon says: bindfs --force-user shows every file,
+// links among them, as one user's. A link there that leads off the volume is judged by what it
+// leads to: to a file of the owner it shows (the user's own), but never to the system's, even
+// where the volume shows every file as the system's (so root's own file, for root); a link
+// within the volume as anywhere.
+TEST(FollowedLinks, ALinkLeadingOffAVolumeInUserSpaceIsJudgedByWhatItLeadsToAsRoot) {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root: /dev/fuse (root's alone on some systems) and bindfs";
+    char made[] = "/tmp/lumivo-fuse-links-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string base = made, backing = base + "/backing", volume = base + "/volume", own = base + "/own";
+    for (const std::string& f : {backing, volume, own}) ASSERT_TRUE(fs::create_directory(f));
+    std::ofstream(own + "/file") << "own";
+    std::ofstream(backing + "/real") << "inside";
+    const std::string systems = "/etc/hostname";  // a file of the system's every user may read
+    struct stat st{};
+    ASSERT_EQ(::stat(systems.c_str(), &st), 0);
+    ASSERT_EQ(st.st_uid, uid_t(0));
+    ASSERT_EQ(::symlink(systems.c_str(), (backing + "/system").c_str()), 0);
+    ASSERT_EQ(::symlink((own + "/file").c_str(), (backing + "/mine").c_str()), 0);
+    ASSERT_EQ(::symlink("real", (backing + "/inside").c_str()), 0);
+    const std::string me = std::to_string(::geteuid()), myGroup = std::to_string(::getegid());
+    const struct {
+        const char* what;
+        std::string shownAs;  // the owner the volume shows
+        const char* link;
+        std::string read;     // "" for refused
+    } cases[] = {
+        {"shown as the user's, to the system's file", me, "system", ""},
+        {"shown as the system's, to the system's file", "0", "system", ""},
+        // Root's own file is the system's.
+        {"shown as the user's, to the user's own file", me, "mine", ::geteuid() == 0 ? "" : "own"},
+        {"shown as the user's, within the volume", me, "inside", "inside"},
+        {"shown as the system's, within the volume", "0", "inside", "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mount = "bindfs --force-user=" + c.shownAs + " --force-group=" + (c.shownAs == "0" ? "0" : myGroup) +
+                                  " " + backing + " " + volume + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(mount.c_str()), 0);
+        struct stat link{};
+        EXPECT_EQ(::lstat((volume + "/" + c.link).c_str(), &link), 0);
+        EXPECT_EQ(std::to_string(link.st_uid), c.shownAs);
+        const int fd = downloads::openToRead(volume + "/" + c.link);
+        const int error = errno;
+        std::string got;
+        if (fd >= 0) {
+            char bytes[64] = {};
+            const ssize_t n = ::read(fd, bytes, sizeof bytes);
+            got.assign(bytes, size_t(n > 0 ? n : 0));
+            ::close(fd);
+        }
+        const std::string unmount = (::geteuid() == 0 ? "umount " : "fusermount -u ") + volume;
+        ASSERT_EQ(std::system(unmount.c_str()), 0);
+        if (c.read.empty()) {
+            EXPECT_LT(fd, 0);
+            EXPECT_EQ(error, EACCES);
+            EXPECT_EQ(downloads::failureNote(EACCES).find("the link " + volume + "/" + c.link + " is "), 0u)
+                << downloads::failureNote(EACCES);
+        } else {
+            EXPECT_EQ(got, c.read);
+        }
+    }
+    fs::remove_all(base);
+}

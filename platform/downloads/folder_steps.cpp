@@ -4,7 +4,9 @@
 #include <limits.h>
 #include <linux/openat2.h>
 #include <pwd.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,10 +23,6 @@ constexpr int kPlace = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kMostLinks = 40;  // as the kernel allows
 constexpr std::string_view kOpenFolder = "/proc/self/fd/";
 
-// A link of this user or of the system is followed as it is. One of another user sends a
-// save only to what that user owns: never to the system's files or this user's own.
-bool trusted(const struct stat& link) { return link.st_uid == ::geteuid() || link.st_uid == 0; }
-
 std::string userName(uid_t uid) {
     struct passwd entry{}, *found = nullptr;
     char buffer[4096];
@@ -32,13 +30,25 @@ std::string userName(uid_t uid) {
     return "user " + std::to_string(uid);
 }
 
-// Refuses the link name in folder (st: its own status) that leads to what owner owns: EACCES,
-// with a note that names the link and why.
-int refuse(int folder, const std::string& name, const struct stat& st, uid_t owner) {
+// Whether the link name in folder (link: its own status) may lead to what reached is: a link of
+// this user or of the system leads anywhere; one of another user only to what that user owns,
+// never to the system's things or this user's own. A volume in user space (FUSE) shows the
+// owners its daemon says (bindfs --force-user shows every file as one user's): a link there
+// that leads off the volume leads only to what the owner it shows owns, and never to the
+// system's things, whoever it shows. 0, or EACCES with a note that names the link and why.
+int mayLead(int folder, const std::string& name, const struct stat& link, const struct stat& reached) {
+    struct statfs volume{};
+    const bool offItsVolume = reached.st_dev != link.st_dev && ::fstatfs(folder, &volume) == 0 &&
+                              volume.f_type == FUSE_SUPER_MAGIC;
+    const bool trusted = link.st_uid == ::geteuid() || link.st_uid == 0;
+    if (!offItsVolume && (trusted || reached.st_uid == link.st_uid)) return 0;
+    if (offItsVolume && reached.st_uid == link.st_uid && link.st_uid != 0) return 0;
     std::string place;
     if (placeOf(folder, place) != 0) place.clear();
-    noteFailure(EACCES, "the link " + place + name + " is " + userName(st.st_uid) + "'s and leads to " +
-                            userName(owner) + "'s: a link of another user is followed only to what that user owns");
+    noteFailure(EACCES, "the link " + place + name + " is " + userName(link.st_uid) + "'s and leads to " +
+                            userName(reached.st_uid) + "'s" +
+                            (offItsVolume ? " off its volume, whose owners are only what its file system shows" : "") +
+                            ": a link of another user is followed only to what that user owns");
     return EACCES;
 }
 
@@ -135,8 +145,9 @@ int walk(int folder, std::string_view path, int& links) {
             const int from = ::openat(folder, ".", kPlace);
             next = from < 0 ? -1 : walk(from, text, links);
             struct stat reached{};
-            if (next >= 0 && !trusted(st) && (::fstat(next, &reached) != 0 || reached.st_uid != st.st_uid)) {
-                const int refused = refuse(folder, step, st, reached.st_uid);
+            int refused = 0;
+            if (next >= 0 && ((refused = ::fstat(next, &reached) == 0 ? 0 : errno) != 0 ||
+                              (refused = mayLead(folder, step, st, reached)) != 0)) {
                 ::close(next);
                 next = -1;
                 errno = refused;
@@ -209,10 +220,12 @@ int Spot::find(const std::string& path) {
         // What the link leads to: the file of its name there, else (a name still free) its
         // folder.
         struct stat reached{};
-        if (next >= 0 && !trusted(st) &&
-            (::fstatat(next, name_.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0 || ::fstat(next, &reached) == 0) &&
-            reached.st_uid != st.st_uid) {
-            const int refused = refuse(folder, link, st, reached.st_uid);
+        int refused = 0;
+        if (next >= 0 &&
+            ((refused = ::fstatat(next, name_.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0 || ::fstat(next, &reached) == 0
+                            ? 0
+                            : errno) != 0 ||
+             (refused = mayLead(folder, link, st, reached)) != 0)) {
             ::close(next);
             ::close(folder);
             return refused;

@@ -7,8 +7,9 @@
 // another user only where it leads to what that same user owns (their own things, never the
 // system's or this user's), as the kernel's protected links in a shared sticky folder, on every
 // folder. A link refused so fails the walk with EACCES and a note (open_files.h) that names
-// it. An owner is the one the volume reports: a volume that shows every file as one user's is
-// judged as it shows them.
+// it. An owner is the one the volume reports; a link on a volume in user space (FUSE), whose
+// owners are what its daemon shows, that leads off that volume is judged as another user's
+// link by the target's owner, and never leads to the system's things.
 #include <sys/types.h>
 
 #include <string>
