@@ -294,13 +294,12 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
                 // The user chose to keep the old file.
             } else if (opened == downloads::Replaced::ReadOnly) {
                 MsgShow1(txt::MsgReadOnly, old);
-            } else if (!why.isEmpty()) {
-                // A link not followed, or what the system lacks: said with the file's name.
-                MsgShowText(LangGetString1(old.isEmpty() ? txt::MsgWriteError : txt::MsgCannotOverwrite,
-                                           old.isEmpty() ? local : name) + QStringLiteral("\n\n") + why,
-                            old.isEmpty() ? txt::MsgWriteError : txt::MsgCannotOverwrite);
             } else if (!replaced) {
-                MsgShow1(txt::MsgCannotOverwrite, name);
+                // A new file that could not be made is no time-out of the instrument. A link not
+                // followed, or what the system lacks, is said after the file's name.
+                const int16_t id = old.isEmpty() ? txt::MsgWriteError : txt::MsgCannotOverwrite;
+                const QString text = LangGetString1(id, old.isEmpty() ? local : name);
+                MsgShowText(why.isEmpty() ? text : text + QStringLiteral("\n\n") + why, id);
             } else if (status != 0 && linkLostAfterFailure()) {
                 break;
             }
