@@ -1779,6 +1779,34 @@ TEST_F(TransferEngine, ATwinTakesTheListsNameInTheFolderTheListWentTo) {
     EXPECT_EQ(read(movedAway + "/M.MEMLST"), QByteArray("from instrument"));
 }
 
+// A download whose file of ours cannot be made on the PC (here: its naming refused, as a
+// read-only volume refuses it) says so, for a new list and a replaced one alike, and is no
+// time-out of the instrument: the link stays up for the next row.
+TEST_F(TransferEngine, ADownloadWhoseFileCannotBeMadeSaysSoAndIsNoTimeOut) {
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", "table");
+    connect(sim);
+    ModFileInit(2);
+    const QString local = pc.filePath("T.KFCTAB");
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing" : "new");
+        QFile::remove(local);
+        if (replacing) writeBytes(local, "old");
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        selectAll();
+        seam::messageLog().clear();
+        seam::scriptMessages({seam::Press::Yes});
+        filesteps::gDeed = [](const char* call, const char*, const char*) { return std::strcmp(call, "linkat") == 0 ? EROFS : 0; };
+        TrfDownload(list, nullptr);
+        filesteps::gDeed = nullptr;
+        const QString said = replacing ? "Could not overwrite file T.KFCTAB" : "Error writing to file " + local;
+        EXPECT_EQ(messages().isEmpty() ? QString() : messages().last(), said);
+        EXPECT_EQ(messages().size(), replacing ? 2 : 1);
+        EXPECT_EQ(read(local), replacing ? QByteArray("old") : QByteArray("<missing>"));
+        EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+    }
+}
+
 TEST_F(TransferEngine, DownloadAsksBeforeReplacingAPcFileInAnyLetterCase) {
     trftest::Sim sim;
     sim.put("memory", "M.MEMLST", "from instrument");
