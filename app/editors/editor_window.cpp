@@ -20,6 +20,9 @@
 #include "shell/value_format.h"
 #include "text_ids.h"
 
+#include <downloads/folder_steps.h>
+#include <downloads/open_files.h>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -423,6 +426,14 @@ bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow)
     libs::AnsiText file(path);
     if (!file) {
         MsgShow1(txt::MsgWriteError, path);
+        return false;
+    }
+    // The library refuses a link of another user that leads elsewhere than to that user's own
+    // things, but its codes cannot say which link: the same walk here says it first.
+    downloads::Spot place;
+    if (const QString why = QString::fromStdString(downloads::failureNote(place.find(QFile::encodeName(path).toStdString())));
+        !why.isEmpty()) {
+        MsgShowText(LangGetString1(txt::MsgWriteError, path) + QStringLiteral("\n\n") + why, txt::MsgWriteError);
         return false;
     }
     const int16_t err = listlib::saveList(kind, file.arg());

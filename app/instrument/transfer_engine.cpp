@@ -14,6 +14,7 @@
 #include "text_ids.h"
 
 #include <desktop/shell.h>
+#include <downloads/open_files.h>
 #include <downloads/replace_file.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 bool TransferCancel = false;
 
@@ -104,8 +106,10 @@ enum class Replacing { Done, Declined, Failed };
 // at once. Killed before that rename, the next clean-up finds the new list still waiting and
 // takes back what the trash got. Where the trash cannot keep the old file, the user decides
 // whether it is replaced all the same. A replaced twin (the same name in another letter case)
-// leaves its name to the list's own.
-Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local) {
+// leaves its name to the list's own. modified: the time the new list is given before it takes
+// the name.
+Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local,
+                         const timespec* modified) {
     const QString real = pathOf(spare.target());
     desktop::TrashKeeping trash;
     QString why;
@@ -114,12 +118,21 @@ Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, 
         const QString question = why + QStringLiteral("\n\nReplace %1 without keeping the old file?").arg(real);
         if (MsgAskText(question, msgstyle::YesNo, txt::MsgOverwriteFile) != AnswerYes) return Replacing::Declined;
     }
-    if (spare.commit() != downloads::Replaced::Done) {
+    if (spare.commit(modified) != downloads::Replaced::Done) {
         trash.undo();
         return Replacing::Failed;
     }
     trash.done();
-    return old == local || ::rename(pathOf(old).c_str(), pathOf(local).c_str()) == 0 ? Replacing::Done : Replacing::Failed;
+    if (old == local) return Replacing::Done;
+    // The twin was the list itself (no link on the way): it takes the list's name in the folder
+    // the list went to, through that folder's descriptor. A twin that is a link is renamed as
+    // the link it is.
+    const std::string from = pathOf(QFileInfo(old).fileName()), to = pathOf(QFileInfo(local).fileName());
+    const bool own = spare.name() == from &&
+                     spare.target() == pathOf(QFileInfo(QFileInfo(old).absolutePath()).canonicalFilePath()) + "/" + from;
+    const int renamed = own ? ::renameat(spare.folder(), from.c_str(), spare.folder(), to.c_str())
+                            : ::rename(pathOf(old).c_str(), pathOf(local).c_str());
+    return renamed == 0 ? Replacing::Done : Replacing::Failed;
 }
 
 }  // namespace
@@ -189,9 +202,21 @@ void TrfUpload(QTreeWidget* pcList, TransferProgress* progress) {
                 if (const ListKind* k = ListOf(kind); k && k->replaceTimeoutMs) timeout = k->replaceTimeoutMs;
             }
         }
+        // The file is found as a save finds its place (a link of another user leads only to
+        // what that user owns) and handed to the library through its folder's descriptor, as a
+        // download's is: nothing put on the path meanwhile sends another file.
+        downloads::Spot source;
+        const int missed = send ? source.find(pathOf(local)) : 0;
+        if (const QString why = QString::fromStdString(downloads::failureNote(missed)); !why.isEmpty()) {
+            MsgShowText(LangGetString1(txt::MsgCouldNotOpenFile, local) + QStringLiteral("\n\n") + why,
+                        txt::MsgCouldNotOpenFile);
+            send = false;
+        }
         if (send) {
             int16_t status = 1;
-            ombrix::putList(kind, status, local, name, transferTimeout(timeout));
+            const QString through =
+                missed != 0 ? local : pathOf(downloads::selfPath(source.folder()) + "/" + source.name());
+            ombrix::putList(kind, status, through, name, transferTimeout(timeout));
             if (status == 2) {
                 MsgShow1(txt::MsgInstrumentRefusesFile, name);
             } else if (status != 0 && linkLostAfterFailure()) {
@@ -236,38 +261,46 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
         if (fetch && !old.isEmpty() && !decide(!HoldsOneList(kind), txt::MsgOverwriteFile, local)) fetch = false;
         if (fetch) {
             pump();
-            // A replacing download goes to a file of ours beside the old one first (with its
-            // owner and mode, beside the file a link names): a failed download leaves the old
-            // file in place, and a read-only one is not replaced at all.
+            // A download goes to a file of ours beside the file it replaces first (with its
+            // owner and mode, beside the file a link names), or beside the new name: a failed
+            // download leaves the old file in place, and a read-only one is not replaced at
+            // all. The file takes the name last, its time given before, so that nothing goes
+            // by the name once another may have put something else under it.
             downloads::FileReplacement spare;
-            downloads::Replaced opened = downloads::Replaced::Done;
-            if (!old.isEmpty()) {
-                opened = spare.open(pathOf(old));
-                if (opened == downloads::Replaced::Done) opened = spare.close();
-            }
+            downloads::Replaced opened = spare.open(pathOf(old.isEmpty() ? local : old));
+            if (opened == downloads::Replaced::Done) opened = spare.close();
             int16_t status = 1;
             bool replaced = opened == downloads::Replaced::Done;
             if (replaced)
                 // The library writes the spare through its folder's descriptor.
-                ombrix::getList(kind, status, name, old.isEmpty() ? local : pathOf(spare.temporaryInFolder()),
-                                transferTimeout(kTransferTimeoutMs));
+                ombrix::getList(kind, status, name, pathOf(spare.temporaryInFolder()), transferTimeout(kTransferTimeoutMs));
             bool declined = false;
-            if (!old.isEmpty() && status == 0) {
+            if (replaced && status == 0) {
                 pump();
-                const Replacing done = replaceWithNew(spare, old, local);
-                replaced = done == Replacing::Done;
-                declined = done == Replacing::Declined;
+                const QDateTime when = rowTime(row);
+                timespec modified{};
+                modified.tv_sec = time_t(when.toSecsSinceEpoch());
+                const timespec* time = !HoldsOneList(kind) && when.isValid() ? &modified : nullptr;
+                if (old.isEmpty()) {
+                    replaced = spare.commit(time) == downloads::Replaced::Done;
+                } else {
+                    const Replacing done = replaceWithNew(spare, old, local, time);
+                    replaced = done == Replacing::Done;
+                    declined = done == Replacing::Declined;
+                }
             }
+            const QString why = QString::fromStdString(downloads::failureNote(spare.error()));
             if (declined) {
                 // The user chose to keep the old file.
             } else if (opened == downloads::Replaced::ReadOnly) {
                 MsgShow1(txt::MsgReadOnly, old);
             } else if (!replaced) {
-                MsgShow1(txt::MsgCannotOverwrite, name);
-            } else if (status == 0) {
-                const QDateTime when = rowTime(row);
-                if (!HoldsOneList(kind) && when.isValid()) FileSetPcTime(local, when, false);
-            } else if (linkLostAfterFailure()) {
+                // A new file that could not be made is no time-out of the instrument. A link not
+                // followed, or what the system lacks, is said after the file's name.
+                const int16_t id = old.isEmpty() ? txt::MsgWriteError : txt::MsgCannotOverwrite;
+                const QString text = LangGetString1(id, old.isEmpty() ? local : name);
+                MsgShowText(why.isEmpty() ? text : text + QStringLiteral("\n\n") + why, id);
+            } else if (status != 0 && linkLostAfterFailure()) {
                 break;
             }
         }

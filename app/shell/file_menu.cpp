@@ -19,6 +19,7 @@
 #include "help_ids.h"
 #include "text_ids.h"
 
+#include <downloads/open_files.h>
 #include <downloads/replace_file.h>
 
 #include <QApplication>
@@ -366,7 +367,7 @@ int replaceWhole(const QString& path, const QByteArray& data) {
 bool FileWriteWhole(const QString& path, const QByteArray& data, QString* errorText) {
     const int error = replaceWhole(path, data);
     if (error == 0) return true;
-    if (errorText) *errorText = QString("%1: %2").arg(path, FileSystemErrorText(error));
+    if (errorText) *errorText = QString("%1: %2").arg(path, QString::fromLocal8Bit(downloads::failureText(error)));
     return false;
 }
 

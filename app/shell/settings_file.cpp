@@ -13,6 +13,8 @@
 #include "shell/utilities.h"
 #include "text_ids.h"
 
+#include <downloads/open_files.h>
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -366,9 +368,9 @@ QString writeFailureText(const QString& file, const profile::Batch& batch) {
                               "them.").arg(file);
     case profile::WriteFailure::AttributesNotKept:
         return QStringLiteral("%1 has an access list or other attribute that a file saved by this user could not "
-                              "keep: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
+                              "keep: %2").arg(file, QString::fromLocal8Bit(downloads::failureText(batch.systemError())));
     default:
-        return QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(batch.systemError())));
+        return QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(downloads::failureText(batch.systemError())));
     }
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "answer_line.h"
+#include "downloads/folder_steps.h"
 #include "block_reader.h"
 #include "scpi_link.h"
 #include "text/cp1252.h"
@@ -46,7 +47,9 @@ uint64_t maxLengthOf(CScpi::BlockKind kind) {
 class UploadSource {
 public:
     explicit UploadSource(const char* ansiPath) {
-        fd_ = ::open(text::ansiToUtf8(ansiPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // A link on the way is followed only as for a save: no other user's link sends the
+        // instrument a file that user does not own.
+        fd_ = downloads::openToRead(text::ansiToUtf8(ansiPath));
         if (fd_ < 0) return;
         if (::fstat(fd_, &measured_) != 0 || !S_ISREG(measured_.st_mode) || uint64_t(measured_.st_size) > kMaxUpload) {
             ::close(fd_);

@@ -1,8 +1,12 @@
 #include "ftp_channel.h"
 
+#include <unistd.h>
+
 #include <atomic>
 
 #include "answer_line.h"
+#include "downloads/folder_steps.h"
+#include "downloads/open_files.h"
 #include "local_file.h"
 #include "net/tcp_socket.h"
 #include "text/cp1252.h"
@@ -93,8 +97,14 @@ void CFtp::GetFile(ScpiStatus* status, const char* instrumentFile, const char* l
 }
 
 void CFtp::PutFile(ScpiStatus* status, const char* localFile, const char* instrumentFile, int32_t) {
-    *status = statusOf(connected_ && instrumentFile && localFile &&
-                       session_.upload(text::ansiToUtf8(localFile), instrumentFile));
+    *status = 1;
+    if (!connected_ || !instrumentFile || !localFile) return;
+    // Opened as an upload of the other channel opens it (links judged as for a save), then
+    // read by its descriptor's name.
+    const int fd = downloads::openToRead(text::ansiToUtf8(localFile));
+    if (fd < 0) return;
+    *status = statusOf(session_.upload(downloads::selfPath(fd), instrumentFile));
+    ::close(fd);
 }
 
 void CFtp::RemoveFile(ScpiStatus* status, const char* file) {

@@ -156,7 +156,8 @@ namespace {
 // meanwhile, which is an existing file (EEXIST) the user is to be asked about: 0, or the errno.
 int nameNew(int folder, const std::string& name, const std::string& to) {
     if (::renameat2(folder, name.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // Refused by the file system, by an older kernel or by a sandbox's call filter (EPERM).
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EPERM) return errno;
     // A file system that renames only over: a second name, then ours goes.
     if (::linkat(folder, name.c_str(), folder, to.c_str(), 0) == 0) {
         ::unlinkat(folder, name.c_str(), 0);
@@ -172,7 +173,7 @@ int nameNew(int folder, const std::string& name, const std::string& to) {
 
 }  // namespace
 
-bool DownloadFile::renameOver(const std::string& target, bool replace) {
+bool DownloadFile::renameOver(const std::string& target, bool replace, const struct timespec* modified) {
     if (path_.empty()) {
         errno = ENOENT;
         return false;
@@ -185,6 +186,21 @@ bool DownloadFile::renameOver(const std::string& target, bool replace) {
         return false;
     }
     const bool other = here.st_dev != device_ || here.st_ino != inode_;
+    if (modified) {
+        // The file under our name, held so that the time goes to it and to nothing that
+        // takes the name meanwhile; the modification time only, as the file's writer had it.
+        const int file = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat held{};
+        const bool same = file >= 0 && ::fstat(file, &held) == 0 && held.st_dev == here.st_dev && held.st_ino == here.st_ino;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        const int error = !same ? ENOENT : ::utimensat(AT_FDCWD, selfPath(file).c_str(), times, 0) == 0 ? 0 : errno;
+        if (file >= 0) ::close(file);
+        // A file the user may not give a time (not theirs) keeps the one it has.
+        if (error != 0 && error != EPERM && error != EACCES) {
+            errno = procFailure(error);
+            return false;
+        }
+    }
     // A spare of ours waiting beside its target: this file takes its place there and waits in
     // turn, in the journal under both names from before the rename on.
     const bool waiting = isDownloadName(targetName);

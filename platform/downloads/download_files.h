@@ -10,6 +10,7 @@
 // Nothing on a file, its name, attributes or contents, makes it ours. Only the start cleans
 // up, from the journal; a writer touches no folder but its own and lists none.
 #include <sys/types.h>
+#include <time.h>
 
 #include <functional>
 #include <string>
@@ -54,8 +55,10 @@ public:
     // then names the file there too, before the rename, and stays for the step that waits
     // (that file's entry goes). replace false: target is to be a new name, and one that came
     // meanwhile is an existing file (EEXIST) the user is to be asked about. The name goes to a
-    // file, never to a link put in place of ours meanwhile (ENOENT).
-    bool renameOver(const std::string& target, bool replace = true);
+    // file, never to a link put in place of ours meanwhile (ENOENT). modified: the time the
+    // file is given before it takes the name, through a descriptor of the very file renamed
+    // (nothing by the name afterwards, which another may have taken by then).
+    bool renameOver(const std::string& target, bool replace = true, const struct timespec* modified = nullptr);
     // Removes the file under its hidden name (and what took that name meanwhile, when ours)
     // with its entry.
     void remove();

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/openat2.h>
+#include <pwd.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <string_view>
 
 #include "downloads/download_files.h"
+#include "downloads/open_files.h"
 
 namespace downloads {
 namespace {
@@ -19,11 +23,33 @@ constexpr int kPlace = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kMostLinks = 40;  // as the kernel allows
 constexpr std::string_view kOpenFolder = "/proc/self/fd/";
 
-// A link is followed where its owner is this user, the system or the owner of its folder.
-bool mayFollow(int folder, const struct stat& link) {
-    if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
-    struct stat st{};
-    return ::fstat(folder, &st) == 0 && st.st_uid == link.st_uid;
+std::string userName(uid_t uid) {
+    struct passwd entry{}, *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+// Whether the link name in folder (link: its own status) may lead to what reached is: a link of
+// this user or of the system leads anywhere; one of another user only to what that user owns,
+// never to the system's things or this user's own. A volume in user space (FUSE) shows the
+// owners its daemon says (bindfs --force-user shows every file as one user's): a link there
+// that leads off the volume leads only to what the owner it shows owns, and never to the
+// system's things, whoever it shows. 0, or EACCES with a note that names the link and why.
+int mayLead(int folder, const std::string& name, const struct stat& link, const struct stat& reached) {
+    struct statfs volume{};
+    const bool offItsVolume = reached.st_dev != link.st_dev && ::fstatfs(folder, &volume) == 0 &&
+                              volume.f_type == FUSE_SUPER_MAGIC;
+    const bool trusted = link.st_uid == ::geteuid() || link.st_uid == 0;
+    if (!offItsVolume && (trusted || reached.st_uid == link.st_uid)) return 0;
+    if (offItsVolume && reached.st_uid == link.st_uid && link.st_uid != 0) return 0;
+    std::string place;
+    if (placeOf(folder, place) != 0) place.clear();
+    noteFailure(EACCES, "the link " + place + name + " is " + userName(link.st_uid) + "'s and leads to " +
+                            userName(reached.st_uid) + "'s" +
+                            (offItsVolume ? " off its volume, whose owners are only what its file system shows" : "") +
+                            ": a link of another user is followed only to what that user owns");
+    return EACCES;
 }
 
 // The text of the link name in folder; false with errno.
@@ -39,11 +65,9 @@ bool linkText(int folder, const std::string& name, std::string& text) {
     return true;
 }
 
-// Whether the link name in folder (st: its own status) is followed, one more of links: 0 with
-// its text, or the errno that refuses it.
-int follow(int folder, const std::string& name, const struct stat& st, int& links, std::string& text) {
+// The text of the link name in folder, one more of links: 0, or the errno that stops it.
+int follow(int folder, const std::string& name, int& links, std::string& text) {
     if (++links > kMostLinks) return ELOOP;
-    if (!mayFollow(folder, st)) return EACCES;
     return linkText(folder, name, text) ? 0 : errno;
 }
 
@@ -112,7 +136,7 @@ int walk(int folder, std::string_view path, int& links) {
                 errno = failure;
                 return -1;
             }
-            if (const int refused = follow(folder, step, st, links, text); refused != 0) {
+            if (const int refused = follow(folder, step, links, text); refused != 0) {
                 ::close(folder);
                 errno = refused;
                 return -1;
@@ -120,6 +144,14 @@ int walk(int folder, std::string_view path, int& links) {
             // The link's text goes from the folder it stands in.
             const int from = ::openat(folder, ".", kPlace);
             next = from < 0 ? -1 : walk(from, text, links);
+            struct stat reached{};
+            int refused = 0;
+            if (next >= 0 && ((refused = ::fstat(next, &reached) == 0 ? 0 : errno) != 0 ||
+                              (refused = mayLead(folder, step, st, reached)) != 0)) {
+                ::close(next);
+                next = -1;
+                errno = refused;
+            }
         }
         const int failure = errno;
         ::close(folder);
@@ -143,8 +175,18 @@ void split(std::string_view path, std::string& folder, std::string& name) {
 }  // namespace
 
 int openFolder(const std::string& path) {
+    clearFailureNote();
     int links = 0;
     return walk(AT_FDCWD, path, links);
+}
+
+int openToRead(const std::string& path) {
+    Spot spot;
+    if (const int error = spot.find(path); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return ::openat(spot.folder(), spot.name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 Spot::~Spot() {
@@ -154,6 +196,7 @@ Spot::~Spot() {
 int Spot::find(const std::string& path) {
     if (folder_ >= 0) ::close(folder_);
     folder_ = -1;
+    clearFailureNote();
     std::string where;
     split(path, where, name_);
     int links = 0;
@@ -165,12 +208,31 @@ int Spot::find(const std::string& path) {
         if (::fstatat(folder, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
             isDownloadName(name_))
             break;
-        if (const int refused = follow(folder, name_, st, links, text); refused != 0) {
+        if (const int refused = follow(folder, name_, links, text); refused != 0) {
             ::close(folder);
             return refused;
         }
+        const std::string link = name_;
+        const int from = ::openat(folder, ".", kPlace);
         split(text, where, name_);
-        folder = walk(folder, where, links);
+        const int next = from < 0 ? -1 : walk(from, where, links);
+        const int error = errno;
+        // What the link leads to: the file of its name there, else (a name still free) its
+        // folder.
+        struct stat reached{};
+        int refused = 0;
+        if (next >= 0 &&
+            ((refused = ::fstatat(next, name_.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0 || ::fstat(next, &reached) == 0
+                            ? 0
+                            : errno) != 0 ||
+             (refused = mayLead(folder, link, st, reached)) != 0)) {
+            ::close(next);
+            ::close(folder);
+            return refused;
+        }
+        ::close(folder);
+        folder = next;
+        errno = error;
     }
     struct stat st{};
     if (::fstat(folder, &st) != 0) {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace downloads {
 
@@ -12,7 +14,7 @@ std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 int placeOf(int folder, std::string& path) {
     char text[PATH_MAX];
     const ssize_t n = ::readlink(selfPath(folder).c_str(), text, sizeof text);
-    if (n < 0) return errno;
+    if (n < 0) return procFailure(errno);
     if (size_t(n) == sizeof text) return ENAMETOOLONG;
     if (n == 0 || text[0] != '/') return ENOENT;
     path.assign(text, size_t(n));
@@ -33,6 +35,37 @@ int writeAll(int fd, std::string_view bytes) {
         done += size_t(n);
     }
     return 0;
+}
+
+namespace {
+
+struct Note {
+    int error = 0;
+    std::string why;
+};
+
+thread_local Note lastNote;
+
+}  // namespace
+
+void noteFailure(int error, std::string why) { lastNote = {error, std::move(why)}; }
+
+void clearFailureNote() { lastNote = {}; }
+
+std::string failureNote(int error) { return error != 0 && lastNote.error == error ? lastNote.why : std::string(); }
+
+std::string failureText(int error) {
+    std::string text = std::strerror(error);
+    if (const std::string why = failureNote(error); !why.empty()) text += " (" + why + ")";
+    return text;
+}
+
+int procFailure(int error) {
+    // Open files and folders are reached by their /proc/self/fd names: without /proc, every
+    // such step fails as a file that is not there.
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+        noteFailure(error, "/proc is missing: files are saved through /proc/self/fd, which this system does not mount");
+    return error;
 }
 
 }  // namespace downloads

@@ -168,14 +168,14 @@ Replaced FileReplacement::close() {
     return error == 0 ? Replaced::Done : fail(error);
 }
 
-Replaced FileReplacement::commit() {
+Replaced FileReplacement::commit(const struct timespec* modified) {
     if (const Replaced closed = close(); closed != Replaced::Done) return closed;
     // The path still leads to the folder the file was made in: one put aside meanwhile (for a
     // link to another) is not where the user saves now. The rename stays inside the folder.
     if (!spot_.stillAt(path_)) return fail(ENOENT);
     // Its journal entry goes with the step (a file that takes the name of a spare of ours stays
     // ours, for the step that waits for the spare). A new file takes a name still free only.
-    if (!file_.renameOver(name(), replaces_)) return fail(errno);
+    if (!file_.renameOver(name(), replaces_, modified)) return fail(errno);
     temp_.clear();
     return Replaced::Done;
 }

@@ -59,8 +59,9 @@ public:
     // Closes the new file if open, then renames it over the target; a new file takes a name
     // still free only (else System with EEXIST: an existing file came meanwhile). A path that
     // no longer leads to the folder the file was made in fails it (ENOENT) and the old file
-    // stays.
-    Replaced commit();
+    // stays. modified: the time the new file is given before it takes the name (nothing goes by
+    // the name after it).
+    Replaced commit(const struct timespec* modified = nullptr);
     // Removes the new file (unless it took the name).
     void discard();
 

@@ -6,6 +6,7 @@
 #include "instrument/file_listing.h"
 #include "instrument/list_names.h"
 #include "instrument/transfer_engine.h"
+#include "editors/editor_window.h"
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
@@ -26,6 +27,7 @@
 
 #include <desktop/shell.h>
 #include <downloads/download_files.h>
+#include <downloads/open_files.h>
 #include <downloads/replace_file.h>
 
 #include <gtest/gtest.h>
@@ -883,8 +885,10 @@ std::vector<Writer> everyWriter(QTreeWidget* list) {
                  list->topLevelItem(i)->setSelected(TrfItemKey(list->topLevelItem(i)) == QFileInfo(path).fileName());
              seam::messageLog().clear();
              seam::scriptMessages({seam::Press::Yes, seam::Press::Yes});
+             // A file of the name is asked about; anything more says the download failed.
+             const qsizetype asked = QFileInfo::exists(path) ? 1 : 0;
              TrfDownload(list, nullptr);
-             return seam::messageLog().size() <= 1;
+             return seam::messageLog().size() <= asked;
          }},
         {"page.txt", [](const QString& path) { return FileWriteWhole(path, "File-menu bytes"); }, true},
         {"screen.png",
@@ -1045,45 +1049,182 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(EachFileSystem, ALinkPutInPlaceOfTheNewFile, everyVolume(), volumeTestName);
 
-// A symbolic link on the path of a save, or under the file's own name, is followed where its
-// owner is the user, the system or the owner of the folder it stands in; one that another user
-// put in a folder not theirs (a group folder without the sticky bit) is refused, as the kernel
-// refuses it in a shared sticky folder, and the file it leads to stays as it was.
-TEST_F(TransferEngine, ALinkOnThePathIsFollowedOnlyWhereItsOwnerMayPutIt) {
-    if (!rootns::runHere(rootns::Needs::Owners, "links of other users")) return;
-    constexpr uid_t kUser = 61001;
-    const QString base = QDir::cleanPath(pc.path()), real = base + "/real", shared = base + "/shared", users = base + "/users";
-    for (const QString& f : {real, shared, users}) {
-        ASSERT_TRUE(QDir().mkpath(f));
+// A symbolic link on the path of a save, or under the file's own name, is followed where it is
+// the saving user's own or the system's; one of another user only where it leads to what that
+// user owns. Root's save and user A's, through every writer, along each road: refused ones
+// leave the file the link leads to as it was and say which link and why; followed ones save
+// there.
+TEST_F(TransferEngine, ALinkOfAnotherUserLeadsASaveOnlyToWhatThatUserOwnsAsRoot) {
+    if (::geteuid() != 0 && !childrun::inChild()) GTEST_SKIP() << "needs root: links and files of three users";
+    constexpr uid_t kA = 61001, kB = 61002;
+    constexpr gid_t kGroup = 61000;
+    QTemporaryDir ownFolder;
+    const QString base = childrun::sharedFolder(ownFolder.path());
+    const QString rootOnly = base + "/root-only", folderB = base + "/b", ownB = base + "/b-own", drop = base + "/drop",
+                  privateA = base + "/a-private", group = base + "/group";
+    if (!childrun::inChild()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+        const struct {
+            QString folder;
+            uid_t owner;
+            mode_t mode;
+        } folders[] = {{rootOnly, 0, 0700}, {folderB, kB, 0755},  {ownB, kB, 0755},
+                       {drop, kB, 0777},    {privateA, kA, 0700}, {group, 0, 02775}};
+        for (const auto& f : folders) {
+            ASSERT_TRUE(QDir().mkpath(f.folder));
+            ASSERT_EQ(::chown(QFile::encodeName(f.folder).constData(), f.owner, kGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(f.folder).constData(), f.mode), 0);
+        }
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(users).constData(), kUser, kUser), 0);
     const struct {
         const char* what;
-        QString link, linkedTo, saved;  // saved: the path the save is given
-        uid_t owner;                    // the link's
+        uid_t saver;
+        QString link, linkedTo;  // the link (owned by B) and its text
+        QString at;              // the folder the save reaches when followed
+        bool name;               // the link stands for the file's own name (else for its folder)
         bool followed;
-    } cases[] = {
-        {"a folder's link of the system", shared + "/via", real, shared + "/via/list", 0, true},
-        {"a folder's link of another in a folder not theirs", shared + "/via", real, shared + "/via/list", kUser, false},
-        {"a folder's link of the folder's owner", users + "/via", real, users + "/via/list", kUser, true},
-        {"the file's link of the system", shared + "/list", real + "/list", shared + "/list", 0, true},
-        {"the file's link of another in a folder not theirs", shared + "/list", real + "/list", shared + "/list", kUser, false},
-        {"the file's link of the folder's owner", users + "/list", real + "/list", users + "/list", kUser, true},
+    } roads[] = {
+        {"root's save into B's folder through B's link to root's file", 0, folderB + "/%1", rootOnly + "/%1", rootOnly, true,
+         false},
+        {"A's save into B's drop folder through B's link to A's private file", kA, drop + "/%1", privateA + "/%1", privateA,
+         true, false},
+        {"root's save through B's link of a folder to root's", 0, folderB + "/via", rootOnly, rootOnly, false, false},
+        {"root's save through B's link to B's own file", 0, folderB + "/%1", ownB + "/%1", ownB, true, true},
+        {"A's save through a colleague's link in a shared group folder", kA, group + "/current", group + "/run42",
+         group + "/run42", false, true},
     };
+    for (const auto& road : roads) {
+        for (size_t n = 0; n < everyWriter(list).size(); ++n) {
+            const Writer w = everyWriter(list)[n];
+            SCOPED_TRACE(std::string(road.what) + ", " + w.name);
+            const QString link = road.name ? QString(road.link).arg(w.name) : road.link, file = road.at + "/" + w.name;
+            const QString path = road.name ? link : link + "/" + w.name;
+            // A file of the link's own target is there to be replaced, but for the group's
+            // new run, where A makes it.
+            const bool existing = road.at != group + "/run42";
+            const uid_t fileOwner = road.at == rootOnly ? 0 : road.at == privateA ? kA : kB;
+            if (!childrun::inChild()) {
+                QFile::remove(link);
+                QFile::remove(file);
+                if (road.at == group + "/run42") {
+                    ASSERT_TRUE(QDir().mkpath(road.at));
+                    ASSERT_EQ(::chown(QFile::encodeName(road.at).constData(), kB, kGroup), 0);
+                    ASSERT_EQ(::chmod(QFile::encodeName(road.at).constData(), 02775), 0);
+                }
+                if (existing) {
+                    writeBytes(file, "[Window]\r\nToolbar=0\r\n");
+                    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), fileOwner, kGroup), 0);
+                    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+                }
+                const QString text = road.name ? QString(road.linkedTo).arg(w.name) : road.linkedTo;
+                ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0);
+                ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kB, kGroup), 0);
+            }
+            const auto run = [&, w] {
+                PcFolder = QFileInfo(path).absolutePath();
+                trftest::Sim sim;
+                readyForEveryWriter(sim);
+                const bool said = everyWriter(list)[n].replace(path);
+                trftest::disconnect();
+                return std::string(said ? "done" : "failed") + "|" + downloads::failureNote(EACCES) + "|" +
+                       messages().join('|').toStdString();
+            };
+            const std::string outcome = road.saver != 0        ? childrun::runInChild(run, {60, 0, false, {kA, kGroup}}).answer
+                                        : childrun::inChild() ? std::string()
+                                                              : run();
+            if (childrun::inChild()) continue;
+            const QByteArray now = QFileInfo::exists(file) ? read(file) : QByteArray("<none>");
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            if (road.followed) {
+                EXPECT_TRUE(outcome.starts_with("done|")) << outcome;
+                EXPECT_NE(now, QByteArray("<none>"));
+                EXPECT_NE(now, QByteArray("[Window]\r\nToolbar=0\r\n"));
+            } else {
+                EXPECT_EQ(now, QByteArray("[Window]\r\nToolbar=0\r\n"));
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_uid, fileOwner);
+                EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                // Said, with the link named: the note the writer left, and the download's
+                // message.
+                const std::string named = QFile::encodeName(QFileInfo(link).absoluteFilePath()).toStdString();
+                // The list library keeps its note to itself (its codes cannot carry it): the
+                // editor's save says it, below.
+                const bool noted = std::strcmp(w.name, "saved.MEMLST") != 0;
+                EXPECT_TRUE(outcome.starts_with(noted ? "failed|the link " + named + " is user 61002's" : "failed|"))
+                    << outcome;
+                if (std::strcmp(w.name, "T.KFCTAB") == 0) {
+                    EXPECT_NE(outcome.find("|Could not overwrite file T.KFCTAB\n\nthe link " + named), std::string::npos)
+                        << outcome;
+                }
+                if (!noted && road.saver == 0) {
+                    seam::messageLog().clear();
+                    EXPECT_FALSE(EdSaveLibraryListFile(path, 3, -1));
+                    const QStringList said = messages();
+                    EXPECT_EQ(said.size(), 1);
+                    EXPECT_TRUE(said.value(0).startsWith("Error writing to file " + path + "\n\nthe link " + QFileInfo(link).absoluteFilePath()))
+                        << said.join('|').toStdString();
+                    EXPECT_EQ(read(file), QByteArray("[Window]\r\nToolbar=0\r\n"));
+                }
+            }
+            EXPECT_EQ(QDir(road.at).entryList({".download-*"}, QDir::Files | QDir::Hidden), QStringList());
+            QFile::remove(link);
+        }
+    }
+}
+
+// An upload reads its file as a save finds it: root's upload from B's folder through B's link
+// to a file only root may read sends nothing and says which link and why; through B's link to
+// B's own file it sends that file.
+TEST_F(TransferEngine, AnUploadReadsThroughAnotherUsersLinkOnlyWhatThatUserOwnsAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: links and files of another user";
+    constexpr uid_t kB = 61002;
+    const QString base = QDir::cleanPath(pc.path()), folderB = base + "/b", rootOnly = base + "/root-only",
+                  ownB = base + "/b-own";
+    for (const QString& f : {folderB, rootOnly, ownB}) {
+        ASSERT_TRUE(QDir().mkpath(f));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(rootOnly).constData(), 0700), 0);
+    for (const QString& f : {folderB, ownB}) {
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), kB, kB), 0);
+    }
+    const struct {
+        const char* what;
+        QString target;
+        uid_t owner;  // the target's
+        bool sent;
+    } cases[] = {
+        {"to a root-only file", rootOnly + "/U.KFCTAB", 0, false},
+        {"to B's own file", ownB + "/U.KFCTAB", kB, true},
+    };
+    trftest::Sim sim;
+    connect(sim);
+    ModFileInit(2);
+    PcFolder = folderB;
+    const QString link = folderB + "/U.KFCTAB";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(real + "/list", "old");
-        QFile::remove(c.link);
-        ASSERT_EQ(::symlink(QFile::encodeName(c.linkedTo).constData(), QFile::encodeName(c.link).constData()), 0);
-        ASSERT_EQ(::lchown(QFile::encodeName(c.link).constData(), c.owner, c.owner), 0);
-        int error = 0;
-        const downloads::Replaced result = downloads::replaceWhole(QFile::encodeName(c.saved).toStdString(), "new", &error);
-        EXPECT_EQ(result, c.followed ? downloads::Replaced::Done : downloads::Replaced::System);
-        EXPECT_EQ(error, c.followed ? 0 : EACCES);
-        EXPECT_EQ(read(real + "/list"), c.followed ? QByteArray("new") : QByteArray("old"));
-        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
-        QFile::remove(c.link);
+        writeBytes(c.target, "the list");
+        ASSERT_EQ(::chown(QFile::encodeName(c.target).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.target).constData(), 0600), 0);
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.target).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kB, kB), 0);
+        sim.clearLog();
+        seam::messageLog().clear();
+        list->clear();
+        TrfAddFileItem(list, "U.KFCTAB", 2020, 1, 1, 0, 0, 0);
+        selectAll();
+        seam::scriptMessages({seam::Press::Yes});
+        TrfUpload(list, nullptr);
+        EXPECT_EQ(sim.get("kfactor", "U.KFCTAB"), c.sent ? QByteArray("the list") : QByteArray());
+        if (c.sent) {
+            EXPECT_EQ(messages(), QStringList());
+        } else {
+            EXPECT_EQ(messages(), QStringList{"Could not open file " + link + ".\n\nthe link " + link +
+                                              " is user 61002's and leads to root's: a link of another user is "
+                                              "followed only to what that user owns"});
+        }
     }
 }
 
@@ -1134,7 +1275,8 @@ TEST_F(TransferEngine, AFileSystemThatKeepsNoModesRefusesNoReplace) {
 // process (to the same effect as another user in a group folder without the sticky bit) while
 // the user saves. The file of the list's name in the private folder stays as it was, and a
 // writer that met the swap before its last step says it failed; one that met it at the rename
-// itself (past its last look) has put the list where it began.
+// itself (past its last look) has put the list where it began. A list saved new, swapped before
+// its sync, is neither in the private folder nor, said done, in the folder put aside.
 TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElsewhere) {
     if (!rootns::runHere(rootns::Needs::Owners, "another user's swaps")) return;
     constexpr uid_t kUser = 61001;
@@ -1165,20 +1307,34 @@ TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElse
             for (const auto& level : levels) {
                 // The user's own runs: one moment and level tell it, each a process of its own.
                 if (asUser && (m.last || &level != &levels[0])) continue;
+                // A list replaced, and one saved new (the moment before its sync only: the
+                // new file's last step is no rename).
+                for (const bool existing : {true, false}) {
+                if (!existing && m.last) continue;
                 for (size_t n = 0; n < everyWriter(list).size(); ++n) {
                     const Writer w = everyWriter(list)[n];
-                    SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + level.what + ", " + w.name);
+                    SCOPED_TRACE(std::string(asUser ? "as the user, " : "as root, ") + m.what + ", " + level.what + ", " + w.name +
+                                 (existing ? ", replacing" : ", new"));
                     const QString path = folder + "/" + w.name, secret = privateTop + "/sub/" + w.name;
                     const QString movedAway = QFileInfo(level.swapped).absolutePath() + "/moved-away";
+                    // Where the list's folder is while the swap stands.
+                    const QString putAside = level.swapped == folder ? movedAway : movedAway + "/sub";
                     if (!childrun::inChild()) {
-                        writeBytes(path, "[Window]\r\nToolbar=0\r\n");
-                        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
-                        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-                        writeBytes(secret, "private");
-                        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                        QFile::remove(path);
+                        QFile::remove(secret);
+                        if (existing) {
+                            writeBytes(path, "[Window]\r\nToolbar=0\r\n");
+                            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUser, kGroup), 0);
+                            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+                            writeBytes(secret, "private");
+                            ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+                        }
                         ASSERT_EQ(::chmod(QFile::encodeName(own + "/private").constData(), 0700), 0);
-                        for (const QString& f : {own + "/private", privateTop, privateTop + "/sub", secret}) {
+                        for (const QString& f : {own + "/private", privateTop, privateTop + "/sub"}) {
                             ASSERT_EQ(::chown(QFile::encodeName(f).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
+                        }
+                        if (existing) {
+                            ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), secretOwner, secretOwner ? kGroup : 0), 0);
                         }
                     }
                     const auto run = [&, w] {
@@ -1221,18 +1377,25 @@ TEST_F(TransferEngine, AFolderOnThePathSwappedForALinkMeanwhileSendsNoWriterElse
                     if (!m.last) {
                         EXPECT_EQ(outcome, "swapped and failed");
                     }
-                    struct stat st {};
-                    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
-                    EXPECT_EQ(read(secret), QByteArray("private"));
-                    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
-                    EXPECT_EQ(st.st_uid, secretOwner);
-                    EXPECT_EQ(QDir(privateTop + "/sub").entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                              QStringList());
+                    if (existing) {
+                        struct stat st {};
+                        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+                        EXPECT_EQ(read(secret), QByteArray("private"));
+                        EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+                        EXPECT_EQ(st.st_uid, secretOwner);
+                        EXPECT_EQ(QDir(privateTop + "/sub").entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  QStringList());
+                    } else {
+                        // Neither in the private folder nor, said done, in the folder put aside.
+                        EXPECT_FALSE(QFileInfo::exists(secret));
+                        EXPECT_FALSE(QFileInfo::exists(putAside + "/" + w.name));
+                    }
                     // The folders as they were, for the next writer.
                     QFile::remove(level.swapped);
                     ::rename(QFile::encodeName(movedAway).constData(), QFile::encodeName(level.swapped).constData());
                     for (const QString& left : QDir(folder).entryList({".download-*"}, QDir::Files | QDir::Hidden | QDir::System))
                         QFile::remove(folder + "/" + left);
+                }
                 }
             }
         }
@@ -1605,6 +1768,125 @@ TEST_F(TransferEngine, DownloadedTablesCarryTheCatalogTimeInEveryLocale) {
         }
     }
     QLocale::setDefault(saved);
+}
+
+// The catalog's time goes to the downloaded table before it takes its name: a link to a
+// private file that is renamed over the new name as soon as it has it (by another user of a
+// folder both may write, or by anything of the user's own) does not get the instrument's time,
+// whether the download makes a new file or replaces one. The file that had the name at that
+// moment already had the time.
+TEST_F(TransferEngine, ADownloadsTimeGoesToItsOwnFileNotToALinkRenamedOverItsName) {
+    trftest::Sim sim;
+    const QString onInstrument = sim.put("kfactor", "T.KFCTAB", "table");
+    trftest::setTime(onInstrument, 2001, 1, 1, 0, 0, 0);
+    connect(sim);
+    ModFileInit(2);
+    const QString folder = QDir::cleanPath(pc.path()), local = folder + "/T.KFCTAB";
+    QTemporaryDir privateFolder;
+    const QString secret = privateFolder.filePath("secret"), link = folder + "/swap";
+    const QDateTime instrumentTime(QDate(2001, 1, 1), QTime(0, 0));
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a table" : "a new table");
+        QFile::remove(local);
+        if (replacing) writeBytes(local, "old table");
+        writeBytes(secret, "private");
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        trftest::setTime(secret, 2015, 6, 1, 12, 0, 0);
+        const QString secretTime = QFileInfo(secret).lastModified().toString(Qt::ISODate);
+        ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+        // The step after the one that gives the table its name: the swap comes then.
+        bool named = false;
+        QString swapped;
+        filesteps::gDeed = [&](const char*, const char*, const char* to) {
+            if (!swapped.isEmpty()) return 0;
+            if (!named) {
+                named = QFileInfo(QFile::decodeName(to)).absoluteFilePath() == QFileInfo(local).absoluteFilePath();
+                return 0;
+            }
+            const QFileInfo had(local);
+            swapped = !had.isFile() || had.isSymLink() ? QStringLiteral("no file under the name")
+                                                       : had.lastModified().toString(Qt::ISODate);
+            if (::rename(QFile::encodeName(link).constData(), QFile::encodeName(local).constData()) != 0)
+                swapped = "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+            return 0;
+        };
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        selectAll();
+        seam::scriptMessages({seam::Press::Yes, seam::Press::Yes});
+        TrfDownload(list, nullptr);
+        filesteps::gDeed = nullptr;
+        // The file that took the name had the instrument's time already.
+        EXPECT_EQ(swapped, instrumentTime.toString(Qt::ISODate));
+        EXPECT_EQ(QFileInfo(secret).lastModified().toString(Qt::ISODate), secretTime);
+        EXPECT_EQ(read(secret), QByteArray("private"));
+        QFile::remove(local);
+        QFile::remove(link);
+    }
+}
+
+// A list replaced under a twin's name (the same name in another letter case) then takes its own
+// name in the folder it went to: the list's folder put aside for a link to a private folder
+// just before, the private folder's file of the twin's name keeps its name.
+TEST_F(TransferEngine, ATwinTakesTheListsNameInTheFolderTheListWentTo) {
+    trftest::Sim sim;
+    sim.put("memory", "M.MEMLST", "from instrument");
+    connect(sim);
+    const QString base = QDir::cleanPath(pc.path()), folder = base + "/sub", movedAway = base + "/moved-away";
+    QTemporaryDir privateFolder;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString secret = privateFolder.filePath("m.memlst");
+    writeBytes(secret, "private");
+    writeBytes(folder + "/m.memlst", "old memory");
+    PcFolder = folder;
+    ModFileInit(3);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    QString swapped;
+    filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+        if (!swapped.isEmpty() || std::strcmp(call, "rename") != 0 || QFileInfo(QFile::decodeName(from)).fileName() != "m.memlst" ||
+            QFileInfo(QFile::decodeName(to)).fileName() != "M.MEMLST")
+            return 0;
+        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
+                           ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
+        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+        return 0;
+    };
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    filesteps::gDeed = nullptr;
+    EXPECT_EQ(swapped, "swapped");
+    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::Files), QStringList{"m.memlst"});
+    EXPECT_EQ(read(secret), QByteArray("private"));
+    EXPECT_EQ(QDir(movedAway).entryList(QDir::Files), QStringList{"M.MEMLST"});
+    EXPECT_EQ(read(movedAway + "/M.MEMLST"), QByteArray("from instrument"));
+}
+
+// A download whose file of ours cannot be made on the PC (here: its naming refused, as a
+// read-only volume refuses it) says so, for a new list and a replaced one alike, and is no
+// time-out of the instrument: the link stays up for the next row.
+TEST_F(TransferEngine, ADownloadWhoseFileCannotBeMadeSaysSoAndIsNoTimeOut) {
+    trftest::Sim sim;
+    sim.put("kfactor", "T.KFCTAB", "table");
+    connect(sim);
+    ModFileInit(2);
+    const QString local = pc.filePath("T.KFCTAB");
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing" : "new");
+        QFile::remove(local);
+        if (replacing) writeBytes(local, "old");
+        TrfListInstrument(list, ModelInfo.KindMask, true);
+        selectAll();
+        seam::messageLog().clear();
+        seam::scriptMessages({seam::Press::Yes});
+        filesteps::gDeed = [](const char* call, const char*, const char*) { return std::strcmp(call, "linkat") == 0 ? EROFS : 0; };
+        TrfDownload(list, nullptr);
+        filesteps::gDeed = nullptr;
+        const QString said = replacing ? "Could not overwrite file T.KFCTAB" : "Error writing to file " + local;
+        EXPECT_EQ(messages().isEmpty() ? QString() : messages().last(), said);
+        EXPECT_EQ(messages().size(), replacing ? 2 : 1);
+        EXPECT_EQ(read(local), replacing ? QByteArray("old") : QByteArray("<missing>"));
+        EXPECT_EQ(ombrix::scpiGetConnected(), 0);
+    }
 }
 
 TEST_F(TransferEngine, DownloadAsksBeforeReplacingAPcFileInAnyLetterCase) {

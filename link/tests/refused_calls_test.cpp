@@ -1,0 +1,184 @@
+// Writers in a sandbox: a call filter that refuses renameat2 with EPERM (as older container
+// runtimes' and service managers' filters do) leaves every writer its fallback, and a system
+// without /proc is said as such. Each runs in a forked child, which alone gets the filter or
+// the mounts.
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <stddef.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <algorithm>
+#include <vector>
+#include <string>
+
+#include "downloads/open_files.h"
+#include "downloads/replace_file.h"
+#include "file_bytes.h"
+#include "local_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const std::string& path) { return fs::exists(path) ? testfiles::bytesOf(path) : "<missing>"; }
+
+// body's answer from a forked child.
+std::string inChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        ::close(fds[0]);
+        const std::string said = body();
+        (void)!::write(fds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : said + " (the child ended badly)";
+}
+
+// Every thread of this process gets EPERM from renameat2 from now on: false where the system
+// takes no filter.
+bool refuseRenameat2() {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0;
+}
+
+class Scratch {
+public:
+    Scratch() {
+        char made[] = "/tmp/lumivo-refused-XXXXXX";
+        if (::mkdtemp(made)) path_ = made;
+    }
+    ~Scratch() {
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The two roads that name a file only if its name is still free: a save through a
+// FileReplacement (the list save's) and a download's writer, to a new name and over an old one.
+std::string saveBy(bool download, const std::string& path, const std::string& bytes) {
+    if (download) {
+        ombrix::LocalFileWriter file;
+        if (!file.open(path)) return std::string("open: ") + std::strerror(errno);
+        file.write(bytes);
+        return file.commit() ? "done" : std::string("commit: ") + std::strerror(errno);
+    }
+    downloads::FileReplacement file;
+    if (file.open(path) != downloads::Replaced::Done) return "open: " + downloads::failureText(file.error());
+    if (downloads::writeAll(file.fd(), bytes) != 0) return "write";
+    return file.commit() == downloads::Replaced::Done ? "done" : "commit: " + downloads::failureText(file.error());
+}
+
+}  // namespace
+
+// Under a filter that refuses renameat2 with EPERM, a new file still takes its free name
+// (by a second name, then its own goes), and an old file is still replaced.
+TEST(RefusedCalls, ARenameat2RefusedByACallFilterLeavesEveryWriterItsFallback) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string said = inChild([&] {
+        if (!refuseRenameat2()) return std::string("no filter");
+        std::string out;
+        const std::string probe = scratch.path() + "/probe";
+        std::ofstream(probe) << "x";
+        const bool refused = ::syscall(SYS_renameat2, AT_FDCWD, probe.c_str(), AT_FDCWD, (probe + "2").c_str(),
+                                       RENAME_NOREPLACE) != 0 && errno == EPERM;
+        out += refused ? "filtered" : "not filtered";
+        for (const bool download : {false, true}) {
+            for (const bool existing : {false, true}) {
+                const std::string path = scratch.path() + (download ? "/download" : "/save") + (existing ? "-old" : "-new");
+                if (existing) std::ofstream(path) << "old";
+                const std::string result = saveBy(download, path, "new list");
+                out += "|" + result + " " + contentOf(path);
+            }
+        }
+        return out;
+    });
+    if (said == "no filter") GTEST_SKIP() << "the system takes no call filter";
+    EXPECT_EQ(said, "filtered|done new list|done new list|done new list|done new list");
+    // Nothing of ours stays beside them.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(scratch.path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"download-new", "download-old", "probe", "save-new", "save-old"}));
+}
+
+// Without /proc (a mount namespace with an empty folder over it), a save fails, leaves the old
+// file, and its message says /proc is missing rather than a bare "No such file or directory".
+TEST(RefusedCalls, WithoutProcASaveSaysSo) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const std::string said = inChild([&] {
+        // Root takes a mount namespace of its own; a user, a user namespace first.
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no namespace");
+            const auto put = [](const char* file, const std::string& text) {
+                std::ofstream(file) << text;
+            };
+            put("/proc/self/setgroups", "deny");
+            put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+            put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            return std::string("no namespace");
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, "mode=0755") != 0)
+            return std::string("no namespace");
+        std::string out;
+        for (const bool existing : {false, true}) {
+            const std::string path = scratch.path() + (existing ? "/old" : "/new");
+            if (existing) std::ofstream(path) << "old";
+            int error = 0;
+            const downloads::Replaced whole = downloads::replaceWhole(path, "new", &error);
+            out += std::string(existing ? "|" : "") + (whole == downloads::Replaced::Done ? "done" : downloads::failureText(error));
+            out += " " + contentOf(path);
+            const std::string replaced = saveBy(false, path, "new");
+            out += "|" + replaced + " " + contentOf(path);
+        }
+        return out;
+    });
+    if (said == "no namespace") GTEST_SKIP() << "needs a mount namespace (root or user namespaces)";
+    const std::string missing =
+        std::string(std::strerror(ENOENT)) +
+        " (/proc is missing: files are saved through /proc/self/fd, which this system does not mount)";
+    EXPECT_EQ(said, missing + " <missing>|open: " + missing + " <missing>|" + missing + " old|open: " + missing + " old");
+}
