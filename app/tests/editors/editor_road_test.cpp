@@ -152,6 +152,7 @@ protected:
         ASSERT_TRUE(image.save(dir.filePath("Scan.png")));
         ASSERT_TRUE(image.save(dir.filePath("Sweep.bmp")));
         writeBytes(dir.filePath("Broken.png"), "not a picture at all");
+        writeBytes(dir.filePath("Cut.png"), bytesOf(dir.filePath("Scan.png")).left(69));  // the header passes
         const QByteArray list = bytesOf(dir.filePath("Road.memlst"));
         writeBytes(dir.filePath("Cut.memlst"), list.left(list.size() / 2));
         libs::AnsiText set(dir.filePath("Mast.bin"));
@@ -287,6 +288,7 @@ const std::string road = "editor: Memory List Editor - Road.memlst, showing Road
 const std::string cut = "message: File I/O Serialisation ReadError\n\nCould not open file Cut.memlst.",
                   junk = "message: Undefined Error in reading file Junk.bin.",
                   broken = "message: Error loading Graphics File (.PNG).\n\nCould not open file Broken.png.",
+                  cutPng = "message: Error loading Graphics File (.PNG).\n\nCould not open file Cut.png.",
                   noKind = "message: Invalid file extension specified.\n\nCould not open file notes.ini.";
 
 struct Series {
@@ -302,6 +304,8 @@ const Series kSeries[] = {
     {"two refused lists", {"Junk.bin", "Cut.memlst"}, {junk, cut}},
     {"a refused picture, then a good list", {"Broken.png", "Road.memlst"}, {broken, road}},
     {"a good list, then a refused picture", {"Road.memlst", "Broken.png"}, {road, broken}},
+    {"a picture cut past its header, then a list", {"Cut.png", "Mast.bin"}, {cutPng, mast}},
+    {"a list, then a picture cut past its header", {"Mast.bin", "Cut.png"}, {mast, cutPng}},
     {"a picture, then a list", {"Scan.png", "Road.memlst"}, {"picture: Scan.png", road}},
     {"a list, then a picture", {"Mast.bin", "Scan.png"}, {mast, "picture: Scan.png"}},
     {"a CSV list, then a picture", {"Road.csv", "Scan.png"}, {roadCsv, "picture: Scan.png"}},
@@ -327,7 +331,7 @@ TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
 // name typed is opened or refused whatever the dialog lists, a picture among them included.
 TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
     writeBytes(dir.filePath("notes.ini"), "[x]\n");
-    const std::string all = "listed: Broken.png, Cut.memlst, Junk.bin, Mast.bin, Road.csv, Road.memlst, Scan.png, "
+    const std::string all = "listed: Broken.png, Cut.memlst, Cut.png, Junk.bin, Mast.bin, Road.csv, Road.memlst, Scan.png, "
                             "Sweep.bmp, notes.ini";
     for (const Series& c : kSeries) {
         SCOPED_TRACE(c.what);
@@ -347,7 +351,7 @@ TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
         {"two patterns", {{0, "*.bin;*.csv"}}, {"listed: Junk.bin, Mast.bin, Road.csv"}},
         {"the PNG type chosen, a list and a CSV file typed beside a picture",
          {{2, ""}, {0, quoted({"Road.memlst", "Scan.png", "Road.csv"})}},
-         {"listed: Broken.png, Scan.png", road, "picture: Scan.png", roadCsv}},
+         {"listed: Broken.png, Cut.png, Scan.png", road, "picture: Scan.png", roadCsv}},
         {"a name that is not there is the dialog's to refuse",
          {{0, quoted({"Gone.memlst", "Scan.png"})}},
          {"dialog's message: Gone.memlst\nFile not found.\nPlease verify the correct file name was given.", all}},
