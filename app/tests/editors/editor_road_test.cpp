@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,8 +161,18 @@ protected:
         ASSERT_TRUE(sample);
         ASSERT_EQ(sample(set.arg()), 0);
         writeBytes(dir.filePath("Junk.bin"), "\x01\x02junk\xff");
+        // A memory list under the suppress list's extension, and one whose entries count one
+        // more than a list holds: the rows member (100) as a collection (18) of objects (17).
+        RegisterEditor(filekind::Suppress, edListEditor(filekind::Suppress));
+        writeBytes(dir.filePath("Other.suplst"), list);
+        QByteArray full = list;
+        const qsizetype rows = full.indexOf(QByteArray("\x64\x12", 2));
+        ASSERT_TRUE(rows > 0 && full.size() > rows + 6 && full[rows + 6] == '\x11');
+        qToLittleEndian<quint32>(1025, full.data() + rows + 2);
+        writeBytes(dir.filePath("Full.memlst"), full);
     }
     void TearDown() override {
+        RegisterEditor(filekind::Suppress, nullptr);
         screens.reset();
         EditorRoad::TearDown();
     }
@@ -285,7 +296,11 @@ protected:
 const std::string road = "editor: Memory List Editor - Road.memlst, showing Road",
                   roadCsv = "editor: Memory List Editor - Road.csv, showing Road",
                   mast = "editor: CorrectionSet Editor, showing Mast";
-const std::string cut = "message: File I/O Serialisation ReadError\n\nCould not open file Cut.memlst.",
+const std::string cut = "message: File I/O Serialisation ReadError\n\nError reading from stream\n\nCould not open file Cut.memlst.",
+                  other = "message: File I/O Serialisation Type mismatch\n\nFile holds a list of another kind\n\n"
+                          "Could not open file Other.suplst.",
+                  full = "message: File I/O Serialisation ReadError\n\nFile holds more entries than the list can take\n\n"
+                         "Could not open file Full.memlst.",
                   junk = "message: Undefined Error in reading file Junk.bin.",
                   broken = "message: Error loading Graphics File (.PNG).\n\nCould not open file Broken.png.",
                   cutPng = "message: Error loading Graphics File (.PNG).\n\nCould not open file Cut.png.",
@@ -313,6 +328,8 @@ const Series kSeries[] = {
     {"a list, a refused list, a picture", {"Road.memlst", "Cut.memlst", "Sweep.bmp"}, {road, cut, "picture: Sweep.bmp"}},
     {"a name of no kind between two lists", {"Road.memlst", "notes.ini", "Mast.bin"}, {road, noKind, mast}},
     {"one list alone", {"Mast.bin"}, {mast}},
+    {"another kind's list file, then a good list", {"Other.suplst", "Road.memlst"}, {other, road}},
+    {"a memory list of 1025 entries alone", {"Full.memlst"}, {full}},
     {"nine of every kind",
      {"Scan.png", "Road.csv", "Cut.memlst", "notes.ini", "Sweep.bmp", "Mast.bin", "Broken.png", "Road.memlst", "Junk.bin"},
      {"picture: Scan.png", roadCsv, cut, noKind, "picture: Sweep.bmp", mast, broken, road, junk}},
@@ -331,8 +348,8 @@ TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
 // name typed is opened or refused whatever the dialog lists, a picture among them included.
 TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
     writeBytes(dir.filePath("notes.ini"), "[x]\n");
-    const std::string all = "listed: Broken.png, Cut.memlst, Cut.png, Junk.bin, Mast.bin, Road.csv, Road.memlst, Scan.png, "
-                            "Sweep.bmp, notes.ini";
+    const std::string all = "listed: Broken.png, Cut.memlst, Cut.png, Full.memlst, Junk.bin, Mast.bin, Other.suplst, "
+                            "Road.csv, Road.memlst, Scan.png, Sweep.bmp, notes.ini";
     for (const Series& c : kSeries) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(typeIn({{0, quoted(c.names)}}), c.seen);
@@ -347,7 +364,7 @@ TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
         {"as it opens", {}, {all}},
         {"a pattern typed lists the folder by it, in any letter case",
          {{0, "*.MEMLST"}, {0, quoted({"Cut.memlst", "Scan.png"})}},
-         {"listed: Cut.memlst, Road.memlst", cut, "picture: Scan.png"}},
+         {"listed: Cut.memlst, Full.memlst, Road.memlst", cut, "picture: Scan.png"}},
         {"two patterns", {{0, "*.bin;*.csv"}}, {"listed: Junk.bin, Mast.bin, Road.csv"}},
         {"the PNG type chosen, a list and a CSV file typed beside a picture",
          {{2, ""}, {0, quoted({"Road.memlst", "Scan.png", "Road.csv"})}},
