@@ -15,6 +15,7 @@
 #include "editor_test_support.h"
 #include "screens_in_main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -182,13 +183,15 @@ protected:
         FileSetDialogAnswer([chosen](int, const QString&, const QString&, const QString&) { return chosen; });
         return fileOpen();
     }
-    // The same through the real dialog, by keys alone once it lists the folder: each step
-    // either moves the type list that many entries down or types a text into the name box,
-    // over what stands there, and presses Enter. A step after which the dialog stays open
-    // logs what it lists by then; the steps run out with the dialog open, it is cancelled.
+    // The same through the real dialog once it lists the folder: each step moves the type
+    // list that many entries down, then types a text into the name box over what stands there
+    // and presses Enter, or clicks the names listed (Ctrl held from the second) and presses
+    // Enter in the list. A step after which the dialog stays open logs what it lists by then;
+    // the steps run out with the dialog open, it is cancelled.
     struct Step {
         int typeDown = 0;
         QString typed;
+        QStringList clicked;
     };
     std::vector<std::string> typeIn(const std::vector<Step>& steps) {
         FileSetDialogAnswer({});
@@ -233,6 +236,20 @@ protected:
             auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_TRUE(types && nameBox);
             for (int i = 0; i < step.typeDown; ++i) QTest::keyClick(types, Qt::Key_Down);
+            if (!step.clicked.isEmpty()) {
+                auto* view = dialog->findChild<QAbstractItemView*>(
+                    dialog->viewMode() == QFileDialog::Detail ? "treeView" : "listView");
+                ASSERT_TRUE(view && view->model() == model);
+                view->setFocus();
+                for (const QString& name : step.clicked) {
+                    const QRect at = view->visualRect(model->index(dialog->directory().filePath(name)));
+                    ASSERT_FALSE(at.isEmpty()) << name.toStdString() << " is not listed";
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                                      name == step.clicked.front() ? Qt::NoModifier : Qt::ControlModifier, at.center());
+                }
+                QTest::keyClick(view, Qt::Key_Return);
+                return;
+            }
             if (step.typed.isEmpty()) return;
             nameBox->setFocus();
             QTest::keyClick(nameBox, Qt::Key_A, Qt::ControlModifier);
@@ -369,6 +386,10 @@ TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
         {"the PNG type chosen, a list and a CSV file typed beside a picture",
          {{2, ""}, {0, quoted({"Road.memlst", "Scan.png", "Road.csv"})}},
          {"listed: Broken.png, Cut.png, Scan.png", road, "picture: Scan.png", roadCsv}},
+        {"a list and a picture clicked", {{0, "", {"Road.memlst", "Scan.png"}}}, {road, "picture: Scan.png"}},
+        {"a pattern typed, then the names it lists clicked",
+         {{0, "*.memlst"}, {0, "", {"Road.memlst", "Cut.memlst"}}},
+         {"listed: Cut.memlst, Full.memlst, Road.memlst", road, cut}},
         {"a name that is not there is the dialog's to refuse",
          {{0, quoted({"Gone.memlst", "Scan.png"})}},
          {"dialog's message: Gone.memlst\nFile not found.\nPlease verify the correct file name was given.", all}},
