@@ -203,7 +203,7 @@ bool AntennaListModel::WriteAntennaNKFile(const QString& path) {
     }
     err = listlib::saveList(kKind, file.arg());
     if (err != 0) {
-        EdShowListError(err, 100, true);
+        EdShowListFileError(err, 100);
         return false;
     }
     return true;

@@ -414,9 +414,13 @@ bool EdLoadListFileIntoLibrary(const QString& path, FileKind kind) {
         return false;
     }
     int16_t err = listlib::clearList(kind);
-    if (err == 0) err = listlib::loadList(kind, file.arg());
     if (err != 0) {
         EdShowListError(err, -1, true);
+        return false;
+    }
+    err = listlib::loadList(kind, file.arg());
+    if (err != 0) {
+        EdShowListFileError(err, -1);
         return false;
     }
     return true;
@@ -438,7 +442,7 @@ bool EdSaveLibraryListFile(const QString& path, FileKind kind, int16_t errorRow)
     }
     const int16_t err = listlib::saveList(kind, file.arg());
     if (err != 0) {
-        EdShowListError(err, errorRow, true);
+        EdShowListFileError(err, errorRow);
         return false;
     }
     return true;

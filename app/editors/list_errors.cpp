@@ -2,6 +2,7 @@
 
 #include "editors/list_library.h"
 #include "shell/message_service.h"
+#include "shell/text_service.h"
 #include "text_ids.h"
 
 namespace {
@@ -87,6 +88,13 @@ int16_t EdListErrorMessageId(int16_t code) {
 QString EdGetExceptionText() {
     int16_t err = 0;
     return LISTLIB_TEXT(err, GetExceptionStringQV);
+}
+
+void EdShowListFileError(int16_t code, int16_t line) {
+    const QString reason = code >= 52 && code <= 55 ? EdGetExceptionText() : QString();
+    if (reason.isEmpty()) return EdShowListError(code, line, true);
+    const int16_t id = EdListErrorMessageId(code);
+    MsgShowText(LangGetString(id) + QStringLiteral("\n\n") + reason, id);
 }
 
 void EdShowListError(int16_t code, int16_t line, bool show) {

@@ -12,3 +12,8 @@ int16_t EdListErrorMessageId(int16_t code);
 void EdShowListError(int16_t code, int16_t line, bool show);
 // The text of the list library's last exception.
 QString EdGetExceptionText();
+// Shows the code a list file's load or save returned. Those calls keep the text of a
+// serialisation failure (codes 52 to 55), whose message alone says only its class: the
+// library's reason follows it ("File holds a list of another kind"). Other codes as
+// EdShowListError shows them.
+void EdShowListFileError(int16_t code, int16_t line);

@@ -63,7 +63,7 @@ using Writer = bool (*)(PictureBox&, const QString&);
 // Each format's reader, beside the format's row (shell/picture_formats.h); its writer is
 // named by its save entry point.
 // sayRefused: a file the reader refuses after the header test let it through is reported
-// with the format's load message here; the other readers report (or not) themselves.
+// with the format's load message here; the PCX reader reports its own refusal.
 struct PictureCodec {
     PictureFormat format;
     Decoder decode;
@@ -80,7 +80,7 @@ int16_t decodePcx(const QString& path, PictureBox& box, int16_t index, const Img
 constexpr PictureCodec kCodecs[] = {
     {PictureBmp, decodeBmp, true},
     {PicturePcx, decodePcx, false},
-    {PicturePng, ImgDecodePng, false},
+    {PicturePng, ImgDecodePng, true},
     {PictureWmf, decodeWmf, true},
 };
 

@@ -26,7 +26,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -64,19 +63,16 @@ FileDialogAnswer gDialogAnswer;
 
 bool isExt(const QString& ext, int textId) { return ext == LangGetString(textId).toLower(); }
 
-// All Files with every picture pattern, then one entry per picture format.
+// All Files, then one entry per picture format. All Files lists every file: lists, CSV and
+// text files open too, and a user who cannot see them cannot pick them.
 QString openFilter() {
     std::vector<const PictureFileFormat*> rows;
     for (const PictureFileFormat& f : PictureFormats()) rows.push_back(&f);
     std::stable_sort(rows.begin(), rows.end(),
                      [](auto* a, auto* b) { return a->openPosition < b->openPosition; });
-    QString all = LangGetString(txt::AllFiles) + "|";
     QString each;
-    for (const PictureFileFormat* f : rows) {
-        all += "*" + LangGetString(f->ext) + ";";
-        each += LangGetString(f->openLabel) + "|*" + LangGetString(f->ext) + "|";
-    }
-    return all + "|" + each;
+    for (const PictureFileFormat* f : rows) each += LangGetString(f->openLabel) + "|*" + LangGetString(f->ext) + "|";
+    return LangGetString(txt::AllFiles) + "|*|" + each;
 }
 
 // The support library's Save As dialog: it keeps the name's extension in step with the
@@ -117,8 +113,7 @@ void FileSetDialogAnswer(FileDialogAnswer answer) { gDialogAnswer = std::move(an
 
 QString FileAskOpenName(int titleId, const QString& folder, const QString& filter) {
     if (gDialogAnswer) return gDialogAnswer(titleId, folder, QString(), filter);
-    QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
-    desktop::listByNamesOnly(dlg);
+    desktop::OpenFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
     dlg.setFileMode(QFileDialog::ExistingFile);
     const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
     QApplication::processEvents();
@@ -182,8 +177,7 @@ QString FileOpenDialog(bool convert) {
     if (gDialogAnswer) {
         sel = gDialogAnswer(titleId, dialogFolder(), LastFile.Name, filter);
     } else {
-        QFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
-        desktop::listByNamesOnly(dlg);
+        desktop::OpenFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setDefaultSuffix(convert ? "swp" : "bmp");
         dlg.selectFile(LastFile.Name);

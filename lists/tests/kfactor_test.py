@@ -196,7 +196,7 @@ class KFactorTest(FolderCase):
         many = [(1e3 * (i + 1), 0.0, 0.0) for i in range(1001)]
         self.write("big.kfctab", table_file("N", "D", many))
         self.assertEqual(self.load("big.kfctab"), 54)
-        self.assertEqual(last_exception(), "Too many items for static array")
+        self.assertEqual(last_exception(), "File holds more entries than the list can take")
         self.assertLessEqual(count(), 1000)
         self.write("full.kfctab", table_file("N", "D", many[:1000]))
         self.assertEqual(self.load("full.kfctab"), 0)

@@ -176,7 +176,7 @@ TEST(Serialization, StaticVectorNeverGrowsPastCapacity) {
     for (int i = 0; i < 3; ++i) b.u8(0).u8(7).u32(i).u8(0xFF);
     b.u8(0xFF);
     Holder h;
-    EXPECT_EQ(failureOf<ReadError>(b.s, h), Text::TooManyItems);
+    EXPECT_EQ(failureOf<ReadError>(b.s, h), Text::TooManyEntries);
     EXPECT_EQ(h.bounded.size(), 2u);
 }
 

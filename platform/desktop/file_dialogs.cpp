@@ -1,9 +1,14 @@
 #include "desktop/file_dialogs.h"
 
-#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeDatabase>
+
+#include <algorithm>
 
 namespace desktop {
 namespace {
@@ -20,6 +25,11 @@ public:
     }
 };
 
+// A name box text that is one pattern in the folder on show, not names or a path.
+bool isPattern(const QString& text) {
+    return !text.contains('"') && !text.contains('/') && (text.contains('*') || text.contains('?'));
+}
+
 }  // namespace
 
 void listByNamesOnly(QFileDialog& dialog) {
@@ -27,6 +37,36 @@ void listByNamesOnly(QFileDialog& dialog) {
     static const auto* provider = new NameOnlyIconProvider;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(const_cast<NameOnlyIconProvider*>(provider));
+}
+
+OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+    : QFileDialog(parent, caption, folder, filter) {
+    listByNamesOnly(*this);
+}
+
+void OpenFileDialog::accept() {
+    // The name box and the folder's view of Qt's own dialog, by the names its form gives them.
+    auto* nameBox = findChild<QLineEdit*>("fileNameEdit");
+    auto* view = findChild<QListView*>("listView");
+    auto* model = findChild<QFileSystemModel*>();
+    const QString typed = nameBox ? nameBox->text().trimmed() : QString();
+    if (model && isPattern(typed)) {
+        QStringList patterns;
+        for (const QString& p : typed.split(';', Qt::SkipEmptyParts))
+            if (!p.trimmed().isEmpty()) patterns << p.trimmed();
+        model->setNameFilters(patterns);
+        return;
+    }
+    QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
+    if (selection && !typed.isEmpty()) {
+        // A folder picked in the view is still entered; files picked there stand in the box.
+        const QModelIndexList rows = selection->selectedRows();
+        const bool folder = std::any_of(rows.begin(), rows.end(), [](const QModelIndex& row) {
+            return QFileInfo(row.data(QFileSystemModel::FilePathRole).toString()).isDir();
+        });
+        if (!folder) selection->clearSelection();
+    }
+    QFileDialog::accept();
 }
 
 }  // namespace desktop

@@ -389,8 +389,9 @@ TEST_F(AntennaEditor, TabFromARowReachesThatRowsPropertiesWhichNameIt) {
 // A click on a row's cell and what is typed then reach that row and its panel also where no
 // focus event comes (Qt counts no window active, as an X server without a window manager
 // leaves it once the Open dialog closed): after an Open, a Delete and a scroll, and on the
-// include box. The panel then edits that row too.
-TEST_F(AntennaEditor, AClickedRowTakesThePanelAndTheTypedTextWithoutAFocusEvent) {
+// include box. So do keys typed into a cell that got the focus with no click and no focus
+// event. The panel then edits that row too.
+TEST_F(AntennaEditor, ARowClickedOrTypedIntoTakesThePanelAndTheTextWithoutAFocusEvent) {
     AntennaListModel pair;
     pair.Name = "Pair";
     for (auto [n, name] : {std::pair{0, "Yagi 2m"}, std::pair{1, "Discone"}}) {
@@ -402,11 +403,20 @@ TEST_F(AntennaEditor, AClickedRowTakesThePanelAndTheTypedTextWithoutAFocusEvent)
     const QString pairFile = dir.filePath("Pair.antlst");
     ASSERT_TRUE(pair.WriteAntennaNKFile(pairFile));
     enum class Before { Open, Delete, Scroll, Include };
-    const std::pair<Before, const char*> roads[] = {{Before::Open, "after an Open"},
-                                                    {Before::Delete, "after a Delete of antenna 1"},
-                                                    {Before::Scroll, "after a scroll by one row"},
-                                                    {Before::Include, "on the include box"}};
-    for (const auto& [before, road] : roads) {
+    const struct {
+        Before before;
+        bool click;  // false: the cell gets the focus with neither a click nor a focus event
+        const char* what;
+    } roads[] = {
+        {Before::Open, true, "a click after an Open"},
+        {Before::Delete, true, "a click after a Delete of antenna 1"},
+        {Before::Scroll, true, "a click after a scroll by one row"},
+        {Before::Include, true, "a click on the include box"},
+        {Before::Open, false, "keys alone after an Open"},
+        {Before::Delete, false, "keys alone after a Delete of antenna 1"},
+        {Before::Scroll, false, "keys alone after a scroll by one row"},
+    };
+    for (const auto& [before, click, road] : roads) {
         SCOPED_TRACE(road);
         run(QString(), [&](FmEditorAntenna* ed) {
             FileSetDialogAnswer([&](int, const QString&, const QString&, const QString&) { return pairFile; });
@@ -427,7 +437,14 @@ TEST_F(AntennaEditor, AClickedRowTakesThePanelAndTheTypedTextWithoutAFocusEvent)
                 return;
             }
             QLineEdit* cell = ed->grid()->editCell(line, FmEditorAntenna::ColName);
-            QTest::mouseClick(cell, Qt::LeftButton);
+            if (click) {
+                QTest::mouseClick(cell, Qt::LeftButton);
+            } else {
+                // The window's focus moves to the cell while no window counts as active.
+                cell->setFocus();
+                ASSERT_EQ(ed->window()->focusWidget(), cell);
+                ASSERT_EQ(ed->currentRow(), 0) << "a focus event came";
+            }
             QTest::keyClick(ed->windowHandle(), 'Z');
             EXPECT_TRUE(cell->text().endsWith('Z')) << cell->text().toStdString();
             EXPECT_EQ(ed->FrProperties->title(), "Properties - Number 2");

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -181,6 +182,9 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
             const char* what;
             QString file;
             int line;  // the data line the message names; 0: no line
+            // The library's reason the message gives after its class, where it gives one: any
+            // of these texts.
+            std::vector<const char*> reasons = {};
         };
         std::vector<Bad> bads;
         for (const auto& [what, dataLine] : {std::pair{"first", 1}, {"middle", (list.dataLines + 1) / 2}, {"last", list.dataLines}}) {
@@ -234,11 +238,13 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
                                          {"list file missing its last byte", listBytes.size() - 1}}) {
             const QString file = good.filePath(QStringLiteral("short-%1").arg(size) + suffix);
             writeBytes(file, listBytes.left(size));
-            bads.push_back({what, file, 0});
+            bads.push_back({what, file, 0, {"Error reading from stream"}});
         }
         for (const auto& [other, otherList] : every) {
             if (other == kind) continue;
-            bads.push_back({"another kind's list file", renamedAs(otherList, suffix, good), 0});
+            // A kind that keeps its rows under the same member id meets them as values of another type.
+            bads.push_back({"another kind's list file", renamedAs(otherList, suffix, good), 0,
+                            {"File holds a list of another kind", "Unexpected type found in the source"}});
             bads.push_back({"another kind's CSV", otherList.csvFile, 0});
         }
 
@@ -266,6 +272,10 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
                     }
                     ASSERT_EQ(shown.size(), 1u);
                     EXPECT_TRUE(shown[0].contains(QFileInfo(bad.file).fileName())) << shown[0].toStdString();
+                    if (!bad.reasons.empty())
+                        EXPECT_TRUE(std::any_of(bad.reasons.begin(), bad.reasons.end(),
+                                                [&](const char* reason) { return shown[0].contains(reason); }))
+                            << shown[0].toStdString();
                     if (bad.line > 0) {
                         EXPECT_THAT(shown[0], Says("Error in reading data line %s"));
                         EXPECT_TRUE(shown[0].contains(QStringLiteral("line %1").arg(bad.line)) &&

@@ -15,7 +15,19 @@
 #include "editor_test_support.h"
 #include "screens_in_main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +154,7 @@ protected:
         ASSERT_TRUE(image.save(dir.filePath("Scan.png")));
         ASSERT_TRUE(image.save(dir.filePath("Sweep.bmp")));
         writeBytes(dir.filePath("Broken.png"), "not a picture at all");
+        writeBytes(dir.filePath("Cut.png"), bytesOf(dir.filePath("Scan.png")).left(69));  // the header passes
         const QByteArray list = bytesOf(dir.filePath("Road.memlst"));
         writeBytes(dir.filePath("Cut.memlst"), list.left(list.size() / 2));
         libs::AnsiText set(dir.filePath("Mast.bin"));
@@ -149,13 +162,124 @@ protected:
         ASSERT_TRUE(sample);
         ASSERT_EQ(sample(set.arg()), 0);
         writeBytes(dir.filePath("Junk.bin"), "\x01\x02junk\xff");
+        // A memory list under the suppress list's extension, and one whose entries count one
+        // more than a list holds: the rows member (100) as a collection (18) of objects (17).
+        RegisterEditor(filekind::Suppress, edListEditor(filekind::Suppress));
+        writeBytes(dir.filePath("Other.suplst"), list);
+        QByteArray full = list;
+        const qsizetype rows = full.indexOf(QByteArray("\x64\x12", 2));
+        ASSERT_TRUE(rows > 0 && full.size() > rows + 6 && full[rows + 6] == '\x11');
+        qToLittleEndian<quint32>(1025, full.data() + rows + 2);
+        writeBytes(dir.filePath("Full.memlst"), full);
     }
     void TearDown() override {
+        RegisterEditor(filekind::Suppress, nullptr);
         screens.reset();
         EditorRoad::TearDown();
     }
     // The names chosen together, in the dialog's form: the folder, then each name after a NUL.
     std::vector<std::string> open(const QStringList& names) {
+        const QString chosen = dir.path() + QChar(u'\0') + names.join(QChar(u'\0'));
+        FileSetDialogAnswer([chosen](int, const QString&, const QString&, const QString&) { return chosen; });
+        return fileOpen();
+    }
+    // The same through the real dialog once it lists the folder: each step moves the type
+    // list that many entries down, then types a text into the name box over what stands there
+    // and presses Enter, or clicks the names listed (Ctrl held from the second) and presses
+    // Enter in the list. A step after which the dialog stays open logs what it lists by then;
+    // the steps run out with the dialog open, it is cancelled.
+    struct Step {
+        int typeDown = 0;
+        QString typed;
+        QStringList clicked;
+    };
+    std::vector<std::string> typeIn(const std::vector<Step>& steps) {
+        FileSetDialogAnswer({});
+        LastFile.Path = dir.path() + "/";
+        LastFile.Name = "Scan.png";
+        std::vector<std::string> inDialog;
+        size_t next = 0;
+        const QDeadlineTimer deadline(20000);
+        QTimer driver;
+        QPointer<QFileDialog> dialog;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!dialog) {
+                dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog) return;
+                QObject::connect(dialog, &QDialog::finished, &driver, &QTimer::stop);
+            }
+            if (deadline.hasExpired()) {
+                inDialog.push_back("stuck");
+                driver.stop();
+                if (modal) QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+                return;
+            }
+            if (modal != dialog) return;
+            if (!dialog->isActiveWindow()) {
+                // Keys go to the window a user would be typing into; the box of an inactive
+                // one takes back the names the list selects as they are typed.
+                dialog->activateWindow();
+                return;
+            }
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex folder = model->index(dialog->directory().path());
+            const QStringList shown = QDir(dialog->directory()).entryList(model->nameFilters(), QDir::Files, QDir::Name);
+            if (model->rowCount(folder) != shown.size()) return;  // still listing
+            if (next > 0 || next == steps.size()) inDialog.push_back("listed: " + shown.join(", ").toStdString());
+            if (next == steps.size()) {
+                dialog->reject();
+                return;
+            }
+            const Step& step = steps[next++];
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(types && nameBox);
+            for (int i = 0; i < step.typeDown; ++i) QTest::keyClick(types, Qt::Key_Down);
+            if (!step.clicked.isEmpty()) {
+                auto* view = dialog->findChild<QAbstractItemView*>(
+                    dialog->viewMode() == QFileDialog::Detail ? "treeView" : "listView");
+                ASSERT_TRUE(view && view->model() == model);
+                view->setFocus();
+                for (const QString& name : step.clicked) {
+                    const QRect at = view->visualRect(model->index(dialog->directory().filePath(name)));
+                    ASSERT_FALSE(at.isEmpty()) << name.toStdString() << " is not listed";
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                                      name == step.clicked.front() ? Qt::NoModifier : Qt::ControlModifier, at.center());
+                }
+                QTest::keyClick(view, Qt::Key_Return);
+                return;
+            }
+            if (step.typed.isEmpty()) return;
+            nameBox->setFocus();
+            QTest::keyClick(nameBox, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(nameBox, step.typed);
+            QTest::keyClick(nameBox, Qt::Key_Return);
+        });
+        driver.start(5);
+        // The dialog's own messages come while a step's Enter is still being handled.
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!dialog || !box || box->parentWidget() != dialog) return;
+            inDialog.push_back("dialog's message: " + box->text().toStdString());
+            box->accept();
+        });
+        boxes.start(5);
+        std::vector<std::string> seen = fileOpen();
+        driver.stop();
+        boxes.stop();
+        inDialog.insert(inDialog.end(), seen.begin(), seen.end());
+        return inDialog;
+    }
+    // The names as the dialog writes several: each in quotes, a space between.
+    static QString quoted(const QStringList& names) {
+        if (names.size() == 1) return names.front();
+        return "\"" + names.join("\" \"") + "\"";
+    }
+    // File > Open: what the user meets is logged in order: each editor as it shows (closed at
+    // once), each message, and each picture window found open by then.
+    std::vector<std::string> fileOpen() {
         std::vector<std::string> seen;
         QStringList pictures;
         auto catchUp = [&] {
@@ -167,8 +291,6 @@ protected:
                 seen.push_back("picture: " + title.toStdString());
             }
         };
-        const QString chosen = dir.path() + QChar(u'\0') + names.join(QChar(u'\0'));
-        FileSetDialogAnswer([chosen](int, const QString&, const QString&, const QString&) { return chosen; });
         seam::setDialogResponder([&](QDialog* d) {
             auto* ed = qobject_cast<ListEditorWindow*>(d);
             if (!ed) return;
@@ -181,43 +303,101 @@ protected:
         catchUp();
         return seen;
     }
+    void freshScreens() {
+        screens.reset();
+        screens.emplace(*window, 1200, 900);
+    }
     std::optional<ScreensInMainWindow> screens;
 };
 
+const std::string road = "editor: Memory List Editor - Road.memlst, showing Road",
+                  roadCsv = "editor: Memory List Editor - Road.csv, showing Road",
+                  mast = "editor: CorrectionSet Editor, showing Mast";
+const std::string cut = "message: File I/O Serialisation ReadError\n\nError reading from stream\n\nCould not open file Cut.memlst.",
+                  other = "message: File I/O Serialisation Type mismatch\n\nFile holds a list of another kind\n\n"
+                          "Could not open file Other.suplst.",
+                  full = "message: File I/O Serialisation ReadError\n\nFile holds more entries than the list can take\n\n"
+                         "Could not open file Full.memlst.",
+                  junk = "message: Undefined Error in reading file Junk.bin.",
+                  broken = "message: Error loading Graphics File (.PNG).\n\nCould not open file Broken.png.",
+                  cutPng = "message: Error loading Graphics File (.PNG).\n\nCould not open file Cut.png.",
+                  noKind = "message: Invalid file extension specified.\n\nCould not open file notes.ini.";
+
+struct Series {
+    const char* what;
+    QStringList names;
+    std::vector<std::string> seen;
+};
+const Series kSeries[] = {
+    {"two good lists", {"Road.memlst", "Mast.bin"}, {road, mast}},
+    {"two good pictures", {"Scan.png", "Sweep.bmp"}, {"picture: Scan.png", "picture: Sweep.bmp"}},
+    {"a refused list, then a good one", {"Cut.memlst", "Mast.bin"}, {cut, mast}},
+    {"a good list, then a refused one", {"Road.memlst", "Junk.bin"}, {road, junk}},
+    {"two refused lists", {"Junk.bin", "Cut.memlst"}, {junk, cut}},
+    {"a refused picture, then a good list", {"Broken.png", "Road.memlst"}, {broken, road}},
+    {"a good list, then a refused picture", {"Road.memlst", "Broken.png"}, {road, broken}},
+    {"a picture cut past its header, then a list", {"Cut.png", "Mast.bin"}, {cutPng, mast}},
+    {"a list, then a picture cut past its header", {"Mast.bin", "Cut.png"}, {mast, cutPng}},
+    {"a picture, then a list", {"Scan.png", "Road.memlst"}, {"picture: Scan.png", road}},
+    {"a list, then a picture", {"Mast.bin", "Scan.png"}, {mast, "picture: Scan.png"}},
+    {"a CSV list, then a picture", {"Road.csv", "Scan.png"}, {roadCsv, "picture: Scan.png"}},
+    {"a picture, then a CSV list", {"Sweep.bmp", "Road.csv"}, {"picture: Sweep.bmp", roadCsv}},
+    {"a list, a refused list, a picture", {"Road.memlst", "Cut.memlst", "Sweep.bmp"}, {road, cut, "picture: Sweep.bmp"}},
+    {"a name of no kind between two lists", {"Road.memlst", "notes.ini", "Mast.bin"}, {road, noKind, mast}},
+    {"one list alone", {"Mast.bin"}, {mast}},
+    {"another kind's list file, then a good list", {"Other.suplst", "Road.memlst"}, {other, road}},
+    {"a memory list of 1025 entries alone", {"Full.memlst"}, {full}},
+    {"nine of every kind",
+     {"Scan.png", "Road.csv", "Cut.memlst", "notes.ini", "Sweep.bmp", "Mast.bin", "Broken.png", "Road.memlst", "Junk.bin"},
+     {"picture: Scan.png", roadCsv, cut, noKind, "picture: Sweep.bmp", mast, broken, road, junk}},
+};
+
 TEST_F(SeveralFilesOpened, EachFileIsOpenedOrRefusedInTheOrderChosen) {
-    const std::string road = "editor: Memory List Editor - Road.memlst, showing Road",
-                      mast = "editor: CorrectionSet Editor, showing Mast";
-    const std::string cut = "message: File I/O Serialisation ReadError\n\nCould not open file Cut.memlst.",
-                      junk = "message: Undefined Error in reading file Junk.bin.",
-                      broken = "message: Error loading Graphics File (.PNG).\n\nCould not open file Broken.png.";
-    struct Case {
-        const char* what;
-        QStringList names;
-        std::vector<std::string> seen;
-    };
-    const Case cases[] = {
-        {"two good lists", {"Road.memlst", "Mast.bin"}, {road, mast}},
-        {"two good pictures", {"Scan.png", "Sweep.bmp"}, {"picture: Scan.png", "picture: Sweep.bmp"}},
-        {"a refused list, then a good one", {"Cut.memlst", "Mast.bin"}, {cut, mast}},
-        {"a good list, then a refused one", {"Road.memlst", "Junk.bin"}, {road, junk}},
-        {"two refused lists", {"Junk.bin", "Cut.memlst"}, {junk, cut}},
-        {"a refused picture, then a good list", {"Broken.png", "Road.memlst"}, {broken, road}},
-        {"a good list, then a refused picture", {"Road.memlst", "Broken.png"}, {road, broken}},
-        {"a picture, then a list", {"Scan.png", "Road.memlst"}, {"picture: Scan.png", road}},
-        {"a list, then a picture", {"Mast.bin", "Scan.png"}, {mast, "picture: Scan.png"}},
-        {"a list, a refused list, a picture",
-         {"Road.memlst", "Cut.memlst", "Sweep.bmp"},
-         {road, cut, "picture: Sweep.bmp"}},
-        {"a name of no kind between two lists",
-         {"Road.memlst", "notes.ini", "Mast.bin"},
-         {road, "message: Invalid file extension specified.\n\nCould not open file notes.ini.", mast}},
-    };
-    for (const Case& c : cases) {
+    for (const Series& c : kSeries) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(open(c.names), c.seen);
         EXPECT_EQ(LastFile.Name, c.names.back());
-        screens.reset();
-        screens.emplace(*window, 1200, 900);
+        freshScreens();
+    }
+}
+
+// The same names typed into the real dialog's name box: All Files lists every file, and each
+// name typed is opened or refused whatever the dialog lists, a picture among them included.
+TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
+    writeBytes(dir.filePath("notes.ini"), "[x]\n");
+    const std::string all = "listed: Broken.png, Cut.memlst, Cut.png, Full.memlst, Junk.bin, Mast.bin, Other.suplst, "
+                            "Road.csv, Road.memlst, Scan.png, Sweep.bmp, notes.ini";
+    for (const Series& c : kSeries) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(typeIn({{0, quoted(c.names)}}), c.seen);
+        freshScreens();
+    }
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"as it opens", {}, {all}},
+        {"a pattern typed lists the folder by it, in any letter case",
+         {{0, "*.MEMLST"}, {0, quoted({"Cut.memlst", "Scan.png"})}},
+         {"listed: Cut.memlst, Full.memlst, Road.memlst", cut, "picture: Scan.png"}},
+        {"two patterns", {{0, "*.bin;*.csv"}}, {"listed: Junk.bin, Mast.bin, Road.csv"}},
+        {"the PNG type chosen, a list and a CSV file typed beside a picture",
+         {{2, ""}, {0, quoted({"Road.memlst", "Scan.png", "Road.csv"})}},
+         {"listed: Broken.png, Cut.png, Scan.png", road, "picture: Scan.png", roadCsv}},
+        {"a list and a picture clicked", {{0, "", {"Road.memlst", "Scan.png"}}}, {road, "picture: Scan.png"}},
+        {"a pattern typed, then the names it lists clicked",
+         {{0, "*.memlst"}, {0, "", {"Road.memlst", "Cut.memlst"}}},
+         {"listed: Cut.memlst, Full.memlst, Road.memlst", road, cut}},
+        {"a name that is not there is the dialog's to refuse",
+         {{0, quoted({"Gone.memlst", "Scan.png"})}},
+         {"dialog's message: Gone.memlst\nFile not found.\nPlease verify the correct file name was given.", all}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(typeIn(c.steps), c.seen);
+        freshScreens();
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include "whole_files.h"
 #include "screens/image_library.h"
 #include "screens/picture_files.h"
@@ -139,6 +141,65 @@ TEST_F(PictureFiles, DroppedFilesOpenEachInTurn) {
         ASSERT_EQ(seam::messageLog().size(), refused ? 1u : 0u);
         if (refused) EXPECT_EQ(seam::messageLog()[0].text, "Error loading Graphics File (.PNG).\n\nCould not open file bad.png.");
         WinCloseWindow(opened);
+    }
+}
+
+// Every format cut inside its header, just past it, in its middle and before its last byte,
+// by File > Open, the command line and a drop: a cut file the reader cannot take opens no
+// window and is refused with its format's message naming it, never in silence. A PNG short
+// of only the end mark's check sum still holds its whole picture and opens.
+TEST_F(PictureFiles, CutPicturesAreRefusedByName) {
+    const int16_t source = openWindow(scrtest::testPicture(9, 7));
+    struct Format {
+        const char* ext;
+        qsizetype header;  // bytes the header test reads
+        const char* refused;
+        bool opensShortOfLastByte;
+    };
+    const Format formats[] = {
+        {"png", 33, "Error loading Graphics File (.PNG).", true},
+        {"pcx", 128, "Error loading Graphics File (.PCX).", false},
+        {"bmp", 54, "Error loading Graphics File (.BMP).", false},
+        {"wmf", 22, "Error loading Windows Metafile (.WMF).", false},
+    };
+    struct Road {
+        const char* what;
+        std::function<void(const QString&)> open;
+    };
+    const Road roads[] = {
+        {"File > Open", [](const QString& path) { bool first = true; FileOpenByExtension(path, first, true); }},
+        {"the command line", [](const QString& path) { QString line = '"' + path + '"'; PrjOpenCommandLineFile(line); }},
+        {"a drop", [](const QString& path) { FileOpenDropped({path}); }},
+    };
+    for (const Format& f : formats) {
+        const QString whole = dir.filePath(QStringLiteral("whole.") + f.ext);
+        ASSERT_TRUE(saveAs(source, whole));
+        const QByteArray bytes = bytesOf(whole);
+        const std::pair<const char*, qsizetype> cuts[] = {
+            {"inside the header", 16}, {"just past the header", f.header + 1}, {"in the middle", bytes.size() / 2},
+            {"before the last byte", bytes.size() - 1}};
+        for (auto [where, size] : cuts) {
+            const QString name = QStringLiteral("cut-%1.").arg(size) + f.ext;
+            const QString cut = writeBytes(dir.filePath(name), bytes.left(size));
+            for (const Road& road : roads) {
+                SCOPED_TRACE(std::string(f.ext) + " cut " + where + " (" + std::to_string(size) + " of " +
+                             std::to_string(bytes.size()) + " bytes) by " + road.what);
+                const int before = WinCountKind(WindowScreen);
+                seam::messageLog().clear();
+                road.open(cut);
+                std::vector<std::string> said;
+                for (const auto& m : seam::messageLog()) said.push_back(m.text.toStdString());
+                if (f.opensShortOfLastByte && size == bytes.size() - 1) {
+                    EXPECT_TRUE(said.empty());
+                    ASSERT_EQ(WinCountKind(WindowScreen), before + 1);
+                    EXPECT_EQ(WinForm(newest())->windowTitle(), name);
+                    WinCloseWindow(newest());
+                    continue;
+                }
+                EXPECT_EQ(WinCountKind(WindowScreen), before);
+                EXPECT_EQ(said, std::vector<std::string>{f.refused + ("\n\nCould not open file " + name).toStdString() + "."});
+            }
+        }
     }
 }
 

@@ -481,7 +481,7 @@ TEST_F(FileMenuTest, OpenDialogSeriesOpensEveryFileChosen) {
     EXPECT_EQ(LastFile.Path, dir.path() + "/");
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(LangGetString(asked[0].toInt()).toStdString(), "File Open");
-    EXPECT_EQ(asked[2].toStdString(), "All Files|*.bmp;*.png;*.pcx;*.wmf;|Graphics Files (*.BMP)|*.bmp|"
+    EXPECT_EQ(asked[2].toStdString(), "All Files|*|Graphics Files (*.BMP)|*.bmp|"
                                       "Graphics Files (*.PNG)|*.png|Graphics Files (*.PCX)|*.pcx|"
                                       "Windows Metafiles (*.WMF)|*.wmf|");
 

@@ -230,11 +230,11 @@ LUMIVO_EXPORT void AntennaListSetDescription(int16_t* err, const char** text) {
 LUMIVO_EXPORT void AntennaListLoadFile(int16_t* err, const char** path) {
     *err = 0;
     std::string file = pathArgument(err, path);
-    guarded(err, kLoadHandlers, [&] { Sys::Serialization::ReadListFile(file, antennaList(), Yol::NK::AntennaList::kRowsMember); });
+    guarded(err, kLoadHandlersKeepText, [&] { Sys::Serialization::ReadListFile(file, antennaList(), Yol::NK::AntennaList::kRowsMember); });
 }
 
 LUMIVO_EXPORT void AntennaListSaveFile(int16_t* err, const char** path) {
     *err = 0;
     std::string file = pathArgument(err, path);
-    guarded(err, kSaveHandlers, [&] { Sys::Serialization::WriteListFile(file, antennaList()); });
+    guarded(err, kSaveHandlersKeepText, [&] { Sys::Serialization::WriteListFile(file, antennaList()); });
 }

@@ -6,7 +6,7 @@
 //   LUMIVO_EXPORT void MemoryListLoadFile(int16_t* err, const char** path) {
 //       *err = 0;
 //       std::string file = dorvane::api::pathArgument(err, path);
-//       dorvane::api::guarded(err, dorvane::api::kLoadHandlers, [&] { ... });
+//       dorvane::api::guarded(err, dorvane::api::kLoadHandlersKeepText, [&] { ... });
 //   }
 // Handlers are tried in order; a failure no handler takes is code 7 with its text kept.
 #include <algorithm>
@@ -88,16 +88,6 @@ inline constexpr Handler kSaveHandlersKeepText[] = {
     on<Sys::Serialization::TypeMismatch>(52, true),
     on<Sys::Serialization::WriteError>(53, true),
     on<Sys::Serialization::PointerError>(55, true),
-};
-inline constexpr Handler kLoadHandlers[] = {
-    on<Sys::Serialization::TypeMismatch>(52),
-    on<Sys::Serialization::ReadError>(54),
-    on<Sys::Serialization::PointerError>(55),
-};
-inline constexpr Handler kSaveHandlers[] = {
-    on<Sys::Serialization::TypeMismatch>(52),
-    on<Sys::Serialization::WriteError>(53),
-    on<Sys::Serialization::PointerError>(55),
 };
 // Only the catch-all: any failure is 7.
 inline constexpr Handlers kNoHandlers{};

@@ -160,11 +160,11 @@ LUMIVO_EXPORT void SuppressListSortAndMerge(int16_t* err) {
 LUMIVO_EXPORT void SuppressListLoadFile(int16_t* err, const char** path) {
     *err = 0;
     std::string file = pathArgument(err, path);
-    guarded(err, kLoadHandlers, [&] { Sys::Serialization::ReadListFile(file, suppressList(), Yol::NK::SuppressList::kRowsMember); });
+    guarded(err, kLoadHandlersKeepText, [&] { Sys::Serialization::ReadListFile(file, suppressList(), Yol::NK::SuppressList::kRowsMember); });
 }
 
 LUMIVO_EXPORT void SuppressListSaveFile(int16_t* err, const char** path) {
     *err = 0;
     std::string file = pathArgument(err, path);
-    guarded(err, kSaveHandlers, [&] { Sys::Serialization::WriteListFile(file, suppressList()); });
+    guarded(err, kSaveHandlersKeepText, [&] { Sys::Serialization::WriteListFile(file, suppressList()); });
 }

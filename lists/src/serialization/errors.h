@@ -52,6 +52,9 @@ inline constexpr const char* NotZephraFile = "File not recognized as an Zephra f
 inline constexpr const char* NullPointer = "Can not serialize to or from null pointers";
 inline constexpr const char* NestedTooDeep = "Objects nested too deeply in the source";
 inline constexpr const char* OtherListKind = "File holds a list of another kind";
+// A list with room for a fixed number of entries: the text the user is shown for a file that
+// holds more.
+inline constexpr const char* TooManyEntries = "File holds more entries than the list can take";
 }  // namespace Text
 
 }  // namespace Sys::Serialization

@@ -109,7 +109,7 @@ public:
     void Read(Source& source) override {
         uint32_t count = detail::readCollectionHead(source, Codec<T>::code);
         field_.clear();
-        if (count > atMost_) throw ReadError(Text::TooManyItems);
+        if (count > atMost_) throw ReadError(Text::TooManyEntries);
         detail::checkCollectionCount(source, count, Codec<T>::code);
         field_.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
@@ -168,7 +168,7 @@ public:
         for (uint32_t i = 0; i < count; ++i) {
             T element{};
             Codec<T>::read(source, element);
-            if (field_.full()) throw ReadError(Text::TooManyItems);
+            if (field_.full()) throw ReadError(Text::TooManyEntries);
             field_.push_back(std::move(element));
         }
         if (field_.size() != count) throw ReadError(Text::SizeMismatch);
