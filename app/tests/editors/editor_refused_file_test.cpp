@@ -272,10 +272,11 @@ TEST_F(RefusedFile, ARefusedFileNamesItsLineAndLeavesTheEditorAsItWas) {
                     }
                     ASSERT_EQ(shown.size(), 1u);
                     EXPECT_TRUE(shown[0].contains(QFileInfo(bad.file).fileName())) << shown[0].toStdString();
-                    if (!bad.reasons.empty())
+                    if (!bad.reasons.empty()) {
                         EXPECT_TRUE(std::any_of(bad.reasons.begin(), bad.reasons.end(),
                                                 [&](const char* reason) { return shown[0].contains(reason); }))
                             << shown[0].toStdString();
+                    }
                     if (bad.line > 0) {
                         EXPECT_THAT(shown[0], Says("Error in reading data line %s"));
                         EXPECT_TRUE(shown[0].contains(QStringLiteral("line %1").arg(bad.line)) &&

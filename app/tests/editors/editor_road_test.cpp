@@ -191,7 +191,7 @@ protected:
     struct Step {
         int typeDown = 0;
         QString typed;
-        QStringList clicked;
+        QStringList clicked = {};
     };
     std::vector<std::string> typeIn(const std::vector<Step>& steps) {
         FileSetDialogAnswer({});

@@ -888,7 +888,7 @@ std::vector<Writer> everyWriter(QTreeWidget* list) {
              // A file of the name is asked about; anything more says the download failed.
              const qsizetype asked = QFileInfo::exists(path) ? 1 : 0;
              TrfDownload(list, nullptr);
-             return seam::messageLog().size() <= asked;
+             return qsizetype(seam::messageLog().size()) <= asked;
          }},
         {"page.txt", [](const QString& path) { return FileWriteWhole(path, "File-menu bytes"); }, true},
         {"screen.png",
@@ -2062,7 +2062,9 @@ TEST_F(TransferEngine, AFileMadeAtOnceAndKilledBeforeItsEntryGoesOnlyAsItWasMade
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = volume.root() + "/pc" + QString::number(++n), report = shared + "/killed-at" + QString::number(n);
-        if (!childrun::inChild()) ASSERT_TRUE(QDir().mkpath(folder));
+        if (!childrun::inChild()) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
         const childrun::Outcome run = childrun::runInChild(
             [&] {
                 // The first link is the name's entry, the second the file's own.
@@ -2081,7 +2083,9 @@ TEST_F(TransferEngine, AFileMadeAtOnceAndKilledBeforeItsEntryGoesOnlyAsItWasMade
         if (!c.data.isEmpty()) writeBytes(file, c.data);
         downloads::removeLeftovers();
         EXPECT_EQ(QFileInfo::exists(file), !c.removed);
-        if (!c.removed) EXPECT_EQ(read(file), c.data);
+        if (!c.removed) {
+            EXPECT_EQ(read(file), c.data);
+        }
         EXPECT_EQ(journalEntries(), QStringList());
     }
 }

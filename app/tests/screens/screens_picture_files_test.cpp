@@ -139,7 +139,9 @@ TEST_F(PictureFiles, DroppedFilesOpenEachInTurn) {
         EXPECT_EQ(WinForm(opened)->windowTitle(), "good.bmp");
         const bool refused = dropped.contains(bad);
         ASSERT_EQ(seam::messageLog().size(), refused ? 1u : 0u);
-        if (refused) EXPECT_EQ(seam::messageLog()[0].text, "Error loading Graphics File (.PNG).\n\nCould not open file bad.png.");
+        if (refused) {
+            EXPECT_EQ(seam::messageLog()[0].text, "Error loading Graphics File (.PNG).\n\nCould not open file bad.png.");
+        }
         WinCloseWindow(opened);
     }
 }

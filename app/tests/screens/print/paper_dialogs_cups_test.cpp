@@ -302,7 +302,9 @@ TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
         PrintSide().printSetup();
         ASSERT_TRUE(works.worked());
         EXPECT_EQ(propertiesWorked, c.properties);
-        if (c.properties) EXPECT_EQ(shown, QLatin1String(c.kept)) << "the printer properties";
+        if (c.properties) {
+            EXPECT_EQ(shown, QLatin1String(c.kept)) << "the printer properties";
+        }
         EXPECT_EQ(printer.deviceName(), QLatin1String(c.queue));
         EXPECT_EQ(printer.paperKey(), QLatin1String(c.kept));
         EXPECT_EQ(printer.orientation(), c.landscape ? 2 : 1);
