@@ -184,7 +184,7 @@ sparse("dib.wmf", head, len(head) + bits + len(end), end)
         const char* message;
         long boundKiB;  // over the size at the start
     } cases[] = {
-        {"sparse.png", "", 64 << 10},  // a PNG its header let through is refused without a word
+        {"sparse.png", "Error loading Graphics File (.PNG).", 64 << 10},
         {"sparse.pcx", "Error loading Graphics File (.PCX).", 64 << 10},
         {"lines.pcx", "Error loading Graphics File (.PCX).", 64 << 10},
         // The metafile is read whole (as any metafile is); its DIB is never decoded.
