@@ -4,20 +4,27 @@
 // judged now (its volume absent) waits.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +52,69 @@ int inOwnMounts(const std::function<int()>& body) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes text to a file of the system (a namespace's maps); true when all of it went.
+bool writeSystemFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) ::close(fd);
+    return written;
+}
+
+// Runs body as the first process of a PID namespace of its own, with a /proc of its own and
+// none of this process's descriptors (a copy of the program started in a sandbox), inside a
+// user namespace that maps this user to itself, so that no root is needed: body's exit code,
+// kNoNamespace where the system gives no such namespaces.
+int inOwnPidNamespace(const std::function<int()>& body) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWPID) != 0 || !writeSystemFile("/proc/self/setgroups", "deny") ||
+            !writeSystemFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeSystemFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1") ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(kNoNamespace);
+        const pid_t first = ::fork();
+        if (first == 0) {
+            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) ::_exit(kNoNamespace);
+            ::close_range(3, ~0U, 0);
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// From now on this process's fcntl refuses to set open file locks, with ENOLCK, as a sandbox's
+// call filter or a home without a lock service does; true when the filter is in place.
+bool refuseFileLocks() {
+#if defined(__x86_64__)
+    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 // Every path below folder, sorted, relative to it.
@@ -147,44 +217,120 @@ TEST(DownloadJournal, ASaveAsRootMakesNothingInAnotherUsersHome) {
     }
 }
 
+// This copy of the program at work in a folder (ending in "/"): a save replacing a list, its
+// spare made, and a download's new file, both in the journal.
+class CopyAtWork {
+public:
+    explicit CopyAtWork(const std::string& folder) : folder_(folder) {
+        std::ofstream(folder + "list") << "old";
+        EXPECT_EQ(save_.open(folder + "list"), downloads::Replaced::Done);
+        EXPECT_TRUE(download_.create(folder, 0644));
+        spare_ = save_.temporary();
+        fresh_ = download_.path();
+    }
+    bool begun() const { return !spare_.empty() && !fresh_.empty(); }
+    // After another copy's start: both files are still there, and both saves end well.
+    void expectKeptAndFinish() {
+        EXPECT_EQ(::access(spare_.c_str(), F_OK), 0) << "the running save's spare was taken";
+        EXPECT_EQ(::access(fresh_.c_str(), F_OK), 0) << "the running download's file was taken";
+        ASSERT_EQ(::write(save_.fd(), "new", 3), 3);
+        EXPECT_EQ(save_.commit(), downloads::Replaced::Done);
+        EXPECT_TRUE(download_.renameOver("fresh", false));
+        EXPECT_EQ(testfiles::bytesOf(folder_ + "list"), "new");
+        EXPECT_EQ(::access((folder_ + "fresh").c_str(), F_OK), 0);
+    }
+
+private:
+    std::string folder_, spare_, fresh_;
+    downloads::FileReplacement save_;
+    downloads::DownloadFile download_;
+};
+
 // A copy of the program in another PID namespace (a sandbox, a container) starts while this
 // one saves: it sees no process of this copy, yet its start leaves this copy's spare and new
-// file, and both saves end well.
+// file, and both saves end well; so too where that start cannot try the writers' locks (a
+// call filter refuses them): what cannot be judged stays.
 TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
-    if (::geteuid() != 0) GTEST_SKIP() << "another PID namespace needs root's test";
-    Scratch scratch;
-    const std::string saves = scratch.path() + "/";
-    std::ofstream(saves + "list") << "old";
-    downloads::FileReplacement save;
-    ASSERT_EQ(save.open(saves + "list"), downloads::Replaced::Done);
-    downloads::DownloadFile download;
-    ASSERT_TRUE(download.create(saves, 0644));
-    const std::string spare = save.temporary(), fresh = download.path();
-    ASSERT_FALSE(spare.empty());
-    ASSERT_FALSE(fresh.empty());
-    const int result = inOwnMounts([] {
-        if (::unshare(CLONE_NEWPID) != 0) return kNoNamespace;
-        const pid_t start = ::fork();
-        if (start == 0) {
-            // The namespace's first process, with a /proc of its own and none of this copy's
-            // descriptors: a program started there.
-            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) ::_exit(kNoNamespace);
-            ::close_range(3, ~0U, 0);
-            ::_exit(downloads::removeLeftovers());
+    for (const bool locksRefused : {false, true}) {
+        SCOPED_TRACE(locksRefused ? "locks refused" : "locks tried");
+        Scratch scratch;
+        CopyAtWork copy(scratch.path() + "/");
+        ASSERT_TRUE(copy.begun());
+        const int result = inOwnPidNamespace([&] {
+            if (locksRefused && !refuseFileLocks()) return kNoNamespace;
+            return downloads::removeLeftovers();
+        });
+        if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace (or call filter) of a child's own here";
+        EXPECT_EQ(result, 0) << "files the other start removed";
+        copy.expectKeptAndFinish();
+    }
+}
+
+// XDG_STATE_HOME (where the journal lies) set to a folder while this lives.
+class StateHome {
+public:
+    explicit StateHome(const std::string& folder) {
+        if (const char* state = std::getenv("XDG_STATE_HOME")) before_ = state;
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+    ~StateHome() {
+        if (before_) ::setenv("XDG_STATE_HOME", before_->c_str(), 1);
+        else ::unsetenv("XDG_STATE_HOME");
+    }
+
+private:
+    std::optional<std::string> before_;
+};
+
+// The FUSE mount of bindfs over source at point, taken off when this goes.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& point) : point_(point) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execlp("bindfs", "bindfs", source.c_str(), point.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
         }
         int status = 0;
-        ::waitpid(start, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-    });
-    if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace of a child's own here";
-    EXPECT_EQ(result, 0) << "files the other start removed";
-    EXPECT_EQ(::access(spare.c_str(), F_OK), 0) << "the running save's spare was taken";
-    EXPECT_EQ(::access(fresh.c_str(), F_OK), 0) << "the running download's file was taken";
-    ASSERT_EQ(::write(save.fd(), "new", 3), 3);
-    EXPECT_EQ(save.commit(), downloads::Replaced::Done);
-    EXPECT_TRUE(download.renameOver(saves + "fresh", false));
-    EXPECT_EQ(testfiles::bytesOf(saves + "list"), "new");
-    EXPECT_EQ(::access((saves + "fresh").c_str(), F_OK), 0);
+        // bindfs goes to the background once the mount answers.
+        mounted_ = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~BindMount() {
+        if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string point_;
+    bool mounted_ = false;
+};
+
+// A second copy started on a home the user mounts through FUSE (bindfs here; sshfs and others
+// alike), where every name is an inode of its own: a journal entry, a second name of its
+// writer's file, is locked apart from that file. The start leaves the running copy's files.
+TEST(DownloadJournal, ASecondStartOnAFuseHomeLeavesARunningCopysFilesAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    Scratch scratch;
+    const std::string source = scratch.path() + "/source", home = scratch.path() + "/home";
+    fs::create_directories(source);
+    fs::create_directories(home);
+    const BindMount mount(source, home);
+    if (!mount.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    const StateHome journalThere(home + "/state");
+    fs::create_directories(home + "/lists");
+    CopyAtWork copy(home + "/lists/");
+    ASSERT_TRUE(copy.begun());
+    const pid_t start = ::fork();
+    if (start == 0) {
+        // None of this copy's descriptors: a program started anew.
+        ::close_range(3, ~0U, 0);
+        ::_exit(downloads::removeLeftovers());
+    }
+    int status = 0;
+    ::waitpid(start, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "files the other start removed";
+    copy.expectKeptAndFinish();
 }
 
 // What the start's listing of the journal missed takes nothing. A long journal is listed in

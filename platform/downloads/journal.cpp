@@ -178,8 +178,8 @@ std::string writerEntry(int fd) {
         const int file = ::openat(fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file < 0 && errno == EEXIST) continue;
         if (file < 0) return {};
-        // A start that took the lock first judged the file a killed writer's: another one. A
-        // volume without locks leaves the writer's text to tell.
+        // A start that took the lock first judged the file a killed writer's: another one. On
+        // a volume without locks no start can tell this writer ended: its entries stay.
         if (const int error = takeLock(file); heldElsewhere(error)) {
             ::close(file);
             continue;
@@ -292,16 +292,27 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
     // Empty: a writer of before, or a writer's own file not filled yet (its writer's lock then
     // tells); an entry of neither is none this start can judge.
     const bool unfilled = n == 0 && old == before.end();
-    if (unfilled && name.rfind("w_", 0) != 0) n = -1;
+    const bool entry = name.rfind("w_", 0) != 0;
+    if (unfilled && entry) n = -1;
+    const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
+    const bool locks = fieldsOf(writer, ' ').size() == 4;
+    // An entry of a writer that locks is judged by a lock on the writer's own file, reached by
+    // that file's own name: where every name is an inode of its own (a FUSE volume), a lock
+    // tried through the entry's never meets the writer's.
+    if (entry && locks) {
+        ::close(file);
+        return judgeWriter(journalFolder, writer);
+    }
     // The lock is taken and let go at once: an ended writer never comes back.
     const int error = n < 0 || (n == 0 && !unfilled) ? EBADF : takeLock(file);
     ::close(file);
     if (n < 0) return Judged::Unknown;
     if (error == 0) return Judged::Ended;
     if (heldElsewhere(error)) return Judged::Runs;
-    // A writer of before, or a volume that keeps no locks: the writer's process tells.
-    const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
-    if (writer.empty()) return Judged::Unknown;
+    // A lock that cannot be tried here (a volume or a sandbox that refuses locks) tells
+    // nothing of a writer that locks: its process is not seen from another PID namespace or
+    // machine, so it may run. A writer of before is known by its process alone.
+    if (writer.empty() || locks) return Judged::Unknown;
     return writerRuns(writer) ? Judged::Runs : Judged::Ended;
 }
 
