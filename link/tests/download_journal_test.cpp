@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pwd.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,8 +67,9 @@ bool writeSystemFile(const char* path, const std::string& text) {
 // Runs body as the first process of a PID namespace of its own, with a /proc of its own and
 // none of this process's descriptors (a copy of the program started in a sandbox), inside a
 // user namespace that maps this user to itself, so that no root is needed: body's exit code,
-// kNoNamespace where the system gives no such namespaces.
-int inOwnPidNamespace(const std::function<int()>& body) {
+// kNoNamespace where the system gives no such namespaces or setup fails. setup runs first,
+// with the powers the namespaces give over its mounts; body with those of this process alone.
+int inOwnPidNamespace(const std::function<int()>& body, const std::function<bool()>& setup = [] { return true; }) {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     const pid_t child = ::fork();
@@ -79,7 +82,12 @@ int inOwnPidNamespace(const std::function<int()>& body) {
             ::_exit(kNoNamespace);
         const pid_t first = ::fork();
         if (first == 0) {
-            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) ::_exit(kNoNamespace);
+            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 || !setup())
+                ::_exit(kNoNamespace);
+            // An ordinary user's program has no powers over the user's own files.
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+            if (uid != 0 && ::syscall(SYS_capset, &header, none) != 0) ::_exit(kNoNamespace);
             ::close_range(3, ~0U, 0);
             ::_exit(body());
         }
@@ -400,6 +408,56 @@ TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
     std::string refused;
     downloads::removeLeftovers(&refused);
     EXPECT_EQ(refused, "");
+}
+
+// A journal that cannot be made at a first start (a home read-only, or one this user may not
+// write, or a volume out of inodes) is said, with the reason the first missing folder could
+// not be made for.
+TEST(DownloadJournal, AJournalThatCannotBeMadeIsSaid) {
+    const struct {
+        const char* what;
+        int error;
+        std::function<bool(const std::string& home)> make;  // the home as it is at the start
+    } cases[] = {
+        {"a read-only home", EROFS,
+         [](const std::string& home) {
+             return ::mount(home.c_str(), home.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                    ::mount(nullptr, home.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         }},
+        {"a home the user may not write", EACCES, [](const std::string& home) { return ::chmod(home.c_str(), 0555) == 0; }},
+        {"a volume out of inodes", ENOSPC,
+         [](const std::string& home) {
+             if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "nr_inodes=16,size=1m") != 0) return false;
+             for (int i = 0;; ++i) {
+                 const int fd = ::open((home + "/" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                 if (fd < 0) return errno == ENOSPC;
+                 ::close(fd);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Root writes where the mode says no one may.
+        if (c.error == EACCES && ::geteuid() == 0) continue;
+        Scratch scratch;
+        const std::string home = scratch.path() + "/home";
+        fs::create_directories(home);
+        const int result = inOwnPidNamespace([&] {
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_STATE_HOME");
+            std::string refused;
+            downloads::removeLeftovers(&refused);
+            if (refused.find(home + "/.local/state/lumivo/leftovers") == std::string::npos ||
+                refused.find(std::strerror(c.error)) == std::string::npos) {
+                std::fprintf(stderr, "said: \"%s\"\n", refused.c_str());
+                return 1;
+            }
+            return 0;
+        }, [&] { return c.make(home); });
+        if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        EXPECT_EQ(result, 0);
+        ::chmod(home.c_str(), 0755);
+    }
 }
 
 // A killed writer's file on a volume that is absent at a start (a stick pulled out) keeps its

@@ -222,11 +222,15 @@ int journalFd(bool make, std::string* why, bool anew) {
     j.path = path;
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && make) {
-        // A level is made only in a folder of the user's own.
+        // A level is made only in a folder of the user's own. The first level that cannot be
+        // made says why (a read-only or full volume, a folder of another): the levels below it
+        // then fail only for want of it.
         int unmade = 0;
-        for (size_t slash = 1; slash != std::string::npos;) {
+        for (size_t slash = 1; slash != std::string::npos && unmade == 0;) {
             slash = path.find('/', slash + 1);
             const std::string level = path.substr(0, slash);
+            struct stat there{};
+            if (::lstat(level.c_str(), &there) == 0) continue;
             if (ownerOfNearest(level) != ::geteuid()) unmade = EACCES;
             else if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) unmade = errno;
         }
