@@ -460,6 +460,32 @@ TEST(DownloadJournal, AJournalThatCannotBeMadeIsSaid) {
     }
 }
 
+// What a start killed during its probe of the journal left (a file, its second name and a
+// symbolic link to it) goes at a later start; a probe still at work (its file locked by its
+// start) stays, and so does every name of another kind.
+TEST(DownloadJournal, WhatAKilledStartsProbeLeftGoesAtALaterStart) {
+    downloads::removeLeftovers();  // makes the journal
+    const std::string journal = journalFolder() + "/";
+    const std::vector<std::string> killed = {".probe-k1lLed", ".probe-k1lLed-link", ".probe-k1lLed-symbolic"};
+    ASSERT_EQ(::close(::open((journal + killed[0]).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
+    ASSERT_EQ(::link((journal + killed[0]).c_str(), (journal + killed[1]).c_str()), 0);
+    ASSERT_EQ(::symlink(killed[0].c_str(), (journal + killed[2]).c_str()), 0);
+    const std::vector<std::string> stay = {".probe-RunNin", ".probe-RunNin-link", ".probe-toolong", ".probe-abc",
+                                           ".probe-k1lLed-other", ".probes"};
+    const int running = ::open((journal + stay[0]).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(running, 0);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(running, F_OFD_SETLK, &lock), 0);
+    ASSERT_EQ(::link((journal + stay[0]).c_str(), (journal + stay[1]).c_str()), 0);
+    for (size_t i = 2; i < stay.size(); ++i) std::ofstream(journal + stay[i]) << "other";
+    EXPECT_EQ(downloads::removeLeftovers(), 0);
+    for (const std::string& name : killed) EXPECT_NE(::access((journal + name).c_str(), F_OK), 0) << name;
+    for (const std::string& name : stay) EXPECT_EQ(::access((journal + name).c_str(), F_OK), 0) << name;
+    ::close(running);
+    for (const std::string& name : stay) ::unlink((journal + name).c_str());
+}
+
 // A killed writer's file on a volume that is absent at a start (a stick pulled out) keeps its
 // entry: once the volume is back, the next start removes the file.
 TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {

@@ -112,18 +112,6 @@ bool inJournal(Put put) {
     return false;
 }
 
-// Takes the lock that says a writer runs: on the whole of its writer file, kept by the kernel
-// for the open file (not the process), so that it holds across PID namespaces and on network
-// file systems that lock, and ends with the last descriptor of it. 0, or the errno.
-int takeLock(int fd) {
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-}
-
-bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
-
 // The writer names' fields: boot, process, start and, for a writer that locks, six letters.
 std::vector<std::string> fieldsOf(const std::string& text, char between) {
     std::vector<std::string> fields;
@@ -258,6 +246,15 @@ int journalFd(bool make, std::string* why, bool anew) {
     j.device = st.st_dev;
     return fd;
 }
+
+int takeLock(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
 
 std::string writerText() {
     static const std::string boot = [] {

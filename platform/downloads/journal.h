@@ -47,6 +47,13 @@ Journal& journal();
 // anew: looked at again even when it is open.
 int journalFd(bool make, std::string* why = nullptr, bool anew = false);
 
+// Takes the lock that says a writer (or a start's probe) runs: on the whole of its file, kept
+// by the kernel for the open file (not the process), so that it holds across PID namespaces
+// and on network file systems that lock, and ends with the last descriptor of it. 0, or the
+// errno: heldElsewhere(it) while another holds it.
+int takeLock(int fd);
+bool heldElsewhere(int error);
+
 // This process as its writers name it: its boot, process number and the time it started.
 std::string writerText();
 // True while the writer a text names runs: the same boot, and its process started then.

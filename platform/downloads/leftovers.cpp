@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "downloads/download_files.h"
@@ -137,18 +138,52 @@ void setAfterListing(std::function<void(std::vector<std::string>& names)> hook) 
 
 namespace {
 
+constexpr std::string_view kProbe = ".probe-", kProbeLinked = "-link", kProbeSymbolic = "-symbolic";
+constexpr size_t kProbeLetters = 6;
+
 // Whether the journal takes entries: a writer's file, a second name for it and a symbolic
 // link made and removed (a full or read-only volume, or one without links, takes none). 0,
-// or the errno of the step that failed.
+// or the errno of the step that failed. The file is locked while the probe runs, as a
+// writer's is: a start killed meanwhile leaves names that a later one removes.
 int journalTakesEntries(int journalFolder) {
-    const std::string probe = ".probe-" + randomLetters(6), linked = probe + "-link", symbolic = probe + "-symbolic";
-    const int file = ::openat(journalFolder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return errno;
-    ::close(file);
-    int error = ::linkat(journalFolder, probe.c_str(), journalFolder, linked.c_str(), 0) == 0 ? 0 : errno;
-    if (error == 0 && ::symlinkat(probe.c_str(), journalFolder, symbolic.c_str()) != 0) error = errno;
-    for (const std::string& name : {symbolic, linked, probe}) ::unlinkat(journalFolder, name.c_str(), 0);
+    int error = 0;
+    // Another start that took the lock before this one did removed the file: once more.
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || error == ENOENT); ++attempt) {
+        const std::string probe = std::string(kProbe) + randomLetters(kProbeLetters),
+                          linked = probe + std::string(kProbeLinked), symbolic = probe + std::string(kProbeSymbolic);
+        const int file = ::openat(journalFolder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0) return errno;
+        takeLock(file);
+        error = ::linkat(journalFolder, probe.c_str(), journalFolder, linked.c_str(), 0) == 0 ? 0 : errno;
+        if (error == 0 && ::symlinkat(probe.c_str(), journalFolder, symbolic.c_str()) != 0) error = errno;
+        for (const std::string& name : {symbolic, linked, probe}) ::unlinkat(journalFolder, name.c_str(), 0);
+        ::close(file);
+    }
     return error;
+}
+
+// The probe's file a name of a probe belongs to ("" for a name of no probe's kind).
+std::string probeOf(const std::string& name) {
+    if (name.rfind(kProbe, 0) != 0 || name.size() < kProbe.size() + kProbeLetters) return {};
+    const std::string probe = name.substr(0, kProbe.size() + kProbeLetters);
+    const std::string_view after = std::string_view(name).substr(probe.size());
+    if (!after.empty() && after != kProbeLinked && after != kProbeSymbolic) return {};
+    for (const char c : std::string_view(probe).substr(kProbe.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return {};
+    return probe;
+}
+
+// A name a start's probe left, once that start ended: its file is gone, or no one holds its
+// lock (tried by the file's own name). Kept where the lock cannot be tried.
+void removeProbe(int journalFolder, const std::string& name) {
+    const std::string probe = probeOf(name);
+    if (probe.empty()) return;
+    const int file = ::openat(journalFolder, probe.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0 && errno != ENOENT) return;
+    struct stat st{};
+    const bool ended = file < 0 || (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && takeLock(file) == 0);
+    if (file >= 0) ::close(file);
+    if (ended) ::unlinkat(journalFolder, name.c_str(), 0);
 }
 
 // The names in the journal, listed anew.
@@ -201,6 +236,10 @@ int removeLeftovers(std::string* refused) {
     for (const std::string& name : names) {
         unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
         int used = 0;
+        if (name.rfind(kProbe, 0) == 0) {
+            removeProbe(folder, name);
+            continue;
+        }
         if (name.rfind("t-", 0) == 0) {
             if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &device, &inode, &folderDevice, &folderInode, &used) != 4 ||
                 used <= 0)
