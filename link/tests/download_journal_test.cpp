@@ -4,14 +4,10 @@
 // judged now (its volume absent) waits.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/audit.h>
 #include <linux/capability.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -20,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "call_filter.h"
 #include "download_children.h"
 #include "downloads/download_files.h"
 #include "downloads/replace_file.h"
@@ -98,31 +94,6 @@ int inOwnPidNamespace(const std::function<int()>& body, const std::function<bool
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// From now on this process's fcntl refuses to set open file locks, with ENOLCK, as a sandbox's
-// call filter or a home without a lock service does; true when the filter is in place.
-bool refuseFileLocks() {
-#if defined(__x86_64__)
-    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    sock_filter rules[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 // Every path below folder, sorted, relative to it.
@@ -265,7 +236,7 @@ TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
         CopyAtWork copy(scratch.path() + "/");
         ASSERT_TRUE(copy.begun());
         const int result = inOwnPidNamespace([&] {
-            if (locksRefused && !refuseFileLocks()) return kNoNamespace;
+            if (locksRefused && !callfilter::refuseFileLocks()) return kNoNamespace;
             return downloads::removeLeftovers();
         });
         if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace (or call filter) of a child's own here";

@@ -9,6 +9,7 @@
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
+#include "call_filter.h"
 #include "child_run.h"
 #include "dynlib/dynlib.h"
 #include "download_children.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -37,6 +39,7 @@
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -1742,6 +1745,64 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
         const std::vector<std::string> expected = journal ? std::vector<std::string>{"data synced", "named"}
                                                           : std::vector<std::string>{"data synced", "journal synced", "named"};
         EXPECT_EQ(steps, expected);
+    }
+}
+
+// On a file system without files that have no name (a call filter refuses them here, as
+// FUSE and FAT volumes do), a file of ours is named at once, empty: its journal entry is put
+// and on the disk before the file is handed out to be written, on every road that names it
+// so (a replacing save's spare, a download's new file). Else a power cut after its data
+// reached the disk could leave a file of ours that no journal names.
+TEST_F(TransferEngine, AFileNamedAtOnceHasItsJournalEntryOnTheDiskBeforeItIsWritten) {
+    const struct {
+        const char* what;
+        std::function<int(const std::string& folder)> make;  // the file's descriptor, or -1
+    } roads[] = {
+        {"a replacing save's spare",
+         [](const std::string& folder) {
+             std::ofstream(folder + "T.KFCTAB") << "the old list";
+             static downloads::FileReplacement save;  // lives on in the child, which only exits
+             return save.open(folder + "T.KFCTAB", true) == downloads::Replaced::Done ? save.fd() : -1;
+         }},
+        {"a download's new file",
+         [](const std::string& folder) {
+             std::string path;
+             return downloads::createDownloadFile(folder, path);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        QTemporaryDir own;
+        const std::string folder = QFile::encodeName(own.path()).toStdString() + "/";
+        int told[2];
+        ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(told[0]);
+            if (!callfilter::refuseNamelessFiles()) ::_exit(2);
+            // The entry's link and the journal's syncs, in their order.
+            std::string steps;
+            filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+                if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers")) steps += "journal synced;";
+                if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/lumivo/leftovers/t-") != std::string_view::npos)
+                    steps += "entry put;";
+                return 0;
+            };
+            const int fd = road.make(folder);
+            filesteps::gDeed = nullptr;
+            if (fd < 0) steps = "no file made";
+            (void)!::write(told[1], steps.data(), steps.size());
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        std::string steps;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;) steps.append(buffer, size_t(n));
+        ::close(told[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no call filter in the child";
+        EXPECT_EQ(steps, "entry put;journal synced;");
     }
 }
 
