@@ -59,6 +59,7 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     remove();
     if (folder_ >= 0) ::close(folder_);
     folder_ = folder;
+    entrySynced_ = volumeCarries_ = false;
     struct stat st{};
     if (::fstat(folder_, &st) != 0) return false;
     folderDevice_ = st.st_dev;
@@ -93,9 +94,42 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     inode_ = st.st_ino;
     // Named, the file's entry is on the disk before anything is written to it. Without a name
     // the file is no left-over: the entry has to be on the disk only before it gets one, and
-    // put now, the file's own sync takes it there where it can.
+    // put now, the file's own sync takes it there where it can; where it cannot, the
+    // journal's sync begins now, beside the writing of the file.
     putOwnEntry(name_, !nameless, entry_);
-    return !nameless || !named || name(false);
+    if (nameless && named) return name(false);
+    if (nameless && !entry_.empty()) {
+        std::lock_guard hold(journal().lock);
+        volumeCarries_ = journal().fd >= 0 && journal().device == device_ && syncCarriesEarlierChanges(fd_);
+    }
+    if (nameless && !entry_.empty() && !volumeCarries_) journalSync_ = beginSyncBeside();
+    return true;
+}
+
+bool DownloadFile::waitForJournalSync() {
+    const uint64_t ticket = journalSync_;
+    journalSync_ = 0;
+    return syncedBeside(ticket);
+}
+
+bool DownloadFile::syncCarriesEntry() {
+    // The file's sync writes its data, and with it every earlier change of a volume that
+    // keeps its changes in order: the entry too where both share that volume.
+    struct stat st{};
+    return volumeCarries_ && ::fstat(fd_, &st) == 0 && st.st_size > 0;
+}
+
+int DownloadFile::sync(bool whole) {
+    if (fd_ < 0) return EBADF;
+    // Only a file still without a name needs its entry on the disk (before it gets one). The
+    // journal's sync runs beside the file's (begun when the file was made, or now): the save
+    // waits for the longer of the two, not for both in turn.
+    const bool entryOwed = path_.empty() && !entry_.empty() && (journalSync_ != 0 || !syncCarriesEntry());
+    if (entryOwed && journalSync_ == 0) journalSync_ = beginSyncBeside();
+    const int error = (whole ? ::fsync(fd_) : ::fdatasync(fd_)) == 0 ? 0 : errno;
+    if (entryOwed && !waitForJournalSync()) entry_.clear();
+    entrySynced_ = error == 0;
+    return error;
 }
 
 bool DownloadFile::name(bool synced) {
@@ -104,18 +138,15 @@ bool DownloadFile::name(bool synced) {
         errno = EBADF;
         return false;
     }
-    if (!entry_.empty()) {
+    if (journalSync_ != 0) {
+        if (waitForJournalSync()) entrySynced_ = true;
+        else entry_.clear();
+    }
+    if (!entry_.empty() && !entrySynced_) {
         // On the disk before the name. A sync of the file's data after the entry was put took
         // it there too where both share a volume that keeps its changes in order (and the file
         // had data to sync).
-        bool carried = false;
-        if (synced) {
-            struct stat st{};
-            std::lock_guard hold(journal().lock);
-            carried = ::fstat(fd_, &st) == 0 && st.st_size > 0 && journal().fd >= 0 && journal().device == device_ &&
-                      syncCarriesEarlierChanges(fd_);
-        }
-        if (!carried) {
+        if (!synced || !syncCarriesEntry()) {
             std::lock_guard hold(journal().lock);
             if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
         }
@@ -202,6 +233,7 @@ bool DownloadFile::renameOver(const std::string& target, bool replace) {
 }
 
 void DownloadFile::remove() {
+    if (journalSync_ != 0) waitForJournalSync();
     close();
     if (!path_.empty()) {
         struct stat here{};

@@ -11,6 +11,7 @@
 // up, from the journal; a writer touches no folder but its own and lists none.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,8 +45,12 @@ public:
     int folder() const { return folder_; }
     // The hidden name, "" while the file has none.
     const std::string& path() const { return path_; }
-    // Gives the file its hidden name. synced: its data went to the disk after create(), so a
-    // sync of the journal that the file's own sync carried along is not repeated.
+    // Syncs the file (its data alone, or whole) and, while it has no name, its journal entry:
+    // where the file's sync does not take the entry along, the journal's sync runs beside it,
+    // and this waits for the longer of the two. 0, or the errno of the file's sync.
+    int sync(bool whole = false);
+    // Gives the file its hidden name. synced: its data went to the disk after create() (by
+    // sync(), or a sync of the caller's, whose carrying of the entry is not repeated).
     bool name(bool synced);
     // Closes the descriptor; the file stays.
     int close();
@@ -63,6 +68,11 @@ public:
 private:
     friend int createDownloadFile(const std::string&, std::string&, mode_t);
     bool putOwnEntry(const std::string& name, bool sync, std::string& entry);
+    // A sync of the file takes its entry to the disk too: the volume keeps its changes in
+    // order and holds the journal too (volumeCarries_), and the file has data to sync.
+    bool syncCarriesEntry();
+    // Waits for the journal's sync begun beside the file's writing: true when it is done.
+    bool waitForJournalSync();
     void forget();
     // Lets go of the descriptor, the file and its entry, which stay.
     int release();
@@ -72,6 +82,9 @@ private:
     std::string path_, entry_, place_;  // place_: the folder's absolute path, ending in "/"
     dev_t device_ = 0, folderDevice_ = 0;
     ino_t inode_ = 0, folderInode_ = 0;
+    bool entrySynced_ = false;  // the entry is on the disk (by sync() or the sync begun beside)
+    uint64_t journalSync_ = 0;  // the journal's sync begun beside, not yet waited for
+    bool volumeCarries_ = false;  // known when the file was made without a name and its entry put
 };
 
 // True when name is one createDownloadFile gives.

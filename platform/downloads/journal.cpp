@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace downloads {
@@ -431,6 +435,78 @@ bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInod
             put = ::symlinkat(place.c_str(), fd, folder.c_str()) == 0 || errno == EEXIST;
         return put && (!sync || ::fsync(fd) == 0);
     });
+}
+
+namespace {
+
+// The journal's syncs begun beside a caller's own work, run in turn by one thread of the
+// journal's own (made once per process: a save is not to wait for a thread to be made).
+struct Syncs {
+    std::mutex lock;
+    std::condition_variable changed;
+    pid_t pid = 0;  // the process the thread runs in: a child of a fork has none
+    uint64_t last = 0;
+    std::deque<std::pair<uint64_t, int>> waiting;  // ticket, a descriptor of the journal of its own
+    std::map<uint64_t, bool> done;                 // ticket, synced
+};
+Syncs& syncs() {
+    static Syncs* const s = new Syncs;  // never destroyed: its thread runs until the process ends
+    return *s;
+}
+
+void runSyncs() {
+    Syncs& s = syncs();
+    std::unique_lock hold(s.lock);
+    for (;;) {
+        s.changed.wait(hold, [&] { return !s.waiting.empty(); });
+        const auto [ticket, fd] = s.waiting.front();
+        s.waiting.pop_front();
+        hold.unlock();
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        hold.lock();
+        s.done[ticket] = synced;
+        s.changed.notify_all();
+    }
+}
+
+}  // namespace
+
+uint64_t beginSyncBeside() {
+    int fd = -1;
+    {
+        // A descriptor of its own: the journal's may be opened anew meanwhile.
+        std::lock_guard hold(journal().lock);
+        if (const int open = journalFd(false); open >= 0) fd = ::fcntl(open, F_DUPFD_CLOEXEC, 0);
+    }
+    if (fd < 0) return 0;
+    Syncs& s = syncs();
+    std::lock_guard hold(s.lock);
+    if (s.pid != ::getpid()) {
+        for (const auto& [ticket, copy] : s.waiting) ::close(copy);
+        s.waiting.clear();
+        s.done.clear();
+        try {
+            std::thread(runSyncs).detach();
+        } catch (const std::system_error&) {
+            ::close(fd);
+            return 0;
+        }
+        s.pid = ::getpid();
+    }
+    s.waiting.emplace_back(++s.last, fd);
+    s.changed.notify_all();
+    return s.last;
+}
+
+bool syncedBeside(uint64_t ticket) {
+    if (ticket == 0) return false;
+    Syncs& s = syncs();
+    std::unique_lock hold(s.lock);
+    s.changed.wait(hold, [&] { return s.done.count(ticket) != 0; });
+    const bool synced = s.done[ticket];
+    s.done.erase(ticket);
+    return synced;
 }
 
 bool hasEntry(const std::string& name) {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -88,6 +89,11 @@ bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInod
 // writer file and the folder's entry. The file's own entry is then one link, which is all that
 // lies between a file made under a name and its entry. False when there is no journal.
 bool readyForFolder(dev_t folderDevice, ino_t folderInode, const std::string& place);
+// Begins a sync of the journal beside the caller's own work (a file's data sync), on a thread
+// of the journal's own: a ticket to wait for it with, 0 when there is no journal.
+uint64_t beginSyncBeside();
+// Waits for the sync a ticket began: true when the journal is on the disk.
+bool syncedBeside(uint64_t ticket);
 void dropEntry(const std::string& name);
 bool hasEntry(const std::string& name);
 // The text of an entry; "" when there is none.

@@ -30,10 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -1727,12 +1731,24 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
         qputenv("XDG_STATE_HOME", QFile::encodeName(volume.root() + "/state"));
         const QString list = volume.root() + "/T.KFCTAB";
         writeBytes(list, "the old list");
-        // The journal's syncs and the hidden name's link, in their order.
+        // The journal's syncs and the hidden name's link, in their order. Where the journal
+        // is synced, its sync runs beside the data's: the data's waits here until the
+        // journal's has begun, which a journal synced only after the data never does.
         std::vector<std::string> steps;
+        std::mutex lock;
+        std::condition_variable journalSyncing;
         filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
-            if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers"))
+            std::unique_lock hold(lock);
+            if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers")) {
                 steps.push_back("journal synced");
-            if (std::strcmp(call, "fdatasync") == 0) steps.push_back("data synced");
+                journalSyncing.notify_all();
+            }
+            if (std::strcmp(call, "fdatasync") == 0) {
+                if (!journal)
+                    journalSyncing.wait_for(hold, std::chrono::seconds(10),
+                                            [&] { return std::ranges::count(steps, "journal synced") > 0; });
+                steps.push_back("data synced");
+            }
             if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
                 steps.push_back("named");
             return 0;
@@ -1743,7 +1759,7 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
         EXPECT_EQ(replaced, downloads::Replaced::Done) << std::strerror(error);
         EXPECT_EQ(read(list), payload(3000));
         const std::vector<std::string> expected = journal ? std::vector<std::string>{"data synced", "named"}
-                                                          : std::vector<std::string>{"data synced", "journal synced", "named"};
+                                                          : std::vector<std::string>{"journal synced", "data synced", "named"};
         EXPECT_EQ(steps, expected);
     }
 }
