@@ -7,6 +7,7 @@
 #include <linux/capability.h>
 #include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -531,6 +532,89 @@ TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
     EXPECT_EQ(downloads::removeLeftovers(), 0);
     EXPECT_EQ(testfiles::bytesOf(left), "the user's");
     for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
+}
+
+// A writer in a child, killed once write() gave the path of its file of ours: that path, ""
+// where the child got no so far.
+std::string killedWriter(const std::function<std::string()>& write) {
+    int told[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        const std::string path = write() + "\n";
+        (void)!::write(told[1], path.data(), path.size());
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    std::string path;
+    for (char c; ::read(told[0], &c, 1) == 1 && c != '\n';) path += c;
+    ::close(told[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return path;
+}
+
+// A save killed once its new file is whole and synced under its hidden name, before it takes
+// the target's name.
+std::string killedSave(const std::string& target, const std::string& bytes) {
+    return killedWriter([&] {
+        static downloads::FileReplacement save;  // the child ends only by the kill
+        const bool whole = save.open(target) == downloads::Replaced::Done &&
+                           ::write(save.fd(), bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+                           save.close() == downloads::Replaced::Done;
+        return whole ? save.temporary() : std::string();
+    });
+}
+
+// On a volume that gives no birth time (bindfs), a killed writer's file goes at the start only
+// where what its writer recorded proves it is still that file: an empty file made and never
+// written, a whole spare of its recorded size. A file of the user's that got the inode of a
+// left-over removed meanwhile, under its name, stays.
+TEST(DownloadJournal, ALeftOverWithoutABirthTimeGoesOnlyByWhatProvesItAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    Scratch scratch;
+    const std::string source = scratch.path() + "/source", point = scratch.path() + "/point", folder = point + "/";
+    fs::create_directories(source);
+    fs::create_directories(point);
+    const BindMount mount(source, point);
+    if (!mount.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    const std::string empty = killedWriter([&] {
+        std::string path;
+        return downloads::createDownloadFile(folder, path) >= 0 ? path : std::string();
+    });
+    ASSERT_FALSE(empty.empty());
+    struct statx made{};
+    ASSERT_EQ(::statx(AT_FDCWD, empty.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made), 0);
+    if (made.stx_mask & STATX_BTIME) GTEST_SKIP() << "this bindfs gives birth times";
+    std::ofstream(folder + "whole") << "the old list";
+    const std::string whole = killedSave(folder + "whole", "the new list, whole");
+    std::ofstream(folder + "reused") << "the old list";
+    const std::string reused = killedSave(folder + "reused", "a new list of another size");
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(reused.empty());
+    // The user removes a left-over, and makes files until one gets its inode.
+    struct stat left{};
+    ASSERT_EQ(::stat(reused.c_str(), &left), 0);
+    ASSERT_EQ(::unlink(reused.c_str()), 0);
+    bool got = false;
+    for (int i = 0; i < 200 && !got; ++i) {
+        const std::string other = folder + "new-" + std::to_string(i);
+        std::ofstream(other) << "the user's";
+        struct stat st{};
+        got = ::stat(other.c_str(), &st) == 0 && st.st_ino == left.st_ino;
+        if (got) {
+            ASSERT_EQ(::rename(other.c_str(), reused.c_str()), 0);
+        }
+    }
+    if (!got) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    EXPECT_EQ(downloads::removeLeftovers(), 2);
+    EXPECT_NE(::access(empty.c_str(), F_OK), 0) << "the empty left-over stayed";
+    EXPECT_NE(::access(whole.c_str(), F_OK), 0) << "the whole spare stayed";
+    EXPECT_EQ(testfiles::bytesOf(reused), "the user's");
+    for (const std::string& name : journalNames()) EXPECT_TRUE(name.rfind("w_", 0) == 0 || name.rfind("p-", 0) == 0) << name;
 }
 
 // An entry the start cannot tie to a writer, here one put in the journal by hand, removes

@@ -4,6 +4,8 @@
 #include "downloads/open_files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,8 +121,22 @@ bool DownloadFile::syncCarriesEntry() {
     return volumeCarries_ && ::fstat(fd_, &st) == 0 && st.st_size > 0;
 }
 
+void DownloadFile::recordProof() {
+    struct statx st{};
+    if (entry_.empty() || ::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME | STATX_SIZE, &st) != 0 || (st.stx_mask & STATX_BTIME))
+        return;
+    std::string deed = std::string(kSize) + std::to_string(st.stx_size);
+    if (int generation = 0; ::ioctl(fd_, FS_IOC_GETVERSION, &generation) == 0)
+        deed += '\n' + std::string(kGeneration) + std::to_string(unsigned(generation));
+    const std::string proof = proofEntry(device_, inode_);
+    if (putEntry(proof, deed, false)) proof_ = proof;
+}
+
 int DownloadFile::sync(bool whole) {
     if (fd_ < 0) return EBADF;
+    // Where the volume gives no birth time, the start tells the file from another that got its
+    // inode by what is recorded of it now: its size, and its generation where given.
+    recordProof();
     // Only a file still without a name needs its entry on the disk (before it gets one). The
     // journal's sync runs beside the file's (begun when the file was made, or now): the save
     // waits for the longer of the two, not for both in turn.
@@ -223,9 +239,17 @@ bool DownloadFile::renameOver(const std::string& target, bool replace) {
         dropEntry(waitingEntry);
         return false;
     }
-    if (waiting && old.st_ino != 0) dropEntry(temporaryEntry(old.st_dev, old.st_ino, folderDevice_, folderInode_, targetName));
-    if (other) dropEntry(temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_));
-    // The entry under the target's name stays for the step that waits for the spare.
+    if (waiting && old.st_ino != 0) {
+        dropEntry(temporaryEntry(old.st_dev, old.st_ino, folderDevice_, folderInode_, targetName));
+        dropEntry(proofEntry(old.st_dev, old.st_ino));
+    }
+    if (other) {
+        dropEntry(temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_));
+        dropEntry(proofEntry(here.st_dev, here.st_ino));
+    }
+    // The entry under the target's name stays for the step that waits for the spare, and so
+    // does what proves the file.
+    if (waiting) proof_.clear();
     forget();
     path_.clear();
     name_.clear();
@@ -242,7 +266,10 @@ void DownloadFile::remove() {
             const std::string theirs = temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_);
             const bool mine = here.st_dev == device_ && here.st_ino == inode_;
             if (mine || hasEntry(theirs)) ::unlinkat(folder_, name_.c_str(), 0);
-            if (!mine) dropEntry(theirs);
+            if (!mine) {
+                dropEntry(theirs);
+                dropEntry(proofEntry(here.st_dev, here.st_ino));
+            }
         }
     }
     path_.clear();
@@ -253,6 +280,8 @@ void DownloadFile::remove() {
 void DownloadFile::forget() {
     dropEntry(entry_);
     entry_.clear();
+    dropEntry(proof_);
+    proof_.clear();
 }
 
 int DownloadFile::release() {
@@ -260,6 +289,7 @@ int DownloadFile::release() {
     fd_ = -1;
     path_.clear();
     entry_.clear();
+    proof_.clear();
     return fd;
 }
 

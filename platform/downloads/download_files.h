@@ -71,6 +71,8 @@ private:
     // A sync of the file takes its entry to the disk too: the volume keeps its changes in
     // order and holds the journal too (volumeCarries_), and the file has data to sync.
     bool syncCarriesEntry();
+    // Puts in the journal what proves the file, where its volume gives no birth time.
+    void recordProof();
     // Waits for the journal's sync begun beside the file's writing: true when it is done.
     bool waitForJournalSync();
     void forget();
@@ -80,6 +82,7 @@ private:
     int fd_ = -1, folder_ = -1;
     std::string given_, name_;  // the folder as given, and the hidden name (taken or to be)
     std::string path_, entry_, place_;  // place_: the folder's absolute path, ending in "/"
+    std::string proof_;                 // the entry that proves the file, where one was put
     dev_t device_ = 0, folderDevice_ = 0;
     ino_t inode_ = 0, folderInode_ = 0;
     bool entrySynced_ = false;  // the entry is on the disk (by sync() or the sync begun beside)

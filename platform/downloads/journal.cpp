@@ -351,6 +351,8 @@ std::string entryName(dev_t device, ino_t inode) { return "r-" + number(device) 
 
 std::string folderEntry(dev_t device, ino_t inode) { return "p-" + number(device) + '-' + number(inode); }
 
+std::string proofEntry(dev_t device, ino_t inode) { return "s-" + number(device) + '-' + number(inode); }
+
 std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name) {
     return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
 }

@@ -14,7 +14,12 @@
 //   that folder, a hard link of its writer's file (made and removed without giving or freeing
 //   an inode, which a save would pay for in its sync);
 // - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
-//   this header, the writer (as its file is named) and the deed with its files.
+//   this header, the writer (as its file is named) and the deed with its files;
+// - "s-<device>-<inode>": what proves a file of ours is still the one its "t-" entries name
+//   where its volume gives no birth time: a symbolic link, this header and the writer, then
+//   "size <bytes>" and, where the volume gives one, "generation <number>", as the file was
+//   just before its data's sync. A file without one was empty (as every file of ours is
+//   made) when its entry was put.
 // Symbolic links are made whole by one call, read by one, and never followed.
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -74,6 +79,8 @@ std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vecto
 
 std::string entryName(dev_t device, ino_t inode);
 std::string folderEntry(dev_t device, ino_t inode);
+std::string proofEntry(dev_t device, ino_t inode);
+constexpr std::string_view kSize = "size ", kGeneration = "generation ";
 std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name);
 // "device inode path", as a deed names a file.
 std::string fileLine(dev_t device, ino_t inode, const std::string& path);

@@ -1,6 +1,8 @@
 // The start's clean-up: what the journal names that a writer no longer running left behind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@ struct Place {
     Reach reach = Reach::Gone;
     dev_t stopped = 0;  // Gone: the volume of the last folder reached
     timespec birth{};   // There: when the file was made, where its file system says
+    bool born = false;  // the file system says it
     Place() = default;
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
@@ -89,8 +92,32 @@ void reach(const std::string& path, Place& place) {
     }
     place.reach = Reach::There;
     struct statx made{};
-    if (::statx(folder, place.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made) == 0 && (made.stx_mask & STATX_BTIME))
+    if (::statx(folder, place.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made) == 0 && (made.stx_mask & STATX_BTIME)) {
         place.birth = {time_t(made.stx_btime.tv_sec), long(made.stx_btime.tv_nsec)};
+        place.born = true;
+    }
+}
+
+// A file of ours on a volume that gives no birth time is the one its entry names only where
+// what its writer recorded of it proves it (a file that got the inode of one removed since
+// may stand under the name): its size, and its generation where both tell one. Without a
+// record, the file was as every file of ours is made: empty.
+bool provenByRecord(int journalFolder, const Place& file) {
+    const std::vector<std::string> lines = linesOf(entryText(journalFolder, proofEntry(file.st.st_dev, file.st.st_ino).c_str()));
+    std::string size = "0", generation;
+    if (lines.size() >= 3 && lines[0] == kHeader) {
+        for (size_t at = 2; at < lines.size(); ++at) {
+            if (lines[at].rfind(kSize, 0) == 0) size = lines[at].substr(kSize.size());
+            if (lines[at].rfind(kGeneration, 0) == 0) generation = lines[at].substr(kGeneration.size());
+        }
+    }
+    if (!S_ISREG(file.st.st_mode) || size != std::to_string(file.st.st_size)) return false;
+    if (generation.empty()) return true;
+    const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int now = 0;
+    const bool told = fd >= 0 && ::ioctl(fd, FS_IOC_GETVERSION, &now) == 0;
+    if (fd >= 0) ::close(fd);
+    return !told || std::to_string(unsigned(now)) == generation;
 }
 
 // Settles the entry of a trash record of a writer no longer running: true when it is done with
@@ -258,7 +285,8 @@ int removeLeftovers(std::string* refused) {
                 usedFolders.insert(folderName);
                 continue;
             }
-            if (file.holds(dev_t(device), ino_t(inode), latest) && file.remove()) ++removed;
+            if (file.holds(dev_t(device), ino_t(inode), latest) && (file.born || provenByRecord(folder, file)) && file.remove())
+                ++removed;
             ::unlinkat(folder, name.c_str(), 0);
             continue;
         }
@@ -274,6 +302,18 @@ int removeLeftovers(std::string* refused) {
         struct stat entry{};
         if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
             settle(dev_t(device), ino_t(inode), lines, entry.st_ctim, removed))
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    // What proves files no entry names any more, of writers that ended.
+    std::set<std::string> named;
+    for (const std::string& name : namesIn(folder)) {
+        unsigned long long device = 0, inode = 0;
+        if (std::sscanf(name.c_str(), "t-%llu-%llu-", &device, &inode) == 2) named.insert(proofEntry(dev_t(device), ino_t(inode)));
+    }
+    for (const std::string& name : names) {
+        if (name.rfind("s-", 0) != 0 || named.count(name)) continue;
+        const std::vector<std::string> lines = linesOf(entryText(folder, name.c_str()));
+        if (lines.size() >= 2 && lines[0] == kHeader && judgeWriter(folder, lines[1]) == Judged::Ended)
             ::unlinkat(folder, name.c_str(), 0);
     }
     // Writers that ended, once none of their entries is left.

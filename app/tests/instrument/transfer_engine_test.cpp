@@ -309,6 +309,19 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
                 if (f.size() == 0 && QFile::remove(f.filePath())) ++empty;
             EXPECT_LE(empty, 1);
         }
+        // Where the volume gives no birth time, a file of ours is told from one that got its
+        // inode since by what its writer recorded of it (its size) just before its data's
+        // sync; without a record, it was empty. Killed before that record, a file already
+        // whole is proven by nothing: it stays.
+        if ((GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes) &&
+            killedAt.startsWith("symlinkat") && killedAt.contains("/lumivo/leftovers/s-")) {
+            const QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
+            EXPECT_LE(made.size(), 1);
+            for (const QFileInfo& f : made) {
+                EXPECT_EQ(f.size(), after.size());
+                QFile::remove(f.filePath());
+            }
+        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
         EXPECT_EQ(journalEntries(), QStringList());
         EXPECT_EQ(read(listPath), replaced ? after : before);
