@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -446,18 +447,34 @@ namespace {
 struct Syncs {
     std::mutex lock;
     std::condition_variable changed;
-    pid_t pid = 0;  // the process the thread runs in: a child of a fork has none
+    bool running = false;  // its thread
+    uint64_t first = 0;    // tickets up to this one were given in the parent of a fork
     uint64_t last = 0;
     std::deque<std::pair<uint64_t, int>> waiting;  // ticket, a descriptor of the journal of its own
     std::map<uint64_t, bool> done;                 // ticket, synced
 };
+// Never destroyed: the thread runs until the process ends. A child of a fork has no thread,
+// and its lock may have been held by one at the fork: the child starts anew.
+Syncs*& syncsOfThisProcess() {
+    static Syncs* s = nullptr;
+    return s;
+}
 Syncs& syncs() {
-    static Syncs* const s = new Syncs;  // never destroyed: its thread runs until the process ends
-    return *s;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        syncsOfThisProcess() = new Syncs;
+        ::pthread_atfork(nullptr, nullptr, [] {
+            static std::vector<Syncs*> parents;  // still reachable, never used
+            parents.push_back(syncsOfThisProcess());
+            syncsOfThisProcess() = new Syncs;
+            syncsOfThisProcess()->first = syncsOfThisProcess()->last = parents.back()->last;
+        });
+    });
+    return *syncsOfThisProcess();
 }
 
-void runSyncs() {
-    Syncs& s = syncs();
+void runSyncs(Syncs* of) {
+    Syncs& s = *of;
     std::unique_lock hold(s.lock);
     for (;;) {
         s.changed.wait(hold, [&] { return !s.waiting.empty(); });
@@ -484,17 +501,14 @@ uint64_t beginSyncBeside() {
     if (fd < 0) return 0;
     Syncs& s = syncs();
     std::lock_guard hold(s.lock);
-    if (s.pid != ::getpid()) {
-        for (const auto& [ticket, copy] : s.waiting) ::close(copy);
-        s.waiting.clear();
-        s.done.clear();
+    if (!s.running) {
         try {
-            std::thread(runSyncs).detach();
+            std::thread(runSyncs, &s).detach();
         } catch (const std::system_error&) {
             ::close(fd);
             return 0;
         }
-        s.pid = ::getpid();
+        s.running = true;
     }
     s.waiting.emplace_back(++s.last, fd);
     s.changed.notify_all();
@@ -502,9 +516,10 @@ uint64_t beginSyncBeside() {
 }
 
 bool syncedBeside(uint64_t ticket) {
-    if (ticket == 0) return false;
     Syncs& s = syncs();
     std::unique_lock hold(s.lock);
+    // A sync begun in the parent of a fork is not this process's to wait for.
+    if (ticket <= s.first) return false;
     s.changed.wait(hold, [&] { return s.done.count(ticket) != 0; });
     const bool synced = s.done[ticket];
     s.done.erase(ticket);
