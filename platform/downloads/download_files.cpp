@@ -95,15 +95,17 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     device_ = st.st_dev;
     inode_ = st.st_ino;
     // Named, the file's entry is on the disk before anything is written to it. Without a name
-    // the file is no left-over: the entry has to be on the disk only before it gets one, and
-    // put now, the file's own sync takes it there where it can; where it cannot, the
-    // journal's sync begins now, beside the writing of the file.
-    putOwnEntry(name_, !nameless, entry_);
-    if (nameless && named) return name(false);
-    if (nameless && !entry_.empty()) {
+    // the file is no left-over: the entry has to be on the disk only before it gets one. On
+    // a volume that keeps its changes in order and holds the journal too, an entry put just
+    // before the name reaches the disk no later than the name: it is put then, and the
+    // file's sync waits for none of it. Elsewhere it is put now, and the journal's sync
+    // begins at once, beside the writing of the file.
+    if (nameless) {
         std::lock_guard hold(journal().lock);
-        volumeCarries_ = journal().fd >= 0 && journal().device == device_ && syncCarriesEarlierChanges(fd_);
+        volumeCarries_ = journalFd(true) >= 0 && journal().device == device_ && syncCarriesEarlierChanges(fd_);
     }
+    if (!volumeCarries_) putOwnEntry(name_, !nameless, entry_);
+    if (nameless && named) return name();
     if (nameless && !entry_.empty() && !volumeCarries_) journalSync_ = beginSyncBeside();
     return true;
 }
@@ -112,13 +114,6 @@ bool DownloadFile::waitForJournalSync() {
     const uint64_t ticket = journalSync_;
     journalSync_ = 0;
     return syncedBeside(ticket);
-}
-
-bool DownloadFile::syncCarriesEntry() {
-    // The file's sync writes its data, and with it every earlier change of a volume that
-    // keeps its changes in order: the entry too where both share that volume.
-    struct stat st{};
-    return volumeCarries_ && ::fstat(fd_, &st) == 0 && st.st_size > 0;
 }
 
 void DownloadFile::recordProof() {
@@ -140,7 +135,7 @@ int DownloadFile::sync(bool whole) {
     // Only a file still without a name needs its entry on the disk (before it gets one). The
     // journal's sync runs beside the file's (begun when the file was made, or now): the save
     // waits for the longer of the two, not for both in turn.
-    const bool entryOwed = path_.empty() && !entry_.empty() && (journalSync_ != 0 || !syncCarriesEntry());
+    const bool entryOwed = path_.empty() && !entry_.empty();
     if (entryOwed && journalSync_ == 0) journalSync_ = beginSyncBeside();
     const int error = (whole ? ::fsync(fd_) : ::fdatasync(fd_)) == 0 ? 0 : errno;
     if (entryOwed && !waitForJournalSync()) entry_.clear();
@@ -148,7 +143,7 @@ int DownloadFile::sync(bool whole) {
     return error;
 }
 
-bool DownloadFile::name(bool synced) {
+bool DownloadFile::name() {
     if (!path_.empty()) return true;
     if (fd_ < 0) {
         errno = EBADF;
@@ -158,14 +153,13 @@ bool DownloadFile::name(bool synced) {
         if (waitForJournalSync()) entrySynced_ = true;
         else entry_.clear();
     }
+    // On a volume that keeps its changes in order, the entry put now is on the disk no later
+    // than the name that follows it.
+    if (volumeCarries_ && entry_.empty()) entrySynced_ = putOwnEntry(name_, false, entry_);
     if (!entry_.empty() && !entrySynced_) {
-        // On the disk before the name. A sync of the file's data after the entry was put took
-        // it there too where both share a volume that keeps its changes in order (and the file
-        // had data to sync).
-        if (!synced || !syncCarriesEntry()) {
-            std::lock_guard hold(journal().lock);
-            if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
-        }
+        // On the disk before the name.
+        std::lock_guard hold(journal().lock);
+        if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
     }
     const std::string self = selfPath(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {

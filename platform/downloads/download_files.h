@@ -45,13 +45,13 @@ public:
     int folder() const { return folder_; }
     // The hidden name, "" while the file has none.
     const std::string& path() const { return path_; }
-    // Syncs the file (its data alone, or whole) and, while it has no name, its journal entry:
-    // where the file's sync does not take the entry along, the journal's sync runs beside it,
-    // and this waits for the longer of the two. 0, or the errno of the file's sync.
+    // Syncs the file (its data alone, or whole) and, while it has no name, its journal entry
+    // where one is put: the journal's sync runs beside the file's, and this waits for the
+    // longer of the two. 0, or the errno of the file's sync.
     int sync(bool whole = false);
-    // Gives the file its hidden name. synced: its data went to the disk after create() (by
-    // sync(), or a sync of the caller's, whose carrying of the entry is not repeated).
-    bool name(bool synced);
+    // Gives the file its hidden name, its journal entry on the disk before (or, where the
+    // volume keeps its changes in order, with) it.
+    bool name();
     // Closes the descriptor; the file stays.
     int close();
     // Renames the file over target, a name in its own folder: its entry goes once the file
@@ -68,9 +68,6 @@ public:
 private:
     friend int createDownloadFile(const std::string&, std::string&, mode_t);
     bool putOwnEntry(const std::string& name, bool sync, std::string& entry);
-    // A sync of the file takes its entry to the disk too: the volume keeps its changes in
-    // order and holds the journal too (volumeCarries_), and the file has data to sync.
-    bool syncCarriesEntry();
     // Puts in the journal what proves the file, where its volume gives no birth time.
     void recordProof();
     // Waits for the journal's sync begun beside the file's writing: true when it is done.
@@ -87,7 +84,9 @@ private:
     ino_t inode_ = 0, folderInode_ = 0;
     bool entrySynced_ = false;  // the entry is on the disk (by sync() or the sync begun beside)
     uint64_t journalSync_ = 0;  // the journal's sync begun beside, not yet waited for
-    bool volumeCarries_ = false;  // known when the file was made without a name and its entry put
+    // Made without a name on a volume that keeps its changes in order and holds the journal
+    // too: the entry is put just before the name.
+    bool volumeCarries_ = false;
 };
 
 // True when name is one createDownloadFile gives.

@@ -161,7 +161,7 @@ Replaced FileReplacement::close() {
     // The data reaches the disk before the name: a late write error keeps the old file. The
     // data and its length are what the name needs; the marks and times may follow.
     int error = file_.sync();
-    if (error == 0 && !file_.name(true)) error = errno;
+    if (error == 0 && !file_.name()) error = errno;
     temp_ = file_.path();
     if (file_.close() != 0 && error == 0) error = errno;
     fd_ = -1;
