@@ -107,9 +107,10 @@ bool hasEntry(const std::string& name);
 std::string entryText(int journalFolder, const char* name);
 std::vector<std::string> linesOf(const std::string& text);
 
-// A file system that writes its metadata to the disk in the order it came: a sync of a file
-// there also takes every earlier change of the volume to the disk. Only where that is known:
-// XFS, and an ext volume that keeps a journal.
+// A file system that writes its metadata to the disk in the order it came: a change there
+// reaches the disk no later than any change after it (and a sync of a file takes every earlier
+// change of the volume along). Only where that is known: XFS, and an ext volume that keeps a
+// journal.
 bool syncCarriesEarlierChanges(int fd);
 
 // count letters and digits, each picked at random.

@@ -1725,9 +1725,10 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
 }
 
 // A replacing save writes its new file without a name and names it (hidden) only once its
-// data and its journal entry are on the disk. The file's data sync takes the entry along only
-// on a volume that writes its metadata in order: an ext4 with a journal, not one without
-// (which shares its magic number), where the journal is synced again before the name.
+// data is on the disk, and its journal entry on the disk no later than the name. On a volume
+// that writes its metadata in order (an ext4 with a journal) the entry put just before the
+// name is so without a sync; on one that does not (an ext4 without, which shares its magic
+// number) the entry is put first and the journal synced beside the data.
 TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
     const struct Restore {
         QByteArray state = qgetenv("XDG_STATE_HOME");
@@ -1762,7 +1763,9 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
                                             [&] { return std::ranges::count(steps, "journal synced") > 0; });
                 steps.push_back("data synced");
             }
-            if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
+            if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/lumivo/leftovers/t-") != std::string_view::npos)
+                steps.push_back("entry put");
+            else if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
                 steps.push_back("named");
             return 0;
         };
@@ -1771,8 +1774,9 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesAName) {
         filesteps::gDeed = nullptr;
         EXPECT_EQ(replaced, downloads::Replaced::Done) << std::strerror(error);
         EXPECT_EQ(read(list), payload(3000));
-        const std::vector<std::string> expected = journal ? std::vector<std::string>{"data synced", "named"}
-                                                          : std::vector<std::string>{"journal synced", "data synced", "named"};
+        const std::vector<std::string> expected =
+            journal ? std::vector<std::string>{"data synced", "entry put", "named"}
+                    : std::vector<std::string>{"entry put", "journal synced", "data synced", "named"};
         EXPECT_EQ(steps, expected);
     }
 }
