@@ -1834,6 +1834,9 @@ TEST_F(TransferEngine, AFileNamedAtOnceHasItsJournalEntryOnTheDiskBeforeItIsWrit
         ::close(told[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // What the child left, and its entries, go as a start takes them.
+        downloads::removeLeftovers();
+        EXPECT_EQ(journalEntries(), QStringList());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no call filter in the child";
         EXPECT_EQ(steps, "entry put;journal synced;");
     }
