@@ -4,10 +4,13 @@
 // judged now (its volume absent) waits.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +18,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "call_filter.h"
 #include "download_children.h"
 #include "downloads/download_files.h"
 #include "downloads/replace_file.h"
@@ -43,6 +49,50 @@ int inOwnMounts(const std::function<int()>& body) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             ::_exit(kNoNamespace);
         ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes text to a file of the system (a namespace's maps); true when all of it went.
+bool writeSystemFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) ::close(fd);
+    return written;
+}
+
+// Runs body as the first process of a PID namespace of its own, with a /proc of its own and
+// none of this process's descriptors (a copy of the program started in a sandbox), inside a
+// user namespace that maps this user to itself, so that no root is needed: body's exit code,
+// kNoNamespace where the system gives no such namespaces or setup fails. setup runs first,
+// with the powers the namespaces give over its mounts; body with those of this process alone.
+int inOwnPidNamespace(const std::function<int()>& body, const std::function<bool()>& setup = [] { return true; }) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWPID) != 0 || !writeSystemFile("/proc/self/setgroups", "deny") ||
+            !writeSystemFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeSystemFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1") ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(kNoNamespace);
+        const pid_t first = ::fork();
+        if (first == 0) {
+            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 || !setup())
+                ::_exit(kNoNamespace);
+            // An ordinary user's program has no powers over the user's own files.
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+            if (uid != 0 && ::syscall(SYS_capset, &header, none) != 0) ::_exit(kNoNamespace);
+            ::close_range(3, ~0U, 0);
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -92,7 +142,7 @@ TEST(DownloadJournal, ARootSaveMakesNothingInAnotherUsersHome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch scratch("/tmp/lumivo-journal-XXXXXX");
+        Scratch scratch;
         const std::string home = scratch.path() + "/home", saves = scratch.path() + "/saves/";
         fs::create_directories(home + "/.local");
         fs::create_directories(saves);
@@ -133,44 +183,120 @@ TEST(DownloadJournal, ARootSaveMakesNothingInAnotherUsersHome) {
     }
 }
 
+// This copy of the program at work in a folder (ending in "/"): a save replacing a list, its
+// spare made, and a download's new file, both in the journal.
+class CopyAtWork {
+public:
+    explicit CopyAtWork(const std::string& folder) : folder_(folder) {
+        std::ofstream(folder + "list") << "old";
+        EXPECT_EQ(save_.open(folder + "list"), downloads::Replaced::Done);
+        EXPECT_TRUE(download_.create(folder, 0644));
+        spare_ = save_.temporary();
+        fresh_ = download_.path();
+    }
+    bool begun() const { return !spare_.empty() && !fresh_.empty(); }
+    // After another copy's start: both files are still there, and both saves end well.
+    void expectKeptAndFinish() {
+        EXPECT_EQ(::access(spare_.c_str(), F_OK), 0) << "the running save's spare was taken";
+        EXPECT_EQ(::access(fresh_.c_str(), F_OK), 0) << "the running download's file was taken";
+        ASSERT_EQ(::write(save_.fd(), "new", 3), 3);
+        EXPECT_EQ(save_.commit(), downloads::Replaced::Done);
+        EXPECT_TRUE(download_.renameOver("fresh", false));
+        EXPECT_EQ(testfiles::bytesOf(folder_ + "list"), "new");
+        EXPECT_EQ(::access((folder_ + "fresh").c_str(), F_OK), 0);
+    }
+
+private:
+    std::string folder_, spare_, fresh_;
+    downloads::FileReplacement save_;
+    downloads::DownloadFile download_;
+};
+
 // A copy of the program in another PID namespace (a sandbox, a container) starts while this
 // one saves: it sees no process of this copy, yet its start leaves this copy's spare and new
-// file, and both saves end well.
+// file, and both saves end well; so too where that start cannot try the writers' locks (a
+// call filter refuses them): what cannot be judged stays.
 TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
-    if (!rootns::runHere(rootns::Needs::Mounts, "a PID namespace with a /proc of its own")) return;
-    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
-    const std::string saves = scratch.path() + "/";
-    std::ofstream(saves + "list") << "old";
-    downloads::FileReplacement save;
-    ASSERT_EQ(save.open(saves + "list"), downloads::Replaced::Done);
-    downloads::DownloadFile download;
-    ASSERT_TRUE(download.create(saves, 0644));
-    const std::string spare = save.temporary(), fresh = download.path();
-    ASSERT_FALSE(spare.empty());
-    ASSERT_FALSE(fresh.empty());
-    const int result = inOwnMounts([] {
-        if (::unshare(CLONE_NEWPID) != 0) return kNoNamespace;
-        const pid_t start = ::fork();
-        if (start == 0) {
-            // The namespace's first process, with a /proc of its own and none of this copy's
-            // descriptors: a program started there.
-            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) ::_exit(kNoNamespace);
-            ::close_range(3, ~0U, 0);
-            ::_exit(downloads::removeLeftovers());
+    for (const bool locksRefused : {false, true}) {
+        SCOPED_TRACE(locksRefused ? "locks refused" : "locks tried");
+        Scratch scratch;
+        CopyAtWork copy(scratch.path() + "/");
+        ASSERT_TRUE(copy.begun());
+        const int result = inOwnPidNamespace([&] {
+            if (locksRefused && !callfilter::refuseFileLocks()) return kNoNamespace;
+            return downloads::removeLeftovers();
+        });
+        if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace (or call filter) of a child's own here";
+        EXPECT_EQ(result, 0) << "files the other start removed";
+        copy.expectKeptAndFinish();
+    }
+}
+
+// XDG_STATE_HOME (where the journal lies) set to a folder while this lives.
+class StateHome {
+public:
+    explicit StateHome(const std::string& folder) {
+        if (const char* state = std::getenv("XDG_STATE_HOME")) before_ = state;
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+    ~StateHome() {
+        if (before_) ::setenv("XDG_STATE_HOME", before_->c_str(), 1);
+        else ::unsetenv("XDG_STATE_HOME");
+    }
+
+private:
+    std::optional<std::string> before_;
+};
+
+// The FUSE mount of bindfs over source at point, taken off when this goes.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& point) : point_(point) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execlp("bindfs", "bindfs", source.c_str(), point.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
         }
         int status = 0;
-        ::waitpid(start, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-    });
-    if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace of a child's own here";
-    EXPECT_EQ(result, 0) << "files the other start removed";
-    EXPECT_EQ(::access(spare.c_str(), F_OK), 0) << "the running save's spare was taken";
-    EXPECT_EQ(::access(fresh.c_str(), F_OK), 0) << "the running download's file was taken";
-    ASSERT_EQ(::write(save.fd(), "new", 3), 3);
-    EXPECT_EQ(save.commit(), downloads::Replaced::Done);
-    EXPECT_TRUE(download.renameOver(saves + "fresh", false));
-    EXPECT_EQ(testfiles::bytesOf(saves + "list"), "new");
-    EXPECT_EQ(::access((saves + "fresh").c_str(), F_OK), 0);
+        // bindfs goes to the background once the mount answers.
+        mounted_ = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~BindMount() {
+        if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string point_;
+    bool mounted_ = false;
+};
+
+// A second copy started on a home the user mounts through FUSE (bindfs here; sshfs and others
+// alike), where every name is an inode of its own: a journal entry, a second name of its
+// writer's file, is locked apart from that file. The start leaves the running copy's files.
+TEST(DownloadJournal, ASecondStartOnAFuseHomeLeavesARunningCopysFilesAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    Scratch scratch;
+    const std::string source = scratch.path() + "/source", home = scratch.path() + "/home";
+    fs::create_directories(source);
+    fs::create_directories(home);
+    const BindMount mount(source, home);
+    if (!mount.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    const StateHome journalThere(home + "/state");
+    fs::create_directories(home + "/lists");
+    CopyAtWork copy(home + "/lists/");
+    ASSERT_TRUE(copy.begun());
+    const pid_t start = ::fork();
+    if (start == 0) {
+        // None of this copy's descriptors: a program started anew.
+        ::close_range(3, ~0U, 0);
+        ::_exit(downloads::removeLeftovers());
+    }
+    int status = 0;
+    ::waitpid(start, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "files the other start removed";
+    copy.expectKeptAndFinish();
 }
 
 // What the start's listing of the journal missed takes nothing. A long journal is listed in
@@ -179,7 +305,7 @@ TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
 // listing held. The running save's file stays, and so does the folder's entry, which a kill
 // of that save would need.
 TEST(DownloadJournal, WhatTheStartsListingMissedTakesNothing) {
-    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
+    Scratch scratch;
     const std::string running = scratch.path() + "/running/", later = scratch.path() + "/later/";
     fs::create_directories(running);
     fs::create_directories(later);
@@ -217,7 +343,7 @@ TEST(DownloadJournal, WhatTheStartsListingMissedTakesNothing) {
 // the saves meanwhile leave what a kill would leave for good.
 TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
     if (!rootns::runHere(rootns::Needs::Mounts, "a read-only bind mount")) return;
-    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
+    Scratch scratch;
     {
         downloads::DownloadFile made;  // makes the journal
         ASSERT_TRUE(made.create(scratch.path() + "/", 0644));
@@ -242,11 +368,87 @@ TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
     EXPECT_EQ(refused, "");
 }
 
+// A journal that cannot be made at a first start (a home read-only, or one this user may not
+// write, or a volume out of inodes) is said, with the reason the first missing folder could
+// not be made for.
+TEST(DownloadJournal, AJournalThatCannotBeMadeIsSaid) {
+    const struct {
+        const char* what;
+        int error;
+        std::function<bool(const std::string& home)> make;  // the home as it is at the start
+    } cases[] = {
+        {"a read-only home", EROFS,
+         [](const std::string& home) {
+             return ::mount(home.c_str(), home.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                    ::mount(nullptr, home.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         }},
+        {"a home the user may not write", EACCES, [](const std::string& home) { return ::chmod(home.c_str(), 0555) == 0; }},
+        {"a volume out of inodes", ENOSPC,
+         [](const std::string& home) {
+             if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "nr_inodes=16,size=1m") != 0) return false;
+             for (int i = 0;; ++i) {
+                 const int fd = ::open((home + "/" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                 if (fd < 0) return errno == ENOSPC;
+                 ::close(fd);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Root writes where the mode says no one may.
+        if (c.error == EACCES && ::geteuid() == 0) continue;
+        Scratch scratch;
+        const std::string home = scratch.path() + "/home";
+        fs::create_directories(home);
+        const int result = inOwnPidNamespace([&] {
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_STATE_HOME");
+            std::string refused;
+            downloads::removeLeftovers(&refused);
+            if (refused.find(home + "/.local/state/lumivo/leftovers") == std::string::npos ||
+                refused.find(std::strerror(c.error)) == std::string::npos) {
+                std::fprintf(stderr, "said: \"%s\"\n", refused.c_str());
+                return 1;
+            }
+            return 0;
+        }, [&] { return c.make(home); });
+        if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        EXPECT_EQ(result, 0);
+        ::chmod(home.c_str(), 0755);
+    }
+}
+
+// What a start killed during its probe of the journal left (a file, its second name and a
+// symbolic link to it) goes at a later start; a probe still at work (its file locked by its
+// start) stays, and so does every name of another kind.
+TEST(DownloadJournal, WhatAKilledStartsProbeLeftGoesAtALaterStart) {
+    downloads::removeLeftovers();  // makes the journal
+    const std::string journal = journalFolder() + "/";
+    const std::vector<std::string> killed = {".probe-k1lLed", ".probe-k1lLed-link", ".probe-k1lLed-symbolic"};
+    ASSERT_EQ(::close(::open((journal + killed[0]).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
+    ASSERT_EQ(::link((journal + killed[0]).c_str(), (journal + killed[1]).c_str()), 0);
+    ASSERT_EQ(::symlink(killed[0].c_str(), (journal + killed[2]).c_str()), 0);
+    const std::vector<std::string> stay = {".probe-RunNin", ".probe-RunNin-link", ".probe-toolong", ".probe-abc",
+                                           ".probe-k1lLed-other", ".probes"};
+    const int running = ::open((journal + stay[0]).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(running, 0);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(running, F_OFD_SETLK, &lock), 0);
+    ASSERT_EQ(::link((journal + stay[0]).c_str(), (journal + stay[1]).c_str()), 0);
+    for (size_t i = 2; i < stay.size(); ++i) std::ofstream(journal + stay[i]) << "other";
+    EXPECT_EQ(downloads::removeLeftovers(), 0);
+    for (const std::string& name : killed) EXPECT_NE(::access((journal + name).c_str(), F_OK), 0) << name;
+    for (const std::string& name : stay) EXPECT_EQ(::access((journal + name).c_str(), F_OK), 0) << name;
+    ::close(running);
+    for (const std::string& name : stay) ::unlink((journal + name).c_str());
+}
+
 // A killed writer's file on a volume that is absent at a start (a stick pulled out) keeps its
 // entry: once the volume is back, the next start removes the file.
 TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
     if (!rootns::runHere(rootns::Needs::Mounts, "a tmpfs mounted and unmounted")) return;
-    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
+    Scratch scratch;
     const std::string store = scratch.path() + "/store", stick = scratch.path() + "/stick";
     fs::create_directories(store);
     fs::create_directories(stick);
@@ -277,7 +479,7 @@ TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
 // A file the user makes under a removed left-over's name after its writer was killed, that
 // the file system gave the left-over's freed inode, is the user's: the start leaves it.
 TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
-    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
+    Scratch scratch;
     const std::string folder = scratch.path() + "/";
     std::string left;
     {
@@ -318,10 +520,93 @@ TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
     for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
 }
 
+// A writer in a child, killed once write() gave the path of its file of ours: that path, ""
+// where the child got no so far.
+std::string killedWriter(const std::function<std::string()>& write) {
+    int told[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        const std::string path = write() + "\n";
+        (void)!::write(told[1], path.data(), path.size());
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    std::string path;
+    for (char c; ::read(told[0], &c, 1) == 1 && c != '\n';) path += c;
+    ::close(told[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return path;
+}
+
+// A save killed once its new file is whole and synced under its hidden name, before it takes
+// the target's name.
+std::string killedSave(const std::string& target, const std::string& bytes) {
+    return killedWriter([&] {
+        static downloads::FileReplacement save;  // the child ends only by the kill
+        const bool whole = save.open(target) == downloads::Replaced::Done &&
+                           ::write(save.fd(), bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+                           save.close() == downloads::Replaced::Done;
+        return whole ? save.temporary() : std::string();
+    });
+}
+
+// On a volume that gives no birth time (bindfs), a killed writer's file goes at the start only
+// where what its writer recorded proves it is still that file: an empty file made and never
+// written, a whole spare of its recorded size. A file of the user's that got the inode of a
+// left-over removed meanwhile, under its name, stays.
+TEST(DownloadJournal, ALeftOverWithoutABirthTimeGoesOnlyByWhatProvesItAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    Scratch scratch;
+    const std::string source = scratch.path() + "/source", point = scratch.path() + "/point", folder = point + "/";
+    fs::create_directories(source);
+    fs::create_directories(point);
+    const BindMount mount(source, point);
+    if (!mount.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    const std::string empty = killedWriter([&] {
+        std::string path;
+        return downloads::createDownloadFile(folder, path) >= 0 ? path : std::string();
+    });
+    ASSERT_FALSE(empty.empty());
+    struct statx made{};
+    ASSERT_EQ(::statx(AT_FDCWD, empty.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made), 0);
+    if (made.stx_mask & STATX_BTIME) GTEST_SKIP() << "this bindfs gives birth times";
+    std::ofstream(folder + "whole") << "the old list";
+    const std::string whole = killedSave(folder + "whole", "the new list, whole");
+    std::ofstream(folder + "reused") << "the old list";
+    const std::string reused = killedSave(folder + "reused", "a new list of another size");
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(reused.empty());
+    // The user removes a left-over, and makes files until one gets its inode.
+    struct stat left{};
+    ASSERT_EQ(::stat(reused.c_str(), &left), 0);
+    ASSERT_EQ(::unlink(reused.c_str()), 0);
+    bool got = false;
+    for (int i = 0; i < 200 && !got; ++i) {
+        const std::string other = folder + "new-" + std::to_string(i);
+        std::ofstream(other) << "the user's";
+        struct stat st{};
+        got = ::stat(other.c_str(), &st) == 0 && st.st_ino == left.st_ino;
+        if (got) {
+            ASSERT_EQ(::rename(other.c_str(), reused.c_str()), 0);
+        }
+    }
+    if (!got) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    EXPECT_EQ(downloads::removeLeftovers(), 2);
+    EXPECT_NE(::access(empty.c_str(), F_OK), 0) << "the empty left-over stayed";
+    EXPECT_NE(::access(whole.c_str(), F_OK), 0) << "the whole spare stayed";
+    EXPECT_EQ(testfiles::bytesOf(reused), "the user's");
+    for (const std::string& name : journalNames()) EXPECT_TRUE(name.rfind("w_", 0) == 0 || name.rfind("p-", 0) == 0) << name;
+}
+
 // An entry the start cannot tie to a writer, here one put in the journal by hand, removes
 // nothing: the file it names stays.
 TEST(DownloadJournal, AnEntryOfNoWriterRemovesNothing) {
-    Scratch scratch("/tmp/lumivo-journal-XXXXXX");
+    Scratch scratch;
     const std::string file = scratch.path() + "/.download-kEeP01";
     std::ofstream(file) << "the user's";
     struct stat folder{}, st{};

@@ -299,7 +299,7 @@ int copyInto(int folder, const std::string& name, int files, const std::string& 
     ::close(from);
     if (error == 0 && ::fsync(to) != 0) error = errno;
     if (error == 0 && ::fstat(to, &made) == 0) journaled.setFileInode(made.st_ino);
-    if (error == 0 && !copy.name(true)) error = errno;
+    if (error == 0 && !copy.name()) error = errno;
     if (error == 0 && copy.close() != 0) error = errno;
     if (error == 0 && !copy.renameOver(entry, false)) error = errno;
     return error;

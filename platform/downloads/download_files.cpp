@@ -4,6 +4,8 @@
 #include "downloads/open_files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,7 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     remove();
     if (folder_ >= 0) ::close(folder_);
     folder_ = folder;
+    entrySynced_ = volumeCarries_ = false;
     struct stat st{};
     if (::fstat(folder_, &st) != 0) return false;
     folderDevice_ = st.st_dev;
@@ -99,34 +102,72 @@ bool DownloadFile::create(int folder, mode_t mode, bool named) {
     device_ = st.st_dev;
     inode_ = st.st_ino;
     // Named, the file's entry is on the disk before anything is written to it. Without a name
-    // the file is no left-over: the entry has to be on the disk only before it gets one, and
-    // put now, the file's own sync takes it there where it can.
-    putOwnEntry(name_, !nameless, entry_);
+    // the file is no left-over: the entry has to be on the disk only before it gets one. On
+    // a volume that keeps its changes in order and holds the journal too, an entry put just
+    // before the name reaches the disk no later than the name: it is put then, and the
+    // file's sync waits for none of it. Elsewhere it is put now, and the journal's sync
+    // begins at once, beside the writing of the file.
+    if (nameless) {
+        std::lock_guard hold(journal().lock);
+        volumeCarries_ = journalFd(true) >= 0 && journal().device == device_ && syncCarriesEarlierChanges(fd_);
+    }
+    if (!volumeCarries_) putOwnEntry(name_, !nameless, entry_);
     dropEntry(pending);
-    return !nameless || !named || name(false);
+    if (nameless && named) return name();
+    if (nameless && !entry_.empty() && !volumeCarries_) journalSync_ = beginSyncBeside();
+    return true;
 }
 
-bool DownloadFile::name(bool synced) {
+bool DownloadFile::waitForJournalSync() {
+    const uint64_t ticket = journalSync_;
+    journalSync_ = 0;
+    return syncedBeside(ticket);
+}
+
+void DownloadFile::recordProof() {
+    struct statx st{};
+    if (entry_.empty() || ::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME | STATX_SIZE, &st) != 0 || (st.stx_mask & STATX_BTIME))
+        return;
+    std::string deed = std::string(kSize) + std::to_string(st.stx_size);
+    if (int generation = 0; ::ioctl(fd_, FS_IOC_GETVERSION, &generation) == 0)
+        deed += '\n' + std::string(kGeneration) + std::to_string(unsigned(generation));
+    const std::string proof = proofEntry(device_, inode_);
+    if (putEntry(proof, deed, false)) proof_ = proof;
+}
+
+int DownloadFile::sync(bool whole) {
+    if (fd_ < 0) return EBADF;
+    // Where the volume gives no birth time, the start tells the file from another that got its
+    // inode by what is recorded of it now: its size, and its generation where given.
+    recordProof();
+    // Only a file still without a name needs its entry on the disk (before it gets one). The
+    // journal's sync runs beside the file's (begun when the file was made, or now): the save
+    // waits for the longer of the two, not for both in turn.
+    const bool entryOwed = path_.empty() && !entry_.empty();
+    if (entryOwed && journalSync_ == 0) journalSync_ = beginSyncBeside();
+    const int error = (whole ? ::fsync(fd_) : ::fdatasync(fd_)) == 0 ? 0 : errno;
+    if (entryOwed && !waitForJournalSync()) entry_.clear();
+    entrySynced_ = error == 0;
+    return error;
+}
+
+bool DownloadFile::name() {
     if (!path_.empty()) return true;
     if (fd_ < 0) {
         errno = EBADF;
         return false;
     }
-    if (!entry_.empty()) {
-        // On the disk before the name. A sync of the file's data after the entry was put took
-        // it there too where both share a volume that keeps its changes in order (and the file
-        // had data to sync).
-        bool carried = false;
-        if (synced) {
-            struct stat st{};
-            std::lock_guard hold(journal().lock);
-            carried = ::fstat(fd_, &st) == 0 && st.st_size > 0 && journal().fd >= 0 && journal().device == device_ &&
-                      syncCarriesEarlierChanges(fd_);
-        }
-        if (!carried) {
-            std::lock_guard hold(journal().lock);
-            if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
-        }
+    if (journalSync_ != 0) {
+        if (waitForJournalSync()) entrySynced_ = true;
+        else entry_.clear();
+    }
+    // On a volume that keeps its changes in order, the entry put now is on the disk no later
+    // than the name that follows it.
+    if (volumeCarries_ && entry_.empty()) entrySynced_ = putOwnEntry(name_, false, entry_);
+    if (!entry_.empty() && !entrySynced_) {
+        // On the disk before the name.
+        std::lock_guard hold(journal().lock);
+        if (const int fd = journalFd(false); fd < 0 || ::fsync(fd) != 0) entry_.clear();
     }
     const std::string self = selfPath(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -216,9 +257,17 @@ bool DownloadFile::renameOver(const std::string& target, bool replace, const str
         dropEntry(waitingEntry);
         return false;
     }
-    if (waiting && old.st_ino != 0) dropEntry(temporaryEntry(old.st_dev, old.st_ino, folderDevice_, folderInode_, targetName));
-    if (other) dropEntry(temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_));
-    // The entry under the target's name stays for the step that waits for the spare.
+    if (waiting && old.st_ino != 0) {
+        dropEntry(temporaryEntry(old.st_dev, old.st_ino, folderDevice_, folderInode_, targetName));
+        dropEntry(proofEntry(old.st_dev, old.st_ino));
+    }
+    if (other) {
+        dropEntry(temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_));
+        dropEntry(proofEntry(here.st_dev, here.st_ino));
+    }
+    // The entry under the target's name stays for the step that waits for the spare, and so
+    // does what proves the file.
+    if (waiting) proof_.clear();
     forget();
     path_.clear();
     name_.clear();
@@ -226,6 +275,7 @@ bool DownloadFile::renameOver(const std::string& target, bool replace, const str
 }
 
 void DownloadFile::remove() {
+    if (journalSync_ != 0) waitForJournalSync();
     close();
     if (!path_.empty()) {
         struct stat here{};
@@ -234,7 +284,10 @@ void DownloadFile::remove() {
             const std::string theirs = temporaryEntry(here.st_dev, here.st_ino, folderDevice_, folderInode_, name_);
             const bool mine = here.st_dev == device_ && here.st_ino == inode_;
             if (mine || hasEntry(theirs)) ::unlinkat(folder_, name_.c_str(), 0);
-            if (!mine) dropEntry(theirs);
+            if (!mine) {
+                dropEntry(theirs);
+                dropEntry(proofEntry(here.st_dev, here.st_ino));
+            }
         }
     }
     path_.clear();
@@ -245,6 +298,8 @@ void DownloadFile::remove() {
 void DownloadFile::forget() {
     dropEntry(entry_);
     entry_.clear();
+    dropEntry(proof_);
+    proof_.clear();
 }
 
 int DownloadFile::release() {
@@ -252,6 +307,7 @@ int DownloadFile::release() {
     fd_ = -1;
     path_.clear();
     entry_.clear();
+    proof_.clear();
     return fd;
 }
 

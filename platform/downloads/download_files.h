@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,9 +46,13 @@ public:
     int folder() const { return folder_; }
     // The hidden name, "" while the file has none.
     const std::string& path() const { return path_; }
-    // Gives the file its hidden name. synced: its data went to the disk after create(), so a
-    // sync of the journal that the file's own sync carried along is not repeated.
-    bool name(bool synced);
+    // Syncs the file (its data alone, or whole) and, while it has no name, its journal entry
+    // where one is put: the journal's sync runs beside the file's, and this waits for the
+    // longer of the two. 0, or the errno of the file's sync.
+    int sync(bool whole = false);
+    // Gives the file its hidden name, its journal entry on the disk before (or, where the
+    // volume keeps its changes in order, with) it.
+    bool name();
     // Closes the descriptor; the file stays.
     int close();
     // Renames the file over target, a name in its own folder: its entry goes once the file
@@ -66,6 +71,10 @@ public:
 private:
     friend int createDownloadFile(const std::string&, std::string&, mode_t);
     bool putOwnEntry(const std::string& name, bool sync, std::string& entry);
+    // Puts in the journal what proves the file, where its volume gives no birth time.
+    void recordProof();
+    // Waits for the journal's sync begun beside the file's writing: true when it is done.
+    bool waitForJournalSync();
     void forget();
     // Lets go of the descriptor, the file and its entry, which stay.
     int release();
@@ -73,8 +82,14 @@ private:
     int fd_ = -1, folder_ = -1;
     std::string given_, name_;  // the folder as given, and the hidden name (taken or to be)
     std::string path_, entry_, place_;  // place_: the folder's absolute path, ending in "/"
+    std::string proof_;                 // the entry that proves the file, where one was put
     dev_t device_ = 0, folderDevice_ = 0;
     ino_t inode_ = 0, folderInode_ = 0;
+    bool entrySynced_ = false;  // the entry is on the disk (by sync() or the sync begun beside)
+    uint64_t journalSync_ = 0;  // the journal's sync begun beside, not yet waited for
+    // Made without a name on a volume that keeps its changes in order and holds the journal
+    // too: the entry is put just before the name.
+    bool volumeCarries_ = false;
 };
 
 // True when name is one createDownloadFile gives.

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -13,12 +14,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace downloads {
@@ -83,18 +88,6 @@ bool inJournal(Put put) {
     return false;
 }
 
-// Takes the lock that says a writer runs: on the whole of its writer file, kept by the kernel
-// for the open file (not the process), so that it holds across PID namespaces and on network
-// file systems that lock, and ends with the last descriptor of it. 0, or the errno.
-int takeLock(int fd) {
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-}
-
-bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
-
 // The writer names' fields: boot, process, start and, for a writer that locks, six letters.
 std::vector<std::string> fieldsOf(const std::string& text, char between) {
     std::vector<std::string> fields;
@@ -149,8 +142,8 @@ std::string writerEntry(int fd) {
         const int file = ::openat(fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file < 0 && errno == EEXIST) continue;
         if (file < 0) return {};
-        // A start that took the lock first judged the file a killed writer's: another one. A
-        // volume without locks leaves the writer's text to tell.
+        // A start that took the lock first judged the file a killed writer's: another one. On
+        // a volume without locks no start can tell this writer ended: its entries stay.
         if (const int error = takeLock(file); heldElsewhere(error)) {
             ::close(file);
             continue;
@@ -219,6 +212,15 @@ int journalFd(bool make, std::string* why, bool anew) {
     return fd;
 }
 
+int takeLock(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
+
 std::string writerText() {
     static const std::string boot = [] {
         std::string text = systemText("/proc/sys/kernel/random/boot_id");
@@ -256,16 +258,27 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
     // Empty: a writer of before, or a writer's own file not filled yet (its writer's lock then
     // tells); an entry of neither is none this start can judge.
     const bool unfilled = n == 0 && old == before.end();
-    if (unfilled && name.rfind("w_", 0) != 0) n = -1;
+    const bool entry = name.rfind("w_", 0) != 0;
+    if (unfilled && entry) n = -1;
+    const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
+    const bool locks = fieldsOf(writer, ' ').size() == 4;
+    // An entry of a writer that locks is judged by a lock on the writer's own file, reached by
+    // that file's own name: where every name is an inode of its own (a FUSE volume), a lock
+    // tried through the entry's never meets the writer's.
+    if (entry && locks) {
+        ::close(file);
+        return judgeWriter(journalFolder, writer);
+    }
     // The lock is taken and let go at once: an ended writer never comes back.
     const int error = n < 0 || (n == 0 && !unfilled) ? EBADF : takeLock(file);
     ::close(file);
     if (n < 0) return Judged::Unknown;
     if (error == 0) return Judged::Ended;
     if (heldElsewhere(error)) return Judged::Runs;
-    // A writer of before, or a volume that keeps no locks: the writer's process tells.
-    const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
-    if (writer.empty()) return Judged::Unknown;
+    // A lock that cannot be tried here (a volume or a sandbox that refuses locks) tells
+    // nothing of a writer that locks: its process is not seen from another PID namespace or
+    // machine, so it may run. A writer of before is known by its process alone.
+    if (writer.empty() || locks) return Judged::Unknown;
     return writerRuns(writer) ? Judged::Runs : Judged::Ended;
 }
 
@@ -298,6 +311,8 @@ std::string number(unsigned long long n) { return std::to_string(n); }
 std::string entryName(dev_t device, ino_t inode) { return "r-" + number(device) + '-' + number(inode); }
 
 std::string folderEntry(dev_t device, ino_t inode) { return "p-" + number(device) + '-' + number(inode); }
+
+std::string proofEntry(dev_t device, ino_t inode) { return "s-" + number(device) + '-' + number(inode); }
 
 std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name) {
     return "t-" + number(device) + '-' + number(inode) + '-' + number(folderDevice) + '-' + number(folderInode) + '-' + name;
@@ -380,6 +395,92 @@ bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInod
             put = ::symlinkat(place.c_str(), fd, folder.c_str()) == 0 || errno == EEXIST;
         return put && (!sync || ::fsync(fd) == 0);
     });
+}
+
+namespace {
+
+// The journal's syncs begun beside a caller's own work, run in turn by one thread of the
+// journal's own (made once per process: a save is not to wait for a thread to be made).
+struct Syncs {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool running = false;  // its thread
+    uint64_t first = 0;    // tickets up to this one were given in the parent of a fork
+    uint64_t last = 0;
+    std::deque<std::pair<uint64_t, int>> waiting;  // ticket, a descriptor of the journal of its own
+    std::map<uint64_t, bool> done;                 // ticket, synced
+};
+// Never destroyed: the thread runs until the process ends. A child of a fork has no thread,
+// and its lock may have been held by one at the fork: the child starts anew.
+Syncs*& syncsOfThisProcess() {
+    static Syncs* s = nullptr;
+    return s;
+}
+Syncs& syncs() {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        syncsOfThisProcess() = new Syncs;
+        ::pthread_atfork(nullptr, nullptr, [] {
+            static std::vector<Syncs*> parents;  // still reachable, never used
+            parents.push_back(syncsOfThisProcess());
+            syncsOfThisProcess() = new Syncs;
+            syncsOfThisProcess()->first = syncsOfThisProcess()->last = parents.back()->last;
+        });
+    });
+    return *syncsOfThisProcess();
+}
+
+void runSyncs(Syncs* of) {
+    Syncs& s = *of;
+    std::unique_lock hold(s.lock);
+    for (;;) {
+        s.changed.wait(hold, [&] { return !s.waiting.empty(); });
+        const auto [ticket, fd] = s.waiting.front();
+        s.waiting.pop_front();
+        hold.unlock();
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        hold.lock();
+        s.done[ticket] = synced;
+        s.changed.notify_all();
+    }
+}
+
+}  // namespace
+
+uint64_t beginSyncBeside() {
+    int fd = -1;
+    {
+        // A descriptor of its own: the journal's may be opened anew meanwhile.
+        std::lock_guard hold(journal().lock);
+        if (const int open = journalFd(false); open >= 0) fd = ::fcntl(open, F_DUPFD_CLOEXEC, 0);
+    }
+    if (fd < 0) return 0;
+    Syncs& s = syncs();
+    std::lock_guard hold(s.lock);
+    if (!s.running) {
+        try {
+            std::thread(runSyncs, &s).detach();
+        } catch (const std::system_error&) {
+            ::close(fd);
+            return 0;
+        }
+        s.running = true;
+    }
+    s.waiting.emplace_back(++s.last, fd);
+    s.changed.notify_all();
+    return s.last;
+}
+
+bool syncedBeside(uint64_t ticket) {
+    Syncs& s = syncs();
+    std::unique_lock hold(s.lock);
+    // A sync begun in the parent of a fork is not this process's to wait for.
+    if (ticket <= s.first) return false;
+    s.changed.wait(hold, [&] { return s.done.count(ticket) != 0; });
+    const bool synced = s.done[ticket];
+    s.done.erase(ticket);
+    return synced;
 }
 
 bool hasEntry(const std::string& name) {

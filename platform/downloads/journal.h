@@ -18,11 +18,17 @@
 //   its writer's file put before the file is made: a kill before the file's own entry leaves
 //   the start a file it knows by its name alone while it is empty and the user's;
 // - "r-<device>-<inode>": a trash record of ours, a symbolic link whose text is the entry:
-//   this header, the writer (as its file is named) and the deed with its files.
+//   this header, the writer (as its file is named) and the deed with its files;
+// - "s-<device>-<inode>": what proves a file of ours is still the one its "t-" entries name
+//   where its volume gives no birth time: a symbolic link, this header and the writer, then
+//   "size <bytes>" and, where the volume gives one, "generation <number>", as the file was
+//   just before its data's sync. A file without one was empty (as every file of ours is
+//   made) when its entry was put.
 // Symbolic links are made whole by one call, read by one, and never followed.
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,6 +57,13 @@ Journal& journal();
 // anew: looked at again even when it is open.
 int journalFd(bool make, std::string* why = nullptr, bool anew = false);
 
+// Takes the lock that says a writer (or a start's probe) runs: on the whole of its file, kept
+// by the kernel for the open file (not the process), so that it holds across PID namespaces
+// and on network file systems that lock, and ends with the last descriptor of it. 0, or the
+// errno: heldElsewhere(it) while another holds it.
+int takeLock(int fd);
+bool heldElsewhere(int error);
+
 // This process as its writers name it: its boot, process number and the time it started.
 std::string writerText();
 // True while the writer a text names runs: the same boot, and its process started then.
@@ -70,6 +83,8 @@ std::map<ino_t, std::string> writersOfBefore(int journalFolder, const std::vecto
 
 std::string entryName(dev_t device, ino_t inode);
 std::string folderEntry(dev_t device, ino_t inode);
+std::string proofEntry(dev_t device, ino_t inode);
+constexpr std::string_view kSize = "size ", kGeneration = "generation ";
 std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name);
 std::string pendingEntry(dev_t folderDevice, ino_t folderInode, const std::string& name);
 // "device inode path", as a deed names a file.
@@ -82,15 +97,21 @@ bool putEntry(const std::string& name, const std::string& deed, bool sync);
 // Puts the entry of a file of ours under name in a folder, or of one about to be made there
 // (its folder's entry first, where it is not there yet); sync: on the disk before it returns.
 bool putTemporary(const std::string& entry, dev_t folderDevice, ino_t folderInode, const std::string& place, bool sync);
+// Begins a sync of the journal beside the caller's own work (a file's data sync), on a thread
+// of the journal's own: a ticket to wait for it with, 0 when there is no journal.
+uint64_t beginSyncBeside();
+// Waits for the sync a ticket began: true when the journal is on the disk.
+bool syncedBeside(uint64_t ticket);
 void dropEntry(const std::string& name);
 bool hasEntry(const std::string& name);
 // The text of an entry; "" when there is none.
 std::string entryText(int journalFolder, const char* name);
 std::vector<std::string> linesOf(const std::string& text);
 
-// A file system that writes its metadata to the disk in the order it came: a sync of a file
-// there also takes every earlier change of the volume to the disk. Only where that is known:
-// XFS, and an ext volume that keeps a journal.
+// A file system that writes its metadata to the disk in the order it came: a change there
+// reaches the disk no later than any change after it (and a sync of a file takes every earlier
+// change of the volume along). Only where that is known: XFS, and an ext volume that keeps a
+// journal.
 bool syncCarriesEarlierChanges(int fd);
 
 // count letters and digits, each picked at random.

@@ -1,6 +1,8 @@
 // The start's clean-up: what the journal names that a writer no longer running left behind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "downloads/download_files.h"
@@ -30,6 +33,7 @@ struct Place {
     Reach reach = Reach::Gone;
     dev_t stopped = 0;  // Gone: the volume of the last folder reached
     timespec birth{};   // There: when the file was made, where its file system says
+    bool born = false;  // the file system says it
     Place() = default;
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
@@ -88,8 +92,32 @@ void reach(const std::string& path, Place& place) {
     }
     place.reach = Reach::There;
     struct statx made{};
-    if (::statx(folder, place.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made) == 0 && (made.stx_mask & STATX_BTIME))
+    if (::statx(folder, place.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made) == 0 && (made.stx_mask & STATX_BTIME)) {
         place.birth = {time_t(made.stx_btime.tv_sec), long(made.stx_btime.tv_nsec)};
+        place.born = true;
+    }
+}
+
+// A file of ours on a volume that gives no birth time is the one its entry names only where
+// what its writer recorded of it proves it (a file that got the inode of one removed since
+// may stand under the name): its size, and its generation where both tell one. Without a
+// record, the file was as every file of ours is made: empty.
+bool provenByRecord(int journalFolder, const Place& file) {
+    const std::vector<std::string> lines = linesOf(entryText(journalFolder, proofEntry(file.st.st_dev, file.st.st_ino).c_str()));
+    std::string size = "0", generation;
+    if (lines.size() >= 3 && lines[0] == kHeader) {
+        for (size_t at = 2; at < lines.size(); ++at) {
+            if (lines[at].rfind(kSize, 0) == 0) size = lines[at].substr(kSize.size());
+            if (lines[at].rfind(kGeneration, 0) == 0) generation = lines[at].substr(kGeneration.size());
+        }
+    }
+    if (!S_ISREG(file.st.st_mode) || size != std::to_string(file.st.st_size)) return false;
+    if (generation.empty()) return true;
+    const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int now = 0;
+    const bool told = fd >= 0 && ::ioctl(fd, FS_IOC_GETVERSION, &now) == 0;
+    if (fd >= 0) ::close(fd);
+    return !told || std::to_string(unsigned(now)) == generation;
 }
 
 // Settles the entry of a trash record of a writer no longer running: true when it is done with
@@ -137,17 +165,27 @@ void setAfterListing(std::function<void(std::vector<std::string>& names)> hook) 
 
 namespace {
 
+constexpr std::string_view kProbe = ".probe-", kProbeLinked = "-link", kProbeSymbolic = "-symbolic";
+constexpr size_t kProbeLetters = 6;
+
 // Whether the journal takes entries: a writer's file, a second name for it and a symbolic
 // link made and removed (a full or read-only volume, or one without links, takes none). 0,
-// or the errno of the step that failed.
+// or the errno of the step that failed. The file is locked while the probe runs, as a
+// writer's is: a start killed meanwhile leaves names that a later one removes.
 int journalTakesEntries(int journalFolder) {
-    const std::string probe = ".probe-" + randomLetters(6), linked = probe + "-link", symbolic = probe + "-symbolic";
-    const int file = ::openat(journalFolder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file < 0) return errno;
-    ::close(file);
-    int error = ::linkat(journalFolder, probe.c_str(), journalFolder, linked.c_str(), 0) == 0 ? 0 : errno;
-    if (error == 0 && ::symlinkat(probe.c_str(), journalFolder, symbolic.c_str()) != 0) error = errno;
-    for (const std::string& name : {symbolic, linked, probe}) ::unlinkat(journalFolder, name.c_str(), 0);
+    int error = 0;
+    // Another start that took the lock before this one did removed the file: once more.
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || error == ENOENT); ++attempt) {
+        const std::string probe = std::string(kProbe) + randomLetters(kProbeLetters),
+                          linked = probe + std::string(kProbeLinked), symbolic = probe + std::string(kProbeSymbolic);
+        const int file = ::openat(journalFolder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0) return errno;
+        takeLock(file);
+        error = ::linkat(journalFolder, probe.c_str(), journalFolder, linked.c_str(), 0) == 0 ? 0 : errno;
+        if (error == 0 && ::symlinkat(probe.c_str(), journalFolder, symbolic.c_str()) != 0) error = errno;
+        for (const std::string& name : {symbolic, linked, probe}) ::unlinkat(journalFolder, name.c_str(), 0);
+        ::close(file);
+    }
     return error;
 }
 
@@ -163,6 +201,30 @@ bool fileEntryNames(const std::vector<std::string>& names, unsigned long long de
             return true;
     }
     return false;
+}
+
+// The probe's file a name of a probe belongs to ("" for a name of no probe's kind).
+std::string probeOf(const std::string& name) {
+    if (name.rfind(kProbe, 0) != 0 || name.size() < kProbe.size() + kProbeLetters) return {};
+    const std::string probe = name.substr(0, kProbe.size() + kProbeLetters);
+    const std::string_view after = std::string_view(name).substr(probe.size());
+    if (!after.empty() && after != kProbeLinked && after != kProbeSymbolic) return {};
+    for (const char c : std::string_view(probe).substr(kProbe.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return {};
+    return probe;
+}
+
+// A name a start's probe left, once that start ended: its file is gone, or no one holds its
+// lock (tried by the file's own name). Kept where the lock cannot be tried.
+void removeProbe(int journalFolder, const std::string& name) {
+    const std::string probe = probeOf(name);
+    if (probe.empty()) return;
+    const int file = ::openat(journalFolder, probe.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0 && errno != ENOENT) return;
+    struct stat st{};
+    const bool ended = file < 0 || (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && takeLock(file) == 0);
+    if (file >= 0) ::close(file);
+    if (ended) ::unlinkat(journalFolder, name.c_str(), 0);
 }
 
 // The names in the journal, listed anew.
@@ -215,6 +277,10 @@ int removeLeftovers(std::string* refused) {
     for (const std::string& name : names) {
         unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
         int used = 0;
+        if (name.rfind(kProbe, 0) == 0) {
+            removeProbe(folder, name);
+            continue;
+        }
         if (name.rfind("t-", 0) == 0) {
             if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &device, &inode, &folderDevice, &folderInode, &used) != 4 ||
                 used <= 0)
@@ -233,7 +299,8 @@ int removeLeftovers(std::string* refused) {
                 usedFolders.insert(folderName);
                 continue;
             }
-            if (file.holds(dev_t(device), ino_t(inode), latest) && file.remove()) ++removed;
+            if (file.holds(dev_t(device), ino_t(inode), latest) && (file.born || provenByRecord(folder, file)) && file.remove())
+                ++removed;
             ::unlinkat(folder, name.c_str(), 0);
             continue;
         }
@@ -272,6 +339,18 @@ int removeLeftovers(std::string* refused) {
         struct stat entry{};
         if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
             settle(dev_t(device), ino_t(inode), lines, entry.st_ctim, removed))
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+    // What proves files no entry names any more, of writers that ended.
+    std::set<std::string> named;
+    for (const std::string& name : namesIn(folder)) {
+        unsigned long long device = 0, inode = 0;
+        if (std::sscanf(name.c_str(), "t-%llu-%llu-", &device, &inode) == 2) named.insert(proofEntry(dev_t(device), ino_t(inode)));
+    }
+    for (const std::string& name : names) {
+        if (name.rfind("s-", 0) != 0 || named.count(name)) continue;
+        const std::vector<std::string> lines = linesOf(entryText(folder, name.c_str()));
+        if (lines.size() >= 2 && lines[0] == kHeader && judgeWriter(folder, lines[1]) == Judged::Ended)
             ::unlinkat(folder, name.c_str(), 0);
     }
     // Writers that ended, once none of their entries is left.

@@ -160,8 +160,8 @@ Replaced FileReplacement::close() {
     if (fd_ < 0) return temp_.empty() ? fail(EBADF) : Replaced::Done;
     // The data reaches the disk before the name: a late write error keeps the old file. The
     // data and its length are what the name needs; the marks and times may follow.
-    int error = ::fdatasync(fd_) == 0 ? 0 : errno;
-    if (error == 0 && !file_.name(true)) error = errno;
+    int error = file_.sync();
+    if (error == 0 && !file_.name()) error = errno;
     temp_ = file_.path();
     if (file_.close() != 0 && error == 0) error = errno;
     fd_ = -1;

@@ -10,6 +10,7 @@
 #include "shell/message_service.h"
 #include "shell/test_seam.h"
 #include "transfer_sim.h"
+#include "call_filter.h"
 #include "child_run.h"
 #include "dynlib/dynlib.h"
 #include "download_children.h"
@@ -32,9 +33,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -43,6 +49,7 @@
 #include <sys/mount.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -298,6 +305,19 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         ModelInfo = models;
         AppInfo.AppFolder = appFolder;
 
+        // Where the volume gives no birth time, a file of ours is told from one that got its
+        // inode since by what its writer recorded of it (its size) just before its data's
+        // sync; without a record, it was empty. Killed before that record, a file already
+        // whole is proven by nothing: it stays.
+        if ((GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes) &&
+            killedAt.startsWith("symlinkat") && killedAt.contains("/lumivo/leftovers/s-")) {
+            const QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
+            EXPECT_LE(made.size(), 1);
+            for (const QFileInfo& f : made) {
+                EXPECT_EQ(f.size(), after.size());
+                QFile::remove(f.filePath());
+            }
+        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"T.KFCTAB"});
         EXPECT_EQ(journalEntries(), QStringList());
         EXPECT_EQ(read(listPath), replaced ? after : before);
@@ -2120,9 +2140,10 @@ TEST_F(TransferEngine, ANewFileWaitingForItsNameIsNoLeftOver) {
 }
 
 // A replacing save writes its new file without a name and names it (hidden) only once its
-// data and its journal entry are on the disk. The file's data sync takes the entry along only
-// on a volume that writes its metadata in order: an ext4 with a journal, not one without
-// (which shares its magic number), where the journal is synced again before the name.
+// data is on the disk, and its journal entry on the disk no later than the name. On a volume
+// that writes its metadata in order (an ext4 with a journal) the entry put just before the
+// name is so without a sync; on one that does not (an ext4 without, which shares its magic
+// number) the entry is put first and the journal synced beside the data.
 TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesANameAsRoot) {
     if (!volumeHere(VolumeKind::Ext4)) return;
     const struct Restore {
@@ -2140,13 +2161,27 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesANameAsRoot) {
         qputenv("XDG_STATE_HOME", QFile::encodeName(volume.root() + "/state"));
         const QString list = volume.root() + "/T.KFCTAB";
         writeBytes(list, "the old list");
-        // The journal's syncs and the hidden name's link, in their order.
+        // The journal's syncs and the hidden name's link, in their order. Where the journal
+        // is synced, its sync runs beside the data's: the data's waits here until the
+        // journal's has begun, which a journal synced only after the data never does.
         std::vector<std::string> steps;
+        std::mutex lock;
+        std::condition_variable journalSyncing;
         filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
-            if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers"))
+            std::unique_lock hold(lock);
+            if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers")) {
                 steps.push_back("journal synced");
-            if (std::strcmp(call, "fdatasync") == 0) steps.push_back("data synced");
-            if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
+                journalSyncing.notify_all();
+            }
+            if (std::strcmp(call, "fdatasync") == 0) {
+                if (!journal)
+                    journalSyncing.wait_for(hold, std::chrono::seconds(10),
+                                            [&] { return std::ranges::count(steps, "journal synced") > 0; });
+                steps.push_back("data synced");
+            }
+            if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/lumivo/leftovers/t-") != std::string_view::npos)
+                steps.push_back("entry put");
+            else if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/.download-") != std::string_view::npos)
                 steps.push_back("named");
             return 0;
         };
@@ -2155,9 +2190,71 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesANameAsRoot) {
         filesteps::gDeed = nullptr;
         EXPECT_EQ(replaced, downloads::Replaced::Done) << std::strerror(error);
         EXPECT_EQ(read(list), payload(3000));
-        const std::vector<std::string> expected = journal ? std::vector<std::string>{"data synced", "named"}
-                                                          : std::vector<std::string>{"data synced", "journal synced", "named"};
+        const std::vector<std::string> expected =
+            journal ? std::vector<std::string>{"data synced", "entry put", "named"}
+                    : std::vector<std::string>{"entry put", "journal synced", "data synced", "named"};
         EXPECT_EQ(steps, expected);
+    }
+}
+
+// On a file system without files that have no name (a call filter refuses them here, as
+// FUSE and FAT volumes do), a file of ours is named at once, empty: its journal entry is put
+// and on the disk before the file is handed out to be written, on every road that names it
+// so (a replacing save's spare, a download's new file). Else a power cut after its data
+// reached the disk could leave a file of ours that no journal names.
+TEST_F(TransferEngine, AFileNamedAtOnceHasItsJournalEntryOnTheDiskBeforeItIsWritten) {
+    const struct {
+        const char* what;
+        std::function<int(const std::string& folder)> make;  // the file's descriptor, or -1
+    } roads[] = {
+        {"a replacing save's spare",
+         [](const std::string& folder) {
+             std::ofstream(folder + "T.KFCTAB") << "the old list";
+             static downloads::FileReplacement save;  // lives on in the child, which only exits
+             return save.open(folder + "T.KFCTAB", true) == downloads::Replaced::Done ? save.fd() : -1;
+         }},
+        {"a download's new file",
+         [](const std::string& folder) {
+             std::string path;
+             return downloads::createDownloadFile(folder, path);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        QTemporaryDir own;
+        const std::string folder = QFile::encodeName(own.path()).toStdString() + "/";
+        int told[2];
+        ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(told[0]);
+            if (!callfilter::refuseNamelessFiles()) ::_exit(2);
+            // The entry's link and the journal's syncs, in their order.
+            std::string steps;
+            filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
+                if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers")) steps += "journal synced;";
+                if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/lumivo/leftovers/t-") != std::string_view::npos)
+                    steps += "entry put;";
+                return 0;
+            };
+            const int fd = road.make(folder);
+            filesteps::gDeed = nullptr;
+            if (fd < 0) steps = "no file made";
+            (void)!::write(told[1], steps.data(), steps.size());
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        std::string steps;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;) steps.append(buffer, size_t(n));
+        ::close(told[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // What the child left, and its entries, go as a start takes them.
+        downloads::removeLeftovers();
+        EXPECT_EQ(journalEntries(), QStringList());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no call filter in the child";
+        EXPECT_EQ(steps, "entry put;journal synced;");
     }
 }
 

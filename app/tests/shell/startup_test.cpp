@@ -658,6 +658,20 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
         ASSERT_TRUE(PrjLeftoversRemoved(std::chrono::minutes(1)));
         QStringList ours = QDir(program).entryList({".download-*", "Lumivo.ini*"}, QDir::Files | QDir::Hidden);
         for (const QString& name : users) ours.removeAll(name);
+        // Where the volume gives no birth time, a file of ours is told from one that got its
+        // inode since by what its writer recorded of it (its size) just before its data's
+        // sync; without a record, it was empty. Killed before that record, a file already
+        // whole is proven by nothing: it stays.
+        if ((GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes) &&
+            killedAt.starts_with("symlinkat") && killedAt.find("/lumivo/leftovers/s-") != std::string::npos) {
+            const QStringList made = ours.filter(QRegularExpression("^\\.download-"));
+            EXPECT_LE(made.size(), 1);
+            for (const QString& name : made) {
+                EXPECT_GT(QFileInfo(QDir(program).filePath(name)).size(), 0);
+                QFile::remove(QDir(program).filePath(name));
+                ours.removeAll(name);
+            }
+        }
         EXPECT_EQ(ours, QStringList{"Lumivo.ini"});
         EXPECT_EQ(journalEntries(), QStringList());
         for (const QString& name : users) EXPECT_EQ(testfiles::bytesOf(QDir(program).filePath(name).toStdString()), "mine");
