@@ -244,8 +244,14 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
                     return false;
                 }
             }
+            // Synced as every file of ours is, which also records what proves it ours where the
+            // volume gives no birth time.
             if (!named.create(QFile::encodeName(info).toStdString(), 0600, true) || !writeAll(named.fd(), text)) {
                 why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
+                return false;
+            }
+            if (const int error = named.sync(); error != 0) {
+                why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(error));
                 return false;
             }
         }
@@ -297,7 +303,7 @@ int copyInto(int folder, const std::string& name, int files, const std::string& 
         if ((made.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(to, old.st_mode & 07777) != 0) error = errno;
     }
     ::close(from);
-    if (error == 0 && ::fsync(to) != 0) error = errno;
+    if (error == 0) error = copy.sync(true);
     if (error == 0 && ::fstat(to, &made) == 0) journaled.setFileInode(made.st_ino);
     if (error == 0 && !copy.name()) error = errno;
     if (error == 0 && copy.close() != 0) error = errno;

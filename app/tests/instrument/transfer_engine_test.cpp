@@ -253,7 +253,7 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
     const QByteArray before = "the old list", after = payload(3000);
     std::string seen;
     bool finished = false, named = false;  // named: an earlier step gave the new list its name
-    for (int step = 1; step <= 30 && !finished; ++step) {
+    for (int step = 1; step <= 60 && !finished; ++step) {
         SCOPED_TRACE("killed before step " + std::to_string(step) + " of:" + seen);
         const QString n = QString::number(step);
         const QString folder = volume.root() + "/pc" + n, data = shared + "/data" + n, report = shared + "/killed-at" + n;
@@ -308,13 +308,15 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
         // Where the volume gives no birth time, a file of ours is told from one that got its
         // inode since by what its writer recorded of it (its size) just before its data's
         // sync; without a record, it was empty. Killed before that record, a file already
-        // whole is proven by nothing: it stays.
+        // whole is proven by nothing: it stays (the new list, or the trash's record before it
+        // takes its name).
         if ((GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes) &&
             killedAt.startsWith("symlinkat") && killedAt.contains("/lumivo/leftovers/s-")) {
-            const QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
+            const QFileInfoList made = QDir(folder).entryInfoList({".download-*"}, QDir::Files | QDir::Hidden) +
+                                       QDir(trashPath + "/info").entryInfoList({".download-*"}, QDir::Files | QDir::Hidden);
             EXPECT_LE(made.size(), 1);
             for (const QFileInfo& f : made) {
-                EXPECT_EQ(f.size(), after.size());
+                EXPECT_GT(f.size(), 0);
                 QFile::remove(f.filePath());
             }
         }
@@ -2233,6 +2235,8 @@ TEST_F(TransferEngine, AFileNamedAtOnceHasItsJournalEntryOnTheDiskBeforeItIsWrit
             std::string steps;
             filesteps::gDeed = [&](const char* call, const char* from, const char* to) {
                 if (std::strcmp(call, "fsync") == 0 && std::string_view(from).ends_with("/lumivo/leftovers")) steps += "journal synced;";
+                if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/lumivo/leftovers/n-") != std::string_view::npos)
+                    steps += "name put;";
                 if (std::strcmp(call, "linkat") == 0 && std::string_view(to).find("/lumivo/leftovers/t-") != std::string_view::npos)
                     steps += "entry put;";
                 return 0;
@@ -2254,7 +2258,8 @@ TEST_F(TransferEngine, AFileNamedAtOnceHasItsJournalEntryOnTheDiskBeforeItIsWrit
         downloads::removeLeftovers();
         EXPECT_EQ(journalEntries(), QStringList());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no call filter in the child";
-        EXPECT_EQ(steps, "entry put;journal synced;");
+        // The name it is made under first, then its own entry: each on the disk before the next step.
+        EXPECT_EQ(steps, "name put;journal synced;entry put;journal synced;");
     }
 }
 
