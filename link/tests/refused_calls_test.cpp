@@ -3,13 +3,8 @@
 // without /proc is said as such. Each runs in a forked child, which alone gets the filter or
 // the mounts.
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
-#include <stddef.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,13 +18,15 @@
 #include <fstream>
 #include <functional>
 #include <algorithm>
-#include <vector>
 #include <string>
+#include <vector>
 
+#include "call_filter.h"
 #include "downloads/open_files.h"
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
 #include "local_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -59,38 +56,6 @@ std::string inChild(const std::function<std::string()>& body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : said + " (the child ended badly)";
 }
 
-// Every thread of this process gets EPERM from renameat2 from now on: false where the system
-// takes no filter.
-bool refuseRenameat2() {
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0;
-}
-
-class Scratch {
-public:
-    Scratch() {
-        char made[] = "/tmp/lumivo-refused-XXXXXX";
-        if (::mkdtemp(made)) path_ = made;
-    }
-    ~Scratch() {
-        if (!path_.empty()) fs::remove_all(path_);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // The two roads that name a file only if its name is still free: a save through a
 // FileReplacement (the list save's) and a download's writer, to a new name and over an old one.
 std::string saveBy(bool download, const std::string& path, const std::string& bytes) {
@@ -114,7 +79,7 @@ TEST(RefusedCalls, ARenameat2RefusedByACallFilterLeavesEveryWriterItsFallback) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string said = inChild([&] {
-        if (!refuseRenameat2()) return std::string("no filter");
+        if (!callfilter::refuse(SYS_renameat2, 0, 0, callfilter::Match::Always, EPERM)) return std::string("no filter");
         std::string out;
         const std::string probe = scratch.path() + "/probe";
         std::ofstream(probe) << "x";

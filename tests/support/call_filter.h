@@ -16,8 +16,9 @@
 
 namespace callfilter {
 
-// How an argument is matched: equal to the value, or holding any of its bits.
-enum class Match { Equal, AnyBit };
+// How an argument is matched: equal to the value, holding any of its bits, or not looked at
+// (every call refused).
+enum class Match { Equal, AnyBit, Always };
 
 // Refuses the call numbered nr with error where its argument arg (its low 32 bits) matches
 // value; true when the filter is in place.
@@ -29,15 +30,19 @@ inline bool refuse(long nr, unsigned arg, uint32_t value, Match match, int error
 #else
     return false;
 #endif
-    const uint16_t test = match == Match::Equal ? BPF_JEQ : BPF_JSET;
+    const uint16_t test = match == Match::AnyBit ? BPF_JSET : BPF_JEQ;
+    // Always: the call's number, looked at again, stands in for the argument.
+    const bool always = match == Match::Always;
+    const uint32_t at = always ? uint32_t(offsetof(seccomp_data, nr)) : uint32_t(offsetof(seccomp_data, args) + arg * sizeof(uint64_t));
+    const uint32_t wanted = always ? uint32_t(nr) : value;
     sock_filter rules[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(nr), 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, uint32_t(offsetof(seccomp_data, args) + arg * sizeof(uint64_t))),
-        BPF_JUMP(BPF_JMP | test | BPF_K, value, 0, 1),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, at),
+        BPF_JUMP(BPF_JMP | test | BPF_K, wanted, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
