@@ -31,6 +31,7 @@
 #include "downloads/download_files.h"
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
+#include "own_mounts.h"
 #include "root_namespace.h"
 #include "scratch_folder.h"
 
@@ -38,65 +39,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNoNamespace = 77;
-
-// Runs body in a child with mounts of its own (changes there vanish with it): body's exit
-// code, kNoNamespace where the system gives no such child (no root).
-int inOwnMounts(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(kNoNamespace);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Writes text to a file of the system (a namespace's maps); true when all of it went.
-bool writeSystemFile(const char* path, const std::string& text) {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (fd >= 0) ::close(fd);
-    return written;
-}
+constexpr int kNoNamespace = ownmounts::kNone;
+using ownmounts::inOwnMounts;
 
 // Runs body as the first process of a PID namespace of its own, with a /proc of its own and
-// none of this process's descriptors (a copy of the program started in a sandbox), inside a
-// user namespace that maps this user to itself, so that no root is needed: body's exit code,
-// kNoNamespace where the system gives no such namespaces or setup fails. setup runs first,
-// with the powers the namespaces give over its mounts; body with those of this process alone.
+// none of this process's descriptors (a copy of the program started in a sandbox), in mounts
+// of its own (for a user, in a user namespace that maps the user to itself, so that no root is
+// needed): body's exit code, kNoNamespace where the system gives no such namespaces or setup
+// fails. setup runs first, with the powers the namespaces give over its mounts; body with those
+// of this process alone.
 int inOwnPidNamespace(const std::function<int()>& body, const std::function<bool()>& setup = [] { return true; }) {
     const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWPID) != 0 || !writeSystemFile("/proc/self/setgroups", "deny") ||
-            !writeSystemFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-            !writeSystemFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1") ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(kNoNamespace);
-        const pid_t first = ::fork();
-        if (first == 0) {
-            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 || !setup())
-                ::_exit(kNoNamespace);
-            // An ordinary user's program has no powers over the user's own files.
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-            if (uid != 0 && ::syscall(SYS_capset, &header, none) != 0) ::_exit(kNoNamespace);
-            ::close_range(3, ~0U, 0);
-            ::_exit(body());
-        }
-        int status = 0;
-        ::waitpid(first, &status, 0);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return inOwnMounts(
+        [&] {
+            const pid_t first = ::fork();
+            if (first == 0) {
+                if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 || !setup())
+                    ::_exit(kNoNamespace);
+                // An ordinary user's program has no powers over the user's own files.
+                __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+                if (uid != 0 && ::syscall(SYS_capset, &header, none) != 0) ::_exit(kNoNamespace);
+                ::close_range(3, ~0U, 0);
+                ::_exit(body());
+            }
+            int status = 0;
+            ::waitpid(first, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+        },
+        CLONE_NEWPID);
 }
 
 // Every path below folder, sorted, relative to it.

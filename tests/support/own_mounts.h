@@ -26,15 +26,17 @@ inline bool writeText(const char* path, const std::string& text) {
 
 // body's exit code, kNone where the child cannot have mounts of its own, -1 when it died.
 // The child is the fork's one thread: it uses nothing another thread of the test may hold.
-inline int inOwnMounts(const std::function<int()>& body) {
+// further: more namespaces of the child's own (CLONE_NEWPID: its next child is the first
+// process of a PID namespace).
+inline int inOwnMounts(const std::function<int()>& body, int further = 0) {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
         if (uid == 0) {
-            if (::unshare(CLONE_NEWNS) != 0) ::_exit(kNone);
-        } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny") ||
+            if (::unshare(CLONE_NEWNS | further) != 0) ::_exit(kNone);
+        } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | further) != 0 || !writeText("/proc/self/setgroups", "deny") ||
                    !writeText("/proc/self/uid_map", std::to_string(uid) + ' ' + std::to_string(uid) + " 1") ||
                    !writeText("/proc/self/gid_map", std::to_string(gid) + ' ' + std::to_string(gid) + " 1")) {
             ::_exit(kNone);
