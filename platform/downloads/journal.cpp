@@ -322,6 +322,29 @@ std::string pendingEntry(dev_t folderDevice, ino_t folderInode, const std::strin
     return "n-" + number(folderDevice) + '-' + number(folderInode) + '-' + name;
 }
 
+bool parseTemporary(const std::string& entry, dev_t& device, ino_t& inode, dev_t& folderDevice, ino_t& folderInode,
+                    std::string& name) {
+    unsigned long long d = 0, i = 0, fd = 0, fi = 0;
+    int used = 0;
+    if (std::sscanf(entry.c_str(), "t-%llu-%llu-%llu-%llu-%n", &d, &i, &fd, &fi, &used) != 4 || used <= 0) return false;
+    device = dev_t(d);
+    inode = ino_t(i);
+    folderDevice = dev_t(fd);
+    folderInode = ino_t(fi);
+    name = entry.substr(size_t(used));
+    return true;
+}
+
+bool parsePending(const std::string& entry, dev_t& folderDevice, ino_t& folderInode, std::string& name) {
+    unsigned long long fd = 0, fi = 0;
+    int used = 0;
+    if (std::sscanf(entry.c_str(), "n-%llu-%llu-%n", &fd, &fi, &used) != 2 || used <= 0) return false;
+    folderDevice = dev_t(fd);
+    folderInode = ino_t(fi);
+    name = entry.substr(size_t(used));
+    return true;
+}
+
 std::string fileLine(dev_t device, ino_t inode, const std::string& path) {
     return number(device) + ' ' + number(inode) + ' ' + path;
 }

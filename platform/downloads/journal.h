@@ -87,6 +87,10 @@ std::string proofEntry(dev_t device, ino_t inode);
 constexpr std::string_view kSize = "size ", kGeneration = "generation ";
 std::string temporaryEntry(dev_t device, ino_t inode, dev_t folderDevice, ino_t folderInode, const std::string& name);
 std::string pendingEntry(dev_t folderDevice, ino_t folderInode, const std::string& name);
+// The parts of a "t-" entry's name, and of an "n-" entry's: false for a name of another kind.
+bool parseTemporary(const std::string& entry, dev_t& device, ino_t& inode, dev_t& folderDevice, ino_t& folderInode,
+                    std::string& name);
+bool parsePending(const std::string& entry, dev_t& folderDevice, ino_t& folderInode, std::string& name);
 // "device inode path", as a deed names a file.
 std::string fileLine(dev_t device, ino_t inode, const std::string& path);
 bool parseFile(const std::string& line, dev_t& device, ino_t& inode, std::string& path);

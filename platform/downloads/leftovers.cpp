@@ -191,13 +191,13 @@ int journalTakesEntries(int journalFolder) {
 
 // Whether a file entry ("t-") among names is of the file named made in the folder of device
 // and inode.
-bool fileEntryNames(const std::vector<std::string>& names, unsigned long long device, unsigned long long inode,
-                    const std::string& made) {
+bool fileEntryNames(const std::vector<std::string>& names, dev_t device, ino_t inode, const std::string& made) {
     for (const std::string& name : names) {
-        unsigned long long d = 0, i = 0, folderDevice = 0, folderInode = 0;
-        int used = 0;
-        if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &d, &i, &folderDevice, &folderInode, &used) == 4 &&
-            used > 0 && folderDevice == device && folderInode == inode && name.compare(size_t(used), std::string::npos, made) == 0)
+        dev_t d = 0, folderDevice = 0;
+        ino_t i = 0, folderInode = 0;
+        std::string file;
+        if (parseTemporary(name, d, i, folderDevice, folderInode, file) && folderDevice == device && folderInode == inode &&
+            file == made)
             return true;
     }
     return false;
@@ -275,17 +275,16 @@ int removeLeftovers(std::string* refused) {
     // made before their entries, which are links of the writer's file.
     std::map<ino_t, timespec> lastChange;
     for (const std::string& name : names) {
-        unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
-        int used = 0;
+        dev_t device = 0, folderDevice = 0;
+        ino_t inode = 0, folderInode = 0;
+        std::string made;
         if (name.rfind(kProbe, 0) == 0) {
             removeProbe(folder, name);
             continue;
         }
         if (name.rfind("t-", 0) == 0) {
-            if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-%n", &device, &inode, &folderDevice, &folderInode, &used) != 4 ||
-                used <= 0)
-                continue;
-            const std::string folderName = folderEntry(dev_t(folderDevice), ino_t(folderInode));
+            if (!parseTemporary(name, device, inode, folderDevice, folderInode, made)) continue;
+            const std::string folderName = folderEntry(folderDevice, folderInode);
             struct stat writer{};
             if (judgeWriterFile(folder, name, before, &writer) != Judged::Ended) {
                 usedFolders.insert(folderName);
@@ -294,19 +293,19 @@ int removeLeftovers(std::string* refused) {
             const timespec latest = lastChange.emplace(writer.st_ino, writer.st_ctim).first->second;
             const std::string place = folderPath(folderDevice, folderInode);
             Place file;
-            if (!place.empty()) reach(place + name.substr(size_t(used)), file);
-            if (file.waits(dev_t(device))) {
+            if (!place.empty()) reach(place + made, file);
+            if (file.waits(device)) {
                 usedFolders.insert(folderName);
                 continue;
             }
-            if (file.holds(dev_t(device), ino_t(inode), latest) && (file.born || provenByRecord(folder, file)) && file.remove())
+            if (file.holds(device, inode, latest) && (file.born || provenByRecord(folder, file)) && file.remove())
                 ++removed;
             ::unlinkat(folder, name.c_str(), 0);
             continue;
         }
         if (name.rfind("n-", 0) == 0) {
-            if (std::sscanf(name.c_str(), "n-%llu-%llu-%n", &folderDevice, &folderInode, &used) != 2 || used <= 0) continue;
-            const std::string folderName = folderEntry(dev_t(folderDevice), ino_t(folderInode)), made = name.substr(size_t(used));
+            if (!parsePending(name, folderDevice, folderInode, made)) continue;
+            const std::string folderName = folderEntry(folderDevice, folderInode);
             if (judgeWriterFile(folder, name, before) != Judged::Ended) {
                 usedFolders.insert(folderName);
                 continue;
@@ -314,13 +313,13 @@ int removeLeftovers(std::string* refused) {
             const std::string place = folderPath(folderDevice, folderInode);
             Place file;
             if (!place.empty()) reach(place + made, file);
-            if (file.waits(dev_t(folderDevice))) {
+            if (file.waits(folderDevice)) {
                 usedFolders.insert(folderName);
                 continue;
             }
             // Made at once under the name the entry gave first, and killed before its own entry
             // (which, where there, knows it better): still empty and the user's.
-            if (file.reach == Reach::There && file.st.st_dev == dev_t(folderDevice) && S_ISREG(file.st.st_mode) &&
+            if (file.reach == Reach::There && file.st.st_dev == folderDevice && S_ISREG(file.st.st_mode) &&
                 file.st.st_size == 0 && file.st.st_uid == ::geteuid() &&
                 !fileEntryNames(names, folderDevice, folderInode, made) && file.remove())
                 ++removed;
@@ -335,17 +334,22 @@ int removeLeftovers(std::string* refused) {
             ::unlinkat(folder, name.c_str(), 0);
             continue;
         }
-        if (std::sscanf(name.c_str(), "r-%llu-%llu%n", &device, &inode, &used) != 2 || size_t(used) != name.size()) continue;
+        unsigned long long recordDevice = 0, recordInode = 0;
+        int used = 0;
+        if (std::sscanf(name.c_str(), "r-%llu-%llu%n", &recordDevice, &recordInode, &used) != 2 || size_t(used) != name.size())
+            continue;
         struct stat entry{};
         if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-            settle(dev_t(device), ino_t(inode), lines, entry.st_ctim, removed))
+            settle(dev_t(recordDevice), ino_t(recordInode), lines, entry.st_ctim, removed))
             ::unlinkat(folder, name.c_str(), 0);
     }
     // What proves files no entry names any more, of writers that ended.
     std::set<std::string> named;
     for (const std::string& name : namesIn(folder)) {
-        unsigned long long device = 0, inode = 0;
-        if (std::sscanf(name.c_str(), "t-%llu-%llu-", &device, &inode) == 2) named.insert(proofEntry(dev_t(device), ino_t(inode)));
+        dev_t device = 0, folderDevice = 0;
+        ino_t inode = 0, folderInode = 0;
+        std::string made;
+        if (parseTemporary(name, device, inode, folderDevice, folderInode, made)) named.insert(proofEntry(device, inode));
     }
     for (const std::string& name : names) {
         if (name.rfind("s-", 0) != 0 || named.count(name)) continue;
@@ -373,11 +377,13 @@ int removeLeftovers(std::string* refused) {
     }
     if (!dropped.empty()) {
         for (const std::string& name : namesIn(folder)) {
-            unsigned long long device = 0, inode = 0, folderDevice = 0, folderInode = 0;
-            if (std::sscanf(name.c_str(), "t-%llu-%llu-%llu-%llu-", &device, &inode, &folderDevice, &folderInode) != 4 &&
-                std::sscanf(name.c_str(), "n-%llu-%llu-", &folderDevice, &folderInode) != 2)
+            dev_t device = 0, folderDevice = 0;
+            ino_t inode = 0, folderInode = 0;
+            std::string made;
+            if (!parseTemporary(name, device, inode, folderDevice, folderInode, made) &&
+                !parsePending(name, folderDevice, folderInode, made))
                 continue;
-            if (const auto was = dropped.find(folderEntry(dev_t(folderDevice), ino_t(folderInode))); was != dropped.end())
+            if (const auto was = dropped.find(folderEntry(folderDevice, folderInode)); was != dropped.end())
                 ::symlinkat(was->second.c_str(), folder, was->first.c_str());
         }
     }
