@@ -72,8 +72,9 @@ endfunction()
 # ENV entries override the common test environment; every test requires the FIXTURES (one).
 # WHOLE_PARTS splits the program's shuffled whole run into that many parts (default 1).
 # WHOLE_ONLY: the program's tests run in those parts only, each once, not also one process a
-# test (but for those that only root can run, below): a program of hundreds of window tests pays a sanitized start and exit per process, and
-# its turns on a shared service add up, which doubled its share of a test run.
+# test (but for those that only root can run, below): a program of hundreds of window tests
+# pays a sanitized start and exit per process, and its turns on a shared service add up, which
+# doubled its share of a test run.
 function(lumivo_gtest name)
   if(NOT LUMIVO_TESTS OR LUMIVO_FUZZ)
     return()
