@@ -84,6 +84,29 @@ bool shiftDown() {
     return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
 
+// A text of the table with each "%s" in turn given by args, as they stand: a path is shown
+// whole, whatever its characters.
+QString filled(uint32_t id, const QStringList& args) {
+    const QString text = LangGetString(id);
+    QString out;
+    qsizetype from = 0, next = 0;
+    for (qsizetype at; (at = text.indexOf(QLatin1String("%s"), from)) >= 0 && next < args.size(); from = at + 2)
+        out += text.mid(from, at - from) + args[next++];
+    return out + text.mid(from);
+}
+
+// What a delete for good of path left: each place that stays with why, and, where part of it
+// went, how far it came.
+QString leftText(const QString& path, const desktop::DeleteReport& report) {
+    QStringList lines;
+    for (const desktop::DeleteReport::Left& left : report.left)
+        lines << filled(txt::MsgCannotDelete, {left.path, left.error == 0 ? LangGetString(txt::MsgOtherVolume) : left.why});
+    if (report.leftMore > 0) lines << filled(txt::MsgMoreStay, {QString::number(report.leftMore)});
+    if (report.removed > 0 || lines.size() > 1)
+        lines.prepend(filled(txt::MsgDeletedInPart, {path, QString::number(report.removed)}));
+    return lines.join(QLatin1Char('\n'));
+}
+
 // A file that did not get across: say so, and end the series when the link is gone.
 bool linkLostAfterFailure() {
     MsgShow(txt::MsgCommunicationTimeOut);
@@ -335,14 +358,15 @@ void TrfDeletePc(QTreeWidget* pcList, TransferProgress* progress) {
         const QString name = folder ? row->text(0) : TrfItemKey(row);
         const QString path = TrfLocalPath(name, false);
         const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists() || info.isDir() != folder) return;
-        if (!(info.permissions() & QFileDevice::WriteOwner)) {
+        // A link whose target is gone is a row of its own, and goes as itself.
+        if (path.isEmpty() || !(info.exists() || info.isSymLink()) || info.isDir() != folder) return;
+        if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) {
             MsgShow1(txt::MsgReadOnly, name);
         } else if (shiftDown()) {
             // Shift held: deleted for good, as the user asked. A row that is a link goes as a
             // link: what it points to stays.
-            QString why;
-            if (!desktop::deleteForGood(path, &why)) MsgShowError(0, why);
+            desktop::DeleteReport report;
+            if (!desktop::deleteForGood(path, &report)) MsgShowError(0, leftText(path, report));
         } else {
             GnlRecycleFile(path);
             pump();

@@ -29,7 +29,8 @@ MinSizeSubclassType MinSizeSubclass;
 bool GnlRecycleFile(const QString& path) {
     // Never a plain delete as a fallback: when the trash fails the user learns why.
     QString why;
-    if (!desktop::moveToTrash(path, &why) && QFileInfo::exists(path)) MsgShowError(0, why);
+    // A link whose target is gone stays a file of that name: its failure is said too.
+    if (!desktop::moveToTrash(path, &why) && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) MsgShowError(0, why);
     return !QFileInfo::exists(path);
 }
 

@@ -317,21 +317,72 @@ QString absolutePath(const QString& path) {
     return QDir::cleanPath(source.absolutePath() + QLatin1Char('/') + source.fileName());
 }
 
-// Removes name in folder: a folder after everything in it, anything else as itself. 0, or
-// the errno of the first step that failed, with the path of what stays in failed.
-int removeEntry(int folder, const std::string& name, const std::string& path, std::string& failed) {
-    const auto fail = [&](int error, const std::string& what) {
-        if (failed.empty()) failed = what;
-        return error;
+// The mount of an entry (its device where the system names no mount); mountRoot: a volume
+// is mounted on it, as far as the system tells.
+bool mountAt(int folder, const char* name, int flags, struct statx& sx, uint64_t& id, bool& mountRoot) {
+    if (::statx(folder, name, flags | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) != 0) return false;
+    id = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : (uint64_t(sx.stx_dev_major) << 32 | sx.stx_dev_minor) | (1ull << 63);
+    mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+}
+
+bool mountOfOpen(int fd, uint64_t& id) {
+    struct statx sx{};
+    bool root = false;
+    return mountAt(fd, "", AT_EMPTY_PATH, sx, id, root);
+}
+
+class Removal {
+public:
+    explicit Removal(DeleteReport& report) : report_(report) {}
+    void gone() { ++report_.removed; }
+    // What stays at path, and why; false, for the caller to return.
+    bool stays(const std::string& path, int error, bool otherVolume = false) {
+        if (report_.left.size() < kNamedLeft)
+            report_.left.push_back({QFile::decodeName(path.c_str()), otherVolume ? 0 : error,
+                                    otherVolume ? QString() : errnoText(error)});
+        else
+            ++report_.leftMore;
+        return false;
+    }
+
+private:
+    static constexpr size_t kNamedLeft = 10;
+    DeleteReport& report_;
+};
+
+// Removes name in folder (on the mount folderMount): a folder after everything in it,
+// anything else as itself. A volume mounted on it, at any depth, stays with all it holds:
+// the delete never reaches into another volume. True when name went; else what stays is in
+// the removal, and the rest of what can go went.
+bool removeEntry(int folder, uint64_t folderMount, const std::string& name, const std::string& path, Removal& removal) {
+    struct statx sx{};
+    uint64_t mount = 0;
+    bool mountRoot = false;
+    if (!mountAt(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, sx, mount, mountRoot)) return removal.stays(path, errno);
+    if (mountRoot || mount != folderMount) return removal.stays(path, EXDEV, true);
+    const auto unlinked = [&](int flags) {
+        if (::unlinkat(folder, name.c_str(), flags) != 0) return removal.stays(path, errno);
+        removal.gone();
+        return true;
     };
-    struct stat st{};
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(errno, path);
-    if (!S_ISDIR(st.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : fail(errno, path);
+    if (!S_ISDIR(sx.stx_mode)) return unlinked(0);
     const int inside = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (inside < 0) {
         // No folder any more: what took its name (a link, say) goes as itself.
-        if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : fail(errno, path);
-        return fail(errno, path);
+        if (errno == ELOOP || errno == ENOTDIR) return unlinked(0);
+        return removal.stays(path, errno);
+    }
+    // What was opened decides, not what was looked at: a volume mounted there meanwhile stays.
+    uint64_t insideMount = 0;
+    if (!mountOfOpen(inside, insideMount)) {
+        const int error = errno;
+        ::close(inside);
+        return removal.stays(path, error);
+    }
+    if (insideMount != folderMount) {
+        ::close(inside);
+        return removal.stays(path, EXDEV, true);
     }
     // The names first, then each removed: a folder changed while it is listed lists unreliably.
     std::vector<std::string> names;
@@ -341,38 +392,43 @@ int removeEntry(int folder, const std::string& name, const std::string& path, st
         const int error = errno;
         if (listing >= 0) ::close(listing);
         ::close(inside);
-        return fail(error, path);
+        return removal.stays(path, error);
     }
     while (const dirent* entry = ::readdir(entries))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
     ::closedir(entries);
-    int error = 0;
-    for (const std::string& held : names)
-        if (const int e = removeEntry(inside, held, path + '/' + held, failed); e != 0 && error == 0) error = e;
+    bool all = true;
+    for (const std::string& held : names) all = removeEntry(inside, insideMount, held, path + '/' + held, removal) && all;
     ::close(inside);
-    if (error != 0) return error;
-    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : fail(errno, path);
+    // A folder holding what stays stays with it, said by what it holds.
+    return all && unlinked(AT_REMOVEDIR);
 }
 
 }  // namespace
 
-bool deleteForGood(const QString& path, QString* why) {
+bool deleteForGood(const QString& path, DeleteReport* report) {
+    DeleteReport own;
+    DeleteReport& done = report ? *report : own;
+    done = {};
+    Removal removal(done);
     const QString absolute = absolutePath(path);
     const QByteArray encoded = QFile::encodeName(absolute);
     const qsizetype slash = encoded.lastIndexOf('/');
     const std::string name = encoded.mid(slash + 1).toStdString();
-    std::string failed;
-    int error = EINVAL;
-    if (!name.empty() && name != "." && name != "..") {
-        const int folder = downloads::openFolder(slash == 0 ? std::string("/") : encoded.left(slash).toStdString() + '/');
-        error = folder < 0 ? errno : removeEntry(folder, name, encoded.toStdString(), failed);
+    if (path.isEmpty() || name.empty() || name == "." || name == "..") return removal.stays(encoded.toStdString(), EINVAL);
+    downloads::clearFailureNote();
+    const int folder = downloads::openFolder(slash == 0 ? std::string("/") : encoded.left(slash).toStdString() + '/');
+    uint64_t mount = 0;
+    if (folder < 0 || !mountOfOpen(folder, mount)) {
+        // Refused on the way (another user's link, say): the walk's note says why.
+        const int error = errno;
         if (folder >= 0) ::close(folder);
+        done.left.push_back({absolute, error, QString::fromLocal8Bit(downloads::failureText(error).c_str())});
+        return false;
     }
-    if (why)
-        *why = error == 0 ? QString()
-                          : QStringLiteral("Cannot delete %1: %2").arg(failed.empty() ? path : QFile::decodeName(failed.c_str()),
-                                                                       errnoText(error));
-    return error == 0;
+    const bool gone = removeEntry(folder, mount, name, encoded.toStdString(), removal);
+    ::close(folder);
+    return gone;
 }
 
 bool moveToTrash(const QString& path, QString* why) {

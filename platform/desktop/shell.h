@@ -37,12 +37,26 @@ long startHidden(const std::vector<std::string>& argv);
 // killed before the file followed is removed by the start's clean-up, from the journal.
 bool moveToTrash(const QString& path, QString* why = nullptr);
 
+// What a delete for good left: how many names went, and where it stopped, each with why.
+struct DeleteReport {
+    struct Left {
+        QString path;
+        int error = 0;  // 0: another volume is mounted there
+        QString why;    // the system's text of error, with a note where the walk gave one
+    };
+    long long removed = 0;   // files, links and folders removed
+    std::vector<Left> left;  // the first few places that stay
+    long long leftMore = 0;  // and how many more
+};
+
 // Deletes a file or folder for good (no trash): a folder with everything it holds, anything
 // else, a symbolic link included, as itself. No link is ever followed, at any depth: a link
 // goes as a link, and what it points to stays. Every step goes through the open folder it is
-// in, so a folder swapped for a link meanwhile sends nothing elsewhere. What cannot go stays,
-// and why names the first such.
-bool deleteForGood(const QString& path, QString* why = nullptr);
+// in, so a folder swapped for a link meanwhile sends nothing elsewhere. It never reaches into
+// another volume: one mounted inside the folder stays with all it holds (and the folders it is
+// in), and one mounted on path itself is not deleted. What cannot go stays, the rest goes; the
+// report says how much went and what stays.
+bool deleteForGood(const QString& path, DeleteReport* report = nullptr);
 
 // Keeps a file that a new one is about to replace in the trash of its volume, while the file
 // stays under its name: the trash gets a second name of it (where the file system gives none,

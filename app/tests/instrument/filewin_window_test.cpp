@@ -27,10 +27,15 @@
 #include "entry_spies.h"
 #include "accessible_walk.h"
 #include "file_steps.h"
+#include "root_namespace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <set>
@@ -54,6 +59,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -682,7 +688,9 @@ TEST_F(FileWindow, ShiftDeleteOfALinkRowRemovesTheLinkAndNothingItPointsTo) {
             QStringList texts;
             for (const auto& m : seam::messageLog()) texts << m.text;
             QStringList said{"Are you sure you want to delete the selected item(s)?"};
-            if (c.refused) said << "Cannot delete " + refused + ": Permission denied";
+            if (c.refused)
+                said << lists + "/" + c.row + " was deleted only in part: 3 items went, and these stay:\nCannot delete " + refused +
+                            ": Permission denied";
             EXPECT_EQ(texts, said);
             EXPECT_EQ(row(w->LvPc, c.row) != nullptr, c.refused != nullptr) << rows(w->LvPc).join('|').toStdString();
         });
@@ -710,6 +718,249 @@ TEST_F(FileWindow, ShiftDeleteOfALinkRowRemovesTheLinkAndNothingItPointsTo) {
         }
     }
     PrjUnhookKeyboard();
+}
+
+// Every name under folder, relative to it, sorted.
+QStringList everythingIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+bool entryThere(const QString& path) {
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The chosen rows of the PC pane deleted by the keys as the user presses them, Shift held or
+// not, the question answered Yes: what the user was told after the question.
+QStringList deleteByKeys(FmControlGeneral* w, const QStringList& chosen, bool shift) {
+    w->LvPc->clearSelection();
+    for (const QString& name : chosen) {
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < w->LvPc->topLevelItemCount(); ++i)
+            if (w->LvPc->topLevelItem(i)->text(0) == name) item = w->LvPc->topLevelItem(i);
+        if (!item) {
+            ADD_FAILURE() << "no row " << name.toStdString();
+            return {};
+        }
+        item->setSelected(true);
+    }
+    w->LvPc->setFocus();
+    seam::messageLog().clear();
+    seam::scriptMessages({seam::Press::Yes});
+    if (shift) QTest::keyPress(w->LvPc, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClick(w->LvPc, Qt::Key_Delete, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    if (shift) QTest::keyRelease(w->LvPc, Qt::Key_Shift);
+    QStringList said;
+    for (const auto& m : seam::messageLog()) said << m.text;
+    if (said.value(0) != "Are you sure you want to delete the selected item(s)?") ADD_FAILURE() << "no question first";
+    else said.removeFirst();
+    return said;
+}
+
+enum class Inside { Bind, ReadOnlyBind, Tmpfs, Fuse };
+struct InsideCase {
+    Inside kind;
+    const char* name;
+};
+void PrintTo(const InsideCase& c, std::ostream* out) { *out << c.name; }
+
+// A volume mounted on point for the test, taken off when it ends: a bind mount of source
+// (read-only or not), a tmpfs, or a user-space mount of source by bindfs.
+class MountedOn {
+public:
+    MountedOn(Inside kind, const QString& source, const QString& point) : point_(QFile::encodeName(point)) {
+        const QByteArray from = QFile::encodeName(source);
+        if (kind == Inside::Fuse) {
+            if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+                why_ = "no /dev/fuse";
+                return;
+            }
+            QProcess bindfs;
+            bindfs.start(QStringLiteral("bindfs"), {source, point});
+            // bindfs goes to the background once the mount answers.
+            if (!bindfs.waitForFinished(60000) || bindfs.exitStatus() != QProcess::NormalExit || bindfs.exitCode() != 0) {
+                why_ = "bindfs did not mount: " + bindfs.readAllStandardError().toStdString();
+                return;
+            }
+        } else if (kind == Inside::Tmpfs ? ::mount("lumivo-test", point_.constData(), "tmpfs", 0, "mode=0755,size=4m") != 0
+                                         : ::mount(from.constData(), point_.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            why_ = std::string("cannot mount: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        if (kind == Inside::ReadOnlyBind &&
+            ::mount(nullptr, point_.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            why_ = std::string("cannot make the bind mount read-only: ") + std::strerror(errno);
+    }
+    ~MountedOn() {
+        if (mounted_) ::umount2(point_.constData(), MNT_DETACH);
+    }
+    MountedOn(const MountedOn&) = delete;
+    MountedOn& operator=(const MountedOn&) = delete;
+    const std::string& why() const { return why_; }
+
+private:
+    QByteArray point_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+class FileWindowVolumeInside : public FileWindow, public ::testing::WithParamInterface<InsideCase> {};
+
+// Shift+Delete never reaches into another volume: a volume mounted inside a folder row stays
+// with all it holds, the rest of the folder goes, and the user is told what stayed and why; a
+// row that is itself a mount point is not deleted, and said so.
+TEST_P(FileWindowVolumeInside, ShiftDeleteLeavesAVolumeMountedInsideWithAllItHolds) {
+    const Inside kind = GetParam().kind;
+    if (kind == Inside::Fuse) {
+        if (::geteuid() != 0) return rootns::skip("needs root: a user-space mount (bindfs on /dev/fuse)");
+    } else if (!rootns::runHere(rootns::Needs::Mounts, "volumes mounted inside the folder")) {
+        return;
+    }
+    ASSERT_GT(sim.port(), 0);
+    QTemporaryDir top;
+    const QString lists = top.filePath("lists"), inside = lists + "/sub/mnt", itself = lists + "/vol";
+    const QString source = top.filePath("other"), source2 = top.filePath("other2");
+    for (const QString& folder : {inside, itself, lists + "/sub/deeper", source, source2}) ASSERT_TRUE(QDir().mkpath(folder));
+    writeBytes(lists + "/sub/own.memlst", "own");
+    writeBytes(lists + "/sub/deeper/x.memlst", "x");
+    const auto fill = [](const QString& folder, const QStringList& names) {
+        for (const QString& name : names) writeBytes(folder + "/" + name, name.toUtf8());
+    };
+    if (kind != Inside::Tmpfs) fill(source, {"a.memlst", "b.memlst"}), fill(source2, {"c.memlst"});
+    {
+        const MountedOn volume(kind, source, inside), volume2(kind, source2, itself);
+        ASSERT_EQ(volume.why(), "");
+        ASSERT_EQ(volume2.why(), "");
+        if (kind == Inside::Tmpfs) fill(inside, {"a.memlst", "b.memlst"}), fill(itself, {"c.memlst"});
+        ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+        PrjHookKeyboard();
+        ModelInfo.PcPath[3] = lists;
+        open(3, [&](FmControlGeneral* w) {
+            const QString stays = "another volume is mounted there, and stays with all it holds";
+            EXPECT_EQ(deleteByKeys(w, {"sub", "vol"}, true),
+                      QStringList({lists + "/sub was deleted only in part: 3 items went, and these stay:\nCannot delete " +
+                                       inside + ": " + stays,
+                                   "Cannot delete " + itself + ": " + stays}));
+            EXPECT_TRUE(row(w->LvPc, "sub") && row(w->LvPc, "vol")) << rows(w->LvPc).join('|').toStdString();
+        });
+        PrjUnhookKeyboard();
+        EXPECT_EQ(everythingIn(lists), QStringList({"sub", "sub/mnt", "sub/mnt/a.memlst", "sub/mnt/b.memlst", "vol", "vol/c.memlst"}));
+        EXPECT_EQ(bytesOf(inside + "/b.memlst"), QByteArray("b.memlst"));
+        EXPECT_EQ(bytesOf(itself + "/c.memlst"), QByteArray("c.memlst"));
+    }
+    if (kind != Inside::Tmpfs) {
+        EXPECT_EQ(everythingIn(source), QStringList({"a.memlst", "b.memlst"}));
+        EXPECT_EQ(everythingIn(source2), QStringList({"c.memlst"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, FileWindowVolumeInside,
+                         ::testing::Values(InsideCase{Inside::Bind, "bind"}, InsideCase{Inside::ReadOnlyBind, "readonlybind"},
+                                           InsideCase{Inside::Tmpfs, "tmpfs"}, InsideCase{Inside::Fuse, "bindfsAsRoot"}),
+                         [](const ::testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
+
+// The open-file limit that leaves this process room for just n more files.
+rlim_t roomFor(int n) {
+    std::set<int> open;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        open.insert(name.toInt());
+    int limit = 0;
+    for (int free = 0; free < n; ++limit)
+        if (!open.count(limit)) ++free;
+    return rlim_t(limit);
+}
+
+// A tree deeper than the files the program may hold open stops part way: what could go went,
+// and the user is told how far the delete came and where it stopped.
+TEST_F(FileWindow, ShiftDeleteThatStopsPartWaySaysHowFarItCame) {
+    ASSERT_GT(sim.port(), 0);
+    QTemporaryDir top;
+    const QString lists = top.filePath("lists"), deep = lists + "/deep";
+    QString level = deep;
+    for (int i = 0; i < 48; ++i, level += "/d") {
+        ASSERT_TRUE(QDir().mkpath(level));
+        writeBytes(level + "/f.memlst", "f");
+    }
+    const qsizetype before = everythingIn(deep).size() + 1;
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    PrjHookKeyboard();
+    ModelInfo.PcPath[3] = lists;
+    QStringList said;
+    open(3, [&](FmControlGeneral* w) {
+        // Room for about half the tree's levels.
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        rlimit tight = old;
+        tight.rlim_cur = roomFor(24);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        said = deleteByKeys(w, {"deep"}, true);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    });
+    PrjUnhookKeyboard();
+    // It stopped at the first folder that still holds its file, and took all above it.
+    QString stopped = deep;
+    while (!entryThere(stopped + "/f.memlst") && entryThere(stopped + "/d")) stopped += "/d";
+    ASSERT_TRUE(entryThere(stopped + "/f.memlst")) << "the tree went whole: nothing stopped it";
+    ASSERT_NE(stopped, deep) << "nothing went";
+    const qsizetype left = everythingIn(deep).size() + 1;
+    EXPECT_EQ(said, QStringList(deep + " was deleted only in part: " + QString::number(before - left) +
+                                " items went, and these stay:\nCannot delete " + stopped + ": " + std::strerror(EMFILE)));
+}
+
+// A row that is a link whose target is gone goes as itself, with Shift held or to the trash,
+// and the series goes on with the rows after it.
+TEST_F(FileWindow, ADanglingLinkRowGoesAndTheSeriesGoesOn) {
+    ASSERT_GT(sim.port(), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    PrjHookKeyboard();
+    for (const bool shift : {true, false}) {
+        SCOPED_TRACE(shift ? "Shift held" : "to the trash");
+        ASSERT_TRUE(QFile::link("gone.memlst", pc.filePath("a.memlst")));
+        pcFile("b.memlst", "b");
+        ModelInfo.PcPath[3] = pc.path();
+        open(3, [&](FmControlGeneral* w) { EXPECT_EQ(deleteByKeys(w, {"a.memlst", "b.memlst"}, shift), QStringList()); });
+        EXPECT_FALSE(entryThere(pc.filePath("a.memlst")));
+        EXPECT_FALSE(entryThere(pc.filePath("b.memlst")));
+        if (!shift) {
+            EXPECT_EQ(QFileInfo(trash.filePath("Trash/files/a.memlst")).symLinkTarget(), trash.filePath("Trash/files/gone.memlst"));
+            EXPECT_EQ(bytesOf(trash.filePath("Trash/files/b.memlst")), QByteArray("b"));
+        }
+    }
+    PrjUnhookKeyboard();
+}
+
+// Shift+Delete in a folder reached through another user's link to what that user does not
+// own is refused, with the note a save there gives: whose link it is and why it is not followed.
+TEST_F(FileWindow, ShiftDeleteRefusedAtAnotherUsersLinkSaysWhy) {
+    if (!rootns::runHere(rootns::Needs::Owners, "a link of another user")) return;
+    constexpr uid_t kStranger = 61003;
+    ASSERT_GT(sim.port(), 0);
+    QTemporaryDir top;
+    const QString base = QFileInfo(top.path()).canonicalFilePath();
+    const QString shared = base + "/shared", mine = base + "/mine", lists = shared + "/lists";
+    for (const QString& folder : {shared, mine}) ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0700), 0);
+    writeBytes(mine + "/VICTIM.MEMLST", "mine");
+    ASSERT_EQ(::symlink(QFile::encodeName(mine).constData(), QFile::encodeName(lists).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(lists).constData(), kStranger, kStranger), 0);
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    PrjHookKeyboard();
+    ModelInfo.PcPath[3] = lists;
+    open(3, [&](FmControlGeneral* w) {
+        const QString owner = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        EXPECT_EQ(deleteByKeys(w, {"VICTIM.MEMLST"}, true),
+                  QStringList("Cannot delete " + lists + "/VICTIM.MEMLST: " + std::strerror(EACCES) + " (the link " + lists +
+                              " is user 61003's and leads to " + owner +
+                              "'s: a link of another user is followed only to what that user owns)"));
+    });
+    PrjUnhookKeyboard();
+    EXPECT_EQ(bytesOf(mine + "/VICTIM.MEMLST"), QByteArray("mine"));
 }
 
 // Date and time show whole in the kinds that have them, without a sideways scroll bar.

@@ -151,7 +151,7 @@ TEST(CtrlSizes, ParsesUpToFourIntegers) {
 
 TEST(BuiltInTable, HoldsTheShippedTexts) {
     StringTable table = builtInTable();
-    EXPECT_EQ(table.size(), 895u);
+    EXPECT_EQ(table.size(), 899u);
     EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
                                [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }));
     EXPECT_EQ(std::adjacent_find(table.begin(), table.end(),
