@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <pwd.h>
@@ -812,8 +813,8 @@ private:
 class FileWindowVolumeInside : public FileWindow, public ::testing::WithParamInterface<InsideCase> {};
 
 // Shift+Delete never reaches into another volume: a volume mounted inside a folder row stays
-// with all it holds, the rest of the folder goes, and the user is told what stayed and why; a
-// row that is itself a mount point is not deleted, and said so.
+// with all it holds (as does a file bound there), the rest of the folder goes, and the user is
+// told what stayed and why; a row that is itself a mount point is not deleted, and said so.
 TEST_P(FileWindowVolumeInside, ShiftDeleteLeavesAVolumeMountedInsideWithAllItHolds) {
     const Inside kind = GetParam().kind;
     if (kind == Inside::Fuse) {
@@ -828,28 +829,37 @@ TEST_P(FileWindowVolumeInside, ShiftDeleteLeavesAVolumeMountedInsideWithAllItHol
     for (const QString& folder : {inside, itself, lists + "/sub/deeper", source, source2}) ASSERT_TRUE(QDir().mkpath(folder));
     writeBytes(lists + "/sub/own.memlst", "own");
     writeBytes(lists + "/sub/deeper/x.memlst", "x");
+    const QString held = lists + "/sub/held.memlst";
+    writeBytes(held, "");
+    writeBytes(top.filePath("held.memlst"), "held");
     const auto fill = [](const QString& folder, const QStringList& names) {
         for (const QString& name : names) writeBytes(folder + "/" + name, name.toUtf8());
     };
     if (kind != Inside::Tmpfs) fill(source, {"a.memlst", "b.memlst"}), fill(source2, {"c.memlst"});
     {
-        const MountedOn volume(kind, source, inside), volume2(kind, source2, itself);
-        ASSERT_EQ(volume.why(), "");
-        ASSERT_EQ(volume2.why(), "");
+        const MountedOn volume(kind, source, inside), volume2(kind, source2, itself),
+            file(Inside::Bind, top.filePath("held.memlst"), held);
+        for (const MountedOn* mounted : {&volume, &volume2, &file}) ASSERT_EQ(mounted->why(), "");
         if (kind == Inside::Tmpfs) fill(inside, {"a.memlst", "b.memlst"}), fill(itself, {"c.memlst"});
         ASSERT_EQ(trftest::connectTo(sim.port()), 0);
         PrjHookKeyboard();
         ModelInfo.PcPath[3] = lists;
         open(3, [&](FmControlGeneral* w) {
-            const QString stays = "another volume is mounted there, and stays with all it holds";
-            EXPECT_EQ(deleteByKeys(w, {"sub", "vol"}, true),
-                      QStringList({lists + "/sub was deleted only in part: 3 items went, and these stay:\nCannot delete " +
-                                       inside + ": " + stays,
-                                   "Cannot delete " + itself + ": " + stays}));
+            const QString stays = ": another volume is mounted there, and stays with all it holds";
+            QStringList said = deleteByKeys(w, {"sub", "vol"}, true);
+            ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+            // What stays inside, in the order the folder lists it.
+            QStringList lines = said[0].split('\n');
+            std::sort(lines.begin() + 1, lines.end());
+            EXPECT_EQ(lines, QStringList({lists + "/sub was deleted only in part: 3 items went, and these stay:",
+                                          "Cannot delete " + held + stays, "Cannot delete " + inside + stays}));
+            EXPECT_EQ(said[1], "Cannot delete " + itself + stays);
             EXPECT_TRUE(row(w->LvPc, "sub") && row(w->LvPc, "vol")) << rows(w->LvPc).join('|').toStdString();
         });
         PrjUnhookKeyboard();
-        EXPECT_EQ(everythingIn(lists), QStringList({"sub", "sub/mnt", "sub/mnt/a.memlst", "sub/mnt/b.memlst", "vol", "vol/c.memlst"}));
+        EXPECT_EQ(everythingIn(lists), QStringList({"sub", "sub/held.memlst", "sub/mnt", "sub/mnt/a.memlst", "sub/mnt/b.memlst",
+                                                    "vol", "vol/c.memlst"}));
+        EXPECT_EQ(bytesOf(held), QByteArray("held"));
         EXPECT_EQ(bytesOf(inside + "/b.memlst"), QByteArray("b.memlst"));
         EXPECT_EQ(bytesOf(itself + "/c.memlst"), QByteArray("c.memlst"));
     }
@@ -913,20 +923,38 @@ TEST_F(FileWindow, ShiftDeleteThatStopsPartWaySaysHowFarItCame) {
 }
 
 // A row that is a link whose target is gone goes as itself, with Shift held or to the trash,
-// and the series goes on with the rows after it.
+// and the series goes on with the rows after it; where the trash cannot take it, it stays and
+// the user is told why, as for any file.
 TEST_F(FileWindow, ADanglingLinkRowGoesAndTheSeriesGoesOn) {
     ASSERT_GT(sim.port(), 0);
     ASSERT_EQ(trftest::connectTo(sim.port()), 0);
     PrjHookKeyboard();
-    for (const bool shift : {true, false}) {
-        SCOPED_TRACE(shift ? "Shift held" : "to the trash");
+    enum Road { ForGood, ToTheTrash, NoTrash };
+    for (const Road road : {ForGood, ToTheTrash, NoTrash}) {
+        SCOPED_TRACE(road);
         ASSERT_TRUE(QFile::link("gone.memlst", pc.filePath("a.memlst")));
         pcFile("b.memlst", "b");
+        QTemporaryDir blocked;
+        if (road == NoTrash) {
+            // A file where the trash folder belongs: no trash can be made.
+            writeBytes(blocked.filePath("Trash"), "");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(blocked.path()));
+        }
         ModelInfo.PcPath[3] = pc.path();
-        open(3, [&](FmControlGeneral* w) { EXPECT_EQ(deleteByKeys(w, {"a.memlst", "b.memlst"}, shift), QStringList()); });
-        EXPECT_FALSE(entryThere(pc.filePath("a.memlst")));
-        EXPECT_FALSE(entryThere(pc.filePath("b.memlst")));
-        if (!shift) {
+        open(3, [&](FmControlGeneral* w) {
+            const QStringList said = deleteByKeys(w, {"a.memlst", "b.memlst"}, road == ForGood);
+            if (road == NoTrash) {
+                // One for each row: the link's is not passed over.
+                ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+                for (const QString& text : said) EXPECT_TRUE(text.contains(blocked.filePath("Trash"))) << text.toStdString();
+            } else {
+                EXPECT_EQ(said, QStringList());
+            }
+        });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(trash.filePath("")));
+        EXPECT_EQ(entryThere(pc.filePath("a.memlst")), road == NoTrash);
+        EXPECT_EQ(entryThere(pc.filePath("b.memlst")), road == NoTrash);
+        if (road == ToTheTrash) {
             EXPECT_EQ(QFileInfo(trash.filePath("Trash/files/a.memlst")).symLinkTarget(), trash.filePath("Trash/files/gone.memlst"));
             EXPECT_EQ(bytesOf(trash.filePath("Trash/files/b.memlst")), QByteArray("b"));
         }
