@@ -62,6 +62,7 @@
 #include <QTest>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -920,6 +921,41 @@ TEST_F(FileWindow, ShiftDeleteThatStopsPartWaySaysHowFarItCame) {
     const qsizetype left = everythingIn(deep).size() + 1;
     EXPECT_EQ(said, QStringList(deep + " was deleted only in part: " + QString::number(before - left) +
                                 " items went, and these stay:\nCannot delete " + stopped + ": " + std::strerror(EMFILE)));
+}
+
+// Where many things stay, the message names the first few of them and counts the rest.
+TEST_F(FileWindow, ShiftDeleteNamesTheFirstPlacesThatStayAndCountsTheRest) {
+    ASSERT_GT(sim.port(), 0);
+    QTemporaryDir top;
+    const QString lists = top.filePath("lists"), many = lists + "/many";
+    ASSERT_TRUE(QDir().mkpath(many));
+    for (int i = 0; i < 12; ++i) writeBytes(many + QStringLiteral("/f%1.memlst").arg(i, 2, 10, QLatin1Char('0')), "f");
+    writeBytes(many + "/other.memlst", "other");
+    ASSERT_EQ(trftest::connectTo(sim.port()), 0);
+    PrjHookKeyboard();
+    ModelInfo.PcPath[3] = lists;
+    QStringList said;
+    open(3, [&](FmControlGeneral* w) {
+        // The file system refuses every "f" file, as a folder the user may not change would.
+        filesteps::gDeed = [&](const char* call, const char* from, const char*) {
+            return std::string_view(call) == "unlinkat" && QFile::decodeName(from).startsWith(many + "/f") ? EACCES : 0;
+        };
+        said = deleteByKeys(w, {"many"}, true);
+        filesteps::gDeed = nullptr;
+    });
+    PrjUnhookKeyboard();
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    QStringList lines = said[0].split('\n');
+    ASSERT_EQ(lines.size(), 12) << said[0].toStdString();
+    EXPECT_EQ(lines.takeFirst(), many + " was deleted only in part: 1 items went, and these stay:");
+    EXPECT_EQ(lines.takeLast(), "and 2 more");
+    const QRegularExpression named("^Cannot delete " + QRegularExpression::escape(many) + "/f\\d\\d\\.memlst: " +
+                                   QRegularExpression::escape(std::strerror(EACCES)) + "$");
+    for (const QString& line : lines) EXPECT_TRUE(named.match(line).hasMatch()) << line.toStdString();
+    lines.removeDuplicates();
+    EXPECT_EQ(lines.size(), 10);
+    EXPECT_EQ(everythingIn(many).size(), 12);
+    EXPECT_FALSE(entryThere(many + "/other.memlst"));
 }
 
 // A row that is a link whose target is gone goes as itself, with Shift held or to the trash,
