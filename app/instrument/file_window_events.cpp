@@ -8,7 +8,6 @@
 #include "shell/entry_points.h"
 #include "shell/help.h"
 #include "shell/message_service.h"
-#include "shell/shell_hooks.h"
 #include "shell/status_bar.h"
 #include "shell/text_service.h"
 #include "help_ids.h"
@@ -249,9 +248,9 @@ void FmControlGeneral::BtInstrRef_Click() {
     if (status != 0 || !TrfListInstrument(LvInstr, ModelInfo.KindMask, false)) {
         // The old rows are no longer known to be on the instrument, and a link that missed an
         // answer is closed with its socket, so that the late answer reaches no later query.
+        // Closed first: the message box refreshes the menus and icon as it opens.
         LvInstr->clear();
         if (ombrix::scpiCheckConnection() == 1) ombrix::scpiDisconnect();
-        ShellMenuRefresh();
         MsgShow(wasConnected ? txt::MsgCommunicationTimeOut : txt::MsgCommunicationError);
     }
     CgEnableControls(this);

@@ -88,6 +88,19 @@ bool setFault(int port, const QByteArray& rule) {
     return ok;
 }
 
+// Connections of this machine to a local port that are open (established) on our side.
+int openConnectionsTo(int port) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) return -1;
+    int n = 0;
+    const QByteArray remote = ":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 3 && f[2].endsWith(remote) && f[3] == "01") ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 class InstrumentRefresh : public ::testing::Test {
@@ -186,6 +199,7 @@ TEST_F(InstrumentRefresh, AnInstrumentThatStopsAnsweringIsSaidAndItsLateAnswerIs
     connectFromTheMenu();
     ASSERT_EQ(ombrix::scpiGetConnected(), 0);
     EXPECT_TRUE(iconConnected());
+    ASSERT_EQ(openConnectionsTo(sim.port()), 1);
 
     inMemoryListWindow([&](FmControlGeneral* w) {
         ASSERT_EQ(rows(w->LvInstr), QStringList({"MEMORY.MEMLST"}));
@@ -203,6 +217,8 @@ TEST_F(InstrumentRefresh, AnInstrumentThatStopsAnsweringIsSaidAndItsLateAnswerIs
             EXPECT_EQ(rows(w->LvInstr), QStringList());
             EXPECT_EQ(ombrix::scpiGetConnected(), 1);
             EXPECT_FALSE(iconConnected());
+            // Closed, not only marked: its socket is not left to take the late answer.
+            EXPECT_EQ(openConnectionsTo(sim.port()), 0);
         }
         // Resumed, the instrument takes the held query and answers it.
         ASSERT_TRUE(waitUntil([&] { return directoryQueries() == queriesBefore + 1; }));
