@@ -117,6 +117,8 @@ protected:
         conSetTimingForTests(fast);
         RegisterConnection(&conEntryPoints());
         RegisterFileWindows(&modEntryPoints());
+        keptConnections = Connections;
+        keptPcPath = ModelInfo.PcPath[3];
         Connections = ConnectionsType{};
         Connections.Lan[0] = QStringLiteral("Sim:127.0.0.1:%1").arg(sim.port());
         Connections.Usb[0] = ConPresetUsb;
@@ -135,6 +137,8 @@ protected:
         ombrix::scpiDisconnect();
         window.reset();
         AppInfo.StartupDone = keptStartupDone;
+        Connections = keptConnections;
+        ModelInfo.PcPath[3] = keptPcPath;
         RegisterFileWindows(nullptr);
         RegisterConnection(nullptr);
         conSetTimingForTests(ConTiming{});
@@ -189,6 +193,8 @@ protected:
     QTemporaryDir pc;
     std::unique_ptr<MfMain> window;
     decltype(AppInfo.StartupDone) keptStartupDone{};
+    ConnectionsType keptConnections;
+    QString keptPcPath;
 };
 
 // Refresh to an instrument that stopped: the time-out is said, the pane lists nothing, and the
