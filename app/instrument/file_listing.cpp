@@ -169,7 +169,7 @@ void TrfAddFileItem(QTreeWidget* list, const QString& fileName, int16_t year, in
     item->setSelected(false);
 }
 
-void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort) {
+bool TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort) {
     const bool hadFocus = list->hasFocus();
     list->setVisible(false);
     list->clear();
@@ -187,6 +187,7 @@ void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort) {
         }
     }
     finishListing(list, sort, hadFocus);
+    return status == 0;
 }
 
 void TrfListPc(QTreeWidget* list, int32_t kindMask, bool sort) {

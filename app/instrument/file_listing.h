@@ -40,7 +40,9 @@ void TrfResetSort(QTreeWidget* list);
 
 QString TrfItemKey(const QTreeWidgetItem* item);
 
-void TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort);
+// False when the catalog could not be read (the link failed or is gone): the pane is then
+// empty, never the rows of an earlier listing.
+bool TrfListInstrument(QTreeWidget* list, int32_t kindMask, bool sort);
 void TrfListPc(QTreeWidget* list, int32_t kindMask, bool sort);
 void TrfAddFileItem(QTreeWidget* list, const QString& fileName, int16_t year, int16_t month, int16_t day,
                     int16_t hour, int16_t minute, int16_t second);

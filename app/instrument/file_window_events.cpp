@@ -241,9 +241,18 @@ void FmControlGeneral::BtPcDel_Click() {
 
 void FmControlGeneral::BtInstrRef_Click() {
     CgDisableControls(this);
+    // A link that goes quiet during the refresh is told apart from one that was gone before.
+    const bool wasConnected = ombrix::scpiGetConnected() == 0;
     int16_t status = 1;
     ombrix::scpiGetCurrentDirectory(status);
-    if (status == 0) TrfListInstrument(LvInstr, ModelInfo.KindMask, false);
+    if (status != 0 || !TrfListInstrument(LvInstr, ModelInfo.KindMask, false)) {
+        // The old rows are no longer known to be on the instrument, and a link that missed an
+        // answer is closed with its socket, so that the late answer reaches no later query.
+        // Closed first: the message box refreshes the menus and icon as it opens.
+        LvInstr->clear();
+        if (ombrix::scpiCheckConnection() == 1) ombrix::scpiDisconnect();
+        MsgShow(wasConnected ? txt::MsgCommunicationTimeOut : txt::MsgCommunicationError);
+    }
     CgEnableControls(this);
     LvInstr->setFocus();
     UpdateTransferButtons();

@@ -86,6 +86,8 @@ public:
         proc_.waitForFinished(2000);
     }
     int port() const { return port_; }
+    // The simulator's process, for a test that stops and resumes it (SIGSTOP, SIGCONT).
+    qint64 pid() const { return proc_.processId(); }
     // Why the simulator could not be started (for the failure message).
     std::string errors() const { return errors_.toStdString(); }
     QString listDir(const QString& kind) const { return dir_.filePath(QStringLiteral("store/lists/") + kind); }

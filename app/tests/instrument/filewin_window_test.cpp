@@ -473,7 +473,8 @@ TEST_F(FileWindow, WhatsThisAndF1ShowTheHelpOfTheControl) {
     });
 }
 
-TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {
+// Refresh with the link gone says so and shows no rows: what the instrument holds is unknown.
+TEST_F(FileWindow, RefreshWithTheLinkGoneSaysSoAndListsNothing) {
     ASSERT_GT(sim.port(), 0);
     sim.put("kfactor", "A.KFCTAB", "a");
     ASSERT_EQ(trftest::connectTo(sim.port()), 0);
@@ -482,10 +483,13 @@ TEST_F(FileWindow, RefreshWithTheLinkGoneKeepsTheInstrumentRows) {
         sim.put("kfactor", "B.KFCTAB", "b");
         w->BtInstrRef_Click();
         EXPECT_EQ(rows(w->LvInstr), QStringList({"A.KFCTAB", "B.KFCTAB"}));
-        trftest::disconnect();
-        w->BtInstrRef_Click();
-        EXPECT_EQ(rows(w->LvInstr), QStringList({"A.KFCTAB", "B.KFCTAB"}));
         EXPECT_TRUE(seam::messageLog().empty());
+        trftest::disconnect();
+        seam::scriptMessages({seam::Press::Ok});
+        w->BtInstrRef_Click();
+        EXPECT_EQ(rows(w->LvInstr), QStringList());
+        ASSERT_EQ(seam::messageLog().size(), 1u);
+        EXPECT_EQ(seam::messageLog()[0].text.toStdString(), "Communication error.");
         EXPECT_TRUE(w->BtClose->isEnabled());
     });
     EXPECT_EQ(ModelInfo.InstrPath[2].toStdString(), "\\Public");
