@@ -314,6 +314,44 @@ TEST(DownloadJournal, ASecondCopyThroughAnotherMountOfTheHomeLeavesTheFirstsFile
     copy.expectKeptAndFinish();
 }
 
+// A writer of another machine sharing the home (its machine in its name, beside this boot),
+// whose lock is free here as its machine's locks are its own: the start keeps its file of
+// ours, its entries and its own file, whether that was filled with its text or not yet.
+TEST(DownloadJournal, AWriterOfAnotherMachineIsNeverTakenForEnded) {
+    downloads::removeLeftovers();  // makes the journal
+    std::string boot;
+    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+    ASSERT_FALSE(boot.empty());
+    for (const bool filled : {true, false}) {
+        SCOPED_TRACE(filled ? "filled" : "not filled yet");
+        Scratch scratch;
+        const std::string text = boot + "@0123456789abcdef0123456789abcdef 4242 1234 oThEr1";
+        std::string writer = "w_" + text;
+        std::replace(writer.begin(), writer.end(), ' ', '_');
+        const std::string journal = journalFolder() + "/", ours = scratch.path() + "/.download-oThEr1";
+        std::ofstream(journal + writer) << (filled ? text + "\n" : "");
+        std::ofstream(ours) << "the other machine's";
+        struct stat folder{}, st{};
+        ASSERT_EQ(::stat(scratch.path().c_str(), &folder), 0);
+        ASSERT_EQ(::stat(ours.c_str(), &st), 0);
+        const std::string folderEntry = "p-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+        const std::string entry = "t-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+                                  std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-.download-oThEr1";
+        ASSERT_EQ(::symlink((scratch.path() + "/").c_str(), (journal + folderEntry).c_str()), 0);
+        if (filled) {
+            ASSERT_EQ(::link((journal + writer).c_str(), (journal + entry).c_str()), 0);
+        }
+        EXPECT_EQ(downloads::removeLeftovers(), 0);
+        EXPECT_EQ(testfiles::bytesOf(ours), "the other machine's");
+        EXPECT_EQ(::access((journal + writer).c_str(), F_OK), 0) << "the writer's file was taken";
+        if (filled) {
+            EXPECT_EQ(::access((journal + entry).c_str(), F_OK), 0) << "the entry was taken";
+            EXPECT_EQ(::access((journal + folderEntry).c_str(), F_OK), 0) << "the folder's entry was taken";
+        }
+        for (const std::string& name : {writer, entry, folderEntry}) ::unlink((journal + name).c_str());
+    }
+}
+
 // What the start's listing of the journal missed takes nothing. A long journal is listed in
 // parts while it changes: the listing may hold a running save's entry but not its writer's
 // (here no writer at all), and a save may begin after the listing in a folder whose entry the

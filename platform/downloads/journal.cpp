@@ -300,8 +300,9 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
     if (unfilled && entry) n = -1;
     const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
     const bool locks = fieldsOf(writer, ' ').size() == 4;
-    // Kept on doubt, as a lock that cannot be tried.
-    if (ofAnotherMachine(writer)) {
+    // Kept on doubt, as a lock that cannot be tried. A writer's own file names its machine
+    // before it is filled.
+    if (ofAnotherMachine(writer.empty() && !entry ? textOfWriter(name) : writer)) {
         ::close(file);
         return Judged::Unknown;
     }
