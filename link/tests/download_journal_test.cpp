@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "call_filter.h"
@@ -268,6 +269,87 @@ TEST(DownloadJournal, ASecondStartOnAFuseHomeLeavesARunningCopysFilesAsRoot) {
     ::waitpid(start, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "files the other start removed";
     copy.expectKeptAndFinish();
+}
+
+// A second copy of the program starts on a home shared through a network file system whose
+// locks are each machine's own: two bindfs mounts of one folder stand in for it (each mount
+// locks apart). The start takes none of the first copy's files, whether it runs on another
+// machine (here a mount namespace showing another machine id and boot) or on this one.
+TEST(DownloadJournal, ASecondCopyThroughAnotherMountOfTheHomeLeavesTheFirstsFilesAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    Scratch scratch;
+    const std::string source = scratch.path() + "/source", here = scratch.path() + "/here",
+                      there = scratch.path() + "/there", machine = scratch.path() + "/machine-id",
+                      boot = scratch.path() + "/boot_id";
+    for (const std::string& folder : {source, here, there}) fs::create_directories(folder);
+    std::ofstream(machine) << "0123456789abcdef0123456789abcdef\n";
+    std::ofstream(boot) << "01234567-89ab-cdef-0123-456789abcdef\n";
+    const BindMount first(source, here), second(source, there);
+    if (!first.mounted() || !second.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    const StateHome journalHere(here + "/state");
+    fs::create_directories(here + "/lists");
+    CopyAtWork copy(here + "/lists/");
+    ASSERT_TRUE(copy.begun());
+    for (const bool otherMachine : {true, false}) {
+        SCOPED_TRACE(otherMachine ? "another machine" : "this machine");
+        const pid_t start = ::fork();
+        if (start == 0) {
+            if (otherMachine &&
+                (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount(machine.c_str(), "/etc/machine-id", nullptr, MS_BIND, nullptr) != 0 ||
+                 ::mount(boot.c_str(), "/proc/sys/kernel/random/boot_id", nullptr, MS_BIND, nullptr) != 0))
+                ::_exit(kNoNamespace);
+            ::setenv("XDG_STATE_HOME", (there + "/state").c_str(), 1);
+            // None of this copy's descriptors: a program started anew.
+            ::close_range(3, ~0U, 0);
+            ::_exit(downloads::removeLeftovers());
+        }
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "files the other start removed";
+    }
+    copy.expectKeptAndFinish();
+}
+
+// A writer of another machine sharing the home (its machine in its name, beside this boot),
+// whose lock is free here as its machine's locks are its own: the start keeps its file of
+// ours, its entries and its own file, whether that was filled with its text or not yet.
+TEST(DownloadJournal, AWriterOfAnotherMachineIsNeverTakenForEnded) {
+    downloads::removeLeftovers();  // makes the journal
+    std::string boot;
+    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+    ASSERT_FALSE(boot.empty());
+    for (const bool filled : {true, false}) {
+        SCOPED_TRACE(filled ? "filled" : "not filled yet");
+        Scratch scratch;
+        const std::string text = boot + "@0123456789abcdef0123456789abcdef 4242 1234 oThEr1";
+        std::string writer = "w_" + text;
+        std::replace(writer.begin(), writer.end(), ' ', '_');
+        const std::string journal = journalFolder() + "/", ours = scratch.path() + "/.download-oThEr1";
+        std::ofstream(journal + writer) << (filled ? text + "\n" : "");
+        std::ofstream(ours) << "the other machine's";
+        struct stat folder{}, st{};
+        ASSERT_EQ(::stat(scratch.path().c_str(), &folder), 0);
+        ASSERT_EQ(::stat(ours.c_str(), &st), 0);
+        const std::string folderEntry = "p-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino);
+        const std::string entry = "t-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+                                  std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-.download-oThEr1";
+        ASSERT_EQ(::symlink((scratch.path() + "/").c_str(), (journal + folderEntry).c_str()), 0);
+        if (filled) {
+            ASSERT_EQ(::link((journal + writer).c_str(), (journal + entry).c_str()), 0);
+        }
+        EXPECT_EQ(downloads::removeLeftovers(), 0);
+        EXPECT_EQ(testfiles::bytesOf(ours), "the other machine's");
+        EXPECT_EQ(::access((journal + writer).c_str(), F_OK), 0) << "the writer's file was taken";
+        if (filled) {
+            EXPECT_EQ(::access((journal + entry).c_str(), F_OK), 0) << "the entry was taken";
+            EXPECT_EQ(::access((journal + folderEntry).c_str(), F_OK), 0) << "the folder's entry was taken";
+        }
+        for (const std::string& name : {writer, entry, folderEntry}) ::unlink((journal + name).c_str());
+    }
 }
 
 // What the start's listing of the journal missed takes nothing. A long journal is listed in
@@ -572,6 +654,116 @@ TEST(DownloadJournal, ALeftOverWithoutABirthTimeGoesOnlyByWhatProvesItAsRoot) {
     EXPECT_NE(::access(whole.c_str(), F_OK), 0) << "the whole spare stayed";
     EXPECT_EQ(testfiles::bytesOf(reused), "the user's");
     for (const std::string& name : journalNames()) EXPECT_TRUE(name.rfind("w_", 0) == 0 || name.rfind("p-", 0) == 0) << name;
+}
+
+// On a volume that gives a generation but no birth time (ext4 with inodes of 128 bytes), the
+// recorded generation tells a killed save's spare from a file of the user's of the same size
+// that got its inode after the spare was removed: the spare goes, the user's file stays.
+TEST(DownloadJournal, ALeftOversGenerationTellsItFromAFileThatGotItsInodeAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: an ext4 image mounted on a loop device";
+    Scratch scratch;
+    const std::string image = scratch.path() + "/image", point = scratch.path() + "/point", folder = point + "/";
+    fs::create_directories(point);
+    std::ofstream(image).close();
+    fs::resize_file(image, 16 << 20);
+    if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "mkfs.ext4 failed";
+    if (std::system(("mount -o loop " + image + " " + point + " >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no loop device to mount an image on";
+    struct Unmount {
+        std::string point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount{point};
+    const std::string bytes = "the new list, synced whole";
+    std::ofstream(folder + "whole") << "the old list";
+    const std::string whole = killedSave(folder + "whole", bytes);
+    std::ofstream(folder + "reused") << "the old list";
+    const std::string reused = killedSave(folder + "reused", bytes);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(reused.empty());
+    struct statx made{};
+    ASSERT_EQ(::statx(AT_FDCWD, reused.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &made), 0);
+    if (made.stx_mask & STATX_BTIME) GTEST_SKIP() << "this ext4 gives birth times";
+    // The user removes a left-over, and makes files of its size until one gets its inode.
+    const std::string users(bytes.size(), 'u');
+    struct stat left{};
+    ASSERT_EQ(::stat(reused.c_str(), &left), 0);
+    ASSERT_EQ(::unlink(reused.c_str()), 0);
+    bool got = false;
+    for (int i = 0; i < 200 && !got; ++i) {
+        const std::string other = folder + "new-" + std::to_string(i);
+        std::ofstream(other) << users;
+        struct stat st{};
+        got = ::stat(other.c_str(), &st) == 0 && st.st_ino == left.st_ino;
+        if (got) {
+            ASSERT_EQ(::rename(other.c_str(), reused.c_str()), 0);
+        }
+    }
+    if (!got) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    EXPECT_EQ(downloads::removeLeftovers(), 1);
+    EXPECT_NE(::access(whole.c_str(), F_OK), 0) << "the whole spare stayed";
+    EXPECT_EQ(testfiles::bytesOf(reused), users);
+}
+
+// A start's probe of the journal at work (here held at its second step) keeps its file from
+// another start, which takes the probe's lock for the mark of a start killed meanwhile.
+TEST(DownloadJournal, ARunningStartsProbeStaysAtAnotherStart) {
+    downloads::removeLeftovers();  // makes the journal
+    const auto probes = [] {
+        std::vector<std::string> found;
+        DIR* d = ::opendir(journalFolder().c_str());
+        while (const dirent* e = d ? ::readdir(d) : nullptr)
+            if (std::string_view(e->d_name).starts_with(".probe-")) found.push_back(e->d_name);
+        if (d) ::closedir(d);
+        return found;
+    };
+    ASSERT_EQ(probes(), std::vector<std::string>{});
+    int paused[2], go[2];
+    ASSERT_EQ(::pipe2(paused, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child holds the start it makes at its probe's second name until told to go on.
+        const int listener = callfilter::pauseCalls(SYS_linkat);
+        if (listener < 0) ::_exit(kNoNamespace);
+        const pid_t start = ::fork();
+        if (start == 0) {
+            std::string refused;  // asked for: a start that tells why probes the journal
+            ::_exit(downloads::removeLeftovers(&refused) >= 0 && refused.empty() ? 0 : 1);
+        }
+        // The child itself stays under the filter: the start's end is watched apart.
+        const int running = int(::syscall(SYS_pidfd_open, start, 0));
+        const uint64_t first = running < 0 ? 0 : callfilter::nextPaused(listener, running);
+        char c = first != 0 ? 'p' : 'n';
+        (void)!::write(paused[1], &c, 1);
+        if (::read(go[0], &c, 1) != 1) ::_exit(2);
+        for (uint64_t call = first; call != 0; call = callfilter::nextPaused(listener, running))
+            callfilter::letGo(listener, call);
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    ::close(paused[1]);
+    ::close(go[0]);
+    char c = 0;
+    const bool held = ::read(paused[0], &c, 1) == 1 && c == 'p';
+    std::vector<std::string> during;
+    if (held) {
+        EXPECT_EQ(downloads::removeLeftovers(), 0);
+        during = probes();
+    }
+    (void)!::write(go[1], "g", 1);
+    ::close(go[1]);
+    ::close(paused[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "the system takes no call filter that pauses calls";
+    ASSERT_TRUE(held) << "the start was not held at its probe";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(during.size(), 1u) << "the running probe's file was taken";
+    EXPECT_EQ(during[0].size(), std::string(".probe-").size() + 6) << during[0];
+    EXPECT_EQ(probes(), std::vector<std::string>{}) << "the probe did not end";
 }
 
 // An entry the start cannot tie to a writer, here one put in the journal by hand, removes

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "call_filter.h"
 #include "downloads/folder_steps.h"
 #include "downloads/open_files.h"
 #include "downloads/replace_file.h"
@@ -123,23 +124,31 @@ template <class Step> auto as(uid_t user, Step step) {
 
 // Each road of a save and an upload's read through a link of another user: refused where the
 // link leads to what its owner does not own (root's, or the saving user's own), with a note
-// naming the link; followed to the owner's own things.
+// naming the link; followed to the owner's own things. A link of the user's own or of root's
+// leads anywhere. The same where a call filter refuses openat2, and the walk goes name by name.
 TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
     char made[] = "/tmp/lumivo-links-XXXXXX";
     ASSERT_NE(::mkdtemp(made), nullptr);
     ASSERT_EQ(::chmod(made, 0755), 0);
     const std::string base = made;
-    const std::string said = inOwnUsers([&] {
+    std::string said = inOwnUsers([&] {
         const std::string rootOnly = base + "/root-only", folderB = base + "/b", ownB = base + "/b-own",
                           drop = base + "/drop", privateA = base + "/a-private", group = base + "/group",
-                          run = group + "/run42";
+                          run = group + "/run42", shared = base + "/b-shared", system = base + "/system";
+        // b-shared is B's, and holds A's file beside B's link to it; system is root's, with
+        // root's links to A's own file and folder; A links to B's file in the group folder.
         if (!make(rootOnly, true, 0, 0700) || !make(folderB, true, kB, 0755) || !make(ownB, true, kB, 0755) ||
             !make(drop, true, kB, 0777) || !make(privateA, true, kA, 0700) || !make(group, true, 0, 02775) ||
-            !make(run, true, kB, 02775) || !make(rootOnly + "/list", false, 0, 0600) ||
-            !make(privateA + "/thesis.txt", false, kA, 0600) || !make(ownB + "/list", false, kB, 0600) ||
+            !make(run, true, kB, 02775) || !make(shared, true, kB, 0777) || !make(system, true, 0, 0755) ||
+            !make(rootOnly + "/list", false, 0, 0600) || !make(privateA + "/thesis.txt", false, kA, 0600) ||
+            !make(privateA + "/notes", false, kA, 0600) || !make(privateA + "/plan", false, kA, 0600) ||
+            !make(shared + "/thesis.txt", false, kA, 0600) ||
+            !make(ownB + "/list", false, kB, 0600) || !make(group + "/b-list", false, kB, 0664) ||
             !linkOf(kB, rootOnly + "/list", folderB + "/MEMORY.MEMLST") ||
             !linkOf(kB, privateA + "/thesis.txt", drop + "/thesis.txt") || !linkOf(kB, ownB + "/list", folderB + "/own") ||
-            !linkOf(kB, rootOnly, folderB + "/via") || !linkOf(kB, "run42", group + "/current"))
+            !linkOf(kB, rootOnly, folderB + "/via") || !linkOf(kB, "run42", group + "/current") ||
+            !linkOf(kB, "thesis.txt", shared + "/current.memlst") || !linkOf(0, privateA + "/notes", system + "/notes") ||
+            !linkOf(0, privateA, system + "/a") || !linkOf(kA, group + "/b-list", privateA + "/b-list"))
             return std::string("set-up failed: ") + std::strerror(errno);
         const struct {
             const char* what;
@@ -155,34 +164,53 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
             {"A's save through a colleague's link in a group folder", kA, group + "/current/new", run + "/new", false},
             {"root's upload through B's link to root's file", 0, folderB + "/MEMORY.MEMLST", rootOnly + "/list", true},
             {"root's upload through B's link to B's own file", 0, folderB + "/own", ownB + "/list", true},
+            // The file a link leads to judges it, not that file's folder (B's here).
+            {"A's save through B's link to A's file in B's folder", kA, shared + "/current.memlst", shared + "/thesis.txt",
+             false},
+            {"A's save through root's link to A's own file", kA, system + "/notes", privateA + "/notes", false},
+            {"A's save through root's link of a folder to A's own", kA, system + "/a/plan", privateA + "/plan", false},
+            {"A's upload through A's own link to B's file", kA, privateA + "/b-list", group + "/b-list", true},
         };
-        std::string out;
-        for (const auto& road : roads) {
-            const std::string result = as(road.who, [&] {
-                if (road.upload) {
-                    const int fd = downloads::openToRead(road.path);
-                    const int error = errno;
-                    if (fd < 0) return downloads::failureText(error);
-                    char bytes[16] = {};
-                    const ssize_t n = ::read(fd, bytes, sizeof bytes - 1);
-                    ::close(fd);
-                    return "read " + std::string(bytes, size_t(n > 0 ? n : 0));
-                }
-                int error = 0;
-                return downloads::replaceWhole(road.path, "new", &error) == downloads::Replaced::Done
-                           ? std::string("saved")
-                           : downloads::failureText(error);
-            });
-            out += std::string(road.what) + ": " + result + " -> " +
-                   (fs::exists(road.reached) ? testfiles::bytesOf(road.reached) : "<none>") + "\n";
-        }
+        const auto allRoads = [&] {
+            std::string out;
+            for (const auto& road : roads) {
+                const std::string result = as(road.who, [&] {
+                    if (road.upload) {
+                        const int fd = downloads::openToRead(road.path);
+                        const int error = errno;
+                        if (fd < 0) return downloads::failureText(error);
+                        char bytes[16] = {};
+                        const ssize_t n = ::read(fd, bytes, sizeof bytes - 1);
+                        ::close(fd);
+                        return "read " + std::string(bytes, size_t(n > 0 ? n : 0));
+                    }
+                    int error = 0;
+                    return downloads::replaceWhole(road.path, "new", &error) == downloads::Replaced::Done
+                               ? std::string("saved")
+                               : downloads::failureText(error);
+                });
+                out += std::string(road.what) + ": " + result + " -> " +
+                       (fs::exists(road.reached) ? testfiles::bytesOf(road.reached) : "<none>") + "\n";
+            }
+            return out;
+        };
+        const std::string out = allRoads();
+        // Once more where a sandbox's call filter refuses openat2 with EPERM: the walk name by
+        // name judges the same links.
+        const std::string filtered = callfilter::inChild([&] {
+            return callfilter::refuse(SYS_openat2, 0, 0, callfilter::Match::Always, EPERM) ? allRoads() : "no filter";
+        });
         // What the namespace's users own goes with it: the test's user cannot remove it.
         std::error_code ignored;
         for (const auto& e : fs::directory_iterator(base)) fs::remove_all(e.path(), ignored);
-        return out;
+        return out + '\f' + filtered;
     });
     fs::remove_all(base);
     if (said == "no namespace") GTEST_SKIP() << "needs user namespaces with ids of the user's own range (newuidmap)";
+    const size_t apart = said.find('\f');
+    ASSERT_NE(apart, std::string::npos) << said;
+    const std::string filtered = said.substr(apart + 1);
+    said.resize(apart);
     const auto refused = [&](const std::string& link, const char* owner) {
         return std::string(std::strerror(EACCES)) + " (the link " + base + link + " is user 60002's and leads to " + owner +
                ": a link of another user is followed only to what that user owns)";
@@ -195,7 +223,14 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
                         "root's save through B's link to B's own file: saved -> new\n" +
                         "A's save through a colleague's link in a group folder: saved -> new\n" +
                         "root's upload through B's link to root's file: " + refused("/b/MEMORY.MEMLST", "root's") +
-                        " -> old\n" + "root's upload through B's link to B's own file: read new -> new\n");
+                        " -> old\n" + "root's upload through B's link to B's own file: read new -> new\n" +
+                        "A's save through B's link to A's file in B's folder: " +
+                        refused("/b-shared/current.memlst", "user 60001's") + " -> old\n" +
+                        "A's save through root's link to A's own file: saved -> new\n" +
+                        "A's save through root's link of a folder to A's own: saved -> new\n" +
+                        "A's upload through A's own link to B's file: read old -> old\n");
+    if (filtered == "no filter") GTEST_SKIP() << "the system takes no call filter (to refuse openat2)";
+    EXPECT_EQ(filtered, said) << "with openat2 refused with EPERM";
 }
 
 // A volume in user space shows the owners its daemon says: bindfs --force-user shows every file,

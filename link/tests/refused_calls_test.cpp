@@ -34,28 +34,6 @@ namespace fs = std::filesystem;
 
 std::string contentOf(const std::string& path) { return fs::exists(path) ? testfiles::bytesOf(path) : "<missing>"; }
 
-// body's answer from a forked child.
-std::string inChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) return "no child";
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::string said = body();
-        (void)!::write(fds[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : said + " (the child ended badly)";
-}
-
 // The two roads that name a file only if its name is still free: a save through a
 // FileReplacement (the list save's) and a download's writer, to a new name and over an old one.
 std::string saveBy(bool download, const std::string& path, const std::string& bytes) {
@@ -78,7 +56,7 @@ std::string saveBy(bool download, const std::string& path, const std::string& by
 TEST(RefusedCalls, ARenameat2RefusedByACallFilterLeavesEveryWriterItsFallback) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path().empty());
-    const std::string said = inChild([&] {
+    const std::string said = callfilter::inChild([&] {
         if (!callfilter::refuse(SYS_renameat2, 0, 0, callfilter::Match::Always, EPERM)) return std::string("no filter");
         std::string out;
         const std::string probe = scratch.path() + "/probe";
@@ -112,7 +90,7 @@ TEST(RefusedCalls, WithoutProcASaveSaysSo) {
     ASSERT_FALSE(scratch.path().empty());
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
-    const std::string said = inChild([&] {
+    const std::string said = callfilter::inChild([&] {
         // Root takes a mount namespace of its own; a user, a user namespace first.
         if (uid != 0) {
             if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no namespace");

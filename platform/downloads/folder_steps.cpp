@@ -96,6 +96,45 @@ int startOf(int from, std::string_view& rest) {
 
 // The folder path names from folder (taken, closed whatever comes; AT_FDCWD for the current
 // one), links counted in links: -1 with errno.
+int walk(int folder, std::string_view path, int& links);
+
+// Splits a path into its folder's part and its last name.
+void split(std::string_view path, std::string& folder, std::string& name) {
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+    name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name.empty()) name = ".";
+}
+
+// The one judge of a link, for every walk: the link name in folder (link: its own status),
+// met on the way (last false: it stands for a folder) or under a path's last name, is followed
+// by its text from the folder it stands in, and judged by what it leads to (mayLead): a folder
+// on the way by the folder; a last name by the file of the name it gives there (a link again
+// is judged in turn), or by that name's folder while the name is free. The folder reached,
+// open, with the last name there in there; -1 with errno.
+int throughLink(int folder, const std::string& name, const struct stat& link, bool last, int& links, std::string& there) {
+    std::string text;
+    if (const int refused = follow(folder, name, links, text); refused != 0) {
+        errno = refused;
+        return -1;
+    }
+    std::string where = text;
+    if (last) split(text, where, there);
+    const int from = ::openat(folder, ".", kPlace);
+    const int next = from < 0 ? -1 : walk(from, where, links);
+    if (next < 0) return -1;
+    struct stat reached{};
+    const bool file = last && ::fstatat(next, there.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0;
+    int refused = file || ::fstat(next, &reached) == 0 ? 0 : errno;
+    if (refused == 0) refused = mayLead(folder, name, link, reached);
+    if (refused != 0) {
+        ::close(next);
+        errno = refused;
+        return -1;
+    }
+    return next;
+}
+
 int walk(int folder, std::string_view path, int& links) {
     // A path without links is opened in one call where the kernel can refuse every link on
     // the way; one with links is walked name by name.
@@ -130,28 +169,13 @@ int walk(int folder, std::string_view path, int& links) {
         if (next < 0) {
             const int failure = errno;
             struct stat st{};
-            std::string text;
             if (::fstatat(folder, step.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
                 ::close(folder);
                 errno = failure;
                 return -1;
             }
-            if (const int refused = follow(folder, step, links, text); refused != 0) {
-                ::close(folder);
-                errno = refused;
-                return -1;
-            }
-            // The link's text goes from the folder it stands in.
-            const int from = ::openat(folder, ".", kPlace);
-            next = from < 0 ? -1 : walk(from, text, links);
-            struct stat reached{};
-            int refused = 0;
-            if (next >= 0 && ((refused = ::fstat(next, &reached) == 0 ? 0 : errno) != 0 ||
-                              (refused = mayLead(folder, step, st, reached)) != 0)) {
-                ::close(next);
-                next = -1;
-                errno = refused;
-            }
+            std::string there;
+            next = throughLink(folder, step, st, false, links, there);
         }
         const int failure = errno;
         ::close(folder);
@@ -162,14 +186,6 @@ int walk(int folder, std::string_view path, int& links) {
         folder = next;
     }
     return folder;
-}
-
-// Splits a path into its folder's part and its last name.
-void split(std::string_view path, std::string& folder, std::string& name) {
-    const size_t slash = path.rfind('/');
-    folder = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-    name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    if (name.empty()) name = ".";
 }
 
 }  // namespace
@@ -204,32 +220,12 @@ int Spot::find(const std::string& path) {
     for (;;) {
         if (folder < 0) return errno;
         struct stat st{};
-        std::string text;
         if (::fstatat(folder, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
             isDownloadName(name_))
             break;
-        if (const int refused = follow(folder, name_, links, text); refused != 0) {
-            ::close(folder);
-            return refused;
-        }
         const std::string link = name_;
-        const int from = ::openat(folder, ".", kPlace);
-        split(text, where, name_);
-        const int next = from < 0 ? -1 : walk(from, where, links);
+        const int next = throughLink(folder, link, st, true, links, name_);
         const int error = errno;
-        // What the link leads to: the file of its name there, else (a name still free) its
-        // folder.
-        struct stat reached{};
-        int refused = 0;
-        if (next >= 0 &&
-            ((refused = ::fstatat(next, name_.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0 || ::fstat(next, &reached) == 0
-                            ? 0
-                            : errno) != 0 ||
-             (refused = mayLead(folder, link, st, reached)) != 0)) {
-            ::close(next);
-            ::close(folder);
-            return refused;
-        }
         ::close(folder);
         folder = next;
         errno = error;

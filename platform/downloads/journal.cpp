@@ -221,29 +221,67 @@ int takeLock(int fd) {
 
 bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES; }
 
+namespace {
+
+// A line of the system's as a part of a writer's name: letters, digits, '-' and '.' alone (no
+// '_' or ' ', which part a writer's fields).
+std::string nameablePart(const char* path) {
+    std::string text;
+    for (const char c : systemText(path)) {
+        if (c == '\n') break;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.') text += c;
+    }
+    return text;
+}
+
+// This machine with its boot, as the first field of its writers' names: "<boot>@<machine>",
+// read anew in every process (a copy of the program is one).
+std::string thisHost() {
+    std::string boot = nameablePart("/proc/sys/kernel/random/boot_id"), machine = nameablePart("/etc/machine-id");
+    if (machine.empty()) machine = nameablePart("/var/lib/dbus/machine-id");
+    if (machine.empty()) machine = nameablePart("/proc/sys/kernel/hostname");
+    if (boot.empty()) boot = "-";
+    return machine.empty() ? boot : boot + '@' + machine;
+}
+
+// The boot and the machine a writer's first field names; writers of before name no machine.
+std::pair<std::string, std::string> bootAndMachine(const std::string& field) {
+    const size_t at = field.find('@');
+    if (at == std::string::npos) return {field, {}};
+    return {field.substr(0, at), field.substr(at + 1)};
+}
+
+// A writer of another machine (one that shares this home). Its lock, where this machine
+// tries it, tells nothing: a network file system may lock on each machine apart, as two
+// mounts of one folder do, and its process is not seen from here.
+bool ofAnotherMachine(const std::string& writer) {
+    const std::string machine = bootAndMachine(fieldsOf(writer, ' ')[0]).second;
+    if (machine.empty()) return false;
+    const std::string mine = writerText();
+    return bootAndMachine(mine.substr(0, mine.find(' '))).second != machine;
+}
+
+}  // namespace
+
 std::string writerText() {
-    static const std::string boot = [] {
-        std::string text = systemText("/proc/sys/kernel/random/boot_id");
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        return text.empty() ? std::string("-") : text;
-    }();
     thread_local pid_t cachedPid = 0;
     thread_local std::string cached;
     if (const pid_t pid = ::getpid(); pid != cachedPid) {
         cachedPid = pid;
         const std::string start = startOf(pid);
-        cached = boot + ' ' + std::to_string(pid) + ' ' + (start.empty() ? std::string("0") : start);
+        cached = thisHost() + ' ' + std::to_string(pid) + ' ' + (start.empty() ? std::string("0") : start);
     }
     return cached;
 }
 
 bool writerRuns(const std::string& writer) {
-    char boot[64] = {}, start[32] = {};
-    int pid = 0;
-    if (std::sscanf(writer.c_str(), "%63s %d %31s", boot, &pid, start) != 3) return false;
-    const std::string mine = writerText();
-    if (mine.substr(0, mine.find(' ')) != boot || pid <= 0) return false;
-    return startOf(pid) == start;
+    const std::vector<std::string> fields = fieldsOf(writer, ' '), mine = fieldsOf(writerText(), ' ');
+    if (fields.size() < 3 || bootAndMachine(fields[0]).first != bootAndMachine(mine[0]).first) return false;
+    const std::string& pid = fields[1];
+    if (pid.empty() || pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(pid) <= 0)
+        return false;
+    return startOf(pid_t(std::stoi(pid))) == fields[2];
 }
 
 Judged judgeWriterFile(int journalFolder, const std::string& name, const std::map<ino_t, std::string>& before,
@@ -262,6 +300,12 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
     if (unfilled && entry) n = -1;
     const std::string writer = n > 0 ? linesOf(std::string(text, size_t(n)))[0] : old != before.end() ? old->second : "";
     const bool locks = fieldsOf(writer, ' ').size() == 4;
+    // Kept on doubt, as a lock that cannot be tried. A writer's own file names its machine
+    // before it is filled.
+    if (ofAnotherMachine(writer.empty() && !entry ? textOfWriter(name) : writer)) {
+        ::close(file);
+        return Judged::Unknown;
+    }
     // An entry of a writer that locks is judged by a lock on the writer's own file, reached by
     // that file's own name: where every name is an inode of its own (a FUSE volume), a lock
     // tried through the entry's never meets the writer's.
@@ -273,7 +317,9 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
     const int error = n < 0 || (n == 0 && !unfilled) ? EBADF : takeLock(file);
     ::close(file);
     if (n < 0) return Judged::Unknown;
-    if (error == 0) return Judged::Ended;
+    // A lock got while the writer's process runs here: the lock was tried through another
+    // mount of the journal's folder, which locks apart. The writer is judged by its process.
+    if (error == 0) return locks && writerRuns(writer) ? Judged::Runs : Judged::Ended;
     if (heldElsewhere(error)) return Judged::Runs;
     // A lock that cannot be tried here (a volume or a sandbox that refuses locks) tells
     // nothing of a writer that locks: its process is not seen from another PID namespace or
@@ -285,7 +331,7 @@ Judged judgeWriterFile(int journalFolder, const std::string& name, const std::ma
 Judged judgeWriter(int journalFolder, const std::string& writer) {
     const std::vector<std::string> fields = fieldsOf(writer, ' ');
     if (fields.size() == 3) return writerRuns(writer) ? Judged::Runs : Judged::Ended;
-    if (fields.size() != 4) return Judged::Unknown;
+    if (fields.size() != 4 || ofAnotherMachine(writer)) return Judged::Unknown;
     const std::string name = "w_" + fields[0] + '_' + fields[1] + '_' + fields[2] + '_' + fields[3];
     // A writer's file goes only once the writer ended.
     if (::faccessat(journalFolder, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return Judged::Ended;

@@ -3,11 +3,13 @@
 // clean-up (leftovers.cpp); no one else includes it.
 //
 // The journal's entries:
-// - "w_<boot>_<process>_<start>_<letters>": a writer, a file of its own made once per process
-//   and journal, holding that text and kept open and locked by its process for its life:
-//   while the lock is held, the writer runs. Writers of before are named without letters and
-//   are empty: their process's start tells a running writer from an ended one of the same
-//   number (which another PID namespace or machine does not see);
+// - "w_<boot>@<machine>_<process>_<start>_<letters>": a writer, a file of its own made once per
+//   process and journal, holding that text and kept open and locked by its process for its
+//   life: while the lock is held, the writer runs. A writer of another machine sharing the
+//   home is never judged ended: its lock may be kept on its machine alone. Writers of before
+//   name no machine; the first of them are named without letters and are empty: their
+//   process's start tells a running writer from an ended one of the same number (which
+//   another PID namespace or machine does not see);
 // - "p-<device>-<inode>": a folder files of ours were made in, a symbolic link whose text is
 //   the folder's absolute path;
 // - "t-<device>-<inode>-<folder device>-<folder inode>-<name>": a file of ours under name in
@@ -64,16 +66,18 @@ int journalFd(bool make, std::string* why = nullptr, bool anew = false);
 int takeLock(int fd);
 bool heldElsewhere(int error);
 
-// This process as its writers name it: its boot, process number and the time it started.
+// This process as its writers name it: its boot and machine, process number and the time it
+// started.
 std::string writerText();
-// True while the writer a text names runs: the same boot, and its process started then.
+// True while the writer a text names runs here: the same boot, and its process started then.
 bool writerRuns(const std::string& writer);
 
 // What is known of a writer at the moment it is asked.
 enum class Judged { Runs, Ended, Unknown };
 // The writer of a file in the journal, a writer's file or an entry linked to one, by the lock
-// it holds while it runs; before: the writers of before (known by their process alone) by
-// their files' inodes. st: the file's status, as it was judged.
+// it holds while it runs (Unknown for a writer of another machine); before: the writers of
+// before (known by their process alone) by their files' inodes. st: the file's status, as it
+// was judged.
 Judged judgeWriterFile(int journalFolder, const std::string& name, const std::map<ino_t, std::string>& before,
                        struct stat* st = nullptr);
 // The writer a record's text names.

@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sys/mount.h>
 
+#include "call_filter.h"
 #include "own_mounts.h"
 
 #include <chrono>
@@ -103,6 +104,36 @@ TEST_F(TrashHome, AFileGoesToTheHomeTrashWithItsRecord) {
     EXPECT_TRUE(QFileInfo::exists(trash + "/files/a b%.2.txt"));
     EXPECT_TRUE(QFileInfo::exists(trash + "/info/a b%.2.txt.trashinfo"));
     EXPECT_TRUE(QDir(work.path()).isEmpty());
+}
+
+// Where the file system makes no file without a name, the record is written under a hidden
+// name and takes its own only while that is free: a record already there (another program's,
+// without its file) stays as it was, and the move takes the next free name.
+TEST_F(TrashHome, ARecordWrittenUnderAHiddenNameReplacesNoRecord) {
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(desktop::moveToTrash(file("first.txt")));  // makes the trash
+    const QString trash = home.filePath(".local/share/Trash");
+    QFile other(trash + "/info/list.txt.trashinfo");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another program's record");
+    other.close();
+    const QString list = file("list.txt");
+    const std::string said = callfilter::inChild([&] {
+        if (!callfilter::refuseNamelessFiles()) return std::string("no filter");
+        QString why;
+        return desktop::moveToTrash(list, &why) ? std::string("moved") : why.toStdString();
+    });
+    if (said == "no filter") GTEST_SKIP() << "the system takes no call filter";
+    EXPECT_EQ(said, "moved");
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("another program's record"));
+    EXPECT_FALSE(QFileInfo::exists(trash + "/files/list.txt"));
+    QFile moved(trash + "/files/list.2.txt");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("data"));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/info/list.2.txt.trashinfo"));
+    EXPECT_FALSE(QFileInfo::exists(list));
 }
 
 TEST_F(TrashHome, WithoutATrashNothingIsDeletedAndTheReasonIsGiven) {
