@@ -1,7 +1,6 @@
 #include "save_as_dialog.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -94,11 +93,8 @@ public:
         }
     }
 
-    // The type list's row; the selected filter's text cannot be matched once details are hidden.
-    int typeIndex() const {
-        if (auto* combo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) return combo->currentIndex() + 1;
-        return int(nameFilters().indexOf(selectedNameFilter())) + 1;
-    }
+    // The type list's row, from 1; 0 when the dialog names no filter of ours.
+    int typeIndex() const { return desktop::selectedFilterRow(*this) + 1; }
 
     void accept() override {
         // A name typed without extension gets the type's; a folder name still opens the folder.
@@ -113,7 +109,7 @@ public:
     }
 
 private:
-    QLineEdit* nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QLineEdit* nameEdit() const { return desktop::fileDialogParts(*this).nameBox; }
 
     void followType() {
         QLineEdit* edit = nameEdit();
