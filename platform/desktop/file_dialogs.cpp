@@ -107,7 +107,7 @@ int selectedFilterRow(const QFileDialog& dialog) {
     return -1;
 }
 
-OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
     : QFileDialog(parent, caption, folder, filter) {
     listByNamesOnly(*this);
     parts_ = fileDialogParts(*this);
@@ -118,16 +118,17 @@ OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& caption, const QS
     typedOnly_ = QObject::disconnect(parts_.nameBox, SIGNAL(textChanged(QString)), this,
                                      SLOT(_q_autoCompleteFileName(QString)));
     if (!typedOnly_) return;
-    connect(parts_.nameBox, &QLineEdit::textEdited, this, [this](const QString& text) {
-        typed_ = true;
-        selectNamed(text);
-    });
+    connect(parts_.nameBox, &QLineEdit::textEdited, this, [this](const QString& text) { selectNamed(text); });
+    // Runs after Qt wrote the names picked into the box: any text set later, typed or not, is
+    // no longer what the list shows picked.
     connect(parts_.selection, &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!selecting_) typed_ = false;
+        if (selecting_) return;
+        picked_ = true;
+        pickedText_ = parts_.nameBox->text();
     });
 }
 
-QString OpenFileDialog::pathOf(const QString& name) const {
+QString FileDialog::pathOf(const QString& name) const {
     const QString plain = QDir(directory().absolutePath()).filePath(name);
     if (!name.startsWith('~') || QFileInfo::exists(plain)) return plain;
     const qsizetype slash = name.indexOf('/');
@@ -135,7 +136,7 @@ QString OpenFileDialog::pathOf(const QString& name) const {
     return home.isEmpty() ? plain : home + (slash < 0 ? QString() : name.mid(slash));
 }
 
-QStringList OpenFileDialog::namesIn(const QString& text) const {
+QStringList FileDialog::namesIn(const QString& text) const {
     // The whole text naming something is that one name, quotes, stars and all.
     if (text.isEmpty()) return {};
     if (QFileInfo::exists(pathOf(text))) return {text};
@@ -183,14 +184,18 @@ QStringList OpenFileDialog::namesIn(const QString& text) const {
     return all != best.end() && all->second ? all->second->names : QStringList{whole};
 }
 
-QStringList OpenFileDialog::clickedFiles() const {
+bool FileDialog::clicked() const {
+    return picked_ && parts_.selection->hasSelection() && parts_.nameBox->text() == pickedText_;
+}
+
+QStringList FileDialog::clickedFiles() const {
     QStringList files;
     for (const QModelIndex& row : parts_.selection->selectedRows())
         files << row.data(QFileSystemModel::FilePathRole).toString();
     return files;
 }
 
-void OpenFileDialog::selectNamed(const QString& text) {
+void FileDialog::selectNamed(const QString& text) {
     // What the typed names name in the folder on show is selected, as the user types.
     QItemSelection named;
     const QModelIndex folder = parts_.list->rootIndex();
@@ -204,6 +209,7 @@ void OpenFileDialog::selectNamed(const QString& text) {
     selecting_ = true;
     parts_.selection->select(named, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     selecting_ = false;
+    picked_ = false;
 }
 
 void OpenFileDialog::refuse(const QString& name) {
@@ -211,25 +217,43 @@ void OpenFileDialog::refuse(const QString& name) {
                          tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name));
 }
 
+bool FileDialog::enterFolder(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir()) continue;
+        setDirectory(QDir::cleanPath(path));
+        parts_.nameBox->clear();
+        return true;
+    }
+    return false;
+}
+
+void FileDialog::choose(const QStringList& paths) {
+    chosen_ = paths;
+    QDialog::accept();
+}
+
+void FileDialog::acceptAsQt() {
+    chosen_ = selectedFiles();
+    QFileDialog::accept();
+}
+
 void OpenFileDialog::accept() {
-    chosen_.clear();
     if (!complete()) {
-        chosen_ = selectedFiles();
-        QFileDialog::accept();
+        acceptAsQt();
         return;
     }
     QStringList files;
-    const QString text = parts_.nameBox->text();
-    if (!typed_ && parts_.selection->hasSelection()) {
+    if (clicked()) {
         // The files clicked, as listed: the box only shows their names.
         files = clickedFiles();
     } else {
+        const QString text = parts().nameBox->text();
         const QString whole = text.trimmed();
         if (isPattern(whole) && !QFileInfo::exists(pathOf(text)) && !QFileInfo::exists(pathOf(whole))) {
             QStringList patterns;
             for (const QString& p : whole.split(';', Qt::SkipEmptyParts))
                 if (!p.trimmed().isEmpty()) patterns << p.trimmed();
-            parts_.model->setNameFilters(patterns);
+            parts().model->setNameFilters(patterns);
             return;
         }
         QStringList names = namesIn(text);
@@ -247,16 +271,9 @@ void OpenFileDialog::accept() {
             files << path;
         }
     }
-    for (const QString& file : files) {
-        if (!QFileInfo(file).isDir()) continue;
-        // A folder chosen is entered, whatever else was chosen beside it.
-        setDirectory(QDir::cleanPath(file));
-        parts_.nameBox->clear();
-        return;
-    }
-    if (files.isEmpty()) return;
-    chosen_ = files;
-    QDialog::accept();
+    // A folder chosen is entered, whatever else was chosen beside it.
+    if (files.isEmpty() || enterFolder(files)) return;
+    choose(files);
 }
 
 }  // namespace desktop
