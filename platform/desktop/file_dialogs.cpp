@@ -15,7 +15,6 @@
 
 #include <pwd.h>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -39,13 +38,12 @@ bool isPattern(const QString& text) {
     return !text.contains('"') && !text.contains('/') && (text.contains('*') || text.contains('?'));
 }
 
-// The widget a label of the dialog stands for, by the label's public text.
-template <class W>
-W* buddyOf(const QFileDialog& dialog, QFileDialog::DialogLabel label) {
-    const QString text = dialog.labelText(label);
+// The name box: the buddy of the label whose text the dialog gives publicly.
+QLineEdit* nameBoxOf(const QFileDialog& dialog) {
+    const QString text = dialog.labelText(QFileDialog::FileName);
     for (QLabel* l : dialog.findChildren<QLabel*>())
         if (l->text() == text)
-            if (auto* w = qobject_cast<W*>(l->buddy())) return w;
+            if (auto* box = qobject_cast<QLineEdit*>(l->buddy())) return box;
     return nullptr;
 }
 
@@ -80,7 +78,7 @@ void listByNamesOnly(QFileDialog& dialog) {
 
 FileDialogParts fileDialogParts(const QFileDialog& dialog) {
     FileDialogParts parts;
-    parts.nameBox = buddyOf<QLineEdit>(dialog, QFileDialog::FileName);
+    parts.nameBox = nameBoxOf(dialog);
     // The type list shows the filter that stands; its label is no buddy of it.
     const QString chosen = dialog.selectedNameFilter();
     for (QComboBox* box : dialog.findChildren<QComboBox*>())
@@ -112,9 +110,10 @@ FileDialog::FileDialog(QWidget* parent, const QString& caption, const QString& f
     listByNamesOnly(*this);
     parts_ = fileDialogParts(*this);
     if (!parts_.complete()) return;
-    // Qt's completion reads the names it writes into the box from the files clicked as typed
-    // names, split at quotes, and selects what they name beside the file clicked. Names typed
-    // select what they name by our reading instead; the text Qt writes selects nothing.
+    // Qt's completion reads the names it writes into the box for the files clicked as typed
+    // names, split at quotes, and selects what they name beside the file clicked. It is cut
+    // off by its slot's name (complete() says whether that held); names typed select what
+    // they name by our reading instead, and the text Qt writes selects nothing.
     typedOnly_ = QObject::disconnect(parts_.nameBox, SIGNAL(textChanged(QString)), this,
                                      SLOT(_q_autoCompleteFileName(QString)));
     if (!typedOnly_) return;

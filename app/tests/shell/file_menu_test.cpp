@@ -174,7 +174,7 @@ TEST_F(FileMenuTest, FileDialogsListAFolderWithoutOpeningItsFiles) {
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, [&] {
                     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+                    QFileSystemModel* model = dialog ? desktop::fileDialogParts(*dialog).model : nullptr;
                     const QModelIndex file = model ? model->index(path) : QModelIndex();
                     if (!file.isValid()) return;
                     model->data(file, Qt::DecorationRole);
@@ -438,9 +438,10 @@ TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* edit = dlg ? dlg->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!edit) return;
+        if (!dlg) return;
         driver.stop();
+        QLineEdit* edit = desktop::fileDialogParts(*dlg).nameBox;
+        ASSERT_NE(edit, nullptr) << "the dialog's name box is not found";
         edit->setText("picture");
         QTest::keyClick(edit, Qt::Key_Return);
     });
