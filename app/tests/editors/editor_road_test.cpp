@@ -170,6 +170,8 @@ protected:
         // A memory list under the suppress list's extension, and one whose entries count one
         // more than a list holds: the rows member (100) as a collection (18) of objects (17).
         RegisterEditor(filekind::Suppress, edListEditor(filekind::Suppress));
+        RegisterEditor(filekind::Antenna, edListEditor(filekind::Antenna));
+        pcFolders = ModelInfo.PcPath;
         writeBytes(dir.filePath("Other.suplst"), list);
         QByteArray full = list;
         const qsizetype rows = full.indexOf(QByteArray("\x64\x12", 2));
@@ -179,6 +181,8 @@ protected:
     }
     void TearDown() override {
         RegisterEditor(filekind::Suppress, nullptr);
+        RegisterEditor(filekind::Antenna, nullptr);
+        ModelInfo.PcPath = pcFolders;
         screens.reset();
         EditorRoad::TearDown();
     }
@@ -328,6 +332,7 @@ protected:
         screens.emplace(*window, 1200, 900);
     }
     std::optional<ScreensInMainWindow> screens;
+    decltype(ModelInfo.PcPath) pcFolders;  // the editors' Open starts in these; put back after
 };
 
 const std::string road = "editor: Memory List Editor - Road.memlst, showing Road",
@@ -480,7 +485,6 @@ TEST_F(SeveralFilesOpened, EachFilePickedIsTheFileOpened) {
 // The editors' Open in the real dialog: the file clicked is the list the editor shows, though
 // its name holds a name in quotes that another file of the folder bears.
 TEST_F(SeveralFilesOpened, TheEditorsOpenShowsTheFileClicked) {
-    RegisterEditor(filekind::Antenna, edListEditor(filekind::Antenna));
     MemoryListModel memory;
     ASSERT_TRUE(memory.Clear());
     memory.Name = "Clicked";
@@ -517,7 +521,6 @@ TEST_F(SeveralFilesOpened, TheEditorsOpenShowsTheFileClicked) {
         const std::string title = c.kind == filekind::Memory ? "Memory List Editor - " : "Antenna List Editor - ";
         EXPECT_EQ(seen, std::vector<std::string>{"editor: " + title + c.clicked + ", showing Clicked"});
     }
-    RegisterEditor(filekind::Antenna, nullptr);
 }
 
 }  // namespace
