@@ -9,6 +9,7 @@
 #include "editors/memory_editor.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
+#include "screens/file_convert.h"
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
@@ -521,6 +522,29 @@ TEST_F(SeveralFilesOpened, TheEditorsOpenShowsTheFileClicked) {
         const std::string title = c.kind == filekind::Memory ? "Memory List Editor - " : "Antenna List Editor - ";
         EXPECT_EQ(seen, std::vector<std::string>{"editor: " + title + c.clicked + ", showing Clicked"});
     }
+}
+
+// File > Convert's Open hands the conversion the paths picked, each with its own folder part.
+TEST_F(SeveralFilesOpened, ConvertsOpenHandsOnThePathsPicked) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    writeBytes(dir.filePath("y.png"), "y");
+    writeBytes(dir.filePath("x.png"), "x");
+    writeBytes(dir.filePath("sub/x.png"), "sub's x");
+    LastFile.Path = dir.path() + "/";
+    LastFile.Name.clear();
+    const std::vector<std::string> seen = drive({{0, "\"y.png\" \"sub/x.png\""}}, [&] {
+        std::vector<std::string> handed;
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* convert = qobject_cast<FmFileConvert*>(d);
+            if (!convert) return;
+            for (const QString& path : FileSplitMultiSelect(LastOpenExt)) handed.push_back("source: " + path.toStdString());
+            convert->BtCancel->click();
+        });
+        window->action("MnFilePrConvert")->trigger();
+        return handed;
+    });
+    EXPECT_EQ(seen, std::vector<std::string>({"source: " + dir.filePath("y.png").toStdString(),
+                                              "source: " + dir.filePath("sub/x.png").toStdString()}));
 }
 
 }  // namespace
