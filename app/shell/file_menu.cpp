@@ -48,7 +48,8 @@ QStringList patternsShown(const QString& label) {
     if (!label.endsWith(')')) return {};
     const qsizetype open = label.lastIndexOf('(');
     if (open < 0) return {};
-    QStringList shown = label.mid(open + 1, label.size() - open - 2).toLower().split(QRegularExpression("[; ]+"), Qt::SkipEmptyParts);
+    static const QRegularExpression separators(QStringLiteral("[; ]+"));
+    QStringList shown = label.mid(open + 1, label.size() - open - 2).toLower().split(separators, Qt::SkipEmptyParts);
     shown.sort();
     return shown;
 }
@@ -67,8 +68,8 @@ QString FileQtFilter(const QString& pipeFilter) {
         patterns.replace(';', ' ');
         QStringList wanted = patterns.toLower().split(' ', Qt::SkipEmptyParts);
         wanted.sort();
-        entries << (!wanted.isEmpty() && patternsShown(parts[i]) == wanted ? parts[i]
-                                                                           : parts[i] + " (" + patterns.trimmed() + ")");
+        const bool shown = !wanted.isEmpty() && patternsShown(parts[i]) == wanted;
+        entries << (shown ? parts[i] : parts[i] + " (" + patterns.trimmed() + ")");
     }
     return entries.join(";;");
 }
