@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -39,7 +40,25 @@
 #include <cstring>
 #include <vector>
 
-// Qt filter text from the "label|pattern|label|pattern|" form of the table.
+namespace {
+
+// The patterns a label shows at its end in parentheses ("Graphics Files (*.BMP)"), in lower
+// case; none when it shows none.
+QStringList patternsShown(const QString& label) {
+    if (!label.endsWith(')')) return {};
+    const qsizetype open = label.lastIndexOf('(');
+    if (open < 0) return {};
+    static const QRegularExpression separators(QStringLiteral("[; ]+"));
+    QStringList shown = label.mid(open + 1, label.size() - open - 2).toLower().split(separators, Qt::SkipEmptyParts);
+    shown.sort();
+    return shown;
+}
+
+}  // namespace
+
+// Qt filter text from the "label|pattern|label|pattern|" form of the table. A label that
+// already shows its patterns stands alone: Qt takes them from it (matching in any letter
+// case), and the type list shows each pattern once.
 QString FileQtFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split('|');
     QStringList entries;
@@ -47,7 +66,10 @@ QString FileQtFilter(const QString& pipeFilter) {
         if (parts[i].isEmpty()) continue;
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        entries << parts[i] + " (" + patterns.trimmed() + ")";
+        QStringList wanted = patterns.toLower().split(' ', Qt::SkipEmptyParts);
+        wanted.sort();
+        const bool shown = !wanted.isEmpty() && patternsShown(parts[i]) == wanted;
+        entries << (shown ? parts[i] : parts[i] + " (" + patterns.trimmed() + ")");
     }
     return entries.join(";;");
 }
@@ -97,13 +119,24 @@ QString dialogFolder() {
     return FolderResponds(folder) ? folder : StrStripBackslash(IniAppFolder());
 }
 
-// The result form of the open dialog: one path, or the folder and the names separated
-// by NUL characters.
+// The result form of the open dialog: one path, or a folder and the names separated by NUL
+// characters. The folder is the one every chosen path starts in, word for word, and each
+// name keeps the folder part that follows it: folder, "/" and name give back the path as
+// chosen ("sub/x.png", "../y.png"), never a file of the same name in another folder.
 QString joinSelection(const QStringList& files) {
     if (files.isEmpty()) return {};
     if (files.size() == 1) return files.front();
-    QString out = QFileInfo(files.front()).path();
-    for (const QString& f : files) out += QChar(u'\0') + QFileInfo(f).fileName();
+    QStringList common = files.front().split('/');
+    common.removeLast();
+    for (const QString& f : files) {
+        const QStringList steps = f.split('/');
+        qsizetype same = 0;
+        while (same < common.size() && same + 1 < steps.size() && steps[same] == common[same]) ++same;
+        common = common.mid(0, same);
+    }
+    const QString folder = common.join('/');
+    QString out = folder.isEmpty() ? QStringLiteral("/") : folder;
+    for (const QString& f : files) out += QChar(u'\0') + f.mid(folder.size() + 1);
     return out;
 }
 
@@ -115,9 +148,9 @@ QString FileAskOpenName(int titleId, const QString& folder, const QString& filte
     if (gDialogAnswer) return gDialogAnswer(titleId, folder, QString(), filter);
     desktop::OpenFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), folder, FileQtFilter(filter));
     dlg.setFileMode(QFileDialog::ExistingFile);
-    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.chosenFiles().isEmpty();
     QApplication::processEvents();
-    return chosen ? dlg.selectedFiles().front() : QString();
+    return chosen ? dlg.chosenFiles().front() : QString();
 }
 
 QString FileExtension(const QString& path) {
@@ -179,9 +212,9 @@ QString FileOpenDialog(bool convert) {
     } else {
         desktop::OpenFileDialog dlg(ShellOwnerWindow(), LangGetString(titleId), dialogFolder(), FileQtFilter(filter));
         dlg.setFileMode(QFileDialog::ExistingFiles);
-        dlg.setDefaultSuffix(convert ? "swp" : "bmp");
+        dlg.setDefaultExtension(convert ? "swp" : "bmp");
         dlg.selectFile(LastFile.Name);
-        if (dlg.exec() == QDialog::Accepted) sel = joinSelection(dlg.selectedFiles());
+        if (dlg.exec() == QDialog::Accepted) sel = joinSelection(dlg.chosenFiles());
     }
     QApplication::processEvents();
     const int limit = convert ? 16384 : 2048;
@@ -210,13 +243,15 @@ void FileOpenSelected(bool convert) {
     const qsizetype nul = sel.indexOf(QChar(u'\0'));
     if (nul >= 0) {
         const QString base = StrAddBackslash(sel.left(nul));
-        LastFile.Path = base;
         QStringList names = sel.mid(nul + 1).split(QChar(u'\0'));
         bool first = true;
         for (const QString& name : names) {
             if (name.isEmpty()) continue;
-            LastFile.Name = name;
             const QString path = base + name;
+            // A name may carry a folder part of its own: the record follows the file itself.
+            const qsizetype slash = path.lastIndexOf('/');
+            LastFile.Path = path.left(slash + 1);
+            LastFile.Name = path.mid(slash + 1);
             if (!convert) {
                 // Every file chosen is opened or refused with its own message: a list file or
                 // a refused file reports False and must not end the series.

@@ -303,10 +303,9 @@ TEST_F(EditorNumbers, ListErrorsByCode) {
 
 TEST_F(EditorNumbers, OpenFilterOfTheKindInQtForm) {
     EXPECT_EQ(FileQtFilter(EdOpenFilter()),
-              ".MEMLST and CSV Files (*.csv *.memlst);;CSV Files (*.csv) (*.csv);;"
-              "Memory List Files (*.MEMLST) (*.memlst)");
+              ".MEMLST and CSV Files (*.csv *.memlst);;CSV Files (*.csv);;Memory List Files (*.MEMLST)");
     EdSetEditorKind(filekind::CorrectionSet);
-    EXPECT_EQ(FileQtFilter(EdOpenFilter()), "Correction Set Files (*.BIN) (*.bin)");
+    EXPECT_EQ(FileQtFilter(EdOpenFilter()), "Correction Set Files (*.BIN)");
     QString asked;
     FileSetDialogAnswer([&](int title, const QString& folder, const QString&, const QString& filter) {
         asked = QString("%1 %2 %3").arg(title).arg(folder, filter);

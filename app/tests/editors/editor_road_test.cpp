@@ -1,17 +1,21 @@
 // From the running program to the list editors: File > Open of a list file and of a memory
 // list CSV file, and the Tools menu, reach an editor through the registration point; several
 // files chosen at once are each opened or refused in their turn.
+#include "editors/antenna_editor.h"
+#include "editors/antenna_list_model.h"
 #include "editors/correction_set_editor.h"
 #include "editors/csv_recognition.h"
 #include "editors/editor_entries.h"
 #include "editors/memory_editor.h"
 #include "instrument/file_kinds.h"
 #include "instrument/list_names.h"
+#include "screens/file_convert.h"
 #include "shell/file_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_refresh.h"
 #include "shell/menus.h"
 #include "shell/shell_hooks.h"
+#include "desktop/file_dialogs.h"
 #include "editor_test_support.h"
 #include "screens_in_main_window.h"
 
@@ -33,6 +37,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -165,6 +171,8 @@ protected:
         // A memory list under the suppress list's extension, and one whose entries count one
         // more than a list holds: the rows member (100) as a collection (18) of objects (17).
         RegisterEditor(filekind::Suppress, edListEditor(filekind::Suppress));
+        RegisterEditor(filekind::Antenna, edListEditor(filekind::Antenna));
+        pcFolders = ModelInfo.PcPath;
         writeBytes(dir.filePath("Other.suplst"), list);
         QByteArray full = list;
         const qsizetype rows = full.indexOf(QByteArray("\x64\x12", 2));
@@ -174,6 +182,8 @@ protected:
     }
     void TearDown() override {
         RegisterEditor(filekind::Suppress, nullptr);
+        RegisterEditor(filekind::Antenna, nullptr);
+        ModelInfo.PcPath = pcFolders;
         screens.reset();
         EditorRoad::TearDown();
     }
@@ -194,9 +204,13 @@ protected:
         QStringList clicked = {};
     };
     std::vector<std::string> typeIn(const std::vector<Step>& steps) {
-        FileSetDialogAnswer({});
         LastFile.Path = dir.path() + "/";
         LastFile.Name = "Scan.png";
+        return drive(steps, [this] { return fileOpen(); });
+    }
+    // The steps above in the dialog that open shows, whatever shows it.
+    std::vector<std::string> drive(const std::vector<Step>& steps, const std::function<std::vector<std::string>()>& open) {
+        FileSetDialogAnswer({});
         std::vector<std::string> inDialog;
         size_t next = 0;
         const QDeadlineTimer deadline(20000);
@@ -222,28 +236,39 @@ protected:
                 dialog->activateWindow();
                 return;
             }
-            auto* model = dialog->findChild<QFileSystemModel*>();
+            // A toolkit that built its dialog otherwise fails here, never passes unseen.
+            const desktop::FileDialogParts parts = desktop::fileDialogParts(*dialog);
+            if (!parts.complete()) {
+                inDialog.push_back("the name box, type list or folder list of the dialog is not found");
+                driver.stop();
+                dialog->reject();
+                return;
+            }
+            auto* model = parts.model;
             const QModelIndex folder = model->index(dialog->directory().path());
-            const QStringList shown = QDir(dialog->directory()).entryList(model->nameFilters(), QDir::Files, QDir::Name);
-            if (model->rowCount(folder) != shown.size()) return;  // still listing
+            const QDir on(dialog->directory());
+            const QStringList shown = on.entryList(model->nameFilters(), QDir::Files, QDir::Name);
+            const qsizetype folders = on.entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size();
+            if (model->rowCount(folder) != shown.size() + folders) return;  // still listing
             if (next > 0 || next == steps.size()) inDialog.push_back("listed: " + shown.join(", ").toStdString());
             if (next == steps.size()) {
                 dialog->reject();
                 return;
             }
             const Step& step = steps[next++];
-            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-            auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_TRUE(types && nameBox);
-            for (int i = 0; i < step.typeDown; ++i) QTest::keyClick(types, Qt::Key_Down);
+            for (int i = 0; i < step.typeDown; ++i) QTest::keyClick(parts.types, Qt::Key_Down);
+            QLineEdit* nameBox = parts.nameBox;
             if (!step.clicked.isEmpty()) {
-                auto* view = dialog->findChild<QAbstractItemView*>(
-                    dialog->viewMode() == QFileDialog::Detail ? "treeView" : "listView");
-                ASSERT_TRUE(view && view->model() == model);
+                QAbstractItemView* view = parts.list;
+                ASSERT_TRUE(view->isVisible());
                 view->setFocus();
                 for (const QString& name : step.clicked) {
-                    const QRect at = view->visualRect(model->index(dialog->directory().filePath(name)));
-                    ASSERT_FALSE(at.isEmpty()) << name.toStdString() << " is not listed";
+                    // Scrolled to as a user would before clicking it.
+                    const QModelIndex row = model->index(dialog->directory().filePath(name));
+                    view->scrollTo(row);
+                    const QRect at = view->visualRect(row);
+                    ASSERT_TRUE(!at.isEmpty() && view->viewport()->rect().contains(at.center()))
+                        << name.toStdString() << " is not listed in sight";
                     QTest::mouseClick(view->viewport(), Qt::LeftButton,
                                       name == step.clicked.front() ? Qt::NoModifier : Qt::ControlModifier, at.center());
                 }
@@ -266,7 +291,7 @@ protected:
             box->accept();
         });
         boxes.start(5);
-        std::vector<std::string> seen = fileOpen();
+        std::vector<std::string> seen = open();
         driver.stop();
         boxes.stop();
         inDialog.insert(inDialog.end(), seen.begin(), seen.end());
@@ -308,6 +333,7 @@ protected:
         screens.emplace(*window, 1200, 900);
     }
     std::optional<ScreensInMainWindow> screens;
+    decltype(ModelInfo.PcPath) pcFolders;  // the editors' Open starts in these; put back after
 };
 
 const std::string road = "editor: Memory List Editor - Road.memlst, showing Road",
@@ -399,6 +425,126 @@ TEST_F(SeveralFilesOpened, EveryNameTypedIntoTheDialogIsOpenedOrRefused) {
         EXPECT_EQ(typeIn(c.steps), c.seen);
         freshScreens();
     }
+}
+
+// The files picked in File > Open's real dialog are the files opened, clicked or typed: a
+// name without extension beside its twin with one, names with a question mark or quotes,
+// names typed with a folder part of their own (x.png of the folder on show is no picture, so
+// that opening it in place of sub/x.png shows), a folder typed with or without a slash.
+TEST_F(SeveralFilesOpened, EachFilePickedIsTheFileOpened) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    for (const char* name : {"Roof.bmp", "what?.png", "say \"hi\".png", "y.png", "sub/x.png"})
+        ASSERT_TRUE(image.save(dir.filePath(name))) << name;
+    ASSERT_TRUE(image.save(dir.filePath("Roof"), "BMP"));
+    writeBytes(dir.filePath("x.png"), "not a picture at all");
+    writeBytes(dir.filePath("hi"), "a name the quoted one holds");
+    const std::string wrongX = "message: Error loading Graphics File (.PNG).\n\nCould not open file x.png.";
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {"a file without extension clicked beside its twin",
+         {{0, "", {"Roof"}}},
+         {"message: Invalid file extension specified.\n\nCould not open file Roof."}},
+        {"the twin clicked", {{0, "", {"Roof.bmp"}}}, {"picture: Roof.bmp"}},
+        {"the one without extension typed", {{0, "Roof"}}, {"message: Invalid file extension specified.\n\nCould not open file Roof."}},
+        {"a name typed without extension that names nothing gets the default one", {{0, "Sweep"}}, {"picture: Sweep.bmp"}},
+        {"a name with a question mark clicked", {{0, "", {"what?.png"}}}, {"picture: what?.png"}},
+        {"a name with a question mark typed", {{0, "what?.png"}}, {"picture: what?.png"}},
+        {"a pattern that names no file still lists the folder by it", {{0, "wh*.png"}}, {"listed: what?.png"}},
+        {"a name with quotes clicked", {{0, "", {"say \"hi\".png"}}}, {"picture: say \"hi\".png"}},
+        {"a name with quotes clicked beside another",
+         {{0, "", {"say \"hi\".png", "y.png"}}},
+         {"picture: say \"hi\".png", "picture: y.png"}},
+        {"a name with quotes typed", {{0, "say \"hi\".png"}}, {"picture: say \"hi\".png"}},
+        {"names typed, the second with a folder part", {{0, "\"y.png\" \"sub/x.png\""}}, {"picture: y.png", "picture: x.png"}},
+        {"names typed, the first with a folder part", {{0, "\"sub/x.png\" \"y.png\""}}, {"picture: x.png", "picture: y.png"}},
+        {"names typed, one through the folder above", {{0, "\"sub/../y.png\" \"sub/x.png\""}}, {"picture: y.png", "picture: x.png"}},
+        {"a name typed with an absolute path", {{0, dir.filePath("sub/x.png")}}, {"picture: x.png"}},
+        {"a folder typed without a slash is entered", {{0, "sub"}}, {"listed: x.png"}},
+        {"a folder typed with a slash is entered", {{0, "sub/"}}, {"listed: x.png"}},
+        {"a folder typed, then a name in it", {{0, "sub"}, {0, "x.png"}}, {"listed: x.png", "picture: x.png"}},
+        {"a name that names nothing is refused by that name",
+         {{0, "Gone"}},
+         {"dialog's message: Gone\nFile not found.\nPlease verify the correct file name was given.",
+          "listed: Broken.png, Cut.memlst, Cut.png, Full.memlst, Junk.bin, Mast.bin, Other.suplst, Road.csv, Road.memlst, "
+          "Roof, Roof.bmp, Scan.png, Sweep.bmp, hi, say \"hi\".png, what?.png, x.png, y.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> seen = typeIn(c.steps);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), wrongX), 0);
+        freshScreens();
+    }
+}
+
+// The editors' Open in the real dialog: the file clicked is the list the editor shows, though
+// its name holds a name in quotes that another file of the folder bears.
+TEST_F(SeveralFilesOpened, TheEditorsOpenShowsTheFileClicked) {
+    MemoryListModel memory;
+    ASSERT_TRUE(memory.Clear());
+    memory.Name = "Clicked";
+    ASSERT_TRUE(memory.WriteFile(dir.filePath("Set \"v3\".MEMLST")));
+    memory.Name = "Quoted";
+    ASSERT_TRUE(memory.WriteFile(dir.filePath("v3")));
+    AntennaListModel antennas;
+    antennas.Name = "Clicked";
+    ASSERT_TRUE(antennas.WriteAntennaNKFile(dir.filePath("Mast \"v2\".ANTLST")));
+    antennas.Name = "Quoted";
+    ASSERT_TRUE(antennas.WriteAntennaNKFile(dir.filePath("v2")));
+    const struct {
+        FileKind kind;
+        const char* clicked;
+    } cases[] = {{filekind::Memory, "Set \"v3\".MEMLST"}, {filekind::Antenna, "Mast \"v2\".ANTLST"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        ModelInfo.PcPath[size_t(c.kind)] = dir.path();
+        const std::vector<std::string> seen = drive({{0, "", {c.clicked}}}, [&] {
+            std::vector<std::string> shown;
+            bool opened = false;
+            seam::setDialogResponder([&](QDialog* d) {
+                auto* ed = qobject_cast<ListEditorWindow*>(d);
+                if (!ed || opened) return;
+                opened = true;
+                ed->BtOpen->click();
+                for (const QString& m : messageTexts()) shown.push_back("message: " + m.toStdString());
+                shown.push_back("editor: " + ed->windowTitle().toStdString() + ", showing " + ed->TbName->text().toStdString());
+                ed->BtClose->click();
+            });
+            EdShowEditor(c.kind);
+            return shown;
+        });
+        const std::string title = c.kind == filekind::Memory ? "Memory List Editor - " : "Antenna List Editor - ";
+        EXPECT_EQ(seen, std::vector<std::string>{"editor: " + title + c.clicked + ", showing Clicked"});
+    }
+}
+
+// File > Convert's Open hands the conversion the paths picked, each with its own folder part.
+TEST_F(SeveralFilesOpened, ConvertsOpenHandsOnThePathsPicked) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    writeBytes(dir.filePath("y.png"), "y");
+    writeBytes(dir.filePath("x.png"), "x");
+    writeBytes(dir.filePath("sub/x.png"), "sub's x");
+    LastFile.Path = dir.path() + "/";
+    LastFile.Name.clear();
+    const std::vector<std::string> seen = drive({{0, "\"y.png\" \"sub/x.png\""}}, [&] {
+        std::vector<std::string> handed;
+        seam::setDialogResponder([&](QDialog* d) {
+            auto* convert = qobject_cast<FmFileConvert*>(d);
+            if (!convert) return;
+            for (const QString& path : FileSplitMultiSelect(LastOpenExt)) handed.push_back("source: " + path.toStdString());
+            convert->BtCancel->click();
+        });
+        window->action("MnFilePrConvert")->trigger();
+        return handed;
+    });
+    EXPECT_EQ(seen, std::vector<std::string>({"source: " + dir.filePath("y.png").toStdString(),
+                                              "source: " + dir.filePath("sub/x.png").toStdString()}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gdi/metafile.h"
 #include "oleaut/bstr.h"
 #include "profile/profile.h"
+#include "desktop/file_dialogs.h"
 #include "shell/entry_points.h"
 #include "shell/file_menu.h"
 #include "shell/library_bindings.h"
@@ -21,6 +22,7 @@
 #include "text_ids.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -172,7 +174,7 @@ TEST_F(FileMenuTest, FileDialogsListAFolderWithoutOpeningItsFiles) {
                 QTimer poll;
                 QObject::connect(&poll, &QTimer::timeout, [&] {
                     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+                    QFileSystemModel* model = dialog ? desktop::fileDialogParts(*dialog).model : nullptr;
                     const QModelIndex file = model ? model->index(path) : QModelIndex();
                     if (!file.isValid()) return;
                     model->data(file, Qt::DecorationRole);
@@ -362,6 +364,66 @@ TEST_F(FileMenuTest, SaveWindowByExtension) {
     EXPECT_FALSE(QFileInfo::exists(txt));
 }
 
+// Every file dialog of the program finds the parts of the toolkit's dialog that its choice
+// rests on (a toolkit update that builds them otherwise fails here, not in a user's hands),
+// knows the type that stands through the public filter texts, and shows each type's
+// patterns once.
+TEST_F(FileMenuTest, FileDialogsFindTheirPartsAndShowEachPatternOnce) {
+    struct Seen {
+        bool parts = false, open = true;
+        int row = -2;
+        QStringList types;
+    };
+    auto inspect = [](const std::function<void()>& show) {
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll.stop();
+            const desktop::FileDialogParts parts = desktop::fileDialogParts(*dialog);
+            seen.parts = parts.complete();
+            if (auto* open = dynamic_cast<desktop::OpenFileDialog*>(dialog)) seen.open = open->complete();
+            seen.row = desktop::selectedFilterRow(*dialog);
+            if (parts.types)
+                for (int i = 0; i < parts.types->count(); ++i) seen.types << parts.types->itemText(i);
+            dialog->reject();
+        });
+        poll.start(10);
+        QTimer::singleShot(10000, &poll, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        show();
+        return seen;
+    };
+    FileSetDialogAnswer({});
+    LastFile = SplitPathType{};
+    LastFile.Path = dir.path() + "/";
+    const Seen fileOpen = inspect([] { FileOpenDialog(false); });
+    EXPECT_TRUE(fileOpen.parts && fileOpen.open);
+    EXPECT_EQ(fileOpen.row, 0);
+    EXPECT_EQ(fileOpen.types, QStringList({"All Files (*)", "Graphics Files (*.BMP)", "Graphics Files (*.PNG)",
+                                           "Graphics Files (*.PCX)", "Windows Metafiles (*.WMF)"}));
+    const Seen editors = inspect([&] {
+        FileAskOpenName(txt::OpenFileTitle, dir.path(), "MEMLST and CSV Files|*.csv;*.memlst|CSV Files (*.csv)|*.csv|"
+                                                        "Memory List Files (*.MEMLST)|*.memlst");
+    });
+    EXPECT_TRUE(editors.parts && editors.open);
+    EXPECT_EQ(editors.row, 0);
+    EXPECT_EQ(editors.types,
+              QStringList({"MEMLST and CSV Files (*.csv *.memlst)", "CSV Files (*.csv)", "Memory List Files (*.MEMLST)"}));
+    const Seen saveAs = inspect([&] {
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const auto fn = LUMIVO_BIND(Fennick, GenFileSaveDlg);
+        ASSERT_TRUE(fn);
+        oleaut::freeString(fn(nullptr, "Save As", "Graphics Files (*.BMP)|*.bmp|Graphics Files (*.PNG)|*.png|", 2, 0, "", 0,
+                              folder.constData(), ""));
+    });
+    EXPECT_TRUE(saveAs.parts);
+    EXPECT_EQ(saveAs.row, 1);
+    EXPECT_EQ(saveAs.types, QStringList({"Graphics Files (*.BMP)", "Graphics Files (*.PNG)"}));
+}
+
 // Save As shows the support library's dialog: a name typed without extension gets the
 // chosen type's, so it is accepted as the picture it is.
 TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
@@ -376,9 +438,10 @@ TEST_F(FileMenuTest, SaveAsAddsTheChosenTypesExtension) {
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* edit = dlg ? dlg->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!edit) return;
+        if (!dlg) return;
         driver.stop();
+        QLineEdit* edit = desktop::fileDialogParts(*dlg).nameBox;
+        ASSERT_NE(edit, nullptr) << "the dialog's name box is not found";
         edit->setText("picture");
         QTest::keyClick(edit, Qt::Key_Return);
     });

@@ -1,12 +1,12 @@
 #include "save_as_dialog.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -60,10 +60,10 @@ QString withExtension(const QString& typed, const std::string& ext) {
     return lowerFinalPart(QString::fromStdString(p.drive + p.dir + p.name + "." + ext));
 }
 
-class SaveAsDialog : public QFileDialog {
+class SaveAsDialog : public desktop::FileDialog {
 public:
-    SaveAsDialog(const SaveAsRequest& r, QWidget* parent) : QFileDialog(parent, r.title), filter_(r.filter) {
-        desktop::listByNamesOnly(*this);
+    SaveAsDialog(const SaveAsRequest& r, QWidget* parent)
+        : desktop::FileDialog(parent, r.title, QString(), QString()), filter_(r.filter) {
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & kSaveAsOverwritePrompt));
@@ -94,26 +94,52 @@ public:
         }
     }
 
-    // The type list's row; the selected filter's text cannot be matched once details are hidden.
-    int typeIndex() const {
-        if (auto* combo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) return combo->currentIndex() + 1;
-        return int(nameFilters().indexOf(selectedNameFilter())) + 1;
-    }
+    // The type list's row, from 1; 0 when the dialog names no filter of ours.
+    int typeIndex() const { return desktop::selectedFilterRow(*this) + 1; }
 
     void accept() override {
-        // A name typed without extension gets the type's; a folder name still opens the folder.
-        if (QLineEdit* edit = nameEdit()) {
-            const QString typed = edit->text();
-            const std::string ext = filterExtension(filter_, typeIndex());
-            if (!typed.isEmpty() && !hasExtension(typed) && usable(ext) &&
-                !QFileInfo(directory().absoluteFilePath(typed)).isDir())
-                edit->setText(withExtension(typed, ext));
+        const std::string ext = filterExtension(filter_, typeIndex());
+        if (!complete()) {
+            // A name typed without extension gets the type's; a folder name still opens the folder.
+            if (QLineEdit* edit = nameEdit()) {
+                const QString typed = edit->text();
+                if (!typed.isEmpty() && !hasExtension(typed) && usable(ext) &&
+                    !QFileInfo(directory().absoluteFilePath(typed)).isDir())
+                    edit->setText(withExtension(typed, ext));
+            }
+            acceptAsQt();
+            return;
         }
-        QFileDialog::accept();
+        // The file clicked, as listed, or the name typed, as one name whatever quotes it holds.
+        QString name;
+        QString path;
+        if (clicked()) {
+            path = clickedFiles().value(0);
+            name = QFileInfo(path).fileName();
+        } else {
+            const QString text = nameEdit()->text();
+            name = QFileInfo::exists(pathOf(text)) ? text : text.trimmed();
+            if (name.isEmpty()) return;
+            path = pathOf(name);
+        }
+        if (enterFolder({path})) return;
+        // A name without extension gets the type's, in the box as in the path.
+        if (!hasExtension(name) && usable(ext)) {
+            nameEdit()->setText(withExtension(name, ext));
+            const qsizetype slash = path.lastIndexOf(u'/');
+            path = path.left(slash + 1) + withExtension(path.mid(slash + 1), ext);
+        }
+        const QFileInfo target(path);
+        if (target.exists() && !testOption(DontConfirmOverwrite) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        choose({path});
     }
 
 private:
-    QLineEdit* nameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QLineEdit* nameEdit() const { return desktop::fileDialogParts(*this).nameBox; }
 
     void followType() {
         QLineEdit* edit = nameEdit();
@@ -170,9 +196,9 @@ std::optional<QString> runSaveAsDialog(const SaveAsRequest& request) {
     }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     open = false;
-    if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (!accepted || dialog.chosenFiles().isEmpty()) return std::nullopt;
 
-    QString path = dialog.selectedFiles().first();
+    QString path = dialog.chosenFiles().first();
     const std::string ext = filterExtension(request.filter, dialog.typeIndex());
     if (!hasExtension(path) && usable(ext)) path += "." + QString::fromStdString(ext);
     return path;

@@ -1,13 +1,16 @@
 // The Save As dialog shown for real (offscreen) and answered the way a user would.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,10 +19,12 @@
 #include <QWindow>
 
 #include <string>
+#include <vector>
 
 #include "fennick.h"
 #include "oleaut/bstr.h"
 #include "save_as_dialog.h"
+#include "desktop/file_dialogs.h"
 #include "desktop/shell.h"
 
 // Fontconfig keeps its caches to the end of the process; the widget tests load it.
@@ -43,7 +48,12 @@ protected:
         fennick::setSaveAsHelpHandler(nullptr);
     }
 
-    static QLineEdit* nameEdit(QFileDialog& d) { return d.findChild<QLineEdit*>("fileNameEdit"); }
+    // The dialog's name box; a toolkit that builds it otherwise fails the test here.
+    static QLineEdit* nameEdit(QFileDialog& d) {
+        QLineEdit* box = desktop::fileDialogParts(d).nameBox;
+        EXPECT_NE(box, nullptr) << "the dialog's name box is not found";
+        return box;
+    }
 
     static void type(QFileDialog& d, const QString& text) {
         QLineEdit* edit = nameEdit(d);
@@ -97,8 +107,8 @@ TEST_F(SaveAsDialogTest, ChangingTheTypeChangesTheExtension) {
     QString afterSwitch;
     std::string path = run(1, 0, [&](QFileDialog& d) {
         type(d, "Report.PNG");
-        auto* combo = d.findChild<QComboBox*>("fileTypeCombo");
-        ASSERT_NE(combo, nullptr);
+        QComboBox* combo = desktop::fileDialogParts(d).types;
+        ASSERT_NE(combo, nullptr) << "the dialog's type list is not found";
         QTest::keyClick(combo, Qt::Key_Down);  // PNG -> BMP
         afterSwitch = nameEdit(d)->text();
         pressOk(d);
@@ -136,6 +146,76 @@ TEST_F(SaveAsDialogTest, TypedFolderNameOpensTheFolder) {
         pressOk(d);
     });
     EXPECT_EQ(path, inDir("lists/mem.png"));
+}
+
+// The name saved under is the name picked: typed with real keys or clicked in the list, quotes
+// and all, beside a file named like the part between them; an existing one is replaced only
+// after the user agreed where the caller asks for that.
+TEST_F(SaveAsDialogTest, TheNamePickedIsTheNameSavedUnder) {
+    for (const char* name : {"Mast \"v2\".png", "v2", "Old.png"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+    }
+    auto typeKeys = [](QFileDialog& d, const QString& text) {
+        QLineEdit* box = nameEdit(d);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    // Clicks a listed name once the folder is listed, scrolled to as a user would.
+    auto click = [this](QFileDialog& d, const QString& name) {
+        const desktop::FileDialogParts parts = desktop::fileDialogParts(d);
+        ASSERT_TRUE(parts.complete()) << "the dialog's name box, type list or folder list is not found";
+        const QModelIndex folder = parts.model->index(dir.path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parts.model->rowCount(folder) == 2; }));  // the PNG type lists two
+        const QModelIndex row = parts.model->index(dir.filePath(name));
+        parts.list->setFocus();
+        parts.list->scrollTo(row);
+        const QRect at = parts.list->visualRect(row);
+        ASSERT_TRUE(parts.list->viewport()->rect().contains(at.center())) << name.toStdString();
+        QTest::mouseClick(parts.list->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    };
+    // Answers the replace question the dialog asks, logging it.
+    std::vector<std::string> asked;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&asked, button] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            asked.push_back(box->text().toStdString());
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        });
+    };
+    EXPECT_EQ(run(1, 0, [&](QFileDialog& d) {
+                  typeKeys(d, "say \"hi\"");
+                  pressOk(d);
+              }),
+              inDir("say \"hi\".png"));
+    EXPECT_EQ(run(1, 0, [&](QFileDialog& d) {
+                  click(d, "Mast \"v2\".png");
+                  QTest::keyClick(desktop::fileDialogParts(d).list, Qt::Key_Return);
+              }),
+              inDir("Mast \"v2\".png"));
+    // Clicked, then the box typed over: the name typed stands.
+    EXPECT_EQ(run(1, 0, [&](QFileDialog& d) {
+                  click(d, "Old.png");
+                  typeKeys(d, "New");
+                  pressOk(d);
+              }),
+              inDir("new.png"));
+    EXPECT_TRUE(asked.empty());
+    bool stillOpen = false;
+    EXPECT_EQ(run(1, 0x2, [&](QFileDialog& d) {
+                  typeKeys(d, "Old.png");
+                  answer(QMessageBox::No);
+                  pressOk(d);
+                  stillOpen = d.isVisible();
+                  answer(QMessageBox::Yes);
+                  pressOk(d);
+              }),
+              inDir("Old.png"));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(asked, std::vector<std::string>(2, "Old.png already exists.\nDo you want to replace it?"));
 }
 
 TEST_F(SaveAsDialogTest, CancelGivesNull) {
