@@ -72,7 +72,8 @@ Description printSystemDescription(const QString& name) {
             }
             for (auto it = option.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
-                if (const QString named = m.captured(2).trimmed(); !named.isEmpty()) description.names.insert(m.captured(1), named);
+                if (const QString named = m.captured(2).trimmed(); !named.isEmpty())
+                    description.names.insert(m.captured(1), named);
             }
         }
         ppd.remove();
@@ -96,12 +97,15 @@ QStringList printSystemNames(const QString& printer, const QList<std::pair<QSize
     for (qsizetype k = 0; k < sizes.size(); ++k) names << QString();
     void* cups = loadedCups();
     if (!cups) return names;
-    auto bind = [cups](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(cups, name)); return fn != nullptr; };
+    auto bind = [cups](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(cups, name));
+        return fn != nullptr;
+    };
     const char* (*server)() = nullptr;
     int (*port)() = nullptr;
     int (*encryption)() = nullptr;
-    void* (*connect)(const char*, int, void*, int, int, int, int, int*) = nullptr;
-    void (*close)(void*) = nullptr;
+    void* (*openHttp)(const char*, int, void*, int, int, int, int, int*) = nullptr;
+    void (*closeHttp)(void*) = nullptr;
     void* (*namedDest)(void*, const char*, const char*) = nullptr;
     void (*freeDests)(int, void*) = nullptr;
     void* (*copyInfo)(void*, void*) = nullptr;
@@ -109,11 +113,11 @@ QStringList printSystemNames(const QString& printer, const QList<std::pair<QSize
     int (*bySize)(void*, void*, void*, int, int, unsigned, CupsSize*) = nullptr;
     const char* (*localize)(void*, void*, void*, unsigned, CupsSize*) = nullptr;
     if (bind(server, "cupsServer") && bind(port, "ippPort") && bind(encryption, "cupsEncryption") &&
-        bind(connect, "httpConnect2") && bind(close, "httpClose") && bind(namedDest, "cupsGetNamedDest") &&
+        bind(openHttp, "httpConnect2") && bind(closeHttp, "httpClose") && bind(namedDest, "cupsGetNamedDest") &&
         bind(freeDests, "cupsFreeDests") && bind(copyInfo, "cupsCopyDestInfo") && bind(freeInfo, "cupsFreeDestInfo") &&
         bind(bySize, "cupsGetDestMediaBySize") && bind(localize, "cupsLocalizeDestMedia")) {
         // The names come over a connection of their own (AF_UNSPEC, blocking, 30 s at most).
-        void* http = connect(server(), port(), nullptr, 0, encryption(), 1, 30000, nullptr);
+        void* http = openHttp(server(), port(), nullptr, 0, encryption(), 1, 30000, nullptr);
         void* dest = http ? namedDest(http, printer.toLocal8Bit().constData(), nullptr) : nullptr;
         void* info = dest ? copyInfo(http, dest) : nullptr;
         for (qsizetype k = 0; info && k < sizes.size(); ++k) {
@@ -124,7 +128,7 @@ QStringList printSystemNames(const QString& printer, const QList<std::pair<QSize
         }
         if (info) freeInfo(info);
         if (dest) freeDests(1, dest);
-        if (http) close(http);
+        if (http) closeHttp(http);
     }
     ::dlclose(cups);
     return names;
