@@ -322,12 +322,12 @@ TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
         }
         EXPECT_EQ(printer.deviceName(), QLatin1String(c.queue));
         if (*c.kept) {
-            EXPECT_EQ(printer.paperKey(), QLatin1String(c.kept));
+            EXPECT_EQ(printer.paperKey(), QString::fromLatin1(c.kept));
         }
         EXPECT_EQ(printer.orientation(), c.landscape ? 2 : 1);
         if (*c.message) {
             ASSERT_EQ(seam::messageLog().size(), 1u);
-            EXPECT_EQ(seam::messageLog()[0].text, QLatin1String(c.message));
+            EXPECT_EQ(seam::messageLog()[0].text, QString::fromLatin1(c.message));
         } else {
             EXPECT_TRUE(seam::messageLog().empty());
         }
