@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -113,10 +114,13 @@ bool showsCustomPaper(const QDialog& dialog, const QPageSize& paper) {
 // dialog) open on their printer's default paper, whatever paper the printer they are given
 // has, and OK would then give that paper. They are set to the paper in force: its entry of
 // the list of papers, else Custom at its size. The entries of papers that the print system
-// gives another size than the toolkit offer the print system's.
-void showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageSize& paper) {
+// gives another size than the toolkit offer the print system's, and every entry shows the
+// name the print system gives people (the toolkit shows the key where a printer's
+// description names none). False where the printer cannot take the paper in force: the
+// dialog stays on the printer's default paper, which the user sees.
+bool showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageSize& paper) {
     auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-    if (!sizes) return;
+    if (!sizes) return true;
     int custom = -1;
     QList<int> resized;
     for (int k = 0; k < sizes->count(); ++k) {
@@ -125,7 +129,9 @@ void showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageS
             custom = k;  // the entry of a size of the user's own
             continue;
         }
-        if (const QPageSize own = printer.ownPaper(data.value<QPageSize>()); own != data.value<QPageSize>()) {
+        const QPageSize listed = data.value<QPageSize>();
+        if (const QString name = printer.paperName(listed.key()); !name.isEmpty()) sizes->setItemText(k, name);
+        if (const QPageSize own = printer.ownPaper(listed); own != listed) {
             sizes->setItemData(k, QVariant::fromValue(own));
             resized << k;
         }
@@ -139,20 +145,20 @@ void showPaperInForce(QDialog& dialog, const gdi::Printer& printer, const QPageS
     };
     int at = find([&](const QPageSize& s) { return s == paper || s.key() == paper.key(); });
     if (at < 0) at = find([&](const QPageSize& s) { return s.isEquivalentTo(paper); });
-    // A paper the printer takes only as a size of its own shows as Custom; one it cannot take
-    // leaves the dialog on the printer's default paper, which the user sees.
+    // A paper the printer takes only as a size of its own shows as Custom.
     if (at < 0 && printer.takesSizeOfItsOwn(paper.size(QPageSize::Millimeter))) at = custom;
-    if (at < 0) return;
+    if (at < 0) return false;
     // The dialog takes an entry's paper only as it is chosen: the entry shown whose paper has
     // just changed is chosen afresh, by way of Custom, which keeps the size shown.
     if (at == sizes->currentIndex() && resized.contains(at) && custom >= 0) sizes->setCurrentIndex(custom);
     sizes->setCurrentIndex(at);
     auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
     auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
-    if (at != custom || !width || !height) return;
+    if (at != custom || !width || !height) return true;
     const QSizeF size = shownSize(dialog, paper);
     width->setValue(size.width());
     height->setValue(size.height());
+    return true;
 }
 
 // The paper the user confirmed in the printer properties of the print dialog, if any: the
@@ -169,6 +175,15 @@ public:
             if (properties->result() == QDialog::Accepted) return properties;
         return nullptr;
     }
+    // The user chose the paper that the properties show: they showed the paper in force,
+    // or the user chose another entry than the printer's default paper that they showed
+    // for a paper the printer cannot take.
+    bool paperChosen(const QDialog& properties) const {
+        const auto shown = defaultShown_.constFind(&properties);
+        if (shown == defaultShown_.cend()) return true;
+        const auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        return sizes && sizes->currentIndex() != *shown;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -177,7 +192,10 @@ protected:
                 // The papers of the printer chosen in the dialog.
                 gdi::Printer chosen;
                 chosen.select(dialog_.printer()->printerName());
-                showPaperInForce(*properties, chosen, paper_);
+                defaultShown_.remove(properties);
+                if (!showPaperInForce(*properties, chosen, paper_))
+                    if (const auto* sizes = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+                        defaultShown_.insert(properties, sizes->currentIndex());
             }
         return false;
     }
@@ -185,6 +203,8 @@ protected:
 private:
     QPrintDialog& dialog_;
     QPageSize paper_;
+    // The properties that could not show the paper in force, and the entry they showed.
+    QHash<const QDialog*, int> defaultShown_;
 };
 
 // The paper chosen in a page setup dialog, taken by the dialog's printer as the user chose
@@ -199,14 +219,14 @@ void takeChosenPaper(const QDialog& dialog, gdi::Printer& printer, const QPageSi
     if (sizes && sizes->currentData().canConvert<QPageSize>()) printer.setPaper(sizes->currentData().value<QPageSize>());
 }
 
-// The paper and its turn of the block `from` replace those of `to`.
-void keepPaper(const GlobalBlock& from, GlobalBlock& to) {
+// The paper of the block `from`, and its turn where `turn` is set, replace those of `to`.
+void keepPaper(const GlobalBlock& from, GlobalBlock& to, bool turn) {
     DevModeType given, out;
     PrnDevModeFromGlobal(from, given);
     PrnDevModeFromGlobal(to, out);
-    constexpr uint32_t kKept = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
-    out.dmFields = (out.dmFields & ~kKept) | (given.dmFields & kKept);
-    out.dmOrientation = given.dmOrientation;
+    const uint32_t kept = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME | (turn ? uint32_t(DM_ORIENTATION) : 0u);
+    out.dmFields = (out.dmFields & ~kept) | (given.dmFields & kept);
+    if (turn) out.dmOrientation = given.dmOrientation;
     out.dmPaperSize = given.dmPaperSize;
     out.dmPaperLength = given.dmPaperLength;
     out.dmPaperWidth = given.dmPaperWidth;
@@ -242,11 +262,14 @@ bool PrintDlgA(PrintDlgRecord& pd) {
     // The dialog has changed its printer in place, another printer chosen included.
     printer.deviceChanged();
     const QDialog* properties = kept.confirmed();
-    if (properties) takeChosenPaper(*properties, printer, paper);
+    const bool chosen = properties && kept.paperChosen(*properties);
+    if (chosen) takeChosenPaper(*properties, printer, paper);
     takeDown(printer, pd.hDevMode, pd.hDevNames);
-    // The dialog gives its printer's default paper where the user chose none. The paper in
-    // force stays, on another printer too: applying the block takes it there or says why not.
-    if (!properties) keepPaper(given, pd.hDevMode);
+    // The dialog gives its printer's default paper where the user chose none, properties
+    // confirmed as they showed it included. The paper in force stays, on another printer
+    // too: applying the block takes it there or says why not. A turn chosen in the
+    // properties stands.
+    if (!chosen) keepPaper(given, pd.hDevMode, !properties);
     return true;
 }
 

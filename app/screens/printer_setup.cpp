@@ -43,22 +43,39 @@ GlobalBlock zeroBlock(size_t bytes) { return GlobalBlock(qsizetype(bytes), '\0')
 
 QWidget* mainWindow() { return MainWindowSide().window(); }
 
+// The printer's key of the block's paper; empty where the block names none.
+QString formKey(const DevModeType& dm) { return dm.dmFields & DM_FORMNAME ? fieldText(dm.dmFormName) : QString(); }
+
 // What the user is told of a paper that the printer refused, and of the paper it keeps.
-QString paperRefusedText(const gdi::Printer& printer, const DevModeType& dm) {
-    // A paper by its key and size; one of the user's own size, whose key the toolkit made
-    // of its size ("Custom.5x5mm"), by its size alone.
-    auto inWords = [](const QString& key, int16_t width, int16_t length) {
+// `named` is the name of the refused paper on the printer it came from, which the printer
+// that refused it may not know.
+QString paperRefusedText(const gdi::Printer& printer, const DevModeType& dm, const QString& named) {
+    // A paper by the name the print system gives people, and its size; one of the user's own
+    // size, whose key the toolkit made of its size ("Custom.5x5mm"), by its size alone.
+    auto inWords = [](const QString& key, const QString& name, int16_t width, int16_t length) {
         const QString mm =
             QStringLiteral("%1 x %2 mm").arg(QString::number(width / 10.0), QString::number(length / 10.0));
-        return key.isEmpty() || key.startsWith(QLatin1String("Custom.")) ? mm : QStringLiteral("%1 (%2)").arg(key, mm);
+        if (key.isEmpty() || key.startsWith(QLatin1String("Custom."))) return mm;
+        return QStringLiteral("%1 (%2)").arg(name.isEmpty() ? key : name, mm);
     };
     QString paper = QStringLiteral("of code ") + QString::number(dm.dmPaperSize);
-    if ((dm.dmFields & kPaperDimensions) == kPaperDimensions)
-        paper = inWords(dm.dmFields & DM_FORMNAME ? fieldText(dm.dmFormName) : QString(), dm.dmPaperWidth,
-                        dm.dmPaperLength);
+    if ((dm.dmFields & kPaperDimensions) == kPaperDimensions) {
+        const QString key = formKey(dm);
+        const QString name = printer.paperName(key);
+        paper = inWords(key, name.isEmpty() ? named : name, dm.dmPaperWidth, dm.dmPaperLength);
+    }
+    const QString kept = printer.paperKey();
     // One pass: a name holding "%1" stays as it is.
     return QStringLiteral("The printer %1 cannot take the paper %2.\n\nIt keeps the paper %3.")
-        .arg(printer.deviceName(), paper, inWords(printer.paperKey(), printer.paperWidth(), printer.paperLength()));
+        .arg(printer.deviceName(), paper,
+             inWords(kept, printer.paperName(kept), printer.paperWidth(), printer.paperLength()));
+}
+
+// PrnApplyDevMode, the refused paper named as on the printer it came from.
+void applyDevMode(const DevModeType& dm, const QString& named) {
+    // Other refused values are skipped; paper other than the one chosen would print unseen.
+    gdi::Printer& printer = gdi::Printer::current();
+    if (PrnApplyDevModeTo(printer, dm) & DM_PAPERSIZE) MsgShowError(0, paperRefusedText(printer, dm, named));
 }
 
 }  // namespace
@@ -156,11 +173,7 @@ void PrnSelectPrinter(const DevModeType& dm) {
         if (name.toUpper() == wanted) printer.select(name);
 }
 
-void PrnApplyDevMode(const DevModeType& dm) {
-    // Other refused values are skipped; paper other than the one chosen would print unseen.
-    gdi::Printer& printer = gdi::Printer::current();
-    if (PrnApplyDevModeTo(printer, dm) & DM_PAPERSIZE) MsgShowError(0, paperRefusedText(printer, dm));
-}
+void PrnApplyDevMode(const DevModeType& dm) { applyDevMode(dm, QString()); }
 
 namespace {
 
@@ -180,8 +193,10 @@ void describePrinter(PrinterDialogBlocks& record) {
 void applyChoice(const PrinterDialogBlocks& record) {
     DevModeType dm;
     PrnDevModeFromGlobal(record.hDevMode, dm);
+    // The paper came from the printer in force, or from the one chosen in the dialog.
+    const QString named = gdi::Printer::current().paperName(formKey(dm));
     PrnSelectPrinter(dm);
-    PrnApplyDevMode(dm);
+    applyDevMode(dm, named);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -40,32 +42,96 @@ bool hasSize(const QPageSize& paper, int16_t width, int16_t length) {
 // The libcups the toolkit loaded for its print support, or null.
 void* loadedCups() { return ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD); }
 
-// The sizes in points that the print system gives the printer's paper keys: the paper
-// dimensions of its PPD file (none for a printer without one).
-QHash<QString, QSizeF> printSystemSizes(const QString& name) {
+// What the printer's description (its PPD file; none for a printer without one) says of its
+// paper keys: their sizes in points, and the names it gives people where it gives any.
+struct Description {
     QHash<QString, QSizeF> sizes;
+    QHash<QString, QString> names;
+};
+
+Description printSystemDescription(const QString& name) {
+    Description description;
     void* cups = loadedCups();
-    if (!cups) return sizes;
+    if (!cups) return description;
     using GetPpd = const char* (*)(const char*);
     const auto getPpd = reinterpret_cast<GetPpd>(::dlsym(cups, "cupsGetPPD"));
     // A copy of the file that the caller removes.
     if (const char* path = getPpd ? getPpd(name.toLocal8Bit().constData()) : nullptr) {
         QFile ppd(QFile::decodeName(path));
         if (ppd.open(QIODevice::ReadOnly)) {
-            static const QRegularExpression line(
+            static const QRegularExpression dimension(
                 QStringLiteral(R"(^\*PaperDimension\s+([^/:\s]+)[^:\n]*:\s*"\s*([0-9.]+)\s+([0-9.]+)\s*")"),
                 QRegularExpression::MultilineOption);
+            static const QRegularExpression option(QStringLiteral(R"(^\*PageSize\s+([^/:\s]+)/([^:\n]*):)"),
+                                                   QRegularExpression::MultilineOption);
             const QString text = QString::fromLatin1(ppd.readAll());
-            for (auto it = line.globalMatch(text); it.hasNext();) {
+            for (auto it = dimension.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
                 const QSizeF points(m.captured(2).toDouble(), m.captured(3).toDouble());
-                if (!points.isEmpty()) sizes.insert(m.captured(1), points);
+                if (!points.isEmpty()) description.sizes.insert(m.captured(1), points);
+            }
+            for (auto it = option.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (const QString named = m.captured(2).trimmed(); !named.isEmpty())
+                    description.names.insert(m.captured(1), named);
             }
         }
         ppd.remove();
     }
     ::dlclose(cups);
-    return sizes;
+    return description;
+}
+
+// libcups as far as the names of a printer's media go; the toolkit brings no headers of it.
+struct CupsSize {
+    char media[128];
+    int width, length, bottom, left, right, top;  // hundredths of a millimetre
+};
+constexpr unsigned kMediaBorderless = 0x01;
+
+// The names that the print system gives people for the papers of its media of those sizes
+// (hundredths of a millimetre, borderless or not), as it names them in the user's language:
+// the names of a printer whose description names no paper. Empty where it names none.
+QStringList printSystemNames(const QString& printer, const QList<std::pair<QSize, bool>>& sizes) {
+    QStringList names;
+    for (qsizetype k = 0; k < sizes.size(); ++k) names << QString();
+    void* cups = loadedCups();
+    if (!cups) return names;
+    auto bind = [cups](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(cups, name));
+        return fn != nullptr;
+    };
+    const char* (*server)() = nullptr;
+    int (*port)() = nullptr;
+    int (*encryption)() = nullptr;
+    void* (*openHttp)(const char*, int, void*, int, int, int, int, int*) = nullptr;
+    void (*closeHttp)(void*) = nullptr;
+    void* (*namedDest)(void*, const char*, const char*) = nullptr;
+    void (*freeDests)(int, void*) = nullptr;
+    void* (*copyInfo)(void*, void*) = nullptr;
+    void (*freeInfo)(void*) = nullptr;
+    int (*bySize)(void*, void*, void*, int, int, unsigned, CupsSize*) = nullptr;
+    const char* (*localize)(void*, void*, void*, unsigned, CupsSize*) = nullptr;
+    if (bind(server, "cupsServer") && bind(port, "ippPort") && bind(encryption, "cupsEncryption") &&
+        bind(openHttp, "httpConnect2") && bind(closeHttp, "httpClose") && bind(namedDest, "cupsGetNamedDest") &&
+        bind(freeDests, "cupsFreeDests") && bind(copyInfo, "cupsCopyDestInfo") && bind(freeInfo, "cupsFreeDestInfo") &&
+        bind(bySize, "cupsGetDestMediaBySize") && bind(localize, "cupsLocalizeDestMedia")) {
+        // The names come over a connection of their own (AF_UNSPEC, blocking, 30 s at most).
+        void* http = openHttp(server(), port(), nullptr, 0, encryption(), 1, 30000, nullptr);
+        void* dest = http ? namedDest(http, printer.toLocal8Bit().constData(), nullptr) : nullptr;
+        void* info = dest ? copyInfo(http, dest) : nullptr;
+        for (qsizetype k = 0; info && k < sizes.size(); ++k) {
+            const unsigned flags = sizes[k].second ? kMediaBorderless : 0;
+            CupsSize media{};
+            if (!bySize(http, dest, info, sizes[k].first.width(), sizes[k].first.height(), flags, &media)) continue;
+            if (const char* name = localize(http, dest, info, flags, &media)) names[k] = QString::fromUtf8(name);
+        }
+        if (info) freeInfo(info);
+        if (dest) freeDests(1, dest);
+        if (http) closeHttp(http);
+    }
+    ::dlclose(cups);
+    return names;
 }
 
 }  // namespace
@@ -119,17 +185,40 @@ void Printer::makeDevice(const QString& name) {
 void Printer::describe(const QPrinterInfo& info) {
     // The papers at the print system's sizes, where the toolkit's size of the key is another
     // paper: more than the rounding of either to whole points apart.
-    const QHash<QString, QSizeF> given = printSystemSizes(info.printerName());
+    const Description description = printSystemDescription(info.printerName());
     papers_.clear();
+    // The description's name of each paper; a description that names none (that of a
+    // driverless printer, whose keys are the print system's, "A4.Borderless") leaves the
+    // toolkit the key, and the print system's names of its media stand in.
+    QList<qsizetype> unnamed;
+    QList<std::pair<QSize, bool>> sizes;
     for (const QPageSize& paper : info.supportedPageSizes()) {
-        const QSizeF points = given.value(paper.key());
+        const QSizeF points = description.sizes.value(paper.key());
         const QSizeF toolkit = paper.size(QPageSize::Point);
         const bool other = !points.isEmpty() && (std::abs(points.width() - toolkit.width()) > 1.5 ||
                                                  std::abs(points.height() - toolkit.height()) > 1.5);
+        const QString named = description.names.value(paper.key());
         papers_.append({other ? QPageSize(points, QPageSize::Point, paper.name(), QPageSize::ExactMatch) : paper,
-                        paper.key()});
+                        paper.key(), named.isEmpty() ? paper.key() : named});
+        if (named.isEmpty()) {
+            const QSizeF mm = (points.isEmpty() ? toolkit : points) * (25.4 / 72);
+            unnamed << papers_.size() - 1;
+            sizes.append({QSize(int(std::lround(mm.width() * 100)), int(std::lround(mm.height() * 100))),
+                          paper.key().endsWith(QLatin1String(".Borderless"))});
+        }
+    }
+    if (!unnamed.isEmpty()) {
+        const QStringList names = printSystemNames(info.printerName(), sizes);
+        for (qsizetype k = 0; k < unnamed.size(); ++k)
+            if (!names[k].isEmpty()) papers_[unnamed[k]].name = names[k];
     }
     info_ = info;
+}
+
+QString Printer::paperName(const QString& key) const {
+    for (const Paper& own : papers_)
+        if (own.key == key) return own.name;
+    return {};
 }
 
 void Printer::deviceChanged() {

@@ -61,6 +61,9 @@ public:
     int16_t paperWidth() const;
     int16_t paperLength() const;
     QString paperKey() const;
+    // The name that the print system gives people for the printer's paper of that key (its
+    // description's, else the print system's own name of that medium); empty when it has none.
+    QString paperName(const QString& key) const;
     QPageSize paper() const;  // the paper in force at the print system's size
     // The paper of the toolkit's paper of that key at the size the print system gives that
     // key on this printer: the toolkit knows some keys at a size of its own (Super B at 305 x
@@ -101,6 +104,7 @@ private:
     struct Paper {
         QPageSize page;
         QString key;
+        QString name;  // as the print system names it to people
     };
     void makeDevice(const QString& name);
     void describe(const QPrinterInfo& info);

@@ -2,8 +2,11 @@
 """A private CUPS daemon for the printing tests: its own configuration, spool, cache,
 state, logs, programs and output in one folder, listening only on a socket in that folder,
 with a PDF queue "PDF" set as the default printer and a second one, "Draft", to choose;
-"Office" differs only in its default paper, US Letter, and "Desk" takes no paper beyond
-US Legal (no A3), not even as a size of its own.
+"Office" differs only in its default paper, US Letter, "Desk" takes no paper beyond
+US Legal (no A3), not even as a size of its own, and "Counter" lists the papers of "PDF"
+but takes no size of its own. "Driverless" is described by the print system itself from
+what "PDF" answers over IPP, as a queue set up for a driverless printer: its paper keys
+are the print system's ("A4.Borderless") and its description names none of them.
 
     cups_sandbox.py start <dir>   starts it (stopping one an earlier run left behind)
     cups_sandbox.py stop <dir>    stops it by the process id it recorded, removes <dir>
@@ -21,13 +24,15 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 
 QUEUE = "PDF"
 OTHER_QUEUE = "Draft"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 # Queues of the same PDF printer with other papers: their PPD is written from PPD by
-# variant_ppd, as name -> (default paper, the largest paper in points).
-VARIANTS = {"Office": ("Letter", None), "Desk": (None, (612, 1008))}
+# variant_ppd, as name -> (default paper, the largest paper in points, takes sizes of its own).
+VARIANTS = {"Office": ("Letter", None, True), "Desk": (None, (612, 1008), True), "Counter": (None, None, False)}
+DRIVERLESS = "Driverless"
 SERVER_BIN = "/usr/lib/cups"
 BACKEND = "pdf-folder"
 CUPSD = "/usr/sbin/cupsd"
@@ -74,6 +79,8 @@ def write_programs(folder):
     for name in os.listdir(SERVER_BIN):
         if name != "backend":
             os.symlink(os.path.join(SERVER_BIN, name), os.path.join(bin_dir, name))
+    # The driverless queue's jobs go over IPP to the PDF queue.
+    os.symlink(os.path.join(SERVER_BIN, "backend", "ipp"), os.path.join(bin_dir, "backend", "ipp"))
     backend = os.path.join(bin_dir, "backend", BACKEND)
     shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pdf_folder_backend.py"), backend)
     # A daemon of root runs only programs that root owns and nobody else may change; readable
@@ -135,8 +142,9 @@ PageLog {folder}/log/page_log
 
 def variant_ppd(folder, name):
     """PPD with another default paper, or without the papers beyond a largest size (in
-    either orientation), its largest size of its own brought down to that."""
-    default, largest = VARIANTS[name]
+    either orientation), its largest size of its own brought down to that, or without
+    sizes of its own."""
+    default, largest, custom = VARIANTS[name]
     with open(PPD, encoding="latin-1") as f:
         lines = f.read().split("\n")
     dropped = set()
@@ -148,11 +156,24 @@ def variant_ppd(folder, name):
                 if size[0] > min(largest) or size[1] > max(largest):
                     dropped.add(key)
     kept = []
+    in_custom = False  # inside the quoted code of *CustomPageSize, which runs to *End
     for line in lines:
         words = line.split()
+        if in_custom:
+            in_custom = line.strip() != "*End"
+            continue
         if words and words[0] in ("*PageSize", "*PageRegion", "*ImageableArea", "*PaperDimension") and \
                 len(words) > 1 and words[1].split("/")[0].rstrip(":") in dropped:
             continue
+        if not custom and words:
+            if words[0] == "*CustomPageSize":
+                in_custom = line.count('"') == 1
+                continue
+            if words[0] in ("*ParamCustomPageSize", "*MaxMediaWidth:", "*MaxMediaHeight:") or \
+                    words[-1] == "*CustomPageSize":
+                continue
+            if words[0] == "*VariablePaperSize:":
+                line = "*VariablePaperSize: False"
         if default and words and words[0] in ("*DefaultPageSize:", "*DefaultPageRegion:", "*DefaultImageableArea:",
                                               "*DefaultPaperDimension:"):
             line = f"{words[0]} {default}"
@@ -204,6 +225,10 @@ def start(folder):
     ppds = {QUEUE: PPD, OTHER_QUEUE: PPD} | {name: variant_ppd(folder, name) for name in VARIANTS}
     queues = [[LPADMIN, "-p", name, "-v", f"{BACKEND}:{pdf_folder(folder)}", "-E", "-P", ppd, "-o", "pdftops-renderer-default=pdftocairo"]
               for name, ppd in ppds.items()]
+    # Described by the print system from the IPP answers of the PDF queue, reached on the
+    # daemon's own socket: jobs there pass through the PDF queue.
+    queues.append([LPADMIN, "-p", DRIVERLESS, "-v", f"ipp://{urllib.parse.quote(sock, safe='')}/printers/{QUEUE}",
+                   "-E", "-m", "everywhere"])
     for argv in queues + [[LPADMIN, "-d", QUEUE]]:
         r = run(env, *argv)
         if r.returncode != 0:

@@ -1,7 +1,9 @@
 // The paper that the desktop's own dialogs show and give, worked as a user works them (keys
 // typed, buttons clicked) while the program shows them, on the private print system's queues:
-// "PDF" (A4 by default), "Office" (US Letter by default) and "Desk" (nothing beyond US
-// Legal). What the queue prints is judged by pdfinfo.
+// "PDF" (A4 by default), "Office" (US Letter by default), "Desk" (nothing beyond US Legal),
+// "Counter" (the papers of "PDF", no size of its own) and "Driverless" (described by the
+// print system from IPP, its papers named in that description by their keys alone). What
+// the queue prints is judged by pdfinfo.
 #include "gdi/printer.h"
 #include "locale/locale.h"
 #include "screens/print_pages.h"
@@ -251,32 +253,44 @@ TEST_F(PaperDialogs, SuperBIsThePrintSystemsSuperB) {
 }
 
 // Another printer chosen in Print Setup keeps the paper in force where it takes it; where it
-// does not, a message says so and the paper that stands is what prints. Its printer properties
-// opened show the paper in force where the printer takes it, and what they show is confirmed.
+// does not, a message names the printer, the paper (as the print system names it to people)
+// and the paper that stands, which is what prints: by the same rule whether or not its
+// printer properties were opened and confirmed as they showed it. The properties show the
+// paper in force where the printer takes it, and a paper chosen there is taken.
 TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
     struct Case {
         const char* queue;
         int16_t width, length;  // the paper in force, tenths of a millimetre
-        const char* key;
+        const char* key;        // its key ("" for a size of the user's own)
         bool landscape;
-        bool properties;   // opened and confirmed
-        const char* kept;  // the paper afterwards (and what the properties show)
-        QSizeF points;     // that paper, the shorter side first
+        bool properties;     // opened and confirmed
+        const char* choose;  // the paper chosen there by the name it shows ("" for none)
+        const char* kept;    // the paper afterwards (and what the properties show)
+        QSizeF points;       // that paper, the shorter side first
         const char* message;
     };
-    const QSizeF a3(842, 1191), a4(595, 842), ansiC(1224, 1584);
+    const QSizeF a3(842, 1191), a4(595, 842), ansiC(1224, 1584), legal(612, 1008), custom(283.5, 425.2);
     const char* deskA3 = "The printer Desk cannot take the paper A3 (297 x 420 mm).\n\nIt keeps the paper A4 (210 x 297 mm).";
+    const char* counterCustom =
+        "The printer Counter cannot take the paper 100 x 150 mm.\n\nIt keeps the paper A4 (210 x 297 mm).";
     const Case cases[] = {
-        {"Office", 2970, 4200, "A3", false, false, "A3", a3, ""},
-        {"Office", 4318, 5588, "AnsiC", true, false, "AnsiC", ansiC, ""},
-        {"Desk", 2970, 4200, "A3", false, false, "A4", a4, deskA3},
-        {"Desk", 4318, 5588, "AnsiC", true, false, "A4", a4,
-         "The printer Desk cannot take the paper AnsiC (431.8 x 558.8 mm).\n\nIt keeps the paper A4 (210 x 297 mm)."},
-        {"Office", 2970, 4200, "A3", false, true, "A3", a3, ""},
-        {"Desk", 2970, 4200, "A3", false, true, "A4", a4, ""},
+        {"Office", 2970, 4200, "A3", false, false, "", "A3", a3, ""},
+        {"Office", 4318, 5588, "AnsiC", true, false, "", "AnsiC", ansiC, ""},
+        {"Desk", 2970, 4200, "A3", false, false, "", "A4", a4, deskA3},
+        {"Desk", 4318, 5588, "AnsiC", true, false, "", "A4", a4,
+         "The printer Desk cannot take the paper ANSI C (431.8 x 558.8 mm).\n\nIt keeps the paper A4 (210 x 297 mm)."},
+        {"Office", 2970, 4200, "A3", false, true, "", "A3", a3, ""},
+        {"Desk", 2970, 4200, "A3", false, true, "", "A4", a4, deskA3},
+        {"Desk", 2970, 4200, "A3", false, true, "US Legal", "Legal", legal, ""},
+        // A queue that lists papers takes those, but no size of the user's own.
+        {"Counter", 2970, 4200, "A3", false, false, "", "A3", a3, ""},
+        {"Counter", 1000, 1500, "", false, false, "", "A4", a4, counterCustom},
+        {"Counter", 1000, 1500, "", false, true, "", "A4", a4, counterCustom},
+        {"Draft", 1000, 1500, "", false, true, "", "", custom, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.queue) + " " + c.key + (c.properties ? " with its properties" : ""));
+        SCOPED_TRACE(std::string(c.queue) + " " + (*c.key ? c.key : "custom") +
+                     (c.properties ? " with its properties" : "") + (*c.choose ? " choosing " : "") + c.choose);
         gdi::Printer& printer = gdi::Printer::current();
         printer.select(gdi::Printer::defaultName());
         ASSERT_TRUE(printer.setPaperDimensions(c.width, c.length, QLatin1String(c.key), 0));
@@ -291,6 +305,7 @@ TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
                     [&](QDialog& p) {
                         if (auto* sizes = widgetIn<QComboBox>(p, "pageSizeCombo"))
                             shown = sizes->currentData().value<QPageSize>().key();
+                        if (*c.choose) typeInto(p, "pageSizeCombo", QLatin1String(c.choose));
                         clickOk(p);
                     },
                     &d);
@@ -302,15 +317,17 @@ TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
         PrintSide().printSetup();
         ASSERT_TRUE(works.worked());
         EXPECT_EQ(propertiesWorked, c.properties);
-        if (c.properties) {
+        if (c.properties && !*c.choose && *c.kept) {
             EXPECT_EQ(shown, QLatin1String(c.kept)) << "the printer properties";
         }
         EXPECT_EQ(printer.deviceName(), QLatin1String(c.queue));
-        EXPECT_EQ(printer.paperKey(), QLatin1String(c.kept));
+        if (*c.kept) {
+            EXPECT_EQ(printer.paperKey(), QString::fromLatin1(c.kept));
+        }
         EXPECT_EQ(printer.orientation(), c.landscape ? 2 : 1);
         if (*c.message) {
             ASSERT_EQ(seam::messageLog().size(), 1u);
-            EXPECT_EQ(seam::messageLog()[0].text, QLatin1String(c.message));
+            EXPECT_EQ(seam::messageLog()[0].text, QString::fromLatin1(c.message));
         } else {
             EXPECT_TRUE(seam::messageLog().empty());
         }
@@ -318,6 +335,75 @@ TEST_F(PaperDialogs, AnotherPrinterInPrintSetupKeepsThePaperOrSaysItCannot) {
         EXPECT_NEAR(printed.width(), c.points.width(), 0.5);
         EXPECT_NEAR(printed.height(), c.points.height(), 0.5);
     }
+}
+
+// The paper chosen in the properties of the printer chosen in Print Setup is that printer's
+// paper, taken by that printer's papers, not by those of the printer in force before: "PDF"
+// has Super B at 13 x 19 in beside a paper "13x19" of that size, and "Desk" has neither.
+TEST_F(PaperDialogs, APaperChosenInAnotherPrintersPropertiesIsThatPrintersPaper) {
+    gdi::Printer& printer = gdi::Printer::current();
+    ASSERT_TRUE(printer.select(QStringLiteral("Desk")));
+    bool propertiesWorked = false;
+    const Works<QPrintDialog> works([&](QPrintDialog& d) {
+        typeInto(d, "printers", QStringLiteral("PDF"));
+        const Works<QDialog> properties(
+            [&](QDialog& p) {
+                typeInto(p, "pageSizeCombo", QStringLiteral("Super B"));
+                clickOk(p);
+            },
+            &d);
+        if (auto* button = widgetIn<QAbstractButton>(d, "properties")) QTest::mouseClick(button, Qt::LeftButton);
+        propertiesWorked = properties.worked();
+        clickOk(d);
+    });
+    PrintSide().printSetup();
+    ASSERT_TRUE(works.worked());
+    ASSERT_TRUE(propertiesWorked);
+    EXPECT_EQ(printer.deviceName(), QStringLiteral("PDF"));
+    EXPECT_EQ(printer.paperKey(), QStringLiteral("SuperB"));
+    Shown again;
+    ASSERT_TRUE(filePageSetup([&](QPageSetupDialog& d) {
+        again = shownPaper(d);
+        d.reject();
+    }));
+    EXPECT_EQ(again.paper, QStringLiteral("Super B"));
+    const QSizeF printed = printedPaper();
+    EXPECT_NEAR(printed.width(), 936, 0.5);
+    EXPECT_NEAR(printed.height(), 1368, 0.5);
+    EXPECT_TRUE(seam::messageLog().empty());
+}
+
+// Page Setup on a queue whose description names its papers by their keys alone lists each by
+// the name the print system gives it; a paper chosen by that name is taken.
+TEST_F(PaperDialogs, PageSetupOnADriverlessQueueListsThePrintSystemsNames) {
+    gdi::Printer& printer = gdi::Printer::current();
+    ASSERT_TRUE(printer.select(QStringLiteral("Driverless")));
+    QStringList raw;
+    QString a4, a5;  // the entries of A4 and of the print system's A5, 148.52 x 209.9 mm
+    int papers = 0;
+    ASSERT_TRUE(filePageSetup([&](QPageSetupDialog& d) {
+        auto* sizes = widgetIn<QComboBox>(d, "pageSizeCombo");
+        if (!sizes) return;
+        for (int k = 0; k < sizes->count(); ++k) {
+            const QVariant data = sizes->itemData(k);
+            if (!data.canConvert<QPageSize>()) continue;  // Custom
+            ++papers;
+            const QString key = data.value<QPageSize>().key(), text = sizes->itemText(k);
+            if (text == key) raw << key;
+            if (key == QLatin1String("A4.Borderless")) a4 = text;
+            if (key == QLatin1String("148.52x209.9mm.Borderless")) a5 = text;
+        }
+        typeInto(d, "pageSizeCombo", a5);
+        clickOk(d);
+    }));
+    EXPECT_GT(papers, 20);
+    EXPECT_TRUE(raw.isEmpty()) << raw.join(QLatin1String(", ")).toStdString();
+    // In English, or by its size where the print system has no names in the user's language.
+    EXPECT_TRUE(a4 == QLatin1String("A4 (Borderless)") || a4 == QLatin1String("210 x 297 mm (Borderless)"))
+        << a4.toStdString();
+    EXPECT_EQ(a5, QStringLiteral("149 x 210 mm (Borderless)"));
+    EXPECT_EQ(printer.paperKey(), QStringLiteral("148.52x209.9mm.Borderless"));
+    EXPECT_TRUE(seam::messageLog().empty());
 }
 
 }  // namespace
