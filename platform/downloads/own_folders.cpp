@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -114,14 +115,17 @@ int step(int folder, std::string at, std::string_view path, Owner middle, Owner 
 }
 
 struct Base {
-    std::string home, below;  // the base is below under home
+    // The base is below under top. top is the home, or, where the home (the folder an XDG
+    // variable names) is still to be made, the folder it is to be made in.
+    std::string top, below;
+    bool topIsHome = true;
 };
 
-// The home walked from "/": the levels above it the system's or the user's, itself the user's.
-int openHome(const std::string& home, Walk& walk) {
+// path walked from "/": the levels on the way the system's or the user's, the last last's.
+int openFromRoot(const std::string& path, Owner last, Walk& walk) {
     const int root = ::open("/", kPlace);
     if (root < 0) return -1;
-    return step(root, "", home, Owner::SystemOrUser, Owner::User, true, false, walk);
+    return step(root, "", path, Owner::SystemOrUser, last, true, false, walk);
 }
 
 std::string trimmed(std::string path) {
@@ -129,11 +133,26 @@ std::string trimmed(std::string path) {
     return path;
 }
 
+// Whether path is the home of a user other than the effective one in the user database: a
+// folder made there would be made for them.
+bool anothersHome(const std::string& path) {
+    bool found = false;
+    ::setpwent();
+    struct passwd entry{}, *next = nullptr;
+    char buffer[4096];
+    while (!found && ::getpwent_r(&entry, buffer, sizeof buffer, &next) == 0 && next)
+        found = next->pw_uid != ::geteuid() && next->pw_dir && trimmed(next->pw_dir) == path;
+    ::endpwent();
+    return found;
+}
+
 // The base of a kind, as ownBaseFolder describes it.
 Base chooseBase(const char* variable, const std::string& belowHome) {
     Base named;
+    bool fromVariable = false;
     if (const char* value = std::getenv(variable); value && value[0] == '/') {
         named = {trimmed(value), ""};
+        fromVariable = true;
     } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
         named = {trimmed(home), belowHome};
     }
@@ -142,13 +161,24 @@ Base chooseBase(const char* variable, const std::string& belowHome) {
     static std::tuple<std::string, std::string, uid_t> asked;
     static Base answer;
     const std::lock_guard hold(lock);
-    const auto question = std::make_tuple(std::string(variable) + '\n' + belowHome, named.home, ::geteuid());
-    if (question == asked && !answer.home.empty()) return answer;
+    const auto question = std::make_tuple(std::string(variable) + '\n' + belowHome, named.top, ::geteuid());
+    if (question == asked && !answer.top.empty()) return answer;
     asked = question;
     bool usable = false;
-    if (!named.home.empty()) {
-        Walk walk;
-        const int fd = openHome(named.home, walk);
+    if (!named.top.empty()) {
+        std::string failed;
+        Walk walk{0, &failed, nullptr};
+        int fd = openFromRoot(named.top, Owner::User, walk);
+        // The folder a variable names is made where missing, as the desktop's rules have it,
+        // in a folder that is there and no other user's own home: never a home, and never
+        // anything for another user.
+        const size_t slash = named.top.rfind('/');
+        const std::string name = named.top.substr(slash + 1);
+        if (fd < 0 && errno == ENOENT && fromVariable && failed == named.top && name != ".." && !anothersHome(named.top)) {
+            Walk above;
+            fd = openFromRoot(slash == 0 ? "/" : named.top.substr(0, slash), Owner::SystemOrUser, above);
+            if (fd >= 0) named = {slash == 0 ? "/" : named.top.substr(0, slash), "/" + name, false};
+        }
         usable = fd >= 0;
         if (fd >= 0) ::close(fd);
     }
@@ -168,7 +198,7 @@ Base chooseBase(const char* variable, const std::string& belowHome) {
 
 std::string ownBaseFolder(const char* variable, const std::string& belowHome) {
     const Base base = chooseBase(variable, belowHome);
-    return base.home.empty() ? std::string() : (base.home == "/" ? std::string() : base.home) + base.below;
+    return base.top.empty() ? std::string() : (base.top == "/" ? std::string() : base.top) + base.below;
 }
 
 int openOwnFolder(const char* variable, const std::string& belowHome, const std::string& sub, bool make, std::string* path,
@@ -176,19 +206,19 @@ int openOwnFolder(const char* variable, const std::string& belowHome, const std:
     if (failed) failed->clear();
     if (reached) *reached = -1;
     const Base base = chooseBase(variable, belowHome);
-    const std::string home = base.home == "/" ? std::string() : base.home;
-    if (path) *path = base.home.empty() ? std::string() : home + base.below + sub;
-    if (base.home.empty()) {
+    const std::string top = base.top == "/" ? std::string() : base.top;
+    if (path) *path = base.top.empty() ? std::string() : top + base.below + sub;
+    if (base.top.empty()) {
         errno = ENOENT;
         return -1;
     }
     Walk walk{0, failed, reached};
-    const int top = openHome(base.home, walk);
-    if (top < 0) return -1;
-    // Below the home: its names from the open home, never from "/".
+    const int from = openFromRoot(base.top, base.topIsHome ? Owner::User : Owner::SystemOrUser, walk);
+    if (from < 0) return -1;
+    // Below: its names from the open folder, never from "/".
     std::string below = base.below + sub;
-    below.erase(0, below.find_first_not_of('/') == std::string::npos ? below.size() : below.find_first_not_of('/'));
-    return step(top, home, below, Owner::User, Owner::User, false, make, walk);
+    below.erase(0, std::min(below.find_first_not_of('/'), below.size()));
+    return step(from, top, below, Owner::User, Owner::User, false, make, walk);
 }
 
 int openOwnLevel(int folder, const std::string& name, bool make) {

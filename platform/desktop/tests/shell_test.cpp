@@ -190,7 +190,7 @@ TEST_F(TrashHome, TheProgramsOwnFoldersAreTheUsersOwnAtEveryLevel) {
     const passwd* root = ::getpwuid(0);
     ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
     const std::string rootHome = root->pw_dir;
-    enum class Expect { Refused, UserDatabaseHome };
+    enum class Expect { Refused, UserDatabaseHome, MadeThere };
     const struct {
         const char* what;
         const char* variable;  // the variable set to the place: HOME, XDG_DATA_HOME or XDG_STATE_HOME
@@ -231,6 +231,11 @@ TEST_F(TrashHome, TheProgramsOwnFoldersAreTheUsersOwnAtEveryLevel) {
          Expect::UserDatabaseHome},
         {"the other user's home, not made yet", "HOME", "/homes/other", [](const std::string&) { return true; },
          Expect::UserDatabaseHome},
+        {"the other user's home, not made yet, named as the data folder", "XDG_DATA_HOME", "/homes/other",
+         [](const std::string&) { return true; }, Expect::UserDatabaseHome},
+        // As the desktop's rules have it, but root's own.
+        {"a data folder not there in a shared folder", "XDG_DATA_HOME", "/shared/data", [](const std::string&) { return true; },
+         Expect::MadeThere},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +289,13 @@ TEST_F(TrashHome, TheProgramsOwnFoldersAreTheUsersOwnAtEveryLevel) {
                 std::lock_guard hold(downloads::journal().lock);
                 journal = downloads::journalFd(true, &journalWhy, true);
             }
+            if (c.expect == Expect::MadeThere) {
+                struct stat made{};
+                if (!trashed || ::lstat((top + c.place).c_str(), &made) != 0 || !S_ISDIR(made.st_mode) || made.st_uid != 0 ||
+                    (made.st_mode & 0777) != 0700)
+                    return 40;
+                return QFileInfo::exists(QFile::decodeName((top + c.place + "/Trash/files/a.txt").c_str())) ? 0 : 41;
+            }
             // Nothing the other user made holds anything of root's, and nothing new is there.
             if (listing() != before) return 20;
             const std::string state = std::string(c.variable) == "XDG_STATE_HOME" ? "state" : "data";
@@ -314,7 +326,7 @@ TEST_F(TrashHome, TheProgramsOwnFoldersAreTheUsersOwnAtEveryLevel) {
         });
         if (result == ownmounts::kNone) GTEST_SKIP() << "no mounts of a child's own here (a tmpfs over " << rootHome << ")";
         EXPECT_EQ(result, 0) << "1x: not made ready; 20: something new in the shared folders; 21-24: not refused, or not "
-                                "said; 30-32: not under root's home from the user database";
+                                "said; 30-32: not under root's home from the user database; 40-41: not made root's own and used";
     }
 }
 
