@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <algorithm>
@@ -23,13 +25,38 @@ constexpr int kMostLinks = 40;  // as the kernel allows
 // Whose a level may be: the system's or the user's (above the home), or the user's alone.
 enum class Owner { SystemOrUser, User };
 
-bool fits(uid_t owner, Owner rule) { return owner == ::geteuid() || (rule == Owner::SystemOrUser && owner == 0); }
+// The id every owner this user namespace does not map shows as, where it maps no root (a
+// sandbox): the system's folders show so there. 0 elsewhere. Read anew for every walk: a
+// process may enter a namespace after its first walk.
+uid_t unmappedShowsAs() {
+    char text[4096] = {};
+    int fd = ::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
+    if (fd >= 0) ::close(fd);
+    if (n <= 0) return 0;
+    for (const char* line = text; line && *line;) {
+        unsigned long inside = 0, outside = 0, count = 0;
+        if (std::sscanf(line, "%lu %lu %lu", &inside, &outside, &count) == 3 && inside == 0 && count > 0) return 0;
+        line = std::strchr(line, '\n');
+        if (line) ++line;
+    }
+    fd = ::open("/proc/sys/kernel/overflowuid", O_RDONLY | O_CLOEXEC);
+    char number[32] = {};
+    const ssize_t m = fd < 0 ? -1 : ::read(fd, number, sizeof number - 1);
+    if (fd >= 0) ::close(fd);
+    return m > 0 ? uid_t(std::strtoul(number, nullptr, 10)) : 0;
+}
 
 struct Walk {
     int links = 0;
     std::string* failed = nullptr;
     int* reached = nullptr;
+    uid_t system = unmappedShowsAs();  // shows as the system's, besides root
 };
+
+bool fits(uid_t owner, Owner rule, const Walk& walk) {
+    return owner == ::geteuid() || (rule == Owner::SystemOrUser && (owner == 0 || owner == walk.system));
+}
 
 // Fails the walk at level (path) with error; folder, the deepest level open, goes to
 // reached where the caller wants it, else is closed.
@@ -64,7 +91,7 @@ int step(int folder, std::string at, std::string_view path, Owner middle, Owner 
         // The folder itself is the last level ("/", say).
         struct stat st{};
         if (::fstat(folder, &st) != 0) return failAt(walk, folder, at, errno);
-        if (!fits(st.st_uid, last)) return failAt(walk, folder, at, EACCES);
+        if (!fits(st.st_uid, last, walk)) return failAt(walk, folder, at, EACCES);
         return folder;
     }
     for (size_t i = 0; i < names.size(); ++i) {
@@ -84,7 +111,7 @@ int step(int folder, std::string at, std::string_view path, Owner middle, Owner 
                 !S_ISLNK(link.st_mode))
                 return failAt(walk, folder, here, error);
             if (isLast && !lastLink) return failAt(walk, folder, here, ELOOP);
-            if (!fits(link.st_uid, Owner::SystemOrUser)) return failAt(walk, folder, here, EACCES);
+            if (!fits(link.st_uid, Owner::SystemOrUser, walk)) return failAt(walk, folder, here, EACCES);
             if (++walk.links > kMostLinks) return failAt(walk, folder, here, ELOOP);
             char text[PATH_MAX];
             const ssize_t n = ::readlinkat(folder, name.c_str(), text, sizeof text);
@@ -102,7 +129,7 @@ int step(int folder, std::string at, std::string_view path, Owner middle, Owner 
             }
         } else {
             struct stat st{};
-            if (const int error = ::fstat(next, &st) != 0 ? errno : fits(st.st_uid, rule) ? 0 : EACCES; error != 0) {
+            if (const int error = ::fstat(next, &st) != 0 ? errno : fits(st.st_uid, rule, walk) ? 0 : EACCES; error != 0) {
                 ::close(next);
                 return failAt(walk, folder, here, error);
             }
