@@ -249,10 +249,12 @@ bool writeAll(int fd, const QByteArray& bytes) {
 bool claimRecord(const TrashPlace& place, const QString& name, ino_t fileInode, const std::string& spare,
                  const std::string& target, downloads::RecordEntry& journaled, std::string& record, std::string& entry,
                  QString& why) {
-    const std::string info = downloads::placeOf(place.info.fd), files = downloads::placeOf(place.files.fd);
+    // The paths the journal names them by: as the kernel reached the folders, else (no /proc)
+    // as they were walked.
+    std::string info = downloads::placeOf(place.info.fd), files = downloads::placeOf(place.files.fd);
     if (info.empty() || files.empty()) {
-        why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno ? errno : ENOENT));
-        return false;
+        info = QFile::encodeName(place.folder + QStringLiteral("/info/")).toStdString();
+        files = QFile::encodeName(place.folder + QStringLiteral("/files/")).toStdString();
     }
     const QByteArray text = recordText(place);
     downloads::DownloadFile named;

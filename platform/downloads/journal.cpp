@@ -196,16 +196,22 @@ int journalFd(bool make, std::string* why, bool anew) {
         errno = error;
     }
     if (fd < 0) {
+        const int error = errno;
         // The level that failed, where it is not the journal itself.
-        const std::string level = failed.empty() || failed == path ? std::string() : " (" + failed + ")";
-        if (why && errno == EACCES)
-            *why = "The journal of unfinished files " + path + " is not the user's own (another user owns it" + level +
+        const std::string at = failed.empty() || failed == path ? std::string() : " (" + failed + ")";
+        // Refused as another user's, or a level not ours to write in.
+        struct stat level{};
+        const bool anothers =
+            error == EACCES && !failed.empty() && ::lstat(failed.c_str(), &level) == 0 && level.st_uid != ::geteuid();
+        if (why && anothers)
+            *why = "The journal of unfinished files " + path + " is not the user's own (another user owns it" + at +
                    "): what killed saves left is not removed.";
-        else if (why && errno != ENOENT)
+        else if (why && error != ENOENT)
             *why = "The journal of unfinished files " + path + " cannot be used: " +
-                   (errno == ELOOP || errno == ENOTDIR ? std::string("it is no folder but a link or a file")
-                                                       : std::string(std::strerror(errno))) +
-                   level + ".";
+                   (error == ELOOP || error == ENOTDIR ? std::string("it is no folder but a link or a file")
+                                                       : std::string(std::strerror(error))) +
+                   at + ".";
+        errno = error;
         return -1;
     }
     struct stat st{};

@@ -25,9 +25,10 @@ constexpr int kMostLinks = 40;  // as the kernel allows
 // Whose a level may be: the system's or the user's (above the home), or the user's alone.
 enum class Owner { SystemOrUser, User };
 
-// The id every owner this user namespace does not map shows as, where it maps no root (a
-// sandbox): the system's folders show so there. 0 elsewhere. Read anew for every walk: a
-// process may enter a namespace after its first walk.
+// The id every owner this user namespace does not map shows as, where it does not map the
+// system's root (a sandbox, or a namespace whose root is a user outside): the system's folders
+// show so there. 0 elsewhere. Read anew for every walk: a process may enter a namespace after
+// its first walk.
 uid_t unmappedShowsAs() {
     char text[4096] = {};
     int fd = ::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC);
@@ -36,7 +37,7 @@ uid_t unmappedShowsAs() {
     if (n <= 0) return 0;
     for (const char* line = text; line && *line;) {
         unsigned long inside = 0, outside = 0, count = 0;
-        if (std::sscanf(line, "%lu %lu %lu", &inside, &outside, &count) == 3 && inside == 0 && count > 0) return 0;
+        if (std::sscanf(line, "%lu %lu %lu", &inside, &outside, &count) == 3 && outside == 0 && count > 0) return 0;
         line = std::strchr(line, '\n');
         if (line) ++line;
     }
