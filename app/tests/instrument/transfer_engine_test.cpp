@@ -1984,6 +1984,52 @@ TEST_F(TransferEngine, APcDeleteToTheTrashTakesTheRowFromTheFolderTheUserSaw) {
     }
 }
 
+// As root in the folder of another user, who puts it aside for their link to a private folder
+// of root's holding a file of the same name just before the trash's record takes its name:
+// root's file stays in its folder, and the trash gets the file root chose.
+TEST_F(TransferEngine, RootsPcDeleteInAnotherUsersFolderTrashesOnlyTheFileChosen) {
+    if (!rootns::runHere(rootns::Needs::Owners, "a folder of another user")) return;
+    constexpr uid_t kUser = 61001;
+    constexpr gid_t kGroup = 61001;
+    QTemporaryDir own;
+    const QString base = QDir::cleanPath(own.path()), theirs = base + "/theirs", folder = theirs + "/pc",
+                  aside = theirs + "/aside", roots = base + "/private";
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(roots));
+    ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0700), 0);
+    writeBytes(folder + "/VICTIM.MEMLST", "chosen");
+    writeBytes(roots + "/VICTIM.MEMLST", "root's own");
+    ASSERT_EQ(::chmod(QFile::encodeName(roots + "/VICTIM.MEMLST").constData(), 0600), 0);
+    for (const QString& f : {theirs, folder, folder + "/VICTIM.MEMLST"})
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), kUser, kGroup), 0);
+    PcFolder = folder;
+    ModFileInit(3);
+    TrfListPc(list, ModelInfo.KindMask, true);
+    selectAll();
+    QString swapped;
+    filesteps::gDeed = [&](const char*, const char*, const char* to) {
+        if (!swapped.isEmpty() || !QFile::decodeName(to).endsWith(".trashinfo")) return 0;
+        // As the other user.
+        ::setfsgid(kGroup);
+        ::setfsuid(kUser);
+        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(aside).constData()) == 0 &&
+                           ::symlink(QFile::encodeName(roots).constData(), QFile::encodeName(folder).constData()) == 0;
+        const int error = errno;
+        ::setfsuid(0);
+        ::setfsgid(0);
+        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(error));
+        return 0;
+    };
+    TrfDeletePc(list, nullptr);
+    filesteps::gDeed = nullptr;
+    EXPECT_EQ(swapped, "swapped");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(read(roots + "/VICTIM.MEMLST"), QByteArray("root's own"));
+    EXPECT_FALSE(QFileInfo::exists(aside + "/VICTIM.MEMLST"));
+    EXPECT_EQ(read(trash.filePath("Trash/files/VICTIM.MEMLST")), QByteArray("chosen"));
+}
+
 // A download whose file of ours cannot be made on the PC (here: its naming refused, as a
 // read-only volume refuses it) says so, for a new list and a replaced one alike, and is no
 // time-out of the instrument: the link stays up for the next row.
