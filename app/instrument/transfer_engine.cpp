@@ -14,6 +14,7 @@
 #include "text_ids.h"
 
 #include <desktop/shell.h>
+#include <downloads/folder_steps.h>
 #include <downloads/open_files.h>
 #include <downloads/replace_file.h>
 
@@ -131,7 +132,7 @@ enum class Replacing { Done, Declined, Failed };
 // whether it is replaced all the same. A replaced twin (the same name in another letter case)
 // leaves its name to the list's own. modified: the time the new list is given before it takes
 // the name.
-Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local,
+Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, const QString& local, int seen,
                          const timespec* modified) {
     const QString real = pathOf(spare.target());
     desktop::TrashKeeping trash;
@@ -147,15 +148,11 @@ Replacing replaceWithNew(downloads::FileReplacement& spare, const QString& old, 
     }
     trash.done();
     if (old == local) return Replacing::Done;
-    // The twin was the list itself (no link on the way): it takes the list's name in the folder
-    // the list went to, through that folder's descriptor. A twin that is a link is renamed as
-    // the link it is.
+    // The twin takes the list's name in the folder the user saw, through that folder's
+    // descriptor opened before the list was replaced: a twin that is a link is renamed as the
+    // link it is, and that folder put aside for a link meanwhile sends the rename nowhere else.
     const std::string from = pathOf(QFileInfo(old).fileName()), to = pathOf(QFileInfo(local).fileName());
-    const bool own = spare.name() == from &&
-                     spare.target() == pathOf(QFileInfo(QFileInfo(old).absolutePath()).canonicalFilePath()) + "/" + from;
-    const int renamed = own ? ::renameat(spare.folder(), from.c_str(), spare.folder(), to.c_str())
-                            : ::rename(pathOf(old).c_str(), pathOf(local).c_str());
-    return renamed == 0 ? Replacing::Done : Replacing::Failed;
+    return seen >= 0 && ::renameat(seen, from.c_str(), seen, to.c_str()) == 0 ? Replacing::Done : Replacing::Failed;
 }
 
 }  // namespace
@@ -289,6 +286,14 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
             // download leaves the old file in place, and a read-only one is not replaced at
             // all. The file takes the name last, its time given before, so that nothing goes
             // by the name once another may have put something else under it.
+            // The folder a twin is in, as the user sees it: the twin is renamed there.
+            const int seen = old.isEmpty() || old == local ? -1 : downloads::openFolder(pathOf(QFileInfo(old).absolutePath()) + "/");
+            const struct Close {
+                int fd;
+                ~Close() {
+                    if (fd >= 0) ::close(fd);
+                }
+            } holdSeen{seen};
             downloads::FileReplacement spare;
             downloads::Replaced opened = spare.open(pathOf(old.isEmpty() ? local : old));
             if (opened == downloads::Replaced::Done) opened = spare.close();
@@ -307,7 +312,7 @@ void TrfDownload(QTreeWidget* instrumentList, TransferProgress* progress) {
                 if (old.isEmpty()) {
                     replaced = spare.commit(time) == downloads::Replaced::Done;
                 } else {
-                    const Replacing done = replaceWithNew(spare, old, local, time);
+                    const Replacing done = replaceWithNew(spare, old, local, seen, time);
                     replaced = done == Replacing::Done;
                     declined = done == Replacing::Declined;
                 }

@@ -84,113 +84,151 @@ QString trashFolder() {
 
 namespace {
 
+constexpr int kPlace = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// The mount a path is on (its device where the system names no mount): a link or a rename
-// reaches only within one mount.
-bool mountOf(const QByteArray& path, uint64_t& id) {
+// A descriptor closed with its holder.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void reset(int f = -1) {
+        if (fd >= 0) ::close(fd);
+        fd = f;
+    }
+    int take() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+// The mount an open folder is on (its device where the system names no mount): a link or a
+// rename reaches only within one mount.
+bool mountOf(int folder, uint64_t& id) {
     struct statx sx{};
-    if (::statx(AT_FDCWD, path.constData(), 0, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &sx) != 0) return false;
     id = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : (uint64_t(sx.stx_dev_major) << 32 | sx.stx_dev_minor) | (1ull << 63);
     return true;
 }
 
-QString parentOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+// The path of an open folder as the kernel reached it, without a closing "/" but for "/".
+QString pathOf(int folder) {
+    std::string place;
+    if (downloads::placeOf(folder, place) != 0) return {};
+    if (place.size() > 1 && place.back() == '/') place.pop_back();
+    return QFile::decodeName(place.c_str());
 }
 
-// Each missing level is made private to the user, only inside a folder of the user's own.
-bool makeFolder(const QString& folder, QString& why) {
-    std::string level;
-    const int error = downloads::makeOwnLevels(QFile::encodeName(folder).toStdString(), &level);
-    if (error == 0) return true;
-    const QString name = QFile::decodeName(level.c_str());
-    why = error == ENOTDIR ? QStringLiteral("%1 is not a folder.").arg(name)
-                           : QStringLiteral("Cannot create %1: %2").arg(name, errnoText(error));
-    return false;
+// Why a level of a trash cannot be had: error as the walk of own folders gives it.
+QString levelWhy(const QString& level, int error) {
+    if (error == ENOTDIR || error == ELOOP) return QStringLiteral("%1 is not a folder.").arg(level);
+    // Refused as another user's, or the folder it is to be made in is not ours to write.
+    if (struct stat st{}; error == EACCES && ::lstat(QFile::encodeName(level).constData(), &st) == 0 && st.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another user.").arg(level);
+    return QStringLiteral("Cannot create %1: %2").arg(level, errnoText(error));
 }
 
-// A folder of a top folder's trash: made private where missing, and then it must be a folder
-// of this user, no link; why not in why.
-bool ownFolder(const QString& folder, bool make, QString& why) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        why = QStringLiteral("Cannot create %1: %2").arg(folder, errnoText(errno));
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        why = QStringLiteral("%1: %2").arg(folder, errnoText(errno));
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        why = QStringLiteral("%1 is not a folder.").arg(folder);
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        why = QStringLiteral("%1 belongs to another user.").arg(folder);
-        return false;
-    }
-    return true;
+// A folder of a trash, name in the open folder: made private where missing, and then a
+// folder of this user, no link. Open as a place, or -1 with why.
+int ownLevel(int folder, const std::string& name, const QString& path, QString& why) {
+    const int fd = downloads::openOwnLevel(folder, name, true);
+    if (fd < 0) why = levelWhy(path, errno);
+    return fd;
 }
 
 struct TrashPlace {
-    QString folder;  // the trash: "files" and "info" in it
-    QString top;     // the top folder records are relative to; empty for the home trash
+    QString folder;    // the trash, for messages: "files" and "info" in it
+    QString top;       // the top folder records are relative to; empty for the home trash
+    QString recorded;  // the file's path as the record gives it
+    Fd files, info;
 };
 
-// The trash of the volume that holds file (absolute); make: made where missing (else only
-// one that exists is found).
-bool trashOf(const QString& file, TrashPlace& place, QString& why, bool make) {
-    const QString home = trashFolder();
-    // Without a home, which volume is the home's is not known either.
-    if (home.isEmpty()) {
-        why = QStringLiteral("No trash folder: no home is known for the user.");
-        return false;
-    }
-    const QString folder = parentOf(file);
+// The trash of the volume that holds name in folder (the folder the user sees, open; file:
+// its absolute path), its "files" and "info" open, made where missing. Every level is
+// reached through the one above it: nothing put on a path meanwhile is used.
+bool trashOf(int folder, const std::string& name, const QString& file, TrashPlace& place, QString& why) {
     uint64_t fileMount = 0;
-    if (!mountOf(QFile::encodeName(folder), fileMount)) {
+    if (!mountOf(folder, fileMount)) {
         why = QStringLiteral("Cannot reach the folder of %1: %2").arg(file, errnoText(errno));
         return false;
     }
-    QString existing = home;
-    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) existing = parentOf(existing);
-    uint64_t homeMount = 0;
-    if (mountOf(QFile::encodeName(existing), homeMount) && homeMount == fileMount) {
-        place = {home, QString()};
-        if (!make) return QFileInfo(home + QStringLiteral("/info")).isDir();
-        return makeFolder(home + QStringLiteral("/files"), why) && makeFolder(home + QStringLiteral("/info"), why);
-    }
-    QString top = folder;
-    for (uint64_t above = 0; top != QLatin1String("/") && mountOf(QFile::encodeName(parentOf(top)), above) && above == fileMount;)
-        top = parentOf(top);
-    const QString uid = QString::number(::geteuid());
-    const QString base = top == QLatin1String("/") ? QString() : top;
-    QString trash, reason;
-    struct stat shared {};
-    // A shared trash folder counts only as the rules have it: a real folder, sticky, and
-    // the system's or this user's: its owner may take the user's folder out of it.
-    if (::lstat(QFile::encodeName(base + QStringLiteral("/.Trash")).constData(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-        (shared.st_mode & S_ISVTX) && (shared.st_uid == 0 || shared.st_uid == ::geteuid()) &&
-        ownFolder(base + QStringLiteral("/.Trash/") + uid, make, reason))
-        trash = base + QStringLiteral("/.Trash/") + uid;
-    else if (ownFolder(base + QStringLiteral("/.Trash-") + uid, make, reason))
-        trash = base + QStringLiteral("/.Trash-") + uid;
-    if (trash.isEmpty() || !ownFolder(trash + QStringLiteral("/files"), make, reason) ||
-        !ownFolder(trash + QStringLiteral("/info"), make, reason)) {
-        why = QStringLiteral("%1 has no trash on its volume (%2): %3").arg(file, top, reason);
+    std::string homePath, failed;
+    int reached = -1;
+    Fd home(downloads::openOwnFolder("XDG_DATA_HOME", "/.local/share", "/Trash", false, &homePath, &failed, &reached));
+    const Fd deepest(reached);
+    // Without a home, which volume is the home's is not known either.
+    if (homePath.empty()) {
+        why = QStringLiteral("No trash folder: no home is known for the user.");
         return false;
     }
-    place = {trash, top};
+    // The home trash's volume is that of its nearest level there is.
+    const int seen = home.fd >= 0 ? home.fd : deepest.fd;
+    uint64_t homeMount = 0;
+    if (seen < 0 || !mountOf(seen, homeMount)) {
+        why = levelWhy(QFile::decodeName(failed.c_str()), errno);
+        return false;
+    }
+    if (homeMount == fileMount) {
+        place.folder = QFile::decodeName(homePath.c_str());
+        place.recorded = file;
+        if (home.fd < 0) home.reset(downloads::openOwnFolder("XDG_DATA_HOME", "/.local/share", "/Trash", true, nullptr, &failed));
+        if (home.fd < 0) {
+            why = levelWhy(QFile::decodeName(failed.c_str()), errno);
+            return false;
+        }
+        place.files.reset(ownLevel(home.fd, "files", place.folder + QStringLiteral("/files"), why));
+        if (place.files.fd >= 0) place.info.reset(ownLevel(home.fd, "info", place.folder + QStringLiteral("/info"), why));
+        return place.files.fd >= 0 && place.info.fd >= 0;
+    }
+    // The top folder of the file's mount, climbed to through the open folders.
+    Fd top(::openat(folder, ".", kPlace));
+    for (struct stat here{}, above{}; top.fd >= 0;) {
+        Fd up(::openat(top.fd, "..", kPlace));
+        uint64_t mount = 0;
+        if (up.fd < 0 || !mountOf(up.fd, mount) || mount != fileMount || ::fstat(up.fd, &above) != 0 ||
+            ::fstat(top.fd, &here) != 0 || (above.st_dev == here.st_dev && above.st_ino == here.st_ino))
+            break;
+        top.reset(up.take());
+    }
+    const QString topPath = top.fd >= 0 ? pathOf(top.fd) : QString();
+    if (topPath.isEmpty()) {
+        why = QStringLiteral("Cannot reach the folder of %1: %2").arg(file, errnoText(errno));
+        return false;
+    }
+    const QString uid = QString::number(::geteuid());
+    const QString base = topPath == QLatin1String("/") ? QString() : topPath;
+    QString reason;
+    Fd trash;
+    // A shared trash folder counts only as the rules have it: a real folder, sticky, and the
+    // system's or this user's: its owner may take the user's folder out of it.
+    const Fd shared(::openat(top.fd, ".Trash", kPlace | O_NOFOLLOW));
+    if (struct stat st{}; shared.fd >= 0 && ::fstat(shared.fd, &st) == 0 && (st.st_mode & S_ISVTX) &&
+                          (st.st_uid == 0 || st.st_uid == ::geteuid())) {
+        place.folder = base + QStringLiteral("/.Trash/") + uid;
+        trash.reset(ownLevel(shared.fd, uid.toStdString(), place.folder, reason));
+    }
+    if (trash.fd < 0) {
+        place.folder = base + QStringLiteral("/.Trash-") + uid;
+        trash.reset(ownLevel(top.fd, ".Trash-" + uid.toStdString(), place.folder, reason));
+    }
+    if (trash.fd >= 0) place.files.reset(ownLevel(trash.fd, "files", place.folder + QStringLiteral("/files"), reason));
+    if (place.files.fd >= 0) place.info.reset(ownLevel(trash.fd, "info", place.folder + QStringLiteral("/info"), reason));
+    if (place.info.fd < 0) {
+        why = QStringLiteral("%1 has no trash on its volume (%2): %3").arg(file, topPath, reason);
+        return false;
+    }
+    place.top = topPath;
+    place.recorded = QDir(topPath).relativeFilePath(pathOf(folder) + QLatin1Char('/') + QFile::decodeName(name.c_str()));
     return true;
 }
 
-QByteArray recordText(const TrashPlace& place, const QString& original) {
-    QString path = original;
-    if (!place.top.isEmpty()) path = QDir(place.top).relativeFilePath(original);
-    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") + "\nDeletionDate=" +
+QByteArray recordText(const TrashPlace& place) {
+    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(place.recorded, "/") + "\nDeletionDate=" +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + "\n";
 }
 
@@ -200,19 +238,25 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return error == 0;
 }
 
-// A free name in the trash, claimed by its record: written whole, and in the journal as a
-// record whose file is to hold fileInode, before it takes its name. Where the file system makes
-// files without one, the record has none until then; else it is written as a file of ours
-// under a hidden name (in the journal from before it is made), and takes the record's name,
-// never one taken meanwhile, once whole: a kill at any step leaves no record without its
-// file that the start does not remove. The record's path and its file's in record and entry;
-// false with why.
-bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileInode, const std::string& spare,
+// A free name in the trash for the file name, claimed by its record: written whole, and in
+// the journal as a record whose file is to hold fileInode, before it takes its name. Where
+// the file system makes files without one, the record has none until then; else it is written
+// as a file of ours under a hidden name (in the journal from before it is made), and takes
+// the record's name, never one taken meanwhile, once whole: a kill at any step leaves no
+// record without its file that the start does not remove. Every step goes through the trash's
+// open folders. The record's path and its file's in record and entry (for the journal and
+// messages); false with why.
+bool claimRecord(const TrashPlace& place, const QString& name, ino_t fileInode, const std::string& spare,
                  const std::string& target, downloads::RecordEntry& journaled, std::string& record, std::string& entry,
                  QString& why) {
-    const QString name = QFileInfo(original).fileName();
-    const QString info = place.folder + QStringLiteral("/info/"), files = place.folder + QStringLiteral("/files/");
-    const QByteArray text = recordText(place, original);
+    // The paths the journal names them by: as the kernel reached the folders, else (no /proc)
+    // as they were walked.
+    std::string info = downloads::placeOf(place.info.fd), files = downloads::placeOf(place.files.fd);
+    if (info.empty() || files.empty()) {
+        info = QFile::encodeName(place.folder + QStringLiteral("/info/")).toStdString();
+        files = QFile::encodeName(place.folder + QStringLiteral("/files/")).toStdString();
+    }
+    const QByteArray text = recordText(place);
     downloads::DownloadFile named;
     for (int n = 1; n < 10000; ++n) {
         QString candidate = name;
@@ -220,18 +264,19 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             candidate = dot > 0 ? name.left(dot) + QStringLiteral(".%1").arg(n) + name.mid(dot) : name + QStringLiteral(".%1").arg(n);
         }
-        record = QFile::encodeName(info + candidate + QStringLiteral(".trashinfo")).toStdString();
-        entry = QFile::encodeName(files + candidate).toStdString();
+        const std::string entryName = QFile::encodeName(candidate).toStdString(), recordName = entryName + ".trashinfo";
+        record = info + recordName;
+        entry = files + entryName;
         // A file of that name without its record (another program's) keeps its name too.
-        if (struct stat st{}; ::lstat(entry.c_str(), &st) == 0) continue;
+        if (struct stat st{}; ::fstatat(place.files.fd, entryName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
         if (named.path().empty()) {
-            int fd = ::open(QFile::encodeName(info).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            int fd = ::openat(place.info.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 const std::string self = downloads::selfPath(fd);
                 // Without a journal the move goes on all the same: only a kill then leaves the record.
                 const bool ready = writeAll(fd, text);
                 if (ready) journaled.write(fd, record, entry, fileInode, spare, target);
-                if (ready && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, record.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                if (ready && ::linkat(AT_FDCWD, self.c_str(), place.info.fd, recordName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                     ::close(fd);
                     return true;
                 }
@@ -246,7 +291,8 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
             }
             // Synced as every file of ours is, which also records what proves it ours where the
             // volume gives no birth time.
-            if (!named.create(QFile::encodeName(info).toStdString(), 0600, true) || !writeAll(named.fd(), text)) {
+            const int folder = ::fcntl(place.info.fd, F_DUPFD_CLOEXEC, 0);
+            if (folder < 0 || !named.create(folder, 0600, true) || !writeAll(named.fd(), text)) {
                 why = QStringLiteral("Cannot write to the trash %1: %2").arg(place.folder, errnoText(errno));
                 return false;
             }
@@ -256,7 +302,7 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
             }
         }
         journaled.write(named.fd(), record, entry, fileInode, spare, target);
-        if (named.renameOver(QFile::encodeName(candidate + QStringLiteral(".trashinfo")).toStdString(), false)) return true;
+        if (named.renameOver(recordName, false)) return true;
         const int error = errno;
         journaled.forget();
         if (error == EEXIST) continue;
@@ -266,6 +312,9 @@ bool claimRecord(const TrashPlace& place, const QString& original, ino_t fileIno
     why = QStringLiteral("The trash %1 holds too many entries named %2.").arg(place.folder, name);
     return false;
 }
+
+// The last name of a path.
+std::string lastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // A copy of the file name in folder as entry in the trash's files, for a file system that
 // gives a file no second name: written as a file of ours (no name, or a hidden one, in the
@@ -434,26 +483,34 @@ bool deleteForGood(const QString& path, DeleteReport* report) {
 bool moveToTrash(const QString& path, QString* why) {
     QString reason;
     const bool moved = [&] {
-        const QFileInfo source(path);
-        if (path.isEmpty() || (!source.exists() && !source.isSymLink())) {
-            reason = QStringLiteral("%1 does not exist.").arg(path);
-            return false;
-        }
         const QString absolute = absolutePath(path);
-        TrashPlace place;
-        if (!trashOf(absolute, place, reason, true)) return false;
-        // The record waits for its file in the journal: the file keeps its inode in the move.
+        const QByteArray encoded = QFile::encodeName(absolute);
+        const qsizetype slash = encoded.lastIndexOf('/');
+        const std::string name = encoded.mid(slash + 1).toStdString();
+        // The folder the user sees, found by the walk of a save (a link of another user on the
+        // way leads only to what that user owns): every step goes through it from here on.
+        const Fd folder(path.isEmpty() || name.empty() ? -1
+                                                       : downloads::openFolder(slash == 0 ? std::string("/")
+                                                                                          : encoded.left(slash).toStdString() + '/'));
         struct stat moving{};
-        if (::lstat(QFile::encodeName(absolute).constData(), &moving) != 0) {
-            reason = QStringLiteral("Cannot move %1 to the trash %2: %3").arg(path, place.folder, errnoText(errno));
+        if (folder.fd < 0 || ::fstatat(folder.fd, name.c_str(), &moving, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = path.isEmpty() || name.empty() ? ENOENT : errno;
+            const std::string note = downloads::failureNote(error);
+            reason = error == ENOENT ? QStringLiteral("%1 does not exist.").arg(path)
+                                     : QStringLiteral("Cannot move %1 to the trash: %2").arg(path, errnoText(error)) +
+                                           (note.empty() ? QString() : QStringLiteral("\n\n") + QString::fromStdString(note));
             return false;
         }
+        TrashPlace place;
+        if (!trashOf(folder.fd, name, absolute, place, reason)) return false;
+        // The record waits for its file in the journal: the file keeps its inode in the move.
         downloads::RecordEntry journaled;
         std::string record, entry;
-        if (!claimRecord(place, absolute, moving.st_ino, {}, {}, journaled, record, entry, reason)) return false;
-        if (::rename(QFile::encodeName(absolute).constData(), entry.c_str()) != 0) {
+        if (!claimRecord(place, QFile::decodeName(name.c_str()), moving.st_ino, {}, {}, journaled, record, entry, reason))
+            return false;
+        if (::renameat(folder.fd, name.c_str(), place.files.fd, lastName(entry).c_str()) != 0) {
             const int error = errno;
-            ::unlink(record.c_str());
+            ::unlinkat(place.info.fd, lastName(record).c_str(), 0);
             reason = QStringLiteral("Cannot move %1 to the trash %2: %3").arg(path, place.folder, errnoText(error));
             return false;
         }
@@ -471,35 +528,32 @@ bool TrashKeeping::keep(const QString& file, int folder, const std::string& name
     const bool kept = [&] {
         const QString absolute = absolutePath(file);
         TrashPlace place;
-        if (!trashOf(absolute, place, reason, true)) return false;
+        if (!trashOf(folder, name, absolute, place, reason)) return false;
         const std::string target = QFile::encodeName(absolute).toStdString();
-        const int files = downloads::openFolder(QFile::encodeName(place.folder + QStringLiteral("/files")).toStdString());
-        struct Close {
-            int fd;
-            ~Close() {
-                if (fd >= 0) ::close(fd);
-            }
-        } const hold{files};
         // The trash's file is a second name of the old one: the same inode.
         struct stat old{};
-        if (files < 0 || ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
             reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(errno));
             return false;
         }
-        if (!claimRecord(place, absolute, old.st_ino, spare, target, journaled_, record_, entry_, reason)) return false;
-        const std::string entryName = entry_.substr(entry_.rfind('/') + 1);
-        int error = ::linkat(folder, name.c_str(), files, entryName.c_str(), 0) == 0 ? 0 : errno;
-        if (error != 0 && error != EEXIST) error = copyInto(folder, name, files, entryName, journaled_);
+        if (!claimRecord(place, QFileInfo(absolute).fileName(), old.st_ino, spare, target, journaled_, record_, entry_, reason))
+            return false;
+        // Kept open for undo(): the trash's folders, not their paths.
+        files_ = place.files.take();
+        info_ = place.info.take();
+        const std::string entryName = lastName(entry_);
+        int error = ::linkat(folder, name.c_str(), files_, entryName.c_str(), 0) == 0 ? 0 : errno;
+        if (error != 0 && error != EEXIST) error = copyInto(folder, name, files_, entryName, journaled_);
         if (error != 0) {
             reason = QStringLiteral("Cannot keep %1 in the trash %2: %3").arg(file, place.folder, errnoText(error));
-            ::unlink(record_.c_str());
+            ::unlinkat(info_, lastName(record_).c_str(), 0);
             journaled_.forget();
             record_.clear();
             return false;
         }
         return true;
     }();
-    if (!kept) entry_.clear();
+    if (!kept) done();
     if (why) *why = kept ? QString() : reason;
     return kept;
 }
@@ -508,16 +562,18 @@ void TrashKeeping::done() {
     journaled_.forget();
     record_.clear();
     entry_.clear();
+    for (int* fd : {&files_, &info_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
 }
 
 void TrashKeeping::undo() {
-    if (!record_.empty()) {
-        ::unlink(entry_.c_str());
-        ::unlink(record_.c_str());
+    if (!record_.empty() && files_ >= 0 && info_ >= 0) {
+        ::unlinkat(files_, lastName(entry_).c_str(), 0);
+        ::unlinkat(info_, lastName(record_).c_str(), 0);
     }
-    journaled_.forget();
-    record_.clear();
-    entry_.clear();
+    done();
 }
 
 }  // namespace desktop

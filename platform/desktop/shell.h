@@ -24,17 +24,22 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener);
 long startHidden(const std::vector<std::string>& argv);
 
 // The trash of the volume that holds a file, as the desktop's trash rules place it: the home
-// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash, while that is the user's own;
-// else the one under the user's home from the user database) for a file on the home trash's
-// mount; else, at the top folder of the file's mount, ".Trash/<uid>" where ".Trash" is a
-// folder (no link) with the sticky bit that the system or the user owns, or else
-// ".Trash-<uid>". Every level made is private to the user, and a trash folder must be the
-// user's own and no link. Records name a file of a top folder's trash relative to that folder.
+// trash ($XDG_DATA_HOME/Trash, else $HOME/.local/share/Trash, under the base folder the
+// program's own folders take, own_folders.h) for a file on the home trash's mount; else, at
+// the top folder of the file's mount, ".Trash/<uid>" where ".Trash" is a folder (no link) with
+// the sticky bit that the system or the user owns, or else ".Trash-<uid>". Every level made is
+// private to the user, and every level of a trash below its home or top folder must be the
+// user's own and no link; a trash another user made is refused and said. Every level is
+// reached through the open one above it. Records name a file of a top folder's trash relative
+// to that folder.
 
 // Moves a file or folder to the trash of its volume with its .trashinfo record. Never falls
 // back to a plain delete and never puts the file anywhere else: when the trash cannot be made
-// or the move fails, nothing changes and why says so. A record written by a move that was
-// killed before the file followed is removed by the start's clean-up, from the journal.
+// or the move fails, nothing changes and why says so. The folder the file is in is found as a
+// save finds its folder (folder_steps.h) and opened once: the check, the record, the move and
+// its undoing go through it and the trash's open folders, so that a folder on the path put
+// aside for a link meanwhile sends nothing else to the trash. A record written by a move that
+// was killed before the file followed is removed by the start's clean-up, from the journal.
 bool moveToTrash(const QString& path, QString* why = nullptr);
 
 // What a delete for good left: how many names went, and where it stopped, each with why.
@@ -72,8 +77,9 @@ public:
     TrashKeeping(const TrashKeeping&) = delete;
     TrashKeeping& operator=(const TrashKeeping&) = delete;
     // file: the user's file (absolute, for the record), found as name in folder (open: the
-    // trash's name or copy is made from it there); spare: the new file of ours. False, with
-    // why naming file, when the trash cannot take it.
+    // trash's name or copy is made from it there, and its trash found from it); spare: the new
+    // file of ours. False, with why naming file, when the trash cannot take it. undo() goes
+    // through the trash's folders, kept open until done() or undo().
     bool keep(const QString& file, int folder, const std::string& name, const std::string& spare, QString* why = nullptr);
     // The new file took the name: the trash keeps the old one.
     void done();
@@ -81,7 +87,8 @@ public:
     void undo();
 
 private:
-    std::string record_, entry_;
+    std::string record_, entry_;  // paths, for the journal
+    int files_ = -1, info_ = -1;   // the trash's folders, open while kept
     downloads::RecordEntry journaled_;
 };
 

@@ -45,9 +45,11 @@ Journal& journal() {
 namespace {
 
 // The journal, in the user's own state folder (own_folders.h).
+constexpr const char* kJournalBelow = "/lumivo/leftovers";
+
 std::string journalPath() {
     const std::string state = ownBaseFolder("XDG_STATE_HOME", "/.local/state");
-    return state.empty() ? state : state + "/lumivo/leftovers";
+    return state.empty() ? state : state + kJournalBelow;
 }
 
 // A small file of the system read whole ("" when it cannot be).
@@ -184,18 +186,32 @@ int journalFd(bool make, std::string* why, bool anew) {
     if (j.fd >= 0) ::close(j.fd);
     j.fd = -1;
     j.path = path;
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && make) {
-        const int unmade = makeOwnLevels(path);
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT && unmade != 0) errno = unmade;
+    // Walked and made level by level, each the user's own (own_folders.h).
+    std::string failed;
+    const int place = openOwnFolder("XDG_STATE_HOME", "/.local/state", kJournalBelow, make, nullptr, &failed);
+    int fd = place < 0 ? -1 : ::openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (place >= 0) {
+        const int error = errno;
+        ::close(place);
+        errno = error;
     }
     if (fd < 0) {
-        if (why && errno != ENOENT)
+        const int error = errno;
+        // The level that failed, where it is not the journal itself.
+        const std::string at = failed.empty() || failed == path ? std::string() : " (" + failed + ")";
+        // Refused as another user's, or a level not ours to write in.
+        struct stat level{};
+        const bool anothers =
+            error == EACCES && !failed.empty() && ::lstat(failed.c_str(), &level) == 0 && level.st_uid != ::geteuid();
+        if (why && anothers)
+            *why = "The journal of unfinished files " + path + " is not the user's own (another user owns it" + at +
+                   "): what killed saves left is not removed.";
+        else if (why && error != ENOENT)
             *why = "The journal of unfinished files " + path + " cannot be used: " +
-                   (errno == ELOOP || errno == ENOTDIR ? std::string("it is no folder but a link or a file")
-                                                       : std::string(std::strerror(errno))) +
-                   ".";
+                   (error == ELOOP || error == ENOTDIR ? std::string("it is no folder but a link or a file")
+                                                       : std::string(std::strerror(error))) +
+                   at + ".";
+        errno = error;
         return -1;
     }
     struct stat st{};

@@ -1883,6 +1883,153 @@ TEST_F(TransferEngine, ATwinTakesTheListsNameInTheFolderTheListWentTo) {
     EXPECT_EQ(read(movedAway + "/M.MEMLST"), QByteArray("from instrument"));
 }
 
+// A twin that is a link (the same name in another letter case, leading to the list elsewhere)
+// takes the list's name as the link it is, in the folder the user saw: that folder put aside
+// for a link to a private folder just as the new list takes the place of the old, the private
+// folder's files of both names keep theirs.
+TEST_F(TransferEngine, ATwinThatIsALinkTakesTheListsNameInTheFolderTheUserSaw) {
+    trftest::Sim sim;
+    sim.put("memory", "M.MEMLST", "from instrument");
+    connect(sim);
+    const QString base = QDir::cleanPath(pc.path()), folder = base + "/sub", elsewhere = base + "/elsewhere",
+                  movedAway = base + "/moved-away";
+    QTemporaryDir privateFolder;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    writeBytes(elsewhere + "/kept.memlst", "old memory");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere + "/kept.memlst").constData(), QFile::encodeName(folder + "/m.memlst").constData()), 0);
+    writeBytes(privateFolder.filePath("m.memlst"), "private twin");
+    writeBytes(privateFolder.filePath("M.MEMLST"), "private list");
+    PcFolder = folder;
+    ModFileInit(3);
+    TrfListInstrument(list, ModelInfo.KindMask, true);
+    selectAll();
+    QString swapped;
+    const QString target = QFileInfo(elsewhere).canonicalFilePath() + "/kept.memlst";
+    filesteps::gDeed = [&](const char* call, const char*, const char* to) {
+        const std::string c = call;
+        if (!swapped.isEmpty() || (c != "rename" && c != "renameat2" && c != "exchange") || QFile::decodeName(to) != target) return 0;
+        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
+                           ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
+        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+        return 0;
+    };
+    seam::scriptMessages({seam::Press::Yes});
+    TrfDownload(list, nullptr);
+    filesteps::gDeed = nullptr;
+    EXPECT_EQ(swapped, "swapped");
+    QStringList privateFiles = QDir(privateFolder.path()).entryList(QDir::Files);
+    privateFiles.sort();
+    EXPECT_EQ(privateFiles, QStringList({"M.MEMLST", "m.memlst"}));
+    EXPECT_EQ(read(privateFolder.filePath("m.memlst")), QByteArray("private twin"));
+    EXPECT_EQ(read(privateFolder.filePath("M.MEMLST")), QByteArray("private list"));
+    EXPECT_EQ(QDir(movedAway).entryList(QDir::Files | QDir::System), QStringList{"M.MEMLST"});
+    EXPECT_EQ(QFileInfo(movedAway + "/M.MEMLST").symLinkTarget(), elsewhere + "/kept.memlst");
+    EXPECT_EQ(read(elsewhere + "/kept.memlst"), QByteArray("from instrument"));
+}
+
+// A delete to the trash takes the row from the folder the user sees, opened once: that folder
+// put aside for a link to a private folder holding the same name just before the trash's
+// record takes its name, the private folder's file or folder keeps its place, and the row the
+// user chose is what the trash gets.
+TEST_F(TransferEngine, APcDeleteToTheTrashTakesTheRowFromTheFolderTheUserSaw) {
+    const QString base = QDir::cleanPath(pc.path());
+    const struct {
+        const char* name;
+        bool folder;
+    } rows[] = {{"VICTIM.MEMLST", false}, {"Lists", true}};
+    ModFileInit(3);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString folder = base + "/sub-" + r.name, movedAway = base + "/moved-away-" + r.name;
+        QTemporaryDir privateFolder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // The same name in both folders: what the user chose, and what is private.
+        for (const auto& [where, text] : {std::pair{folder, QByteArray("chosen")}, {privateFolder.path(), QByteArray("private")}}) {
+            if (r.folder) {
+                ASSERT_TRUE(QDir().mkpath(where + "/" + r.name));
+                writeBytes(where + "/" + r.name + "/inside.MEMLST", text);
+            } else {
+                writeBytes(where + "/" + r.name, text);
+            }
+        }
+        PcFolder = folder;
+        TrfListPc(list, ModelInfo.KindMask, true);
+        int chosen = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            const bool it = (r.folder ? row->text(0) : TrfItemKey(row)) == r.name;
+            row->setSelected(it);
+            chosen += it;
+        }
+        ASSERT_EQ(chosen, 1);
+        QString swapped;
+        filesteps::gDeed = [&](const char*, const char*, const char* to) {
+            if (!swapped.isEmpty() || !QFile::decodeName(to).endsWith(".trashinfo")) return 0;
+            const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
+                               ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
+            swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+            return 0;
+        };
+        seam::messageLog().clear();
+        TrfDeletePc(list, nullptr);
+        filesteps::gDeed = nullptr;
+        EXPECT_EQ(swapped, "swapped");
+        EXPECT_EQ(messages(), QStringList());
+        const QString inside = r.folder ? QStringLiteral("/inside.MEMLST") : QString();
+        EXPECT_EQ(read(privateFolder.filePath(r.name) + inside), QByteArray("private"));
+        EXPECT_FALSE(QFileInfo::exists(movedAway + "/" + r.name));
+        EXPECT_EQ(read(trash.filePath("Trash/files/") + r.name + inside), QByteArray("chosen"));
+        EXPECT_TRUE(QFileInfo::exists(trash.filePath("Trash/info/") + r.name + ".trashinfo"));
+    }
+}
+
+// As root in the folder of another user, who puts it aside for their link to a private folder
+// of root's holding a file of the same name just before the trash's record takes its name:
+// root's file stays in its folder, and the trash gets the file root chose.
+TEST_F(TransferEngine, RootsPcDeleteInAnotherUsersFolderTrashesOnlyTheFileChosen) {
+    if (!rootns::runHere(rootns::Needs::Owners, "a folder of another user")) return;
+    constexpr uid_t kUser = 61001;
+    constexpr gid_t kGroup = 61001;
+    QTemporaryDir own;
+    const QString base = QDir::cleanPath(own.path()), theirs = base + "/theirs", folder = theirs + "/pc",
+                  aside = theirs + "/aside", roots = base + "/private";
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(roots));
+    ASSERT_EQ(::chmod(QFile::encodeName(roots).constData(), 0700), 0);
+    writeBytes(folder + "/VICTIM.MEMLST", "chosen");
+    writeBytes(roots + "/VICTIM.MEMLST", "root's own");
+    ASSERT_EQ(::chmod(QFile::encodeName(roots + "/VICTIM.MEMLST").constData(), 0600), 0);
+    for (const QString& f : {theirs, folder, folder + "/VICTIM.MEMLST"})
+        ASSERT_EQ(::chown(QFile::encodeName(f).constData(), kUser, kGroup), 0);
+    PcFolder = folder;
+    ModFileInit(3);
+    TrfListPc(list, ModelInfo.KindMask, true);
+    selectAll();
+    QString swapped;
+    filesteps::gDeed = [&](const char*, const char*, const char* to) {
+        if (!swapped.isEmpty() || !QFile::decodeName(to).endsWith(".trashinfo")) return 0;
+        // As the other user.
+        ::setfsgid(kGroup);
+        ::setfsuid(kUser);
+        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(aside).constData()) == 0 &&
+                           ::symlink(QFile::encodeName(roots).constData(), QFile::encodeName(folder).constData()) == 0;
+        const int error = errno;
+        ::setfsuid(0);
+        ::setfsgid(0);
+        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(error));
+        return 0;
+    };
+    TrfDeletePc(list, nullptr);
+    filesteps::gDeed = nullptr;
+    EXPECT_EQ(swapped, "swapped");
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(read(roots + "/VICTIM.MEMLST"), QByteArray("root's own"));
+    EXPECT_FALSE(QFileInfo::exists(aside + "/VICTIM.MEMLST"));
+    EXPECT_EQ(read(trash.filePath("Trash/files/VICTIM.MEMLST")), QByteArray("chosen"));
+}
+
 // A download whose file of ours cannot be made on the PC (here: its naming refused, as a
 // read-only volume refuses it) says so, for a new list and a replaced one alike, and is no
 // time-out of the instrument: the link stays up for the next row.
