@@ -23,6 +23,7 @@
 #include "downloads/open_files.h"
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
+#include "required_means.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
         return out;
     });
     fs::remove_all(base);
-    if (said == "no namespace") GTEST_SKIP() << "needs user namespaces with ids of the user's own range (newuidmap)";
+    if (said == "no namespace") SKIP_FOR_WANT_OF_MEANS() << "needs user namespaces with ids of the user's own range (newuidmap)";
     const auto refused = [&](const std::string& link, const char* owner) {
         return std::string(std::strerror(EACCES)) + " (the link " + base + link + " is user 60002's and leads to " + owner +
                ": a link of another user is followed only to what that user owns)";
@@ -204,8 +205,9 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
 // where the volume shows every file as the system's (so root's own file, for root); a link
 // within the volume as anywhere.
 TEST(FollowedLinks, ALinkLeadingOffAVolumeInUserSpaceIsJudgedByWhatItLeadsToAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: /dev/fuse (root's alone on some systems) and bindfs";
     if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs root: /dev/fuse (root's alone on some systems) and bindfs";
+        SKIP_FOR_WANT_OF_MEANS() << "no /dev/fuse, or no bindfs";
     char made[] = "/tmp/lumivo-fuse-links-XXXXXX";
     ASSERT_NE(::mkdtemp(made), nullptr);
     const std::string base = made, backing = base + "/backing", volume = base + "/volume", own = base + "/own";

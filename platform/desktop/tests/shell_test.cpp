@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 
 #include "own_mounts.h"
+#include "required_means.h"
 
 #include <chrono>
 #include <tuple>
@@ -161,7 +162,7 @@ TEST_F(TrashHome, WithoutAHomeOfItsOwnTheTrashIsUnderTheUsersHomeFromTheUserData
             if (desktop::trashFolder() != trash) return 4;
             return QFileInfo::exists(trash + "/files/a.txt") && QFileInfo::exists(trash + "/info/a.txt.trashinfo") ? 0 : 5;
         });
-        if (result == ownmounts::kNone) GTEST_SKIP() << "no mounts of a child's own here (a tmpfs over " << own << ")";
+        if (result == ownmounts::kNone) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here (a tmpfs over " << own << ")";
         EXPECT_EQ(result, 0) << "2: no file, 3: no trash, 4: another trash folder, 5: not in the trash, 6: no other's folder";
     }
 }
