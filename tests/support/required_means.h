@@ -32,8 +32,9 @@ public:
     Want(const char* file, int line) : file_(file), line_(line) {}
     void operator=(const ::testing::Message& reason) const {
         if (required()) {
-            ADD_FAILURE_AT(file_, line_) << "skipped for want of a means this run requires (" << kRequireAll
-                                         << "=1): " << reason;
+            // Fatal, as the skip it stands for: a fixture's SetUp stops its test as well.
+            GTEST_FAIL_AT(file_, line_) << "skipped for want of a means this run requires (" << kRequireAll
+                                        << "=1): " << reason;
         } else {
             GTEST_SKIP() << reason;
         }
