@@ -653,6 +653,7 @@ TEST(DownloadJournal, AVolumeThatFillsTheWholeGenerationRequestLosesNothingAsRoo
     const std::string proofPath = journalFolder() + "/s-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
     const ssize_t n = ::readlink(proofPath.c_str(), proof, sizeof proof);
     ASSERT_GT(n, 0) << "no proof of the spare in the journal";
+    // The volume's generation, 0x1234ABCD, from the first 32 bits of what it wrote.
     EXPECT_NE(std::string(proof, size_t(n)).find("\ngeneration 305441741"), std::string::npos) << std::string(proof, size_t(n));
     EXPECT_EQ(downloads::removeLeftovers(), 1);
     EXPECT_NE(::access(spare.c_str(), F_OK), 0) << "the whole spare stayed";
