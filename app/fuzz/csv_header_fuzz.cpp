@@ -58,5 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& line : head.lines)
         if (line.size() > kCsvMaxLineLength + 1) std::abort();
     seam::messageLog().clear();
+    // Gone after every input: the run ends after any input, at its time limit.
+    QFile::remove(path);
     return 0;
 }

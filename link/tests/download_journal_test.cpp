@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
 #include "own_mounts.h"
+#include "required_means.h"
 #include "root_namespace.h"
 #include "scratch_folder.h"
 
@@ -148,7 +150,7 @@ TEST(DownloadJournal, ARootSaveMakesNothingInAnotherUsersHome) {
             downloads::removeLeftovers(&refused);
             return refused.empty() ? 0 : 6;
         });
-        if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        if (result == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here";
         EXPECT_EQ(result, 0) << "2: no save, 3: no download file, 4: no journal in root's own home, 6: refused";
         EXPECT_EQ(everythingIn(home), before);
         EXPECT_EQ(testfiles::bytesOf(saves + "list"), "");
@@ -198,7 +200,7 @@ TEST(DownloadJournal, AStartInAnotherPidNamespaceLeavesARunningCopysFiles) {
             if (locksRefused && !callfilter::refuseFileLocks()) return kNoNamespace;
             return downloads::removeLeftovers();
         });
-        if (result == kNoNamespace) GTEST_SKIP() << "no PID namespace (or call filter) of a child's own here";
+        if (result == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "no PID namespace (or call filter) of a child's own here";
         EXPECT_EQ(result, 0) << "files the other start removed";
         copy.expectKeptAndFinish();
     }
@@ -248,13 +250,13 @@ private:
 // writer's file, is locked apart from that file. The start leaves the running copy's files.
 TEST(DownloadJournal, ASecondStartOnAFuseHomeLeavesARunningCopysFilesAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) SKIP_FOR_WANT_OF_MEANS() << "no /dev/fuse";
     Scratch scratch;
     const std::string source = scratch.path() + "/source", home = scratch.path() + "/home";
     fs::create_directories(source);
     fs::create_directories(home);
     const BindMount mount(source, home);
-    if (!mount.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    if (!mount.mounted()) SKIP_FOR_WANT_OF_MEANS() << "bindfs did not mount";
     const StateHome journalThere(home + "/state");
     fs::create_directories(home + "/lists");
     CopyAtWork copy(home + "/lists/");
@@ -277,7 +279,7 @@ TEST(DownloadJournal, ASecondStartOnAFuseHomeLeavesARunningCopysFilesAsRoot) {
 // machine (here a mount namespace showing another machine id and boot) or on this one.
 TEST(DownloadJournal, ASecondCopyThroughAnotherMountOfTheHomeLeavesTheFirstsFilesAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) SKIP_FOR_WANT_OF_MEANS() << "no /dev/fuse";
     Scratch scratch;
     const std::string source = scratch.path() + "/source", here = scratch.path() + "/here",
                       there = scratch.path() + "/there", machine = scratch.path() + "/machine-id",
@@ -286,7 +288,7 @@ TEST(DownloadJournal, ASecondCopyThroughAnotherMountOfTheHomeLeavesTheFirstsFile
     std::ofstream(machine) << "0123456789abcdef0123456789abcdef\n";
     std::ofstream(boot) << "01234567-89ab-cdef-0123-456789abcdef\n";
     const BindMount first(source, here), second(source, there);
-    if (!first.mounted() || !second.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    if (!first.mounted() || !second.mounted()) SKIP_FOR_WANT_OF_MEANS() << "bindfs did not mount";
     const StateHome journalHere(here + "/state");
     fs::create_directories(here + "/lists");
     CopyAtWork copy(here + "/lists/");
@@ -308,7 +310,7 @@ TEST(DownloadJournal, ASecondCopyThroughAnotherMountOfTheHomeLeavesTheFirstsFile
         int status = 0;
         ::waitpid(start, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        if (WEXITSTATUS(status) == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here";
         EXPECT_EQ(WEXITSTATUS(status), 0) << "files the other start removed";
     }
     copy.expectKeptAndFinish();
@@ -414,7 +416,7 @@ TEST(DownloadJournal, AJournalThatCannotBeWrittenIsSaid) {
         }
         return 0;
     });
-    if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+    if (result == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here";
     EXPECT_EQ(result, 0);
     std::string refused;
     downloads::removeLeftovers(&refused);
@@ -465,7 +467,7 @@ TEST(DownloadJournal, AJournalThatCannotBeMadeIsSaid) {
             }
             return 0;
         }, [&] { return c.make(home); });
-        if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+        if (result == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here";
         EXPECT_EQ(result, 0);
         ::chmod(home.c_str(), 0755);
     }
@@ -524,7 +526,7 @@ TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
         if (downloads::removeLeftovers() != 1) return 4;
         return everythingIn(store + "/lists").empty() ? 0 : 5;
     });
-    if (result == kNoNamespace) GTEST_SKIP() << "no mounts of a child's own here";
+    if (result == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here";
     EXPECT_EQ(result, 0) << "2: no writer's file, 4: the file was not removed once back, 5: it is still there";
     for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
 }
@@ -613,13 +615,13 @@ std::string killedSave(const std::string& target, const std::string& bytes) {
 // left-over removed meanwhile, under its name, stays.
 TEST(DownloadJournal, ALeftOverWithoutABirthTimeGoesOnlyByWhatProvesItAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) SKIP_FOR_WANT_OF_MEANS() << "no /dev/fuse";
     Scratch scratch;
     const std::string source = scratch.path() + "/source", point = scratch.path() + "/point", folder = point + "/";
     fs::create_directories(source);
     fs::create_directories(point);
     const BindMount mount(source, point);
-    if (!mount.mounted()) GTEST_SKIP() << "bindfs did not mount";
+    if (!mount.mounted()) SKIP_FOR_WANT_OF_MEANS() << "bindfs did not mount";
     const std::string empty = killedWriter([&] {
         std::string path;
         return downloads::createDownloadFile(folder, path) >= 0 ? path : std::string();
@@ -667,9 +669,9 @@ TEST(DownloadJournal, ALeftOversGenerationTellsItFromAFileThatGotItsInodeAsRoot)
     std::ofstream(image).close();
     fs::resize_file(image, 16 << 20);
     if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "mkfs.ext4 failed";
+        SKIP_FOR_WANT_OF_MEANS() << "mkfs.ext4 failed";
     if (std::system(("mount -o loop " + image + " " + point + " >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "no loop device to mount an image on";
+        SKIP_FOR_WANT_OF_MEANS() << "no loop device to mount an image on";
     struct Unmount {
         std::string point;
         ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
@@ -758,12 +760,97 @@ TEST(DownloadJournal, ARunningStartsProbeStaysAtAnotherStart) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "the system takes no call filter that pauses calls";
+    if (WEXITSTATUS(status) == kNoNamespace) SKIP_FOR_WANT_OF_MEANS() << "the system takes no call filter that pauses calls";
     ASSERT_TRUE(held) << "the start was not held at its probe";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_EQ(during.size(), 1u) << "the running probe's file was taken";
     EXPECT_EQ(during[0].size(), std::string(".probe-").size() + 6) << during[0];
     EXPECT_EQ(probes(), std::vector<std::string>{}) << "the probe did not end";
+}
+
+// The FUSE mount at point of a daemon of the test's own (generation_volume.py) that passes
+// every call through to source and fills the whole buffer a file's generation request is
+// sized for. Its guard takes it off when this goes, or the test ends in any way.
+class GenerationVolume {
+public:
+    GenerationVolume(const std::string& source, const std::string& point) {
+        const char* python = std::getenv("LUMIVO_PYTHON");
+        const char* tree = std::getenv("LUMIVO_SOURCE_DIR");
+        if (!python || !tree) return;
+        const std::string script = std::string(tree) + "/link/tests/generation_volume.py";
+        int said[2], guard[2];
+        if (::pipe2(said, O_CLOEXEC) != 0) return;
+        if (::pipe2(guard, O_CLOEXEC) != 0) {
+            ::close(said[0]);
+            ::close(said[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(guard[0], STDIN_FILENO);
+            ::dup2(said[1], STDOUT_FILENO);
+            ::execl(python, python, script.c_str(), source.c_str(), point.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(said[1]);
+        ::close(guard[0]);
+        guard_ = guard[1];
+        std::string line;
+        for (char c; pid_ > 0 && ::read(said[0], &c, 1) == 1 && c != '\n';) line += c;
+        ::close(said[0]);
+        mounted_ = line == "mounted";
+    }
+    ~GenerationVolume() {
+        ::close(guard_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    pid_t pid_ = -1;
+    int guard_ = -1;
+    bool mounted_ = false;
+};
+
+// A file system in user space may fill the whole buffer of a file's generation request, which
+// is sized for a long (bindfs does, even where it then refuses the call): every writer on it,
+// and the start's clean-up, holds all of it, and takes the generation from its first 32 bits.
+TEST(DownloadJournal, AVolumeThatFillsTheWholeGenerationRequestLosesNothingAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a FUSE mount needs /dev/fuse, which only root may open here";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) SKIP_FOR_WANT_OF_MEANS() << "no /dev/fuse";
+    Scratch scratch;
+    const std::string source = scratch.path() + "/source", point = scratch.path() + "/point", folder = point + "/";
+    fs::create_directories(source);
+    fs::create_directories(point);
+    const GenerationVolume volume(source, point);
+    if (!volume.mounted()) SKIP_FOR_WANT_OF_MEANS() << "generation_volume.py did not mount (python3-fusepy)";
+    std::ofstream(folder + "list") << "the old list";
+    EXPECT_EQ(downloads::replaceWhole(folder + "list", "the new list"), downloads::Replaced::Done);
+    EXPECT_EQ(testfiles::bytesOf(folder + "list"), "the new list");
+    {
+        downloads::DownloadFile download;
+        ASSERT_TRUE(download.create(folder, 0644));
+        ASSERT_EQ(::write(download.fd(), "downloaded", 10), 10);
+        EXPECT_EQ(download.sync(false), 0);
+        EXPECT_TRUE(download.renameOver("fresh", false));
+    }
+    EXPECT_EQ(testfiles::bytesOf(folder + "fresh"), "downloaded");
+    // A save killed once its spare is whole: the start knows the spare by its recorded proof.
+    std::ofstream(folder + "whole") << "the old list";
+    const std::string spare = killedSave(folder + "whole", "the new list, whole");
+    ASSERT_FALSE(spare.empty());
+    struct stat st{};
+    ASSERT_EQ(::stat(spare.c_str(), &st), 0);
+    char proof[PATH_MAX];
+    const std::string proofPath = journalFolder() + "/s-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    const ssize_t n = ::readlink(proofPath.c_str(), proof, sizeof proof);
+    ASSERT_GT(n, 0) << "no proof of the spare in the journal";
+    // The volume's generation, 0x1234ABCD, from the first 32 bits of what it wrote.
+    EXPECT_NE(std::string(proof, size_t(n)).find("\ngeneration 305441741"), std::string::npos) << std::string(proof, size_t(n));
+    EXPECT_EQ(downloads::removeLeftovers(), 1);
+    EXPECT_NE(::access(spare.c_str(), F_OK), 0) << "the whole spare stayed";
+    EXPECT_EQ(testfiles::bytesOf(folder + "whole"), "the old list");
+    EXPECT_EQ(everythingIn(source), (std::vector<std::string>{"fresh", "list", "whole"}));
 }
 
 // An entry the start cannot tie to a writer, here one put in the journal by hand, removes

@@ -24,6 +24,7 @@
 #include "downloads/open_files.h"
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
+#include "required_means.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
         return out + '\f' + filtered;
     });
     fs::remove_all(base);
-    if (said == "no namespace") GTEST_SKIP() << "needs user namespaces with ids of the user's own range (newuidmap)";
+    if (said == "no namespace") SKIP_FOR_WANT_OF_MEANS() << "needs user namespaces with ids of the user's own range (newuidmap)";
     const size_t apart = said.find('\f');
     ASSERT_NE(apart, std::string::npos) << said;
     const std::string filtered = said.substr(apart + 1);
@@ -229,7 +230,7 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
                         "A's save through root's link to A's own file: saved -> new\n" +
                         "A's save through root's link of a folder to A's own: saved -> new\n" +
                         "A's upload through A's own link to B's file: read old -> old\n");
-    if (filtered == "no filter") GTEST_SKIP() << "the system takes no call filter (to refuse openat2)";
+    if (filtered == "no filter") SKIP_FOR_WANT_OF_MEANS() << "the system takes no call filter (to refuse openat2)";
     EXPECT_EQ(filtered, said) << "with openat2 refused with EPERM";
 }
 
@@ -239,8 +240,9 @@ TEST(FollowedLinks, ALinkOfAnotherUserLeadsOnlyToWhatThatUserOwns) {
 // where the volume shows every file as the system's (so root's own file, for root); a link
 // within the volume as anywhere.
 TEST(FollowedLinks, ALinkLeadingOffAVolumeInUserSpaceIsJudgedByWhatItLeadsToAsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: /dev/fuse (root's alone on some systems) and bindfs";
     if (::access("/dev/fuse", R_OK | W_OK) != 0 || std::system("command -v bindfs >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs root: /dev/fuse (root's alone on some systems) and bindfs";
+        SKIP_FOR_WANT_OF_MEANS() << "no /dev/fuse, or no bindfs";
     char made[] = "/tmp/lumivo-fuse-links-XXXXXX";
     ASSERT_NE(::mkdtemp(made), nullptr);
     const std::string base = made, backing = base + "/backing", volume = base + "/volume", own = base + "/own";

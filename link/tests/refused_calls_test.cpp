@@ -26,6 +26,7 @@
 #include "downloads/replace_file.h"
 #include "file_bytes.h"
 #include "local_file.h"
+#include "required_means.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST(RefusedCalls, ARenameat2RefusedByACallFilterLeavesEveryWriterItsFallback) {
         }
         return out;
     });
-    if (said == "no filter") GTEST_SKIP() << "the system takes no call filter";
+    if (said == "no filter") SKIP_FOR_WANT_OF_MEANS() << "the system takes no call filter";
     EXPECT_EQ(said, "filtered|done new list|done new list|done new list|done new list");
     // Nothing of ours stays beside them.
     std::vector<std::string> left;
@@ -119,7 +120,7 @@ TEST(RefusedCalls, WithoutProcASaveSaysSo) {
         }
         return out;
     });
-    if (said == "no namespace") GTEST_SKIP() << "needs a mount namespace (root or user namespaces)";
+    if (said == "no namespace") SKIP_FOR_WANT_OF_MEANS() << "needs a mount namespace (root or user namespaces)";
     const std::string missing =
         std::string(std::strerror(ENOENT)) +
         " (/proc is missing: files are saved through /proc/self/fd, which this system does not mount)";

@@ -4,8 +4,6 @@
 #include "downloads/open_files.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,8 +127,8 @@ void DownloadFile::recordProof() {
     if (entry_.empty() || ::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME | STATX_SIZE, &st) != 0 || (st.stx_mask & STATX_BTIME))
         return;
     std::string deed = std::string(kSize) + std::to_string(st.stx_size);
-    if (int generation = 0; ::ioctl(fd_, FS_IOC_GETVERSION, &generation) == 0)
-        deed += '\n' + std::string(kGeneration) + std::to_string(unsigned(generation));
+    if (uint32_t generation = 0; fileGeneration(fd_, generation))
+        deed += '\n' + std::string(kGeneration) + std::to_string(generation);
     const std::string proof = proofEntry(device_, inode_);
     if (putEntry(proof, deed, false)) proof_ = proof;
 }

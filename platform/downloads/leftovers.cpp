@@ -1,8 +1,6 @@
 // The start's clean-up: what the journal names that a writer no longer running left behind.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 
 #include "downloads/download_files.h"
 #include "downloads/journal.h"
+#include "downloads/open_files.h"
 
 namespace downloads {
 namespace {
@@ -114,10 +113,10 @@ bool provenByRecord(int journalFolder, const Place& file) {
     if (!S_ISREG(file.st.st_mode) || size != std::to_string(file.st.st_size)) return false;
     if (generation.empty()) return true;
     const int fd = ::openat(file.folder, file.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    int now = 0;
-    const bool told = fd >= 0 && ::ioctl(fd, FS_IOC_GETVERSION, &now) == 0;
+    uint32_t now = 0;
+    const bool told = fd >= 0 && fileGeneration(fd, now);
     if (fd >= 0) ::close(fd);
-    return !told || std::to_string(unsigned(now)) == generation;
+    return !told || std::to_string(now) == generation;
 }
 
 // Settles the entry of a trash record of a writer no longer running: true when it is done with

@@ -1,6 +1,8 @@
 #include "downloads/open_files.h"
 
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,16 @@ int placeOf(int folder, std::string& path) {
 std::string placeOf(int folder) {
     std::string path;
     return placeOf(folder, path) == 0 ? path : std::string();
+}
+
+bool fileGeneration(int fd, uint32_t& generation) {
+    // The request is sized as a long, and a file system in user space may write all of it, even
+    // where it then refuses the call; ext4 and its kind write only an int at its start. The
+    // buffer holds the whole request, and the number is its first 32 bits, zeroed beforehand.
+    unsigned char told[_IOC_SIZE(FS_IOC_GETVERSION)] = {};
+    if (::ioctl(fd, FS_IOC_GETVERSION, told) != 0) return false;
+    std::memcpy(&generation, told, sizeof generation);
+    return true;
 }
 
 int writeAll(int fd, std::string_view bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 // Calls on open files and folders that every writer of ours shares.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ std::string selfPath(int fd);
 int placeOf(int folder, std::string& path);
 // The same, "" where the system gives none.
 std::string placeOf(int folder);
+// The generation the file system gives an open file: true with it, false with errno where it
+// gives none.
+bool fileGeneration(int fd, uint32_t& generation);
 // Writes bytes whole: 0, or the errno of the failure (EIO where nothing more is taken).
 int writeAll(int fd, std::string_view bytes);
 

@@ -13,6 +13,8 @@
 // Call it first in the test: what the test did before runs twice. A test that starts itself
 // again in a child (child_run.h, which marks the child with LUMIVO_CHILD_CALL) runs on there:
 // its parent has the privilege, the child is whoever the test made it.
+#include "required_means.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -153,7 +155,7 @@ inline bool runHere(Needs needs, const char* what) {
                                     ? "or a user namespace with the user's subordinate ids (package uidmap, "
                                       "entries in /etc/subuid and /etc/subgid)"
                                     : "or a user namespace with a mount namespace of its own (unshare --user --mount)";
-        skip("needs root, " + how + ": " + what);
+        means::wantMeans("needs root, " + how + ": " + what);
         return false;
     }
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -3,6 +3,7 @@
 // the processes it starts.
 #include "child_run.h"
 #include "connection_sim.h"
+#include "required_means.h"
 #include "instrument/connect_dialog.h"
 #include "instrument/connecting_dialog.h"
 #include "instrument/connections.h"
@@ -368,7 +369,7 @@ TEST_F(ConnectionSequence, RouteCommandStartsNoShell) {
                           QStringLiteral("--gtest_filter=ConnectionSequence.TracedAttempt")});
     ASSERT_TRUE(traced.waitForFinished(120000));
     if (traced.exitCode() != 0 && traced.readAllStandardError().contains("ptrace")) {
-        GTEST_SKIP() << "tracing is not permitted here";
+        SKIP_FOR_WANT_OF_MEANS() << "tracing is not permitted here";
     }
     ASSERT_EQ(traced.exitCode(), 0) << traced.readAllStandardOutput().toStdString();
     EXPECT_EQ(sim.received(), QStringList{kIdnQuery});

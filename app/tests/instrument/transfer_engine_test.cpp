@@ -249,7 +249,7 @@ TEST_P(KilledReplacingDownload, LeavesAListUnderItsNameAndNothingOfTheUsersLost)
     QTemporaryDir own;
     const QString shared = childrun::sharedFolder(own.path());
     const TestVolume volume(GetParam(), shared);
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const QByteArray before = "the old list", after = payload(3000);
     std::string seen;
     bool finished = false, named = false;  // named: an earlier step gave the new list its name
@@ -370,7 +370,7 @@ TEST_P(ReplaceOnEveryVolume, KeepsTheAccessListAndAttributesAndTrashesTheOldList
     if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), own.path());
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const QString folder = volume.root() + "/pc";
     ASSERT_TRUE(QDir().mkpath(folder));
     PcFolder = folder;
@@ -449,7 +449,7 @@ TEST_F(TransferEngine, AFileOnAnotherVolumeGoesToThatVolumesTrash) {
     if (!volumeHere(VolumeKind::Tmpfs)) return;
     QTemporaryDir own;
     const TestVolume volume(VolumeKind::Tmpfs, own.path());
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const QString uid = QString::number(::geteuid()), top = volume.root();
     ASSERT_TRUE(QDir().mkpath(top + "/lists"));
     constexpr uid_t kOther = 61001;
@@ -953,7 +953,7 @@ TEST_P(ALinkPutInPlaceOfTheNewFile, IsNeverFollowed) {
         ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
     }
     const TestVolume volume(GetParam(), own);
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const bool fuse = GetParam() == VolumeKind::Fuse || GetParam() == VolumeKind::FuseNoAttributes;
     const QString folder = volume.root() + "/shared", privateFolder = own + "/private", secret = privateFolder + "/secret";
     if (!childrun::inChild()) {
@@ -1434,7 +1434,7 @@ TEST_P(ANameThatComesMeanwhile, IsAnExistingFileNoWriterReplaces) {
     if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), own.path());
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const QString folder = volume.root() + "/pc";
     ASSERT_TRUE(QDir().mkpath(folder));
     PcFolder = folder;
@@ -1486,7 +1486,7 @@ TEST_P(AReplacedFileInAFolderWithADefaultAccessList, KeepsItsOwnAccessListAndTak
     if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), own.path());
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const QString folder = volume.root() + "/pc";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(QProcess::execute("setfacl", {"-m", "d:u:nobody:rw-,d:m::rw-", folder}), 0) << "no default access list";
@@ -2218,7 +2218,7 @@ TEST_F(TransferEngine, AFileMadeAtOnceAndKilledBeforeItsEntryGoesOnlyAsItWasMade
     QTemporaryDir own;
     const QString shared = childrun::sharedFolder(own.path());
     const TestVolume volume(VolumeKind::Fuse, shared);
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const struct {
         const char* what;
         QByteArray data;  // written to it after the kill
@@ -2306,7 +2306,7 @@ TEST_F(TransferEngine, AFilesJournalEntryIsOnTheDiskBeforeItTakesANameAsRoot) {
         SCOPED_TRACE(journal ? "ext4 with a journal" : "ext4 without a journal");
         QTemporaryDir own;
         const TestVolume volume(journal ? VolumeKind::Ext4 : VolumeKind::Ext4NoJournal, own.path());
-        if (!volume.ready()) GTEST_SKIP() << volume.why();
+        if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
         qputenv("XDG_STATE_HOME", QFile::encodeName(volume.root() + "/state"));
         const QString list = volume.root() + "/T.KFCTAB";
         writeBytes(list, "the old list");

@@ -20,6 +20,7 @@
 #include <dynlib/dynlib.h>
 
 #include "file_window_end.h"
+#include "root_namespace.h"
 #include "stoppable_mount.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,16 @@ using namespace std::chrono_literals;
 // the splash five), short of the wait for ever it guards against.
 constexpr auto kStartBound = 60s;
 
-bool canMount() { return ::geteuid() == 0 && ::access("/dev/fuse", R_OK | W_OK) == 0; }
+// Whether the test can mount; else it is skipped here, for want of root or of /dev/fuse.
+bool canMount() {
+    if (::geteuid() != 0) {
+        rootns::skip("needs root (and /dev/fuse): a user-space file system mounted for the test");
+        return false;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) == 0) return true;
+    means::wantMeans("no /dev/fuse: a user-space file system mounted for the test");
+    return false;
+}
 
 std::string settingsRemembering(const QString& dead, const QString& live) {
     const std::string d = dead.toStdString(), l = live.toStdString();
@@ -73,7 +83,7 @@ bool placeProgram(const QString& from, const QString& to) {
 // The real program, started with a file on its command line: it opens that file right after
 // its main window has shown, and the open is what the test waits for.
 TEST(RememberedFolder, TheProgramShowsItsWindowWhileAFolderItRemembersDoesNotAnswerAsRoot) {
-    if (!canMount()) GTEST_SKIP() << "needs root (and /dev/fuse): a user-space file system mounted for the test";
+    if (!canMount()) return;
     const QString built = QString::fromStdString(dynlib::programFolder());
     if (!QFileInfo::exists(built + "/Lumivo")) GTEST_SKIP() << "the program is not built beside the tests";
     StoppableMount mount;
@@ -126,7 +136,7 @@ TEST(RememberedFolder, TheProgramShowsItsWindowWhileAFolderItRemembersDoesNotAns
 class RememberedFolderInProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!canMount()) GTEST_SKIP() << "needs root (and /dev/fuse): a user-space file system mounted for the test";
+        if (!canMount()) return;
         ASSERT_TRUE(mount.ready()) << mount.why();
         ASSERT_TRUE(program.isValid());
         before = ModelInfo;
@@ -296,7 +306,7 @@ TEST(FolderAnswer, AFolderRemovedAfterItAnsweredReadsAsMissing) {
 // A remembered folder that answers at the start and stops in the middle of the start's
 // clean-up (its listing): the start is over and the window shows all the same.
 TEST(RememberedFolderScan, AFolderThatStopsDuringTheStartsCleanUpDoesNotHoldTheStartAsRoot) {
-    if (!canMount()) GTEST_SKIP() << "needs root (and /dev/fuse): a user-space file system mounted for the test";
+    if (!canMount()) return;
     StoppableMount mount(true);
     ASSERT_TRUE(mount.ready()) << mount.why();
     QTemporaryDir program;

@@ -616,7 +616,7 @@ TEST_P(KilledSettingsWrite, LeavesWholeSettingsUnderTheirName) {
     if (!volumeHere(GetParam())) return;
     QTemporaryDir own;
     const TestVolume volume(GetParam(), childrun::sharedFolder(own.path()));
-    if (!volume.ready()) GTEST_SKIP() << volume.why();
+    if (!volume.ready()) SKIP_FOR_WANT_OF_MEANS() << volume.why();
     const QString program = placeSharedLibraries(volume.root() + "/program");
     PrjSetSplashInterval(0);
     const QString ini = program + "/Lumivo.ini";

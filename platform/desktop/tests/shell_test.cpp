@@ -19,6 +19,7 @@
 #include "call_filter.h"
 #include "own_mounts.h"
 #include "root_namespace.h"
+#include "required_means.h"
 
 #include <chrono>
 #include <cstdio>
@@ -135,7 +136,7 @@ TEST_F(TrashHome, ARecordWrittenUnderAHiddenNameReplacesNoRecord) {
         QString why;
         return desktop::moveToTrash(list, &why) ? std::string("moved") : why.toStdString();
     });
-    if (said == "no filter") GTEST_SKIP() << "the system takes no call filter";
+    if (said == "no filter") SKIP_FOR_WANT_OF_MEANS() << "the system takes no call filter";
     EXPECT_EQ(said, "moved");
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), QByteArray("another program's record"));
@@ -203,7 +204,7 @@ TEST_F(TrashHome, WithoutAHomeOfItsOwnTheTrashIsUnderTheUsersHomeFromTheUserData
             if (desktop::trashFolder() != trash) return 4;
             return QFileInfo::exists(trash + "/files/a.txt") && QFileInfo::exists(trash + "/info/a.txt.trashinfo") ? 0 : 5;
         });
-        if (result == ownmounts::kNone) GTEST_SKIP() << "no mounts of a child's own here (a tmpfs over " << own << ")";
+        if (result == ownmounts::kNone) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here (a tmpfs over " << own << ")";
         EXPECT_EQ(result, 0) << "2: no file, 3: no trash, 4: another trash folder, 5: not in the trash, 6: no other's folder";
     }
 }
@@ -355,7 +356,7 @@ TEST_F(TrashHome, TheProgramsOwnFoldersAreTheUsersOwnAtEveryLevel) {
             if (journal < 0 || !QFileInfo(QFile::decodeName((top + "/.local/state/lumivo/leftovers").c_str())).isDir()) return 32;
             return 0;
         });
-        if (result == ownmounts::kNone) GTEST_SKIP() << "no mounts of a child's own here (a tmpfs over " << rootHome << ")";
+        if (result == ownmounts::kNone) SKIP_FOR_WANT_OF_MEANS() << "no mounts of a child's own here (a tmpfs over " << rootHome << ")";
         EXPECT_EQ(result, 0) << "1x: not made ready; 20: something new in the shared folders; 21-24: not refused, or not "
                                 "said; 30-32: not under root's home from the user database; 40-41: not made root's own and used";
     }
