@@ -531,6 +531,18 @@ TEST(DownloadJournal, AnEntryWaitsWhileItsVolumeIsAbsent) {
     for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
 }
 
+// The user makes files of what in folder until one gets inode ino, freed just before (ext4
+// soon gives it again), and gives that one the name path: false where none of 200 got it.
+bool madeOnFreedInode(const std::string& folder, ino_t ino, const std::string& what, const std::string& path) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string made = folder + "new-" + std::to_string(i);
+        std::ofstream(made) << what;
+        struct stat st{};
+        if (::stat(made.c_str(), &st) == 0 && st.st_ino == ino) return ::rename(made.c_str(), path.c_str()) == 0;
+    }
+    return false;
+}
+
 // A file the user makes under a removed left-over's name after its writer was killed, that
 // the file system gave the left-over's freed inode, is the user's: the start leaves it.
 TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
@@ -557,19 +569,9 @@ TEST(DownloadJournal, AFileThatGotALeftOversFreedInodeStays) {
                          (now.tv_sec < writer.st_ctim.tv_sec ||
                           (now.tv_sec == writer.st_ctim.tv_sec && now.tv_nsec <= writer.st_ctim.tv_nsec));)
         ::sched_yield();
-    // The user removes it, and makes files until one gets its inode (ext4 soon gives it again).
+    // The user removes it, and makes files until one gets its inode.
     ASSERT_EQ(::unlink(left.c_str()), 0);
-    bool reused = false;
-    for (int i = 0; i < 200 && !reused; ++i) {
-        const std::string made = folder + "new-" + std::to_string(i);
-        std::ofstream(made) << "the user's";
-        struct stat st{};
-        reused = ::stat(made.c_str(), &st) == 0 && st.st_ino == leftOver.stx_ino;
-        if (reused) {
-            ASSERT_EQ(::rename(made.c_str(), left.c_str()), 0);
-        }
-    }
-    if (!reused) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    if (!madeOnFreedInode(folder, ino_t(leftOver.stx_ino), "the user's", left)) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
     EXPECT_EQ(downloads::removeLeftovers(), 0);
     EXPECT_EQ(testfiles::bytesOf(left), "the user's");
     for (const std::string& name : journalNames()) EXPECT_NE(name.rfind("t-", 0), 0u) << name;
@@ -640,17 +642,7 @@ TEST(DownloadJournal, ALeftOverWithoutABirthTimeGoesOnlyByWhatProvesItAsRoot) {
     struct stat left{};
     ASSERT_EQ(::stat(reused.c_str(), &left), 0);
     ASSERT_EQ(::unlink(reused.c_str()), 0);
-    bool got = false;
-    for (int i = 0; i < 200 && !got; ++i) {
-        const std::string other = folder + "new-" + std::to_string(i);
-        std::ofstream(other) << "the user's";
-        struct stat st{};
-        got = ::stat(other.c_str(), &st) == 0 && st.st_ino == left.st_ino;
-        if (got) {
-            ASSERT_EQ(::rename(other.c_str(), reused.c_str()), 0);
-        }
-    }
-    if (!got) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    if (!madeOnFreedInode(folder, left.st_ino, "the user's", reused)) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
     EXPECT_EQ(downloads::removeLeftovers(), 2);
     EXPECT_NE(::access(empty.c_str(), F_OK), 0) << "the empty left-over stayed";
     EXPECT_NE(::access(whole.c_str(), F_OK), 0) << "the whole spare stayed";
@@ -691,17 +683,7 @@ TEST(DownloadJournal, ALeftOversGenerationTellsItFromAFileThatGotItsInodeAsRoot)
     struct stat left{};
     ASSERT_EQ(::stat(reused.c_str(), &left), 0);
     ASSERT_EQ(::unlink(reused.c_str()), 0);
-    bool got = false;
-    for (int i = 0; i < 200 && !got; ++i) {
-        const std::string other = folder + "new-" + std::to_string(i);
-        std::ofstream(other) << users;
-        struct stat st{};
-        got = ::stat(other.c_str(), &st) == 0 && st.st_ino == left.st_ino;
-        if (got) {
-            ASSERT_EQ(::rename(other.c_str(), reused.c_str()), 0);
-        }
-    }
-    if (!got) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    if (!madeOnFreedInode(folder, left.st_ino, users, reused)) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
     EXPECT_EQ(downloads::removeLeftovers(), 1);
     EXPECT_NE(::access(whole.c_str(), F_OK), 0) << "the whole spare stayed";
     EXPECT_EQ(testfiles::bytesOf(reused), users);
