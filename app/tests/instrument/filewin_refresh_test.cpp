@@ -187,6 +187,19 @@ protected:
         EXPECT_TRUE(ran) << "the memory-list window did not list its panes";
     }
     int directoryQueries() const { return int(sim.received().filter(QStringLiteral("MMEM:CDIR?")).size()); }
+    // Refresh that gets no answer in time: the time-out said, the pane empty, the link and its
+    // icon shown gone.
+    void refreshTimesOut(FmControlGeneral* w) {
+        seam::scriptMessages({seam::Press::Ok});
+        QTest::mouseClick(w->BtInstrRef, Qt::LeftButton);
+        const QStringList said = messages();
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].startsWith("Communication error:\nTime out waiting for response from"))
+            << said[0].toStdString();
+        EXPECT_EQ(rows(w->LvInstr), QStringList());
+        EXPECT_EQ(ombrix::scpiGetConnected(), 1);
+        EXPECT_FALSE(iconConnected());
+    }
 
     contest::FakeRouteCommand route;
     contest::Sim sim{QStringLiteral("Tarvenix,Quarn,1,2")};
@@ -214,15 +227,7 @@ TEST_F(InstrumentRefresh, AnInstrumentThatStopsAnsweringIsSaidAndItsLateAnswerIs
         {
             Stopped stopped(sim.pid());
             ASSERT_TRUE(stopped.ok());
-            seam::scriptMessages({seam::Press::Ok});
-            QTest::mouseClick(w->BtInstrRef, Qt::LeftButton);
-            const QStringList said = messages();
-            ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-            EXPECT_TRUE(said[0].startsWith("Communication error:\nTime out waiting for response from"))
-                << said[0].toStdString();
-            EXPECT_EQ(rows(w->LvInstr), QStringList());
-            EXPECT_EQ(ombrix::scpiGetConnected(), 1);
-            EXPECT_FALSE(iconConnected());
+            ASSERT_NO_FATAL_FAILURE(refreshTimesOut(w));
             // Closed, not only marked: its socket is not left to take the late answer.
             EXPECT_EQ(openConnectionsTo(sim.port()), 0);
         }
@@ -263,15 +268,7 @@ TEST_F(InstrumentRefresh, ACatalogAnsweredLateIsSaidLikeAnyQuery) {
     inMemoryListWindow([&](FmControlGeneral* w) {
         ASSERT_EQ(rows(w->LvInstr), QStringList({"MEMORY.MEMLST"}));
         ASSERT_TRUE(setFault(sim.port(), "MEM:CONF:CAT?=slow:3@once"));
-        seam::scriptMessages({seam::Press::Ok});
-        QTest::mouseClick(w->BtInstrRef, Qt::LeftButton);
-        const QStringList said = messages();
-        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-        EXPECT_TRUE(said[0].startsWith("Communication error:\nTime out waiting for response from"))
-            << said[0].toStdString();
-        EXPECT_EQ(rows(w->LvInstr), QStringList());
-        EXPECT_EQ(ombrix::scpiGetConnected(), 1);
-        EXPECT_FALSE(iconConnected());
+        ASSERT_NO_FATAL_FAILURE(refreshTimesOut(w));
     });
 }
 

@@ -215,6 +215,14 @@ mode_t modeOf(const QString& path) {
 }
 
 // The record of a file in the trash: the place it says the file had.
+// Puts folder aside and a link to target in its place, as another user may between two steps
+// of ours: "swapped", or why not.
+QString swapForLink(const QString& folder, const QString& aside, const QString& target) {
+    const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(aside).constData()) == 0 &&
+                       ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder).constData()) == 0;
+    return moved ? QStringLiteral("swapped") : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+}
+
 QString trashedFrom(const QString& record) {
     QFile f(record);
     if (!f.open(QIODevice::ReadOnly)) return "<no record>";
@@ -1868,9 +1876,7 @@ TEST_F(TransferEngine, ATwinTakesTheListsNameInTheFolderTheListWentTo) {
         if (!swapped.isEmpty() || std::strcmp(call, "rename") != 0 || QFileInfo(QFile::decodeName(from)).fileName() != "m.memlst" ||
             QFileInfo(QFile::decodeName(to)).fileName() != "M.MEMLST")
             return 0;
-        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
-                           ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
-        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+        swapped = swapForLink(folder, movedAway, privateFolder.path());
         return 0;
     };
     seam::scriptMessages({seam::Press::Yes});
@@ -1909,9 +1915,7 @@ TEST_F(TransferEngine, ATwinThatIsALinkTakesTheListsNameInTheFolderTheUserSaw) {
     filesteps::gDeed = [&](const char* call, const char*, const char* to) {
         const std::string c = call;
         if (!swapped.isEmpty() || (c != "rename" && c != "renameat2" && c != "exchange") || QFile::decodeName(to) != target) return 0;
-        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
-                           ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
-        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+        swapped = swapForLink(folder, movedAway, privateFolder.path());
         return 0;
     };
     seam::scriptMessages({seam::Press::Yes});
@@ -1966,9 +1970,7 @@ TEST_F(TransferEngine, APcDeleteToTheTrashTakesTheRowFromTheFolderTheUserSaw) {
         QString swapped;
         filesteps::gDeed = [&](const char*, const char*, const char* to) {
             if (!swapped.isEmpty() || !QFile::decodeName(to).endsWith(".trashinfo")) return 0;
-            const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(movedAway).constData()) == 0 &&
-                               ::symlink(QFile::encodeName(privateFolder.path()).constData(), QFile::encodeName(folder).constData()) == 0;
-            swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(errno));
+            swapped = swapForLink(folder, movedAway, privateFolder.path());
             return 0;
         };
         seam::messageLog().clear();
@@ -2013,12 +2015,9 @@ TEST_F(TransferEngine, RootsPcDeleteInAnotherUsersFolderTrashesOnlyTheFileChosen
         // As the other user.
         ::setfsgid(kGroup);
         ::setfsuid(kUser);
-        const bool moved = ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(aside).constData()) == 0 &&
-                           ::symlink(QFile::encodeName(roots).constData(), QFile::encodeName(folder).constData()) == 0;
-        const int error = errno;
+        swapped = swapForLink(folder, aside, roots);
         ::setfsuid(0);
         ::setfsgid(0);
-        swapped = moved ? "swapped" : "failed: " + QString::fromLocal8Bit(std::strerror(error));
         return 0;
     };
     TrfDeletePc(list, nullptr);
